@@ -1,0 +1,12 @@
+# korvel_test(NAME <name> LABEL <unit|integration|e2e> SOURCES ... LIBS ...)
+# One GoogleTest executable; every TEST in it becomes a CTest case with the label.
+include(GoogleTest)
+function(korvel_test)
+  cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} korvel_test_support GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${T_LABEL})
+endfunction()

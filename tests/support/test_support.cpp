@@ -1,0 +1,60 @@
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "base/context.h"
+#include "base/files.h"
+#include "base/process.h"
+
+namespace korvel::testing {
+
+TempDir::TempDir() {
+  auto made = base::MakeTempDir("korvel-test-");
+  EXPECT_TRUE(made.ok()) << made.error().text();
+  path_ = made.value();
+}
+
+TempDir::~TempDir() { base::RemoveAll(path_); }
+
+std::string TempDir::file(const std::string& name) const { return base::JoinPath(path_, name); }
+
+void WriteFile(const std::string& path, const std::string& data) {
+  ASSERT_FALSE(base::MkdirAll(base::DirName(path))) << path;
+  ASSERT_FALSE(base::WriteFileAtomic(path, data)) << path;
+}
+
+std::string ReadFileOrEmpty(const std::string& path) {
+  auto r = base::ReadFile(path);
+  return r.ok() ? r.value() : std::string();
+}
+
+void RunFFmpeg(const std::vector<std::string>& args) {
+  std::vector<std::string> full = {"-hide_banner", "-loglevel", "error", "-y"};
+  full.insert(full.end(), args.begin(), args.end());
+  auto r = base::RunCombined(base::Context::Background(), "ffmpeg", full);
+  ASSERT_TRUE(r.ok()) << r.error().text() << "\n" << r.value();
+}
+
+void MakeTestVideo(const std::string& path, double seconds, int w, int h, bool with_audio) {
+  std::vector<std::string> args = {"-f", "lavfi", "-i",
+                                   fmt::format("testsrc2=size={}x{}:rate=30:duration={}", w, h, seconds)};
+  if (with_audio) {
+    args.insert(args.end(), {"-f", "lavfi", "-i", fmt::format("sine=frequency=440:sample_rate=48000:duration={}", seconds)});
+  }
+  args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+  if (with_audio) args.insert(args.end(), {"-c:a", "aac", "-shortest"});
+  args.push_back(path);
+  RunFFmpeg(args);
+}
+
+void MakeTestWav(const std::string& path, double seconds, int rate) {
+  RunFFmpeg({"-f", "lavfi", "-i", fmt::format("sine=frequency=330:sample_rate={}:duration={}", rate, seconds), "-ac",
+             "1", "-c:a", "pcm_s16le", path});
+}
+
+std::string BuildDir() { return KORVEL_BINARY_DIR; }
+std::string SourceDir() { return KORVEL_SOURCE_DIR; }
+
+}  // namespace korvel::testing
