@@ -1,0 +1,100 @@
+#include "media/probe.h"
+
+#include <re2/re2.h>
+
+#include <charconv>
+#include <cstdlib>
+
+#include "base/files.h"
+#include "base/process.h"
+
+namespace korvel::media {
+namespace {
+
+// Probes and the proxy run the bare name, resolved through PATH at start.
+constexpr const char* kProgram = "ffmpeg";
+constexpr int kMinSide = 64;
+
+const RE2& durationPattern() {
+  static const RE2 re(R"(Duration:\s*(\d+):(\d+):(\d+(?:\.\d+)?))");
+  return re;
+}
+
+// One line only ('.' does not cross newlines): the first stream line naming
+// "Video:", and on it the first size after a comma, so a hexadecimal codec tag
+// after a slash ("avc1 / 0x31637661") is never taken for a size.
+const RE2& dimensionsPattern() {
+  static const RE2 re(R"(Stream\s+#\d+:\d+.*Video:.*?,\s*(\d{2,5})x(\d{2,5}))");
+  return re;
+}
+
+double readDecimal(const std::string& s) {
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (end == s.c_str()) return 0;
+  return v;
+}
+
+bool readInt(const std::string& s, int& out) {
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && ptr == s.data() + s.size();
+}
+
+// The description text; the exit status is ignored because FFmpeg with an
+// input and no output always ends with an error after describing the input.
+std::string describe(const base::Context& ctx, const std::string& program, const std::string& path) {
+  return base::RunCombined(ctx, program, probeArgs(path)).value();
+}
+
+}  // namespace
+
+std::vector<std::string> probeArgs(const std::string& path) { return {"-i", path}; }
+
+std::vector<std::string> proxyArgs(const std::string& input, const std::string& output) {
+  return {"-y",     "-i",       input,       "-vf",      "fps=2,scale=-2:480", "-an",   "-c:v",
+          "libx264", "-crf",    "30",        "-preset",  "veryfast",           "-pix_fmt", "yuv420p",
+          output};
+}
+
+double parseDurationText(std::string_view text) {
+  std::string h, m, s;
+  if (!RE2::PartialMatch(text, durationPattern(), &h, &m, &s)) return 0;
+  return readDecimal(h) * 3600 + readDecimal(m) * 60 + readDecimal(s);
+}
+
+Size parseDimensionsText(std::string_view text) {
+  std::string ws, hs;
+  if (!RE2::PartialMatch(text, dimensionsPattern(), &ws, &hs)) return Size{};
+  int w = 0, h = 0;
+  if (!readInt(ws, w) || !readInt(hs, h) || w < kMinSide || h < kMinSide) return Size{};
+  return Size{w, h};
+}
+
+bool mentionsAudio(std::string_view text) { return text.find("Audio:") != std::string_view::npos; }
+
+double ProbeVideoDuration(const base::Context& ctx, const std::string& path) {
+  return parseDurationText(describe(ctx, kProgram, path));
+}
+
+Size ProbeVideoDimensions(const base::Context& ctx, const std::string& path) {
+  return parseDimensionsText(describe(ctx, kProgram, path));
+}
+
+bool hasAudioStream(const base::Context& ctx, const std::string& ffmpeg, const std::string& path) {
+  if (ffmpeg.empty()) return false;
+  return mentionsAudio(describe(ctx, ffmpeg, path));
+}
+
+base::Error GenerateProxy(const base::Context& ctx, const std::string& input, const std::string& output) {
+  auto run = base::RunCombined(ctx, kProgram, proxyArgs(input, output));
+  if (!run.ok()) return base::Errorf("error generando proxy IA: %w (%s)", run.error(), run.value());
+  return {};
+}
+
+double fileSizeMB(const std::string& path) {
+  int64_t bytes = base::FileSize(path);
+  if (bytes < 0) return 0;
+  return static_cast<double>(bytes) / 1048576.0;
+}
+
+}  // namespace korvel::media
