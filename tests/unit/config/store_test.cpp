@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "base/files.h"
+#include "base/json.h"
+#include "config/store.h"
+#include "platform/data_protection.h"
+#include "support/test_support.h"
+
+namespace korvel::config {
+namespace {
+
+unsigned modeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 0777;
+}
+
+class StoreTest : public ::testing::Test {
+ protected:
+  std::string folder() const { return dir.file("KORVEL Studio"); }
+  std::string path() const { return base::JoinPath(folder(), "config.json"); }
+  std::string onDisk() const { return testing::ReadFileOrEmpty(path()); }
+  State session(const std::string& token) const {
+    State s;
+    s.tenant_url = "https://acme.korvel.example";
+    s.tenant_name = "Acme";
+    s.user_name = "Ana Pérez";
+    s.access_token = token;
+    return s;
+  }
+  testing::TempDir dir;
+  Store store{path()};
+};
+
+TEST_F(StoreTest, FirstRunHasNoFileAndNoError) {
+  auto loaded = store.Load();
+  EXPECT_TRUE(loaded.ok()) << loaded.error().text();
+  EXPECT_EQ(*loaded, State{});
+  EXPECT_FALSE(loaded->connected());
+  EXPECT_FALSE(store.Clear());
+  EXPECT_FALSE(base::PathExists(folder()));
+}
+
+TEST_F(StoreTest, WritesExactlyTheFourSessionKeysPrivately) {
+  ASSERT_FALSE(store.Save(session("")));
+  EXPECT_EQ(onDisk(),
+            "{\n"
+            "  \"tenant_url\": \"https://acme.korvel.example\",\n"
+            "  \"tenant_name\": \"Acme\",\n"
+            "  \"user_name\": \"Ana Pérez\",\n"
+            "  \"access_token\": \"\"\n"
+            "}");
+  EXPECT_EQ(modeOf(folder()), 0700u);
+  EXPECT_EQ(modeOf(path()), 0600u);
+
+  // With a token the layout is the same; only the sealed value differs.
+  ASSERT_FALSE(store.Save(session("tok-123")));
+  std::string text = onDisk();
+  const std::string head =
+      "{\n"
+      "  \"tenant_url\": \"https://acme.korvel.example\",\n"
+      "  \"tenant_name\": \"Acme\",\n"
+      "  \"user_name\": \"Ana Pérez\",\n"
+      "  \"access_token\": \"korvel-protected:v1:";
+  ASSERT_EQ(text.substr(0, head.size()), head) << text;
+  EXPECT_EQ(text.substr(text.size() - 3), "\"\n}");
+  EXPECT_EQ(text.find("tok-123"), std::string::npos);
+  EXPECT_EQ(modeOf(base::JoinPath(folder(), platform::kProtectionKeyFile)), 0600u);
+
+  auto loaded = store.Load();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().text();
+  EXPECT_EQ(*loaded, session("tok-123"));
+  EXPECT_TRUE(loaded->connected());
+}
+
+TEST_F(StoreTest, OptionalKeysAndBrandKitRoundTrip) {
+  State s = session("t");
+  s.last_autopilot_url = "https://app.example/login";
+  BrandKit kit;
+  kit.enabled = true;
+  kit.brand_name = "Acme";
+  s.brand_kit = kit;
+  ASSERT_FALSE(store.Save(s));
+  auto j = base::ParseJson(onDisk());
+  ASSERT_TRUE(j.ok());
+  std::vector<std::string> keys;
+  for (auto it = j->begin(); it != j->end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"tenant_url", "tenant_name", "user_name", "access_token",
+                                            "last_autopilot_url", "brand_kit"}));
+  EXPECT_EQ(store.Load().value(), s);
+}
+
+TEST_F(StoreTest, PlainTokenIsReadThenSealedAndUnknownKeysDropped) {
+  testing::WriteFile(path(),
+                     R"({"tenant_url": "https://acme.korvel.example", "tenant_name": "Acme", "user_name": "Ana Pérez",
+                         "access_token": "plain-token-xyz", "theme": "dark"})");
+  auto loaded = store.Load();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().text();
+  EXPECT_EQ(loaded->access_token, "plain-token-xyz");
+
+  ASSERT_FALSE(store.Save(*loaded));
+  std::string text = onDisk();
+  EXPECT_EQ(text.find("plain-token-xyz"), std::string::npos) << text;
+  EXPECT_EQ(text.find("theme"), std::string::npos) << text;
+  EXPECT_EQ(store.Load().value(), session("plain-token-xyz"));
+}
+
+TEST_F(StoreTest, TokenSealedElsewhereLoadsEmptyWithTheReason) {
+  std::string otherMachine = dir.file("other-machine-id");
+  testing::WriteFile(otherMachine, "ffffffffffffffffffffffffffffffff\n");
+  auto sealed = platform::DataProtector(folder(), otherMachine).Protect("stolen");
+  ASSERT_TRUE(sealed.ok());
+  State s = session(*sealed);
+  s.last_autopilot_url = "https://app.example";
+  testing::WriteFile(path(), base::DumpJson(s.toJson()));
+
+  auto loaded = store.Load();
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_NE(loaded.error().text().find("token de acceso"), std::string::npos) << loaded.error().text();
+  EXPECT_EQ(loaded->access_token, "");
+  EXPECT_FALSE(loaded->connected());
+  EXPECT_EQ(loaded->tenant_name, "Acme");
+  EXPECT_EQ(loaded->last_autopilot_url, "https://app.example");
+}
+
+TEST_F(StoreTest, DamagedFileIsAnErrorAndLeftAsItIs) {
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"truncated", "{\n  \"tenant_url\": \"https://acme.korvel.example\",\n  \"tenant_na"},
+      {"garbage", "\x01\x02not json"},
+      {"empty", ""},
+      {"not an object", "[\"tenant_url\"]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteFile(path(), c.text);
+    auto loaded = store.Load();
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_NE(loaded.error().text().find("config.json está dañada"), std::string::npos) << loaded.error().text();
+    EXPECT_EQ(*loaded, State{});
+    EXPECT_EQ(onDisk(), c.text);
+  }
+}
+
+TEST_F(StoreTest, WrongTypeKeepsTheOtherFields) {
+  testing::WriteFile(path(), R"({"tenant_url": "https://a.example", "tenant_name": 7, "access_token": "t"})");
+  auto loaded = store.Load();
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_NE(loaded.error().text().find("tenant_name"), std::string::npos) << loaded.error().text();
+  EXPECT_EQ(loaded->tenant_url, "https://a.example");
+  EXPECT_EQ(loaded->access_token, "t");
+}
+
+TEST_F(StoreTest, ClearDeletesTheFile) {
+  ASSERT_FALSE(store.Save(session("t")));
+  EXPECT_FALSE(store.Clear());
+  EXPECT_FALSE(base::PathExists(path()));
+  EXPECT_EQ(store.Load().value(), State{});
+}
+
+TEST_F(StoreTest, SaveErrorsLeaveThePreviousFileWhole) {
+  ASSERT_FALSE(store.Save(session("")));
+  const std::string before = onDisk();
+
+  // A full disk mid-write: the write fails and the old settings stay intact.
+  State big = session("");
+  big.tenant_name = std::string(4096, 'n');
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  base::Error err = store.Save(big);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldHandler);
+  ASSERT_TRUE(err);
+  EXPECT_NE(err.text().find("no se pudo guardar la configuración"), std::string::npos) << err.text();
+  EXPECT_EQ(onDisk(), before);
+
+  // A settings folder that is a file: the folder error comes first.
+  testing::WriteFile(dir.file("file"), "x");
+  base::Error folderErr = Store(dir.file("file/config.json")).Save(session(""));
+  ASSERT_TRUE(folderErr);
+  EXPECT_NE(folderErr.text().find("carpeta de configuración"), std::string::npos) << folderErr.text();
+
+  // No temporary files are left behind.
+  EXPECT_EQ(base::ListDir(folder()), (std::vector<std::string>{"config.json"}));
+}
+
+}  // namespace
+}  // namespace korvel::config
