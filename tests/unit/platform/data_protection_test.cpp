@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <thread>
+#include <vector>
+
 #include "base/files.h"
 #include "platform/data_protection.h"
 #include "support/test_support.h"
@@ -88,6 +91,24 @@ TEST_F(DataProtectionTest, FailsElsewhereOrWhenDamaged) {
   EXPECT_NE(damaged.error().text().find("clave de protección dañada"), std::string::npos) << damaged.error().text();
   EXPECT_FALSE(p.Protect("x").ok());
   EXPECT_EQ(korvel::testing::ReadFileOrEmpty(keyFile), "short");
+}
+
+TEST_F(DataProtectionTest, ConcurrentFirstUseAgreesOnOneKey) {
+  // Several bound calls may save at once on a first run: all must end up
+  // sealed under the one key that stays on disk.
+  std::vector<std::string> sealed(8);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < sealed.size(); ++i) {
+    threads.emplace_back([&, i] { sealed[i] = DataProtector(keyDir(), machineId).Protect("t" + std::to_string(i)).value(); });
+  }
+  for (auto& t : threads) t.join();
+  DataProtector p(keyDir(), machineId);
+  for (size_t i = 0; i < sealed.size(); ++i) {
+    auto opened = p.Unprotect(sealed[i]);
+    EXPECT_TRUE(opened.ok()) << i << ": " << opened.error().text();
+    EXPECT_EQ(opened.value(), "t" + std::to_string(i));
+  }
+  EXPECT_EQ(base::ListDir(keyDir()), (std::vector<std::string>{kProtectionKeyFile}));
 }
 
 }  // namespace
