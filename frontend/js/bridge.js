@@ -1,0 +1,50 @@
+// The page's one way to the studio: bound method calls, the list of bound
+// methods and the studio's events. Every panel talks to the backend only here.
+
+// Names of the methods the studio offers, read once when the page starts.
+const methodNames = new Set(
+  await fetch('/bridge/methods')
+    .then((r) => (r.ok ? r.json() : []))
+    .catch(() => []),
+);
+
+// Calls a bound method with its arguments in order; resolves with its result
+// or rejects with the studio's error text.
+export async function call(method, ...args) {
+  const res = await fetch(`/bridge/call/${encodeURIComponent(method)}`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(args),
+  });
+  if (!res.ok) {
+    const text = await res.text().catch(() => '');
+    throw new Error(text || `error ${res.status}`);
+  }
+  const envelope = await res.json();
+  if (Object.prototype.hasOwnProperty.call(envelope, 'error')) throw new Error(envelope.error);
+  return envelope.result;
+}
+
+// Whether the studio offers `method` (methods of features not built yet are absent).
+export function has(method) {
+  return methodNames.has(method);
+}
+
+let source = null;
+
+// Calls `handler(payload)` for every event `event`; answers a function that
+// stops listening.
+export function on(event, handler) {
+  if (!source) source = new EventSource('/bridge/events');
+  const listener = (e) => {
+    let payload = null;
+    try {
+      payload = JSON.parse(e.data);
+    } catch {
+      payload = null;
+    }
+    handler(payload);
+  };
+  source.addEventListener(event, listener);
+  return () => source.removeEventListener(event, listener);
+}

@@ -1,0 +1,64 @@
+// platform/bridge_server.h: the loopback HTTP server between the page and the
+// studio. It serves the embedded page, runs bound method calls, streams events
+// (Server-Sent Events) and hands other paths to the application's local media
+// handler. Only the holder of the launch address gets the session cookie, and
+// every request must carry it with the exact loopback Host (and Origin on
+// POST): other local users and web pages in the user's browser (DNS rebinding,
+// cross-site requests) cannot reach the user's files or methods.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "platform/shell.h"
+
+namespace korvel::platform {
+
+struct BridgeConfig {
+  const std::map<std::string, std::string_view>* assets = nullptr;
+  LocalHandler local_handler;
+  MethodTable methods;
+  // Calls, event streams and file transfers each hold a worker while they
+  // last; long jobs must never starve status calls or the event stream.
+  int workers = 48;
+};
+
+class BridgeServer {
+ public:
+  explicit BridgeServer(BridgeConfig config);
+  ~BridgeServer();  // stops the server
+  BridgeServer(const BridgeServer&) = delete;
+  BridgeServer& operator=(const BridgeServer&) = delete;
+
+  // Binds 127.0.0.1 on a port the system picks and starts serving. Answers
+  // the launch address "http://127.0.0.1:PORT/?launch=CODE".
+  base::Result<std::string> Start();
+  // Ends the event streams and stops serving; waits for running requests.
+  void Stop();
+
+  // Sends the event to every connected page; `payload` null sends "null".
+  void Emit(const std::string& name, const base::Json& payload);
+
+  int port() const;
+  std::string launchAddress() const;
+  // "http://127.0.0.1:PORT"
+  std::string origin() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Content type by file extension, for page files and local media.
+std::string ContentTypeFor(const std::string& path);
+// An HTTP date ("Tue, 15 Nov 1994 08:12:31 GMT") of a time in seconds since 1970.
+std::string FormatHttpDate(long long unix_seconds);
+// The value of cookie `name` in a Cookie header ("" when absent).
+std::string CookieValue(std::string_view header, std::string_view name);
+
+}  // namespace korvel::platform

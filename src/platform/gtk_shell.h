@@ -1,0 +1,49 @@
+// platform/gtk_shell.h: the window shell: a GTK 3 window holding a WebKitGTK
+// view of the page served by the bridge. Bound calls run on the bridge's
+// threads; every window operation is carried to the GTK main thread and
+// waited for, so callers see it done when it returns. Closing the window (or
+// SIGINT/SIGTERM) ends Run after the shutdown callback.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/shell.h"
+
+namespace korvel::platform {
+
+class GtkShell : public Shell {
+ public:
+  GtkShell();
+  ~GtkShell() override;
+
+  // Initialises GTK on the default display; false when none can be opened.
+  static bool OpenDisplay();
+
+  base::Error Run(const AppOptions& options) override;
+
+  void EmitEvent(const base::Context& ctx, const std::string& name, const base::Json& payload) override;
+  base::Result<std::string> OpenFileDialog(const base::Context& ctx, const std::string& title,
+                                           const FileFilter& filter) override;
+  void WindowMinimise(const base::Context& ctx) override;
+  void WindowUnminimise(const base::Context& ctx) override;
+  void WindowShow(const base::Context& ctx) override;
+  void WindowSetSize(const base::Context& ctx, int width, int height) override;
+  void WindowSetMinSize(const base::Context& ctx, int width, int height) override;
+  void WindowSetPosition(const base::Context& ctx, int x, int y) override;
+  void WindowSetAlwaysOnTop(const base::Context& ctx, bool on) override;
+  void WindowCenter(const base::Context& ctx) override;
+  void WindowStartMove(const base::Context& ctx) override;
+  void BrowserOpenURL(const base::Context& ctx, const std::string& url) override;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// GTK's globs are case-sensitive; a file dialog filter should not be
+// ("*.mp4" also matches "CLIP.MP4"): "*.mp4" → "*.[mM][pP]4".
+std::string CaseInsensitiveGlob(const std::string& pattern);
+
+}  // namespace korvel::platform

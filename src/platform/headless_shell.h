@@ -1,0 +1,42 @@
+// platform/headless_shell.h: the shell used when no display can be opened. It
+// serves the same page through the bridge (open the printed address in a
+// browser on this machine) and runs until SIGINT or SIGTERM, then shuts down
+// as a closed window would. Window operations do nothing; the file dialog
+// answers "cancelled".
+#pragma once
+
+#include "platform/shell.h"
+#include "platform/shell_session.h"
+
+namespace korvel::platform {
+
+class HeadlessShell : public Shell {
+ public:
+  HeadlessShell();
+  ~HeadlessShell() override;
+
+  base::Error Run(const AppOptions& options) override;
+  // Ends Run as a signal would (from any thread).
+  void RequestStop();
+
+  void EmitEvent(const base::Context& ctx, const std::string& name, const base::Json& payload) override;
+  base::Result<std::string> OpenFileDialog(const base::Context& ctx, const std::string& title,
+                                           const FileFilter& filter) override;
+  void WindowMinimise(const base::Context&) override {}
+  void WindowUnminimise(const base::Context&) override {}
+  void WindowShow(const base::Context&) override {}
+  void WindowSetSize(const base::Context&, int, int) override {}
+  void WindowSetMinSize(const base::Context&, int, int) override {}
+  void WindowSetPosition(const base::Context&, int, int) override {}
+  void WindowSetAlwaysOnTop(const base::Context&, bool) override {}
+  void WindowCenter(const base::Context&) override {}
+  void WindowStartMove(const base::Context&) override {}
+  void BrowserOpenURL(const base::Context& ctx, const std::string& url) override;
+
+ private:
+  ShellSession session_;
+  int wake_read_ = -1;
+  int wake_write_ = -1;
+};
+
+}  // namespace korvel::platform
