@@ -1,0 +1,39 @@
+// render/assembler.h: turns a project's raw recording, script and voice clips
+// into the finished tutorial video. One clip per step (held last frame while
+// the voice speaks, optional zoom, webcam bubble and sound mix), optional brand
+// cards, one join and one final pass with burned subtitles and watermark.
+// Everything lives in the project folder; the "render_tmp" work folder is
+// removed on every way out.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "base/context.h"
+#include "base/result.h"
+#include "render/assemble_request.h"
+
+namespace korvel::render {
+
+// (title, detail, whole percent 0..100); may be empty.
+using ProgressFunc = std::function<void(const std::string& title, const std::string& detail, int percent)>;
+
+class Assembler {
+ public:
+  using Locator = std::function<std::string()>;
+  Assembler();
+  // The FFmpeg locator given, so a machine without FFmpeg can be stood for.
+  explicit Assembler(Locator locateFFmpeg);
+
+  base::Result<AssembleResult> AssembleSegments(const base::Context& ctx, const AssembleRequest& req,
+                                                const ProgressFunc& progress = nullptr) const;
+  std::string DetectFFmpeg() const;
+
+ private:
+  Locator locate_;
+};
+
+// The detail text of a step's progress report.
+std::string stepProgressDetail(int index, int count, double startSec, double endSec, double freezeSec);
+
+}  // namespace korvel::render

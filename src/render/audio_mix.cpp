@@ -1,0 +1,39 @@
+#include "render/audio_mix.h"
+
+#include <fmt/printf.h>
+
+#include <vector>
+
+namespace korvel::render {
+
+AudioGraph BuildMultitrackAudioFilter(int voiceInput, int micInput, int systemInput, double durationSec,
+                                      const AudioMixConfig& config) {
+  double voiceVol = config.narration_volume <= 0 ? 1.0 : config.narration_volume;
+  double micVol = config.mic_volume < 0 ? 0.85 : config.mic_volume;
+  double sysVol = config.system_volume < 0 ? 0.45 : config.system_volume;
+  double duck = (config.ducking_level < 0.05 || config.ducking_level > 0.7) ? 0.22 : config.ducking_level;
+  bool ducking = voiceInput >= 0 && config.auto_ducking;
+
+  std::vector<std::string> parts;
+  std::vector<std::string> labels;
+  auto add = [&](int input, double volume, const char* label) {
+    parts.push_back(fmt::sprintf("[%d:a]aresample=24000,volume=%.2f,apad=whole_dur=%.3f[%s]", input, volume,
+                                 durationSec, label));
+    labels.push_back(label);
+  };
+  if (voiceInput >= 0) add(voiceInput, voiceVol, "a_narr");
+  if (micInput >= 0) add(micInput, ducking ? micVol * duck : micVol, "a_mic");
+  if (systemInput >= 0) add(systemInput, ducking ? sysVol * duck : sysVol, "a_sys");
+
+  if (parts.empty()) return {};
+  if (parts.size() == 1) return {parts[0], labels[0]};
+  std::string inputs;
+  for (const auto& l : labels) inputs += "[" + l + "]";
+  parts.push_back(fmt::sprintf("%samix=inputs=%d:duration=longest:normalize=0,alimiter=limit=0.95[a_mix]", inputs,
+                               static_cast<int>(labels.size())));
+  std::string graph;
+  for (size_t i = 0; i < parts.size(); ++i) graph += (i ? ";" : "") + parts[i];
+  return {graph, "a_mix"};
+}
+
+}  // namespace korvel::render

@@ -1,0 +1,21 @@
+// render/audio_mix.h: the sound part of a step's filter graph when the
+// recording's microphone and system tracks are mixed under the narration.
+#pragma once
+
+#include <string>
+
+#include "render/effect_config.h"
+
+namespace korvel::render {
+
+struct AudioGraph {
+  std::string graph;  // "" when there is no input
+  std::string label;  // output label without brackets, "" when none
+};
+
+// Input numbers of -1 mean the input is absent. The microphone and system
+// sound are ducked only when a voice is present.
+AudioGraph BuildMultitrackAudioFilter(int voiceInput, int micInput, int systemInput, double durationSec,
+                                      const AudioMixConfig& config);
+
+}  // namespace korvel::render

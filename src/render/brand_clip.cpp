@@ -1,0 +1,158 @@
+#include "render/brand_clip.h"
+
+#include <fmt/printf.h>
+
+#include <algorithm>
+
+#include "base/files.h"
+#include "base/process.h"
+#include "base/text.h"
+#include "media/probe.h"
+#include "render/filter_text.h"
+
+namespace korvel::render {
+
+namespace {
+constexpr const char* kDefaultBackground = "0x0f172a";
+constexpr const char* kDefaultAccent = "0x2563eb";
+constexpr const char* kDefaultText = "0xf8fafc";
+constexpr const char* kDefaultTitle = "KORVEL Studio";
+constexpr double kDefaultCardLength = 2.5;
+
+std::string shorten(const std::string& text, size_t max) {
+  if (base::RuneCount(text) <= max) return text;
+  return base::TruncateRunes(text, max - 1) + "…";
+}
+
+void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
+}  // namespace
+
+std::vector<std::string> clipEncodingArgs() {
+  return {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-r", "30", "-video_track_timescale", "15360",
+          "-c:a", "aac", "-ar", "24000", "-ac", "1", "-b:a", "128k"};
+}
+
+CardLayout cardLayout(int width, int height) {
+  if (width < 64 || height < 64) {
+    width = 1920;
+    height = 1080;
+  }
+  CardLayout l;
+  l.width = width / 2 * 2;
+  l.height = height / 2 * 2;
+  const double h = l.height;
+  l.title_font = static_cast<int>(std::max(28.0, 0.052 * h));
+  l.second_font = static_cast<int>(std::max(18.0, 0.026 * h));
+  l.bar_height = static_cast<int>(std::max(6.0, 0.008 * h));
+  l.logo_height = static_cast<int>(std::max(64.0, 0.16 * h)) / 2 * 2;
+  return l;
+}
+
+std::string cardTitleText(const std::string& title, const std::string& brandName) {
+  std::string drawn = escapeDrawtext(shorten(base::TrimSpace(title), 54));
+  if (drawn.empty()) drawn = escapeDrawtext(base::TrimSpace(brandName));
+  if (drawn.empty()) drawn = kDefaultTitle;
+  return drawn;
+}
+
+std::string cardSecondLineText(const std::string& secondLine) {
+  return escapeDrawtext(shorten(base::TrimSpace(secondLine), 72));
+}
+
+double cardLength(double lengthSec) { return lengthSec < 1 ? kDefaultCardLength : lengthSec; }
+
+std::vector<std::string> brandClipReencodeArgs(const std::string& source, const std::string& output, int width,
+                                               int height, bool sourceHasAudio) {
+  CardLayout l = cardLayout(width, height);
+  std::string chain = fmt::sprintf(
+      "scale=%d:%d:force_original_aspect_ratio=decrease,pad=%d:%d:(ow-iw)/2:(oh-ih)/2:color=black,fps=30,"
+      "format=yuv420p",
+      l.width, l.height, l.width, l.height);
+  std::vector<std::string> args;
+  if (sourceHasAudio) {
+    args = {"-y", "-i", source, "-vf", chain};
+  } else {
+    args = {"-y", "-i", source, "-f", "lavfi", "-i", kSilentSource, "-vf", chain,
+            "-map", "0:v:0", "-map", "0:a:0?", "-map", "1:a:0", "-shortest"};
+  }
+  append(args, clipEncodingArgs());
+  args.push_back(output);
+  return args;
+}
+
+std::vector<std::string> brandCardArgs(const std::string& output, int width, int height, double lengthSec,
+                                       const std::string& title, const std::string& secondLine,
+                                       const BrandKitOptions& kit, const std::string& logoPath,
+                                       const std::string& fontOption) {
+  CardLayout l = cardLayout(width, height);
+  double length = cardLength(lengthSec);
+  std::string background = normalizeFFmpegHex(kit.secondary_color, kDefaultBackground);
+  std::string accent = normalizeFFmpegHex(kit.primary_color, kDefaultAccent);
+  std::string text = normalizeFFmpegHex(kit.text_color, kDefaultText);
+  std::string titleText = cardTitleText(title, kit.brand_name);
+  std::string secondText = cardSecondLineText(secondLine);
+  bool logo = !logoPath.empty();
+  double fadeOut = std::max(0.2, length - 0.4);
+
+  // expansion=none: titles are user text, and a "%" must be drawn, not expanded.
+  std::vector<std::string> chain = {
+      fmt::sprintf("drawbox=x=0:y=0:w=iw:h=%d:color=%s:t=fill", l.bar_height, accent),
+      fmt::sprintf("drawbox=x=0:y=ih-%d:w=iw:h=%d:color=%s:t=fill", l.bar_height, l.bar_height, accent),
+      fmt::sprintf("drawtext=%sexpansion=none:text='%s':fontcolor=%s:fontsize=%d:x=(w-text_w)/2:y=%s", fontOption,
+                   titleText, text, l.title_font, logo ? "(h-text_h)/2+56" : "(h-text_h)/2-18"),
+  };
+  if (!secondText.empty()) {
+    chain.push_back(fmt::sprintf(
+        "drawtext=%sexpansion=none:text='%s':fontcolor=%s@0.82:fontsize=%d:x=(w-text_w)/2:y=%s", fontOption,
+        secondText, text, l.second_font, logo ? "(h-text_h)/2+110" : "(h-text_h)/2+38"));
+  }
+  chain.push_back(fmt::sprintf("fade=t=in:st=0:d=0.35,fade=t=out:st=%.2f:d=0.35,format=yuv420p", fadeOut));
+  std::string joined;
+  for (size_t i = 0; i < chain.size(); ++i) joined += (i ? "," : "") + chain[i];
+
+  std::string bgSource = fmt::sprintf("color=c=%s:s=%dx%d:r=30:d=%.3f", background, l.width, l.height, length);
+  std::vector<std::string> args = {"-y", "-f", "lavfi", "-i", bgSource, "-f", "lavfi", "-i", kSilentSource};
+  if (logo) {
+    std::string graph = fmt::sprintf(
+        "[0:v]%s[bg];[2:v]scale=-2:%d,format=rgba[lg];[bg][lg]overlay=(W-w)/2:(H-h)/2-90:format=auto,"
+        "format=yuv420p[vout]",
+        joined, l.logo_height);
+    append(args, {"-i", logoPath, "-filter_complex", graph, "-map", "[vout]"});
+  } else {
+    append(args, {"-vf", joined, "-map", "0:v:0"});
+  }
+  append(args, {"-map", "1:a:0", "-t", fmt::sprintf("%.3f", length)});
+  append(args, clipEncodingArgs());
+  args.push_back(output);
+  return args;
+}
+
+base::Result<double> NormalizeOrGenerateBrandClip(const base::Context& ctx, const std::string& ffmpeg,
+                                                  const std::string& output, const std::string& sourceVideo,
+                                                  int width, int height, double lengthSec, const std::string& title,
+                                                  const std::string& secondLine, const BrandKitOptions& kit) {
+  const std::string& source = sourceVideo;
+  if (!base::TrimSpace(source).empty() && base::PathExists(source)) {
+    double length = media::ProbeVideoDuration(ctx, source);
+    if (length <= 0) length = lengthSec;
+    bool audio = media::hasAudioStream(ctx, ffmpeg, source);
+    auto run = base::RunCombined(ctx, ffmpeg, brandClipReencodeArgs(source, output, width, height, audio));
+    if (!run.ok()) {
+      return base::Result<double>(0.0, base::Errorf("error normalizando clip de marca: %w (%s)", run.error(), *run));
+    }
+    return length;
+  }
+
+  std::string logo = kit.logo_path;
+  if (base::TrimSpace(logo).empty() || !base::PathExists(logo)) logo.clear();
+  auto args = brandCardArgs(output, width, height, lengthSec, title, secondLine, kit, logo, windowsFontOption());
+  auto run = base::RunCombined(ctx, ffmpeg, args);
+  if (!run.ok()) {
+    return base::Result<double>(0.0, base::Errorf("error generando tarjeta de marca: %w (%s)", run.error(), *run));
+  }
+  return cardLength(lengthSec);
+}
+
+}  // namespace korvel::render

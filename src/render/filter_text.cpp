@@ -1,0 +1,88 @@
+#include "render/filter_text.h"
+
+#include <cctype>
+
+#include "base/files.h"
+#include "base/text.h"
+
+namespace korvel::render {
+
+namespace {
+// Inside single quotes a quote cannot be escaped: close the quote, give an
+// escaped backslash and an escaped quote for the option parser, reopen.
+constexpr std::string_view kQuotedQuote = "'\\\\\\''";
+}  // namespace
+
+std::string escapeDrawtext(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case ':': out += "\\:"; break;
+      case '\'': out += kQuotedQuote; break;
+      case '\r':
+      case '\n': out += ' '; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string escapeFilterPath(std::string_view path) {
+  std::string out;
+  out.reserve(path.size() + 8);
+  for (char c : path) {
+    if (c == ':') out += "\\:";
+    else if (c == '\'') out += kQuotedQuote;
+    else out += c;
+  }
+  return out;
+}
+
+std::string normalizeFFmpegHex(std::string_view colour, std::string_view fallback) {
+  std::string v = base::TrimSpace(colour);
+  std::string digits;
+  if (v.size() == 7 && v[0] == '#') digits = v.substr(1);
+  else if (v.size() == 8 && v.compare(0, 2, "0x") == 0) digits = v.substr(2);
+  else return std::string(fallback);
+  // The colour lands unquoted in a filter graph: only hex digits may pass, so a
+  // brand kit value cannot add filters or options.
+  for (char c : digits) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::string(fallback);
+  }
+  return "0x" + digits;
+}
+
+const std::vector<std::string>& fontCandidates() {
+  static const std::vector<std::string> fonts = {
+      "C:/Windows/Fonts/segoeuib.ttf",
+      "C:/Windows/Fonts/segoeui.ttf",
+      "C:/Windows/Fonts/arialbd.ttf",
+      "C:/Windows/Fonts/arial.ttf",
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+  };
+  return fonts;
+}
+
+std::string fontOptionFrom(const std::vector<std::string>& candidates,
+                           const std::function<bool(const std::string&)>& exists) {
+  for (const auto& font : candidates) {
+    if (exists(font)) return "fontfile='" + escapeFilterPath(font) + "':";
+  }
+  return "";
+}
+
+std::string windowsFontOption() {
+  return fontOptionFrom(fontCandidates(), [](const std::string& font) {
+#ifdef _WIN32
+    return base::IsRegularFile(base::ReplaceAll(font, "/", "\\"));
+#else
+    // Drive-letter paths mean nothing here; only absolute paths are looked at.
+    return !font.empty() && font[0] == '/' && base::IsRegularFile(font);
+#endif
+  });
+}
+
+}  // namespace korvel::render

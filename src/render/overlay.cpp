@@ -1,0 +1,55 @@
+#include "render/overlay.h"
+
+#include <fmt/printf.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvel::render {
+
+std::pair<std::string, std::string> cornerOverlayCoords(const std::string& position, int margin) {
+  std::string m = fmt::sprintf("%d", margin);
+  if (position == "top-left") return {m, m};
+  if (position == "top-right") return {"W-w-" + m, m};
+  if (position == "bottom-left") return {m, "H-h-" + m};
+  return {"W-w-" + m, "H-h-" + m};
+}
+
+int webcamBubbleSize(int size) {
+  if (size < 120) size = 200;
+  if (size > 360) size = 360;
+  return size / 2 * 2;
+}
+
+std::string BuildWebcamOverlayFilter(int webcamInput, const std::string& inLabel, const std::string& outLabel,
+                                     double freezeSec, const WebcamConfig& config) {
+  int size = webcamBubbleSize(config.size);
+  int r = size / 2;
+  int inner = (r - 2) * (r - 2);  // a 2-pixel transparent rim softens the edge
+  std::string pad = freezeSec > 0 ? fmt::sprintf("tpad=stop_mode=clone:stop_duration=%.3f,", freezeSec) : "";
+  std::string bubble = fmt::sprintf(
+      "[%d:v]%sfps=30,crop='min(iw,ih)':'min(iw,ih)',scale=%d:%d,format=rgba,"
+      "geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='if(lte((X-%d)*(X-%d)+(Y-%d)*(Y-%d),%d),255,0)'[cam_circ]",
+      webcamInput, pad, size, size, r, r, r, r, inner);
+  auto [x, y] = cornerOverlayCoords(config.position, 28);
+  return fmt::sprintf("%s;[%s][cam_circ]overlay=%s:%s:shortest=1[%s]", bubble, inLabel, x, y, outLabel);
+}
+
+int watermarkWidth(int frameWidth, double scale) {
+  if (scale < 0.04 || scale > 0.35) scale = 0.1;
+  auto w = static_cast<int>(std::round(frameWidth * scale));
+  w = std::max(48, w);
+  return w / 2 * 2;
+}
+
+double watermarkOpacity(double opacity) { return (opacity < 0.1 || opacity > 1) ? 0.78 : opacity; }
+
+std::string BuildWatermarkOverlayFilter(int logoInput, const std::string& inLabel, const std::string& outLabel,
+                                        int frameWidth, const BrandKitOptions& kit) {
+  auto [x, y] = cornerOverlayCoords(kit.watermark_position, 24);
+  return fmt::sprintf("[%d:v]scale=%d:-1,format=rgba,colorchannelmixer=aa=%.2f[wm_logo];[%s][wm_logo]overlay=%s:%s[%s]",
+                      logoInput, watermarkWidth(frameWidth, kit.watermark_scale),
+                      watermarkOpacity(kit.watermark_opacity), inLabel, x, y, outLabel);
+}
+
+}  // namespace korvel::render

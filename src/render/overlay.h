@@ -1,0 +1,31 @@
+// render/overlay.h: the round webcam bubble laid over a step and the logo
+// watermark laid over the joined video, as filter graph text.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "render/effect_config.h"
+
+namespace korvel::render {
+
+// Overlay x and y expressions for a corner with a margin in pixels; unknown
+// positions (compared exactly) mean bottom right.
+std::pair<std::string, std::string> cornerOverlayCoords(const std::string& position, int margin);
+
+// "<bubble>;[in][cam_circ]overlay=...[out]": the webcam cropped to a centred
+// square, scaled, cut to a circle and held as long as the step's last frame.
+std::string BuildWebcamOverlayFilter(int webcamInput, const std::string& inLabel, const std::string& outLabel,
+                                     double freezeSec, const WebcamConfig& config);
+
+// "<logo>;[in][wm_logo]overlay=...[out]": the logo scaled to a share of the
+// frame width, its alpha multiplied by the opacity.
+std::string BuildWatermarkOverlayFilter(int logoInput, const std::string& inLabel, const std::string& outLabel,
+                                        int frameWidth, const BrandKitOptions& kit);
+
+// The bubble diameter and the logo width the filters above use.
+int webcamBubbleSize(int size);
+int watermarkWidth(int frameWidth, double scale);
+double watermarkOpacity(double opacity);
+
+}  // namespace korvel::render

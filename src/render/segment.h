@@ -1,0 +1,38 @@
+// render/segment.h: one script step as the renderer receives it, and one step
+// on the output timeline. The timeline entry lives in memory only.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "api/highlight_box.h"
+#include "base/json.h"
+
+namespace korvel::render {
+
+using HighlightBox = api::HighlightBox;
+
+struct SegmentInput {
+  int id = 0;
+  double start_sec = 0;
+  double end_sec = 0;
+  std::string narration;
+  std::string caption;
+  std::optional<HighlightBox> highlight_box;  // zoom focus; absent means none
+  std::string audio_path;                     // voice clip (WAV), "" when none
+  double audio_dur_sec = 0;                   // 0 when unknown
+
+  base::Json toJson() const;
+  static base::Result<SegmentInput> fromJson(const base::Json& j);
+  bool operator==(const SegmentInput&) const = default;
+};
+
+struct TimelineEntry {
+  int Index = 0;         // 1-based position in the segment list
+  double StartSec = 0;   // within the step sequence (brand cards not counted)
+  double EndSec = 0;
+  std::string Text;      // subtitle text, may be empty
+  double FreezeSec = 0;  // last frame held after the picture ends
+};
+
+}  // namespace korvel::render
