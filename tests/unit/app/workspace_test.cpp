@@ -1,0 +1,249 @@
+// Project folders on disk: the list the page shows, deleting, loading the
+// script with its narration clips re-attached, saving it, and the dub folders.
+#include "app/workspace.h"
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <ctime>
+
+#include "app/dub_folders.h"
+#include "base/timefmt.h"
+#include "home_fixture.h"
+
+namespace korvel::app {
+namespace {
+
+using base::Json;
+
+void setModified(const std::string& path, std::time_t t) {
+  struct timeval times[2] = {{t, 0}, {t, 0}};
+  ASSERT_EQ(::utimes(path.c_str(), times), 0);
+}
+
+std::time_t localTime(int y, int mo, int d, int h, int mi) {
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+using WorkspaceTest = HomeFixture;
+
+TEST_F(WorkspaceTest, ListsOnlyFoldersWithTheRecordingNewestNameFirst) {
+  std::string full = makeProject("20250114-093000", 1048576);
+  testing::WriteFile(base::JoinPath(full, "proxy_ai.mp4"), std::string(524288, 'p'));
+  testing::WriteFile(base::JoinPath(full, "script.json"), R"({"title":"  Mi tutorial  ","segments":[]})");
+  testing::WriteFile(base::JoinPath(full, "audio", "seg_001.wav"), WavBytes(24000, 2400));
+  for (const char* f : {"tutorial_final.mp4", "recipe.json", "guide/edu_guide.json", "guide/guia_paso_a_paso.pdf",
+                        "webcam_raw.mp4", "track_mic.m4a", "track_system.m4a", "dubs/es/dub_script.json",
+                        "dubs/de/dub_script.json"}) {
+    testing::WriteFile(base::JoinPath(full, f), "x");
+  }
+  ASSERT_TRUE(base::MkdirAll(base::JoinPath(full, "dubs", "fr")).ok());  // no dub inside: not listed
+  testing::WriteFile(base::JoinPath(full, "events.json"),
+                     R"({"screen_width":1920,"screen_height":1080,"fps":30,"events":[{"t":1},{"t":2},{"t":3}]})");
+  setModified(base::JoinPath(full, "raw_capture.mp4"), localTime(2025, 1, 14, 9, 30));
+
+  std::string bare = makeProject("20250115-101500");
+  testing::WriteFile(base::JoinPath(bare, "script.json"), "{not json");
+  testing::WriteFile(base::JoinPath(bare, "events.json"), "{broken");
+  ASSERT_TRUE(base::MkdirAll(base::JoinPath(bare, "audio")).ok());  // empty: no audio
+  makeProject("Demo");
+  ASSERT_TRUE(base::MkdirAll(base::JoinPath(projects, "20250116-000000")).ok());  // failed recording
+  testing::WriteFile(base::JoinPath(projects, "20250117-000000"), "a plain file");
+
+  auto listed = ListProjects();
+  ASSERT_TRUE(listed.ok()) << listed.error().text();
+  ASSERT_EQ(listed->size(), 3u);
+  EXPECT_EQ((*listed)[0].name, "Demo");
+  EXPECT_EQ((*listed)[1].name, "20250115-101500");
+  EXPECT_EQ((*listed)[2].name, "20250114-093000");
+
+  const ProjectSummary& p = (*listed)[2];
+  EXPECT_EQ(p.title, "Mi tutorial");
+  EXPECT_EQ(p.created_at, "14/01/2025 09:30");
+  EXPECT_EQ(p.project_dir, full);
+  EXPECT_EQ(p.raw_video_path, base::JoinPath(full, "raw_capture.mp4"));
+  EXPECT_EQ(p.final_video_path, base::JoinPath(full, "tutorial_final.mp4"));
+  EXPECT_EQ(p.raw_size_mb, 1.0);
+  EXPECT_EQ(p.proxy_size_mb, 0.5);
+  EXPECT_TRUE(p.has_script && p.has_audio && p.has_final && p.has_recipe && p.has_edu_guide && p.has_pdf &&
+              p.has_webcam && p.has_mic_track && p.has_system_track);
+  EXPECT_EQ(p.clicks_count, 3);
+  EXPECT_EQ(p.dub_languages, (std::vector<std::string>{"de", "es"}));
+
+  // A bare project: a damaged script still counts as a script, without a title;
+  // unreadable events count no clicks; optional keys are left out.
+  Json j = (*listed)[1].toJson();
+  Json want = {{"name", "20250115-101500"},
+               {"created_at", j["created_at"]},
+               {"project_dir", bare},
+               {"raw_video_path", base::JoinPath(bare, "raw_capture.mp4")},
+               {"proxy_video_path", base::JoinPath(bare, "proxy_ai.mp4")},
+               {"raw_size_mb", 16.0 / 1048576},
+               {"proxy_size_mb", 0},
+               {"has_script", true},
+               {"has_audio", false},
+               {"has_final", false},
+               {"has_recipe", false},
+               {"has_edu_guide", false},
+               {"has_pdf", false},
+               {"has_webcam", false},
+               {"has_mic_track", false},
+               {"has_system_track", false}};
+  EXPECT_EQ(j, want) << j.dump(2);
+}
+
+TEST_F(WorkspaceTest, NoProjectsFolderYetIsAnEmptyList) {
+  auto listed = ListProjects();
+  ASSERT_TRUE(listed.ok());
+  EXPECT_TRUE(listed->empty());
+}
+
+TEST_F(WorkspaceTest, NewProjectFolderIsNamedByTheLocalTime) {
+  auto before = base::FormatProjectFolderName(base::WallClock::now());
+  auto dir = newProjectDir();
+  auto after = base::FormatProjectFolderName(base::WallClock::now());
+  ASSERT_TRUE(dir.ok()) << dir.error().text();
+  std::string name = base::BaseName(dir.value());
+  EXPECT_EQ(base::DirName(dir.value()), projects);
+  EXPECT_EQ(name.size(), 15u);
+  EXPECT_TRUE(name >= before && name <= after) << name;
+  EXPECT_TRUE(base::IsDir(dir.value()));
+  // The same second gives the same folder, and that is not an error.
+  ASSERT_TRUE(base::MkdirAll(dir.value()).ok());
+  EXPECT_TRUE(newProjectDirIn(projects).ok());
+}
+
+TEST_F(WorkspaceTest, DeletesOnlyInsideTheProjectsFolder) {
+  std::string project = makeProject("20250114-093000");
+  std::string sibling = base::JoinPath(home.path(), "Videos", "KORVEL Studio Old");
+  testing::WriteFile(base::JoinPath(sibling, "keep.txt"), "keep");
+  std::string outside = home.file("outside");
+  testing::WriteFile(base::JoinPath(outside, "keep.txt"), "keep");
+  ASSERT_EQ(::symlink(outside.c_str(), base::JoinPath(projects, "link").c_str()), 0);
+
+  const std::string refused[] = {
+      projects,
+      projects + "/",
+      sibling,
+      projects + "/../KORVEL Studio Old",
+      projects + "/20250114-093000/../..",
+      base::JoinPath(projects, "link"),
+      "/",
+  };
+  for (const auto& path : refused) {
+    base::Error err = DeleteProject(path);
+    EXPECT_EQ(err.text(), "ruta fuera de la carpeta de proyectos de KORVEL Studio") << path;
+  }
+  EXPECT_TRUE(base::PathExists(base::JoinPath(sibling, "keep.txt")));
+  EXPECT_TRUE(base::PathExists(base::JoinPath(outside, "keep.txt")));
+  EXPECT_TRUE(base::IsDir(project));
+
+  EXPECT_TRUE(DeleteProject("   ").ok());
+  EXPECT_TRUE(base::IsDir(project));
+  EXPECT_TRUE(DeleteProject(project).ok());
+  EXPECT_FALSE(base::PathExists(project));
+  EXPECT_TRUE(base::IsDir(projects));
+}
+
+TEST_F(WorkspaceTest, LoadReattachesNarrationClips) {
+  std::string dir = makeProject("20250114-093000");
+  std::string audio = base::JoinPath(dir, "audio");
+  testing::WriteFile(base::JoinPath(audio, "seg_007.mp3"), "mp3 bytes");
+  testing::WriteFile(base::JoinPath(audio, "seg_003.wav"), WavBytes(24000, 29630));  // 1.23458 s
+  testing::WriteFile(base::JoinPath(audio, "seg_003.mp3"), "mp3 bytes");
+  std::string kept = base::JoinPath(audio, "kept.wav");
+  testing::WriteFile(kept, WavBytes(24000, 24000));
+  std::string measured = base::JoinPath(audio, "measured.wav");
+  testing::WriteFile(measured, WavBytes(24000, 60180));  // 2.5075 s
+  Json script = {{"title", "T"},
+                 {"segments",
+                  {{{"id", 7}, {"audio_path", base::JoinPath(audio, "deleted.wav")}, {"audio_dur_sec", 4.2}},
+                   {{"id", 1}, {"audio_path", kept}, {"audio_dur_sec", 2.5}},
+                   {{"id", 2}, {"audio_path", measured}},
+                   {{"id", 3}},
+                   {{"id", 4}, {"audio_path", base::JoinPath(audio, "gone.wav")}, {"audio_dur_sec", 1.5}}}}};
+  std::string text = script.dump();
+  testing::WriteFile(base::JoinPath(dir, "script.json"), text);
+
+  auto loaded = LoadProjectScript(dir);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().text();
+  const auto& s = loaded->segments;
+  ASSERT_EQ(s.size(), 5u);
+  EXPECT_EQ(s[0].audio_path, base::JoinPath(audio, "seg_007.mp3"));
+  EXPECT_EQ(s[0].audio_dur_sec, 0);
+  EXPECT_EQ(s[1].audio_path, kept);
+  EXPECT_EQ(s[1].audio_dur_sec, 2.5);
+  EXPECT_EQ(s[2].audio_path, measured);
+  EXPECT_DOUBLE_EQ(s[2].audio_dur_sec, 2.51);
+  EXPECT_EQ(s[3].audio_path, base::JoinPath(audio, "seg_003.wav"));  // wav before mp3
+  EXPECT_DOUBLE_EQ(s[3].audio_dur_sec, 1.23);
+  EXPECT_EQ(s[4].audio_path, base::JoinPath(audio, "gone.wav"));  // nothing to attach: as it was
+  EXPECT_EQ(s[4].audio_dur_sec, 1.5);
+  EXPECT_EQ(testing::ReadFileOrEmpty(base::JoinPath(dir, "script.json")), text);  // not rewritten
+}
+
+TEST_F(WorkspaceTest, LoadFailsOnMissingOrDamagedScript) {
+  std::string dir = makeProject("p");
+  EXPECT_FALSE(LoadProjectScript(dir).ok());
+  testing::WriteFile(base::JoinPath(dir, "script.json"), "{\"segments\": 3");
+  EXPECT_FALSE(LoadProjectScript(dir).ok());
+}
+
+TEST_F(WorkspaceTest, SaveWritesTheScriptFileExactly) {
+  std::string dir = makeProject("p");
+  api::ScriptResponse script;
+  script.title = "Título";
+  api::ScriptSegment seg;
+  seg.id = 1;
+  seg.end_sec = 2;
+  seg.narration = "Hola";
+  seg.audio_path = "/a/seg_001.wav";
+  seg.audio_dur_sec = 1.25;
+  script.segments.push_back(seg);
+  ASSERT_TRUE(SaveScript(dir, script).ok());
+  std::string path = base::JoinPath(dir, "script.json");
+  std::string text = testing::ReadFileOrEmpty(path);
+  EXPECT_EQ(text, base::DumpJson(script.toJson()));
+  EXPECT_NE(text.find("\n  \"title\": \"Título\""), std::string::npos) << text;
+  EXPECT_NE(text.back(), '\n');
+  struct stat st{};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+  std::string missing = base::JoinPath(projects, "missing");
+  EXPECT_FALSE(SaveScript(missing, script).ok());
+  EXPECT_FALSE(base::PathExists(missing));
+}
+
+TEST(DubFolders, NormalisesLanguageCodes) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{"  EN ", "en"}, {"pt_BR", "ptbr"}, {"zh-CN", "zh-cn"}, {"", "en"}, {"_.!?", "en"}, {"es", "es"},
+               {"ÉS", "s"}};
+  for (const auto& c : cases) EXPECT_EQ(sanitizeLangCode(c.in), c.out) << c.in;
+  EXPECT_EQ(dubLangDir("/p", " FR "), "/p/dubs/fr");
+  EXPECT_EQ(dubScriptPath("/p", "pt_BR"), "/p/dubs/ptbr/dub_script.json");
+  EXPECT_EQ(dubAudioDir("/p", ""), "/p/dubs/en/audio");
+}
+
+TEST(DubFolders, ListsLanguagesThatHoldADub) {
+  testing::TempDir dir;
+  EXPECT_TRUE(ListDubLanguages(dir.path()).empty());  // no "dubs" folder
+  testing::WriteFile(dir.file("dubs/pt/dub_script.json"), "{}");
+  testing::WriteFile(dir.file("dubs/en/dub_script.json"), "{}");
+  testing::WriteFile(dir.file("dubs/fr/audio/seg_001.wav"), "x");
+  testing::WriteFile(dir.file("dubs/notes.txt"), "x");
+  EXPECT_EQ(ListDubLanguages(dir.path()), (std::vector<std::string>{"en", "pt"}));
+}
+
+}  // namespace
+}  // namespace korvel::app
