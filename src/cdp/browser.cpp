@@ -1,0 +1,145 @@
+#include "cdp/browser.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "cdp/connection.h"
+
+namespace korvel::cdp {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A browser that has not answered by then is not going to.
+constexpr auto kStartLimit = 60s;
+// Time given to Browser.close before the process is killed.
+constexpr auto kCloseLimit = 10s;
+
+std::string tail(const std::string& s, size_t n) { return s.size() <= n ? s : s.substr(s.size() - n); }
+
+}  // namespace
+
+base::Result<std::unique_ptr<Browser>> Browser::Launch(const base::Context& ctx, const LaunchOptions& opts) {
+  if (opts.exec_path.empty()) return base::Error("falta la ruta del navegador");
+  if (opts.user_data_dir.empty()) return base::Error("falta la carpeta de perfil del navegador");
+  if (ctx.Done()) return ctx.Err();
+
+  int to_browser[2] = {-1, -1};
+  int from_browser[2] = {-1, -1};
+  if (::pipe2(to_browser, O_CLOEXEC) != 0 || ::pipe2(from_browser, O_CLOEXEC) != 0) {
+    for (int fd : {to_browser[0], to_browser[1], from_browser[0], from_browser[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
+    return base::Error("no se pudo crear la conexión con el navegador");
+  }
+  base::ProcessOptions popts;
+  popts.inherit_fds = {{3, to_browser[0]}, {4, from_browser[1]}};
+  // The browser outlives the launching call: it ends with Close, Kill or this object.
+  auto started = base::Process::Start(base::Context::Background(), opts.exec_path,
+                                      BuildLaunchArgs(opts, ::geteuid() == 0), popts);
+  ::close(to_browser[0]);
+  ::close(from_browser[1]);
+  if (!started.ok()) {
+    ::close(to_browser[1]);
+    ::close(from_browser[0]);
+    return base::Errorf("no se pudo iniciar el navegador: %w", started.error());
+  }
+
+  std::unique_ptr<Browser> browser(new Browser());
+  browser->proc_ = std::move(started.value());
+  browser->conn_ = Connection::Open(to_browser[1], from_browser[0]);
+
+  auto [start_ctx, cancel] = base::Context::WithTimeout(ctx, kStartLimit);
+  auto version = browser->conn_->Call(start_ctx, "Browser.getVersion");
+  cancel();
+  if (!version.ok()) {
+    base::Error err = version.error();
+    if (err.text() == kBrowserClosed) {
+      browser->proc_->Wait();
+      std::string output = tail(browser->proc_->Output(), 2000);
+      err = output.empty() ? base::Error("el navegador se cerró al iniciar")
+                           : base::Error("el navegador se cerró al iniciar (" + output + ")");
+    }
+    browser->Kill();
+    return err;
+  }
+  return browser;
+}
+
+Browser::~Browser() { Kill(); }
+
+int Browser::pid() const { return proc_ ? proc_->pid() : -1; }
+
+bool Browser::Exited() { return !proc_ || proc_->Exited(); }
+
+void Browser::Kill() {
+  if (proc_) {
+    proc_->Kill();
+    proc_->Wait();  // reaps it and whatever it left in its group
+  }
+  if (conn_) conn_->Shutdown();
+}
+
+base::Result<Page> Browser::NewPage(const base::Context& ctx, const std::string& url) {
+  TRY(auto created, conn_->Call(ctx, "Target.createTarget", {{"url", "about:blank"}}));
+  std::string target_id = created.value("targetId", "");
+  if (target_id.empty()) return base::Error("Target.createTarget: respuesta sin targetId");
+  Page page(conn_, target_id);
+  base::Error err = page.Navigate(ctx, url);
+  if (err) {
+    // Closed even when the caller's context has ended: a dead tab must not stay behind.
+    auto [close_ctx, cancel] = base::Context::WithTimeout(base::Context::Background(), 5s);
+    (void)page.Close(close_ctx);
+    cancel();
+    return err;
+  }
+  return page;
+}
+
+base::Result<std::vector<Page>> Browser::Pages(const base::Context& ctx) {
+  TRY(auto res, conn_->Call(ctx, "Target.getTargets"));
+  std::vector<Page> pages;
+  if (!res.contains("targetInfos") || !res["targetInfos"].is_array()) return pages;
+  for (const auto& info : res["targetInfos"]) {
+    if (info.value("type", "") == "page") pages.emplace_back(conn_, info.value("targetId", ""));
+  }
+  return pages;
+}
+
+Page Browser::PageFor(const std::string& target_id) const { return Page(conn_, target_id); }
+
+base::Result<std::vector<Cookie>> Browser::Cookies(const base::Context& ctx) {
+  TRY(auto res, conn_->Call(ctx, "Storage.getCookies"));
+  std::vector<Cookie> cookies;
+  if (!res.contains("cookies") || !res["cookies"].is_array()) return cookies;
+  for (const auto& c : res["cookies"]) {
+    auto cookie = Cookie::fromJson(c);
+    if (!cookie.ok()) return cookie.error();
+    cookies.push_back(std::move(cookie.value()));
+  }
+  return cookies;
+}
+
+base::Error Browser::SetCookies(const base::Context& ctx, const std::vector<CookieParam>& cookies) {
+  base::Json list = base::Json::array();
+  for (const auto& c : cookies) list.push_back(c.toJson());
+  return conn_->Call(ctx, "Storage.setCookies", {{"cookies", list}}).error();
+}
+
+base::Error Browser::Close(const base::Context& ctx) {
+  if (!proc_) return {};
+  auto answer = conn_->Call(ctx, "Browser.close");
+  // The browser may drop the pipe before it answers: that is the close we asked for.
+  base::Error err = answer.ok() || answer.error().text() == kBrowserClosed ? base::Error() : answer.error();
+  auto deadline = base::Clock::now() + kCloseLimit;
+  while (!err && !proc_->Exited() && base::Clock::now() < deadline) {
+    if (!ctx.SleepFor(50ms)) break;
+  }
+  Kill();
+  return err;
+}
+
+}  // namespace korvel::cdp
