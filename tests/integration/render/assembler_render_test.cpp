@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <tuple>
+
+#include "base/context.h"
+#include "base/files.h"
+#include "base/text.h"
+#include "media_check.h"
+#include "recorder/event_log.h"
+#include "render/assembler.h"
+#include "support/test_support.h"
+
+namespace korvel::render {
+namespace {
+
+using testing::TempDir;
+
+struct Report {
+  std::string title, detail;
+  int percent;
+  bool operator==(const Report&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Report& r) {
+  return os << "{" << r.title << " | " << r.detail << " | " << r.percent << "}";
+}
+
+struct Project {
+  Project() { EXPECT_FALSE(base::MkdirAll(dir.file("audio"))); }
+  TempDir dir;
+  std::vector<Report> reports;
+  ProgressFunc progress() {
+    return [this](const std::string& t, const std::string& d, int p) { reports.push_back({t, d, p}); };
+  }
+  std::string file(const std::string& name) const { return dir.file(name); }
+  AssembleRequest request() const {
+    AssembleRequest r;
+    r.project_dir = dir.path();
+    r.raw_video_path = file("raw_capture.mp4");
+    return r;
+  }
+};
+
+SegmentInput step(int id, double start, double end, std::string caption, std::string audio = "") {
+  SegmentInput s;
+  s.id = id;
+  s.start_sec = start;
+  s.end_sec = end;
+  s.caption = std::move(caption);
+  s.audio_path = std::move(audio);
+  return s;
+}
+
+void expectJobStreams(const std::string& video, int w, int h) {
+  auto streams = check::Streams(video);
+  ASSERT_EQ(streams.size(), 2u) << video;
+  EXPECT_EQ(streams[0].codec_type, "video");
+  EXPECT_EQ(streams[0].codec_name, "h264");
+  EXPECT_EQ(streams[0].r_frame_rate, "30/1");
+  EXPECT_EQ(streams[0].width, w);
+  EXPECT_EQ(streams[0].height, h);
+  EXPECT_EQ(streams[1].codec_type, "audio");
+  EXPECT_EQ(streams[1].codec_name, "aac");
+  EXPECT_EQ(streams[1].sample_rate, 24000);
+  EXPECT_EQ(streams[1].channels, 1);
+}
+
+TEST(AssembleSegmentsRender, TwoStepsWithAVoiceLongerThanItsPicture) {
+  Project p;
+  testing::MakeTestVideo(p.file("raw_capture.mp4"), 4, 320, 180);
+  testing::MakeTestWav(p.file("audio/seg_001.wav"), 2.62);  // 1.5 s of picture: held 1.27 s
+  testing::MakeTestWav(p.file("audio/seg_002.wav"), 1.0);
+  AssembleRequest req = p.request();
+  req.output_file_name = "   ";
+  req.segments = {step(1, 0, 1.5, "Abre el menú", p.file("audio/seg_001.wav")),
+                  step(2, 1.5, 3.0, "", p.file("audio/seg_002.wav"))};
+  req.segments[1].narration = "  Pulsa guardar ";
+
+  auto r = Assembler().AssembleSegments(base::Context::Background(), req, p.progress());
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(r->video_path, p.file("tutorial_final.mp4"));
+  EXPECT_EQ(r->subtitles_path, p.file("subtitles.srt"));
+  EXPECT_DOUBLE_EQ(r->total_duration_sec, 4.27);
+  EXPECT_DOUBLE_EQ(r->freeze_added_sec, 1.27);
+  EXPECT_EQ(r->segments_count, 2);
+  EXPECT_TRUE(r->applied_effects.empty());
+
+  EXPECT_NEAR(check::Duration(r->video_path), r->total_duration_sec, 0.1);
+  expectJobStreams(r->video_path, 320, 180);
+  EXPECT_EQ(testing::ReadFileOrEmpty(r->subtitles_path),
+            "1\n00:00:00,000 --> 00:00:02,770\nAbre el menú\n\n2\n00:00:02,770 --> 00:00:04,270\nPulsa guardar\n\n");
+  EXPECT_FALSE(base::PathExists(p.file("render_tmp")));
+
+  const std::string render = "Renderizando segmentos HD localmente...";
+  EXPECT_EQ(p.reports, (std::vector<Report>{
+                           {"Preparando línea de tiempo...", "Calculando sincronización de 2 pasos y subtítulos SRT", 5},
+                           {render, "Paso 1 de 2 (0.0s → 1.5s) · pausa suave +1.3s para completar voz", 12},
+                           {render, "Paso 2 de 2 (1.5s → 3.0s)", 43},
+                           {"Ensamblando video HD final...",
+                            "Uniendo 2 clips con sincronización continua (4.3s totales)", 85},
+                           {"¡Video HD listo!", "Ensamblado completado con éxito", 100},
+                       }));
+}
+
+TEST(AssembleSegmentsRender, EveryEffectWithBrandCards) {
+  Project p;
+  testing::MakeTestVideo(p.file("raw_capture.mp4"), 3, 320, 180);
+  testing::MakeTestVideo(p.file("webcam_raw.mp4"), 3, 160, 120);
+  testing::RunFFmpeg({"-f", "lavfi", "-i", "sine=frequency=220:sample_rate=48000:duration=3", "-c:a", "aac",
+                      p.file("track_mic.m4a")});
+  testing::MakeTestWav(p.file("audio/seg_001.wav"), 1.0);
+  check::MakeLogo(p.file("logo.png"), 64, 32);
+  ASSERT_FALSE(recorder::SaveEventLog(p.file("events.json"), 320, 180, 30,
+                                      {recorder::InputEvent{0.6, "click", 80, 45, "left", "", "", ""}}));
+
+  AssembleRequest req = p.request();
+  req.output_file_name = " final con marca.mp4 ";
+  req.video_title = "It's 100% done";
+  req.burn_subtitles = true;
+  req.segments = {step(1, 0, 2, "Primer paso", p.file("audio/seg_001.wav")), step(2, 2, 3, "Segundo paso")};
+  req.segments[1].highlight_box = HighlightBox{0.5, 0.5, 0.25, 0.25};
+  req.auto_zoom = AutoZoomConfig{true, 1.4, 0.3, ""};
+  req.webcam = WebcamConfig{true, "", "bottom-left", 120, ""};
+  req.audio_mix = AudioMixConfig{true, 1.0, true, 0.85, true, 0.45, true, 0.22};  // no system track: mic only
+  BrandKitOptions kit;
+  kit.enabled = true;
+  kit.brand_name = "Acme";
+  kit.tagline = "Hecho con cariño";
+  kit.logo_path = p.file("logo.png");
+  kit.watermark_enabled = true;
+  kit.watermark_position = "top-right";
+  kit.watermark_scale = 0.2;
+  kit.watermark_opacity = 0.6;
+  kit.intro_enabled = true;  // length 0: the default 2.5 s card
+  kit.outro_enabled = true;
+  kit.outro_duration_sec = 1;
+  req.brand_kit = kit;
+
+  auto r = Assembler().AssembleSegments(base::Context::Background(), req, p.progress());
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(r->video_path, p.file("final con marca.mp4"));
+  EXPECT_EQ(r->applied_effects, (std::vector<std::string>{"Auto-Zoom", "Webcam", "Audio Multipista", "Marca de agua",
+                                                          "Intro de marca", "Outro de marca"}));
+  EXPECT_DOUBLE_EQ(r->total_duration_sec, 6.5);
+  EXPECT_NEAR(check::Duration(r->video_path), 6.5, 0.25);
+  expectJobStreams(r->video_path, 320, 180);
+  // The subtitles are shifted by the intro so they line up with the joined video.
+  EXPECT_EQ(testing::ReadFileOrEmpty(r->subtitles_path),
+            "1\n00:00:02,500 --> 00:00:04,500\nPrimer paso\n\n2\n00:00:04,500 --> 00:00:05,500\nSegundo paso\n\n");
+  EXPECT_FALSE(base::PathExists(p.file("render_tmp")));
+
+  std::vector<int> percents;
+  for (const auto& rep : p.reports) percents.push_back(rep.percent);
+  EXPECT_EQ(percents, (std::vector<int>{5, 8, 12, 43, 76, 85, 100}));
+  EXPECT_EQ(p.reports[1], (Report{"Generando Intro de marca...", "Aplicando colores y logo del Kit de Marca", 8}));
+  EXPECT_EQ(p.reports[4], (Report{"Generando Outro de marca...", "Creando cierre institucional del Kit de Marca", 76}));
+  EXPECT_EQ(p.reports[5].detail, "Uniendo 2 clips con sincronización continua (6.5s totales)");
+}
+
+TEST(AssembleSegmentsRender, MissingVoiceFileRendersWithSilence) {
+  Project p;
+  testing::MakeTestVideo(p.file("raw_capture.mp4"), 2, 320, 180);
+  AssembleRequest req = p.request();
+  req.segments = {step(1, 0, 2, "Sin voz", p.file("audio/seg_001.wav"))};
+  auto r = Assembler().AssembleSegments(base::Context::Background(), req);
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_DOUBLE_EQ(r->total_duration_sec, 2);
+  EXPECT_DOUBLE_EQ(r->freeze_added_sec, 0);
+  EXPECT_NEAR(check::Duration(r->video_path), 2, 0.1);
+  expectJobStreams(r->video_path, 320, 180);
+  EXPECT_FALSE(base::PathExists(p.file("render_tmp")));
+}
+
+TEST(AssembleSegmentsRender, CancelKillsTheRunningStep) {
+  Project p;
+  testing::MakeTestVideo(p.file("raw_capture.mp4"), 1, 320, 180);
+  AssembleRequest req = p.request();
+  req.segments = {step(1, 0, 1, "Largo")};
+  req.segments[0].audio_dur_sec = 1800;  // a half-hour held frame: far longer than the test waits
+  auto [ctx, cancel] = base::Context::WithCancel(base::Context::Background());
+  std::thread canceller;
+  auto progress = [&, cancel = cancel](const std::string& title, const std::string&, int) {
+    if (title != "Renderizando segmentos HD localmente..." || canceller.joinable()) return;
+    canceller = std::thread([cancel] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      cancel();
+    });
+  };
+  auto started = std::chrono::steady_clock::now();
+  auto r = Assembler().AssembleSegments(ctx, req, progress);
+  auto elapsed = std::chrono::steady_clock::now() - started;
+  if (canceller.joinable()) canceller.join();
+  ASSERT_FALSE(r.ok());
+  EXPECT_TRUE(r.error().isCanceled());
+  EXPECT_TRUE(base::StartsWith(r.error().text(), "error renderizando segmento 1: context canceled (")) << r.error().text();
+  EXPECT_LT(elapsed, std::chrono::seconds(60));
+  EXPECT_FALSE(base::PathExists(p.file("render_tmp")));
+  EXPECT_FALSE(base::PathExists(p.file("tutorial_final.mp4")));
+}
+
+TEST(AssembleSegmentsRender, CorruptRecordingNamesTheFailedStep) {
+  Project p;
+  testing::WriteFile(p.file("raw_capture.mp4"), "this is not a video");
+  AssembleRequest req = p.request();
+  req.segments = {step(1, 0, 1, "Uno")};
+  auto r = Assembler().AssembleSegments(base::Context::Background(), req);
+  ASSERT_FALSE(r.ok());
+  const std::string& text = r.error().text();
+  EXPECT_TRUE(base::StartsWith(text, "error renderizando segmento 1: exit status ")) << text;
+  EXPECT_NE(text.find("raw_capture.mp4"), std::string::npos) << "FFmpeg's output belongs in the message: " << text;
+  EXPECT_TRUE(base::EndsWith(text, ")"));
+  EXPECT_FALSE(base::PathExists(p.file("render_tmp")));
+  // The subtitles were written before the steps and stay.
+  EXPECT_EQ(testing::ReadFileOrEmpty(p.file("subtitles.srt")), "1\n00:00:00,000 --> 00:00:01,000\nUno\n\n");
+}
+
+}  // namespace
+}  // namespace korvel::render

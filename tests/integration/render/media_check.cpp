@@ -1,0 +1,70 @@
+#include "media_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "base/json.h"
+#include "base/process.h"
+#include "base/files.h"
+#include "support/test_support.h"
+
+namespace korvel::render::check {
+
+std::vector<Stream> Streams(const std::string& path) {
+  auto r = base::RunCombined(base::Context::Background(), "ffprobe",
+                             {"-v", "error", "-show_entries",
+                              "stream=codec_type,codec_name,r_frame_rate,sample_rate,channels,width,height", "-of",
+                              "json", path});
+  std::vector<Stream> out;
+  if (!r.ok()) return out;
+  auto j = base::ParseJson(*r);
+  if (!j.ok() || !j->contains("streams")) return out;
+  for (const auto& s : (*j)["streams"]) {
+    Stream st;
+    st.codec_type = s.value("codec_type", "");
+    st.codec_name = s.value("codec_name", "");
+    st.r_frame_rate = s.value("r_frame_rate", "");
+    st.sample_rate = std::atoi(s.value("sample_rate", "0").c_str());
+    st.channels = s.value("channels", 0);
+    st.width = s.value("width", 0);
+    st.height = s.value("height", 0);
+    out.push_back(st);
+  }
+  return out;
+}
+
+double Duration(const std::string& path) {
+  auto r = base::RunCombined(base::Context::Background(), "ffprobe",
+                             {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+  return r.ok() ? std::atof(r->c_str()) : 0;
+}
+
+std::string GreyFrame(const std::string& path, double t, int w, int h) {
+  auto dir = base::MakeTempDir("korvel-frame-");
+  if (!dir.ok()) return "";
+  std::string raw = base::JoinPath(*dir, "frame.gray");
+  auto r = base::RunCombined(base::Context::Background(), "ffmpeg",
+                             {"-hide_banner", "-loglevel", "error", "-y", "-ss", std::to_string(t), "-i", path,
+                              "-frames:v", "1", "-vf", "scale=" + std::to_string(w) + ":" + std::to_string(h),
+                              "-f", "rawvideo", "-pix_fmt", "gray", raw});
+  std::string bytes = r.ok() ? testing::ReadFileOrEmpty(raw) : "";
+  base::RemoveAll(*dir);
+  return bytes;
+}
+
+double MeanDiff(const std::string& a, const std::string& b) {
+  if (a.size() != b.size() || a.empty()) return 255;
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    sum += std::abs(static_cast<int>(static_cast<unsigned char>(a[i])) - static_cast<int>(static_cast<unsigned char>(b[i])));
+  }
+  return sum / static_cast<double>(a.size());
+}
+
+void MakeLogo(const std::string& path, int w, int h) {
+  testing::RunFFmpeg({"-f", "lavfi", "-i", "color=c=red@1.0:s=" + std::to_string(w) + "x" + std::to_string(h),
+                      "-frames:v", "1", "-pix_fmt", "rgba", path});
+}
+
+}  // namespace korvel::render::check

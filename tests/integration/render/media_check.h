@@ -1,0 +1,29 @@
+// Checks on rendered files for the renderer's integration tests: stream layout
+// from ffprobe and single frames as grey pixels.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korvel::render::check {
+
+struct Stream {
+  std::string codec_type;
+  std::string codec_name;
+  std::string r_frame_rate;
+  int sample_rate = 0;
+  int channels = 0;
+  int width = 0;
+  int height = 0;
+};
+
+std::vector<Stream> Streams(const std::string& path);
+double Duration(const std::string& path);  // container duration from ffprobe
+// The frame at `t` seconds as w*h grey bytes ("" when it cannot be read).
+std::string GreyFrame(const std::string& path, double t, int w, int h);
+// Mean absolute difference of two equally sized grey frames (255 when sizes differ).
+double MeanDiff(const std::string& a, const std::string& b);
+// A PNG logo of w×h with an opaque coloured square on a transparent field.
+void MakeLogo(const std::string& path, int w, int h);
+
+}  // namespace korvel::render::check
