@@ -1,0 +1,279 @@
+#include "app/app.h"
+
+#include "api/client.h"
+#include "app/workspace.h"
+#include "base/files.h"
+#include "base/text.h"
+#include "config/folders.h"
+#include "media/ffmpeg.h"
+#include "platform/open_external.h"
+#include "recorder/devices.h"
+#include "recorder/service.h"
+#include "recorder/windows.h"
+#include "render/assembler.h"
+
+namespace korvel::app {
+
+AppEffects AppEffects::System() {
+  AppEffects e;
+  e.desktop = &platform::SystemDesktop();
+  e.openWithDesktop = platform::OpenExternal;
+  e.setCaptureExclusion = [desktop = e.desktop](bool excluded) {
+    recorder::SetStudioCaptureExcluded(*desktop, excluded);
+  };
+  return e;
+}
+
+App::App(config::Store cfg, std::shared_ptr<api::Client> client, std::shared_ptr<recorder::Service> recorder,
+         std::shared_ptr<render::Assembler> renderer, AppEffects effects)
+    : cfg_(std::move(cfg)),
+      client_(std::move(client)),
+      recorder_(std::move(recorder)),
+      renderer_(std::move(renderer)),
+      effects_(std::move(effects)) {}
+
+App::~App() = default;
+
+std::optional<base::Context> App::shellContext() const {
+  std::lock_guard<std::mutex> lock(ctx_mu_);
+  return ctx_;
+}
+
+void App::startup(const base::Context& ctx) {
+  {
+    std::lock_guard<std::mutex> lock(ctx_mu_);
+    ctx_ = ctx;
+  }
+  auto state = cfg_.Load();
+  if (!state.ok()) return;  // unreadable settings: stay disconnected
+  if (state->connected()) client_->Configure(state->tenant_url, state->access_token);
+}
+
+void App::shutdown(const base::Context&) {
+  stopAutopilotJob();
+  base::CancelFunc cancelDubbing;
+  {
+    std::lock_guard<std::mutex> lock(job_mu_);
+    cancelDubbing = std::move(cancelDubbing_);
+    cancelDubbing_ = nullptr;
+  }
+  if (cancelDubbing) cancelDubbing();
+  clearHotkeys();
+  (void)recorder_->Stop();  // a recording in progress is not finalised
+}
+
+AppStatus App::GetStatus() {
+  config::State state = cfg_.Load().value();  // fields that could not be read stay empty
+  AppStatus s;
+  s.connected = state.connected();
+  s.tenant_url = state.tenant_url;
+  s.user_name = state.user_name;
+  s.tenant_name = state.tenant_name;
+  s.last_autopilot_url = state.last_autopilot_url;
+  s.ffmpeg_path = media::DetectFFmpeg();
+  s.ffmpeg_ready = !s.ffmpeg_path.empty();
+  s.is_recording = recorder_->IsRecording();
+  return s;
+}
+
+base::Result<AppStatus> App::finishLogin(const base::Result<api::LoginResponse>& login) {
+  if (!login.ok()) return base::Result<AppStatus>(GetStatus(), login.error());
+  // A fresh state: the brand kit and the last Autopilot address of another
+  // session are not carried over.
+  config::State state;
+  state.tenant_url = login->tenant_url;
+  state.tenant_name = login->tenant_name;
+  state.user_name = login->user_name;
+  state.access_token = login->access_token;
+  if (base::Error err = cfg_.Save(state)) {
+    return base::Result<AppStatus>(GetStatus(), base::Errorf("no se pudo guardar la sesión local: %w", err));
+  }
+  client_->Configure(login->tenant_url, login->access_token);
+  return GetStatus();
+}
+
+base::Result<AppStatus> App::ConnectTenant(const std::string& tenantURL, const std::string& email,
+                                           const std::string& password) {
+  auto ctx = shellContext().value_or(base::Context::Background());
+  return finishLogin(client_->Login(ctx, tenantURL, email, password));
+}
+
+base::Result<AppStatus> App::ConnectWithCode(const std::string& code, const std::string& serverURL) {
+  auto ctx = shellContext().value_or(base::Context::Background());
+  return finishLogin(client_->LoginWithCode(ctx, serverURL, code));
+}
+
+base::Error App::DisconnectTenant() {
+  client_->Configure("", "");
+  return cfg_.Clear();
+}
+
+base::Result<api::MeResponse> App::GetAccountInfo() {
+  return client_->GetMe(shellContext().value_or(base::Context::Background()));
+}
+
+base::Result<std::vector<std::string>> App::ListOpenWindows() {
+  if (!effects_.desktop) return std::vector<std::string>{};
+  return recorder::ListOpenWindows(*effects_.desktop);
+}
+
+recorder::MediaDevices App::ListMediaDevices() {
+  return recorder::ListMediaDevices(shellContext().value_or(base::Context::Background()));
+}
+
+void App::withShell(const std::function<void(platform::Shell&, const base::Context&)>& op) {
+  auto ctx = shellContext();
+  if (!ctx || !shell_) return;
+  op(*shell_, *ctx);
+}
+
+void App::MinimizeApp() {
+  withShell([](platform::Shell& s, const base::Context& ctx) { s.WindowMinimise(ctx); });
+}
+
+void App::RestoreApp() {
+  withShell([](platform::Shell& s, const base::Context& ctx) { s.WindowUnminimise(ctx); });
+}
+
+void App::EnterFloatingBar() {
+  withShell([this](platform::Shell& s, const base::Context& ctx) {
+    s.WindowUnminimise(ctx);
+    s.WindowSetMinSize(ctx, 420, 96);
+    s.WindowSetSize(ctx, 520, 112);
+    s.WindowSetPosition(ctx, 40, 24);
+    s.WindowSetAlwaysOnTop(ctx, true);
+    s.WindowShow(ctx);
+    if (effects_.setCaptureExclusion) effects_.setCaptureExclusion(true);
+  });
+}
+
+void App::ExitFloatingBar() {
+  withShell([this](platform::Shell& s, const base::Context& ctx) {
+    if (effects_.setCaptureExclusion) effects_.setCaptureExclusion(false);
+    s.WindowSetAlwaysOnTop(ctx, false);
+    s.WindowSetMinSize(ctx, kWindowMinWidth, kWindowMinHeight);
+    s.WindowSetSize(ctx, kWindowWidth, kWindowHeight);
+    s.WindowCenter(ctx);
+  });
+}
+
+void App::OpenExternalURL(const std::string& url) {
+  std::string trimmed = base::TrimSpace(url);
+  if (trimmed.empty()) return;
+  // Only web addresses: a page must not make the desktop run other schemes.
+  if (!base::StartsWith(trimmed, "https://") && !base::StartsWith(trimmed, "http://")) return;
+  withShell([&](platform::Shell& s, const base::Context& ctx) { s.BrowserOpenURL(ctx, trimmed); });
+}
+
+base::Error App::OpenFolder(const std::string& path) {
+  if (path.empty()) return {};
+  return effects_.openWithDesktop(path);
+}
+
+base::Error App::PlayVideo(const std::string& path) {
+  if (path.empty()) return {};
+  return effects_.openWithDesktop(path);
+}
+
+base::Error App::OpenLocalFile(const std::string& path) {
+  if (base::TrimSpace(path).empty()) return {};
+  return effects_.openWithDesktop(path);
+}
+
+base::Result<std::vector<ProjectSummary>> App::ListProjects() { return app::ListProjects(); }
+base::Error App::DeleteProject(const std::string& path) { return app::DeleteProject(path); }
+base::Result<api::ScriptResponse> App::LoadProjectScript(const std::string& projectDir) {
+  return app::LoadProjectScript(projectDir);
+}
+base::Error App::SaveScript(const std::string& projectDir, const api::ScriptResponse& script) {
+  return app::SaveScript(projectDir, script);
+}
+
+platform::LocalReply App::localMediaHandler(const platform::LocalRequest& req) {
+  if (req.path != "/local-media") return platform::LocalReply::NotFound();
+  std::string path = req.param("path");
+  if (path.empty()) return platform::LocalReply::Text(400, "ruta requerida");
+  auto projects = config::ProjectsDir();
+  if (!projects.ok()) return platform::LocalReply::Text(500, "directorio base no disponible");
+  // Links are resolved before comparing: a link inside the projects folder
+  // that points elsewhere is outside.
+  if (!base::IsInsideFolder(path, projects.value())) return platform::LocalReply::Text(403, "acceso denegado");
+  return platform::LocalReply::Serve(base::AbsPath(path));
+}
+
+void App::emitEvent(const std::string& name, const base::Json& payload) {
+  withShell([&](platform::Shell& s, const base::Context& ctx) { s.EmitEvent(ctx, name, payload); });
+}
+
+void App::emitProgress(const std::string& title, const std::string& detail, int percent) {
+  base::Json payload = base::Json::object();
+  payload["title"] = title;
+  payload["detail"] = detail;
+  payload["percent"] = percent;
+  emitEvent(kEventProgress, payload);
+}
+
+void App::clearHotkeys() {
+  std::function<void()> release;
+  {
+    std::lock_guard<std::mutex> lock(job_mu_);
+    release = std::move(stopHotkeys_);
+    stopHotkeys_ = nullptr;
+  }
+  if (release) release();
+}
+
+void App::setStopHotkeys(std::function<void()> release) {
+  std::lock_guard<std::mutex> lock(job_mu_);
+  stopHotkeys_ = std::move(release);
+}
+
+void App::setCancelDubbing(base::CancelFunc cancel) {
+  base::CancelFunc previous;
+  {
+    std::lock_guard<std::mutex> lock(job_mu_);
+    previous = std::move(cancelDubbing_);
+    cancelDubbing_ = std::move(cancel);
+  }
+  if (previous) previous();
+}
+
+void App::clearCancelDubbing() {
+  base::CancelFunc cancel;
+  {
+    std::lock_guard<std::mutex> lock(job_mu_);
+    cancel = std::move(cancelDubbing_);
+    cancelDubbing_ = nullptr;
+  }
+  if (cancel) cancel();
+}
+
+void App::setCancelAutopilot(base::CancelFunc cancel) {
+  std::lock_guard<std::mutex> lock(job_mu_);
+  cancelAutopilot_ = std::move(cancel);
+}
+
+void App::setUserContinueQueue(std::shared_ptr<ContinueQueue> queue) {
+  std::lock_guard<std::mutex> lock(job_mu_);
+  userContinueCh_ = std::move(queue);
+}
+
+std::shared_ptr<ContinueQueue> App::userContinueQueue() {
+  std::lock_guard<std::mutex> lock(job_mu_);
+  return userContinueCh_;
+}
+
+void App::stopAutopilotJob() {
+  std::shared_ptr<ContinueQueue> queue;
+  base::CancelFunc cancel;
+  {
+    std::lock_guard<std::mutex> lock(job_mu_);
+    queue = userContinueCh_;
+    cancel = std::move(cancelAutopilot_);
+    cancelAutopilot_ = nullptr;
+  }
+  if (queue) queue->TryPut(false);
+  if (cancel) cancel();
+}
+
+}  // namespace korvel::app

@@ -1,0 +1,176 @@
+// app/app.h: the application object whose methods the page calls. It wires the
+// long-lived services together once, restores the cloud session at start,
+// tears running jobs down at exit, reports status, connects and disconnects the
+// tenant, forwards progress and hotkeys to the page as events, moves the
+// window in and out of the recording floating bar, opens folders, files and
+// addresses for the user, and serves project media to the page.
+//
+// Bound calls run on the bridge's threads, several at once: the job fields
+// (hotkey release, Autopilot and dubbing cancels, continue queue) are guarded
+// by one lock held only while a field is read or replaced.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/records.h"
+#include "app/app_status.h"
+#include "app/continue_queue.h"
+#include "app/project_summary.h"
+#include "base/context.h"
+#include "base/result.h"
+#include "config/store.h"
+#include "platform/desktop.h"
+#include "platform/shell.h"
+
+namespace korvel::api {
+class Client;
+}
+namespace korvel::recorder {
+class Service;
+struct MediaDevices;
+}
+namespace korvel::render {
+class Assembler;
+}
+// Filled in by their own modules; the application only holds them.
+namespace korvel::autopilot {
+class Runner;
+}
+namespace korvel::eduguide {
+class Generator;
+}
+namespace korvel::dubbing {
+class Service;
+}
+
+namespace korvel::app {
+
+// The window title; the recorder also finds the studio window by it.
+inline constexpr const char* kWindowTitle = "KORVEL Studio";
+inline constexpr int kWindowWidth = 1180, kWindowHeight = 760;
+inline constexpr int kWindowMinWidth = 960, kWindowMinHeight = 640;
+
+inline constexpr const char* kEventProgress = "studio:progress";
+inline constexpr const char* kEventHotkeyPause = "studio:hotkey:pause";
+inline constexpr const char* kEventHotkeyStop = "studio:hotkey:stop";
+inline constexpr const char* kEventAutopilotNeedsUser = "studio:autopilot:needs_user";
+
+// What the application does outside itself, replaceable in tests.
+struct AppEffects {
+  // The window system's services (windows, capture exclusion, hotkeys).
+  platform::Desktop* desktop = nullptr;
+  // Opens a folder, a file or an address with the desktop (detached).
+  std::function<base::Error(const std::string& target)> openWithDesktop;
+  // Keeps the studio window out of screen capture, or stops doing so.
+  std::function<void(bool excluded)> setCaptureExclusion;
+
+  // The real ones: the system desktop and "xdg-open".
+  static AppEffects System();
+};
+
+class App {
+ public:
+  App(config::Store cfg, std::shared_ptr<api::Client> client, std::shared_ptr<recorder::Service> recorder,
+      std::shared_ptr<render::Assembler> renderer, AppEffects effects);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // The shell whose window and events this application uses (set before Run).
+  void setShell(platform::Shell* shell) { shell_ = shell; }
+
+  // Lifecycle (called by the shell).
+  void startup(const base::Context& ctx);
+  void shutdown(const base::Context& ctx);
+
+  // Status and connection.
+  AppStatus GetStatus();
+  base::Result<AppStatus> ConnectTenant(const std::string& tenantURL, const std::string& email,
+                                        const std::string& password);
+  base::Result<AppStatus> ConnectWithCode(const std::string& code, const std::string& serverURL);
+  base::Error DisconnectTenant();
+  base::Result<api::MeResponse> GetAccountInfo();
+  base::Result<std::vector<std::string>> ListOpenWindows();
+  recorder::MediaDevices ListMediaDevices();
+
+  // Window manoeuvres (nothing happens before the shell has started).
+  void MinimizeApp();
+  void RestoreApp();
+  void EnterFloatingBar();
+  void ExitFloatingBar();
+
+  // Opening things for the user.
+  void OpenExternalURL(const std::string& url);
+  base::Error OpenFolder(const std::string& path);
+  base::Error PlayVideo(const std::string& path);
+  base::Error OpenLocalFile(const std::string& path);
+
+  // Project workspace.
+  base::Result<std::vector<ProjectSummary>> ListProjects();
+  base::Error DeleteProject(const std::string& path);
+  base::Result<api::ScriptResponse> LoadProjectScript(const std::string& projectDir);
+  base::Error SaveScript(const std::string& projectDir, const api::ScriptResponse& script);
+  base::Result<ProjectSummary> ImportVideoFile();
+
+  // Serves files of the projects folder at "/local-media?path=...".
+  platform::LocalReply localMediaHandler(const platform::LocalRequest& req);
+
+  // Shared by the other operations of the application.
+  void emitProgress(const std::string& title, const std::string& detail, int percent);
+  void emitEvent(const std::string& name, const base::Json& payload);
+  void clearHotkeys();
+  void setStopHotkeys(std::function<void()> release);
+  // Holds the cancel of a new dubbing job, cancelling the one before it.
+  void setCancelDubbing(base::CancelFunc cancel);
+  void clearCancelDubbing();
+  void setCancelAutopilot(base::CancelFunc cancel);
+  void setUserContinueQueue(std::shared_ptr<ContinueQueue> queue);
+  std::shared_ptr<ContinueQueue> userContinueQueue();
+  // The continue/stop steps of stopping a running Autopilot.
+  void stopAutopilotJob();
+  // The shell's run context; none before startup.
+  std::optional<base::Context> shellContext() const;
+
+  // The long-lived services, for the operations of other features.
+  config::Store& cfg() { return cfg_; }
+  api::Client& client() { return *client_; }
+  recorder::Service& recorder() { return *recorder_; }
+  render::Assembler& renderer() { return *renderer_; }
+  std::shared_ptr<autopilot::Runner> autopilot;
+  std::shared_ptr<eduguide::Generator> eduGuide;
+  std::shared_ptr<dubbing::Service> dubbing;
+
+ private:
+  base::Result<AppStatus> finishLogin(const base::Result<api::LoginResponse>& login);
+  // Runs `op` with the shell and its context, when both are there.
+  void withShell(const std::function<void(platform::Shell&, const base::Context&)>& op);
+
+  mutable std::mutex ctx_mu_;
+  std::optional<base::Context> ctx_;
+  config::Store cfg_;
+  std::shared_ptr<api::Client> client_;
+  std::shared_ptr<recorder::Service> recorder_;
+  std::shared_ptr<render::Assembler> renderer_;
+
+  std::mutex job_mu_;  // guards the four job fields below
+  std::function<void()> stopHotkeys_;
+  base::CancelFunc cancelAutopilot_;
+  base::CancelFunc cancelDubbing_;
+  std::shared_ptr<ContinueQueue> userContinueCh_;
+
+  AppEffects effects_;
+  platform::Shell* shell_ = nullptr;
+};
+
+// The one application of the process, with the real services.
+std::unique_ptr<App> NewApp();
+
+// The shell options of the studio window for `app`.
+platform::AppOptions StudioOptions(App& app);
+
+}  // namespace korvel::app

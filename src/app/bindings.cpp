@@ -1,0 +1,35 @@
+#include "app/bindings.h"
+
+#include "app/bind_method.h"
+#include "recorder/devices.h"
+
+namespace korvel::app {
+
+platform::MethodTable BindMethods(App& app) {
+  using binding::bind;
+  // One line per method; features that arrive later add their lines here.
+  return {
+      bind(app, "GetStatus", &App::GetStatus),
+      bind(app, "ConnectTenant", &App::ConnectTenant),
+      bind(app, "ConnectWithCode", &App::ConnectWithCode),
+      bind(app, "DisconnectTenant", &App::DisconnectTenant),
+      bind(app, "GetAccountInfo", &App::GetAccountInfo),
+      bind(app, "ListOpenWindows", &App::ListOpenWindows),
+      bind(app, "ListMediaDevices", &App::ListMediaDevices),
+      bind(app, "MinimizeApp", &App::MinimizeApp),
+      bind(app, "RestoreApp", &App::RestoreApp),
+      bind(app, "EnterFloatingBar", &App::EnterFloatingBar),
+      bind(app, "ExitFloatingBar", &App::ExitFloatingBar),
+      bind(app, "OpenExternalURL", &App::OpenExternalURL),
+      bind(app, "OpenFolder", &App::OpenFolder),
+      bind(app, "PlayVideo", &App::PlayVideo),
+      bind(app, "OpenLocalFile", &App::OpenLocalFile),
+      bind(app, "ListProjects", &App::ListProjects),
+      bind(app, "DeleteProject", &App::DeleteProject),
+      bind(app, "LoadProjectScript", &App::LoadProjectScript),
+      bind(app, "SaveScript", &App::SaveScript),
+      bind(app, "ImportVideoFile", &App::ImportVideoFile),
+  };
+}
+
+}  // namespace korvel::app

@@ -1,0 +1,68 @@
+#include "app/import_video.h"
+
+#include "app/app.h"
+#include "app/workspace.h"
+#include "base/files.h"
+#include "base/process.h"
+#include "base/text.h"
+#include "base/timefmt.h"
+#include "media/probe.h"
+#include "recorder/event_log.h"
+
+namespace korvel::app {
+
+platform::FileFilter importFilter() {
+  return {"Videos (*.mp4, *.mov, *.mkv, *.webm)", "*.mp4;*.mov;*.mkv;*.webm"};
+}
+
+std::string importExtension(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  size_t start = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot < start) return "";
+  return base::ToLowerAscii(path.substr(dot));
+}
+
+std::vector<std::string> importConvertArgs(const std::string& input, const std::string& output) {
+  return {"-y",      "-i",      input,       "-c:v", "libx264", "-preset",    "veryfast", "-crf",
+          "18",      "-pix_fmt", "yuv420p",   "-c:a", "aac",     "-movflags", "+faststart", output};
+}
+
+base::Result<ProjectSummary> App::ImportVideoFile() {
+  auto ctx = shellContext();
+  if (!ctx || !shell_) return ProjectSummary{};
+  auto chosen = shell_->OpenFileDialog(*ctx, kImportDialogTitle, importFilter());
+  if (!chosen.ok() || base::TrimSpace(chosen.value()).empty()) return ProjectSummary{};  // cancelled
+  const std::string source = chosen.value();
+
+  TRY(std::string dir, newProjectDir());
+  emitProgress("Importando video...", "Preparando archivo en tu espacio local de KORVEL Studio", 20);
+
+  const std::string raw = base::JoinPath(dir, kRawCaptureFile);
+  if (importExtension(source) == ".mp4") {
+    if (base::Error err = copyFile(source, raw)) return base::Errorf("no se pudo copiar el video: %w", err);
+  } else {
+    auto run = base::RunCombined(*ctx, "ffmpeg", importConvertArgs(source, raw));
+    if (!run.ok()) {
+      return base::Errorf("no se pudo convertir el video a MP4: %w (%s)", run.error(), run.value().c_str());
+    }
+  }
+
+  (void)recorder::SaveEventLog(base::JoinPath(dir, kEventsFile), 0, 0, 30, {});
+  emitProgress("Generando copia liviana para IA...", "Creando proxy 480p para análisis rápido con Gemini", 65);
+  const std::string proxy = base::JoinPath(dir, kProxyFile);
+  RETURN_IF_ERROR(media::GenerateProxy(*ctx, raw, proxy));
+  emitProgress("¡Video importado!", "Listo para reproducir y analizar con IA", 100);
+
+  ProjectSummary p;
+  p.name = base::BaseName(dir);
+  p.created_at = base::FormatLocalDateTime(base::WallClock::now());
+  p.project_dir = dir;
+  p.raw_video_path = raw;
+  p.proxy_video_path = proxy;
+  p.raw_size_mb = media::fileSizeMB(raw);
+  p.proxy_size_mb = media::fileSizeMB(proxy);
+  return p;
+}
+
+}  // namespace korvel::app

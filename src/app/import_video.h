@@ -1,0 +1,23 @@
+// app/import_video.h: the pieces of importing a video file as a new project
+// that can be checked without a dialog or FFmpeg.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/shell.h"
+
+namespace korvel::app {
+
+inline constexpr const char* kImportDialogTitle = "Seleccionar video para narrar con IA";
+// The one filter of the import dialog.
+platform::FileFilter importFilter();
+
+// The extension after the last "." of the last path element (after "/" or
+// "\"), in lower case: ".mp4" of "C:\clips\A.MP4"; "" when none.
+std::string importExtension(const std::string& path);
+
+// FFmpeg's arguments to turn a non-MP4 video into "raw_capture.mp4".
+std::vector<std::string> importConvertArgs(const std::string& input, const std::string& output);
+
+}  // namespace korvel::app

@@ -1,0 +1,11 @@
+// app/main_entry.h: the process entry. Builds the application, picks the
+// window shell when a display opens (the headless shell otherwise) and runs
+// it; a shell that cannot start is the one message written before the process
+// ends with a failure status.
+#pragma once
+
+namespace korvel::app {
+
+int RunStudio();
+
+}  // namespace korvel::app

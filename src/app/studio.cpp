@@ -1,0 +1,61 @@
+#include "app/main_entry.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include "api/client.h"
+#include "app/app.h"
+#include "app/bindings.h"
+#include "config/store.h"
+#include "embedded/frontend.h"
+#include "platform/gtk_shell.h"
+#include "platform/headless_shell.h"
+#include "recorder/service.h"
+#include "render/assembler.h"
+
+namespace korvel::app {
+
+std::unique_ptr<App> NewApp() {
+  AppEffects effects = AppEffects::System();
+  // The client makes its own HTTP client with the 180-second limit per request.
+  auto client = std::make_shared<api::Client>();
+  recorder::ServiceConfig recorderConfig;
+  recorderConfig.desktop = effects.desktop;
+  auto recorder = std::make_shared<recorder::Service>(recorderConfig);
+  auto renderer = std::make_shared<render::Assembler>();
+  return std::make_unique<App>(config::NewStore(), client, recorder, renderer, std::move(effects));
+}
+
+platform::AppOptions StudioOptions(App& app) {
+  platform::AppOptions o;
+  o.title = kWindowTitle;
+  o.width = kWindowWidth;
+  o.height = kWindowHeight;
+  o.min_width = kWindowMinWidth;
+  o.min_height = kWindowMinHeight;
+  o.background = {15, 17, 23, 1};
+  o.assets = &embedded::frontend();
+  o.local_handler = [&app](const platform::LocalRequest& req) { return app.localMediaHandler(req); };
+  o.on_startup = [&app](const base::Context& ctx) { app.startup(ctx); };
+  o.on_shutdown = [&app](const base::Context& ctx) { app.shutdown(ctx); };
+  o.methods = BindMethods(app);
+  return o;
+}
+
+int RunStudio() {
+  // A page or browser that goes away mid-answer must not end the process.
+  std::signal(SIGPIPE, SIG_IGN);
+  auto app = NewApp();
+  std::unique_ptr<platform::Shell> shell;
+  if (platform::GtkShell::OpenDisplay()) shell = std::make_unique<platform::GtkShell>();
+  else shell = std::make_unique<platform::HeadlessShell>();
+  app->setShell(shell.get());
+  base::Error err = shell->Run(StudioOptions(*app));
+  if (err) {
+    std::fprintf(stderr, "%s\n", err.text().c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace korvel::app

@@ -1,0 +1,249 @@
+// The application object against a fake shell: status, session restore, the
+// window manoeuvres of the floating bar, what may be opened, events, job
+// teardown at shutdown, and the method table's decoding.
+#include "app/app.h"
+
+#include <gmock/gmock.h>
+
+#include "api/client.h"
+#include "app/bindings.h"
+#include "app/import_video.h"
+#include "base/files.h"
+#include "config/folders.h"
+#include "fake_shell.h"
+#include "home_fixture.h"
+#include "media/ffmpeg.h"
+#include "recorder/service.h"
+#include "render/assembler.h"
+
+namespace korvel::app {
+namespace {
+
+using base::Json;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class AppTest : public HomeFixture {
+ protected:
+  void SetUp() override {
+    HomeFixture::SetUp();
+    client = std::make_shared<api::Client>();
+    AppEffects effects;
+    effects.openWithDesktop = [this](const std::string& target) {
+      shell.log("open " + target);
+      return openError;
+    };
+    effects.setCaptureExclusion = [this](bool on) { shell.log(on ? "exclude capture" : "include capture"); };
+    app = std::make_unique<App>(config::NewStore(), client, std::make_shared<recorder::Service>(),
+                                std::make_shared<render::Assembler>(), effects);
+    app->setShell(&shell);
+  }
+
+  void start() { app->startup(base::Context::Background()); }
+
+  FakeShell shell;
+  base::Error openError;
+  std::shared_ptr<api::Client> client;
+  std::unique_ptr<App> app;
+};
+
+TEST_F(AppTest, StatusWithoutSettingsIsEmptyAndReportsFFmpeg) {
+  start();
+  Json status = app->GetStatus().toJson();
+  const std::string ffmpeg = media::DetectFFmpeg();
+  Json want = {{"connected", false},     {"tenant_url", ""},  {"user_name", ""},
+               {"tenant_name", ""},      {"last_autopilot_url", ""}, {"ffmpeg_ready", !ffmpeg.empty()},
+               {"ffmpeg_path", ffmpeg},  {"is_recording", false}};
+  EXPECT_EQ(status, want) << status.dump();
+  EXPECT_FALSE(client->IsConfigured());
+}
+
+TEST_F(AppTest, StartupRestoresOnlyACompleteSession) {
+  const std::string settings = config::SettingsPath();
+  testing::WriteFile(settings, R"({"tenant_url":"https://acme.example","user_name":"Ana","access_token":""})");
+  start();
+  EXPECT_FALSE(client->IsConfigured());
+  AppStatus s = app->GetStatus();
+  EXPECT_FALSE(s.connected);
+  EXPECT_EQ(s.tenant_url, "https://acme.example");
+  EXPECT_EQ(s.user_name, "Ana");
+
+  // With a token the client is configured at start and the status connected.
+  testing::WriteFile(settings, R"({"tenant_url":"https://acme.example","access_token":"tok-1"})");
+  App second(config::NewStore(), client, std::make_shared<recorder::Service>(),
+             std::make_shared<render::Assembler>(), AppEffects{});
+  second.startup(base::Context::Background());
+  EXPECT_TRUE(client->IsConfigured());
+  EXPECT_TRUE(second.GetStatus().connected);
+
+  // Disconnecting clears the client and deletes the file.
+  EXPECT_TRUE(second.DisconnectTenant().ok());
+  EXPECT_FALSE(client->IsConfigured());
+  EXPECT_FALSE(base::PathExists(settings));
+}
+
+TEST_F(AppTest, DamagedSettingsLeaveTheClientUnconfigured) {
+  testing::WriteFile(config::SettingsPath(), "{\"tenant_url\": ");
+  start();
+  EXPECT_FALSE(client->IsConfigured());
+  EXPECT_FALSE(app->GetStatus().connected);
+}
+
+TEST_F(AppTest, OpensOnlyWebAddressesInTheBrowser) {
+  start();
+  for (const char* ignored : {"HTTPS://acme.example", "Http://acme.example", "ftp://files.example/a", "   ", "",
+                              "file:///etc/passwd", "javascript:alert(1)", " mailto:a@b.c"}) {
+    app->OpenExternalURL(ignored);
+  }
+  EXPECT_THAT(shell.ops, IsEmpty());
+  app->OpenExternalURL("  https://acme.example/ayuda  ");
+  app->OpenExternalURL("http://acme.example");
+  EXPECT_THAT(shell.ops, ElementsAre("browser https://acme.example/ayuda", "browser http://acme.example"));
+}
+
+TEST_F(AppTest, NothingReachesTheWindowBeforeStartup) {
+  app->OpenExternalURL("https://acme.example");
+  app->MinimizeApp();
+  app->RestoreApp();
+  app->EnterFloatingBar();
+  app->ExitFloatingBar();
+  app->emitProgress("t", "d", 5);
+  EXPECT_THAT(shell.ops, IsEmpty());
+  auto imported = app->ImportVideoFile();
+  EXPECT_TRUE(imported.ok());
+  EXPECT_EQ(imported->name, "");
+}
+
+TEST_F(AppTest, FloatingBarAndBackLeavesTheStudioWindow) {
+  start();
+  app->EnterFloatingBar();
+  EXPECT_THAT(shell.ops, ElementsAre("unminimise", "min 420x96", "size 520x112", "position 40,24", "on top", "show",
+                                     "exclude capture"));
+  shell.ops.clear();
+  app->ExitFloatingBar();
+  EXPECT_THAT(shell.ops,
+              ElementsAre("include capture", "not on top", "min 960x640", "size 1180x760", "centre"));
+  EXPECT_EQ(shell.width, 1180);
+  EXPECT_EQ(shell.height, 760);
+  EXPECT_EQ(shell.min_width, 960);
+  EXPECT_EQ(shell.min_height, 640);
+  EXPECT_TRUE(shell.centred);
+  EXPECT_FALSE(shell.on_top);
+
+  shell.ops.clear();
+  app->MinimizeApp();
+  app->RestoreApp();
+  EXPECT_THAT(shell.ops, ElementsAre("minimise", "unminimise"));
+}
+
+TEST_F(AppTest, OpensFoldersAndFilesAsGiven) {
+  start();
+  EXPECT_TRUE(app->OpenFolder("").ok());
+  EXPECT_TRUE(app->PlayVideo("").ok());
+  EXPECT_TRUE(app->OpenLocalFile("   ").ok());
+  EXPECT_THAT(shell.ops, IsEmpty());
+  EXPECT_TRUE(app->OpenFolder("/v/p 1").ok());
+  EXPECT_TRUE(app->PlayVideo("/v/p 1/tutorial_final.mp4").ok());
+  EXPECT_TRUE(app->OpenLocalFile(" /v/guia.html").ok());  // the untrimmed path is opened
+  EXPECT_THAT(shell.ops, ElementsAre("open /v/p 1", "open /v/p 1/tutorial_final.mp4", "open  /v/guia.html"));
+  openError = base::Error("exec: \"xdg-open\": executable file not found in $PATH");
+  EXPECT_EQ(app->OpenFolder("/v").text(), openError.text());
+}
+
+TEST_F(AppTest, ProgressBecomesOneEvent) {
+  start();
+  app->emitProgress("Importando video...", "Preparando", 20);
+  EXPECT_THAT(shell.ops,
+              ElementsAre(R"(event studio:progress {"title":"Importando video...","detail":"Preparando","percent":20})"));
+}
+
+TEST_F(AppTest, ShutdownStopsTheJobsAndReleasesTheHotkeys) {
+  start();
+  auto queue = std::make_shared<ContinueQueue>();
+  app->setUserContinueQueue(queue);
+  app->setCancelAutopilot([this] { shell.log("cancel autopilot"); });
+  app->setCancelDubbing([this] { shell.log("cancel first dub"); });
+  app->setCancelDubbing([this] { shell.log("cancel dub"); });  // a new job cancels the previous
+  app->setStopHotkeys([this] { shell.log("release hotkeys"); });
+  app->shutdown(base::Context::Background());
+  EXPECT_THAT(shell.ops, ElementsAre("cancel first dub", "cancel autopilot", "cancel dub", "release hotkeys"));
+  EXPECT_EQ(queue->Take(base::Context::Background()), std::optional<bool>(false));  // the Autopilot was told to stop
+
+  // Everything was forgotten: a second shutdown does nothing more.
+  shell.ops.clear();
+  app->shutdown(base::Context::Background());
+  app->clearHotkeys();
+  EXPECT_THAT(shell.ops, IsEmpty());
+}
+
+TEST(ContinueQueueTest, HoldsOneAnswerAndGivesUpWithItsContext) {
+  ContinueQueue q;
+  EXPECT_TRUE(q.TryPut(true));
+  EXPECT_FALSE(q.TryPut(false));  // the place is taken: dropped
+  EXPECT_EQ(q.Take(base::Context::Background()), std::optional<bool>(true));
+  auto [ctx, cancel] = base::Context::WithCancel(base::Context::Background());
+  cancel();
+  EXPECT_EQ(q.Take(ctx), std::nullopt);
+}
+
+TEST_F(AppTest, MethodTableDecodesArgumentsAndEncodesResults) {
+  start();
+  platform::MethodTable table = BindMethods(*app);
+  auto call = [&](const std::string& name, const Json& args) -> base::Result<Json> {
+    for (const auto& m : table) {
+      if (m.name == name) return m.handler(args);
+    }
+    return base::Error("missing " + name);
+  };
+  std::vector<std::string> names;
+  for (const auto& m : table) names.push_back(m.name);
+  EXPECT_THAT(names, ::testing::IsSupersetOf({"GetStatus", "ConnectTenant", "ConnectWithCode", "DisconnectTenant",
+                                              "GetAccountInfo", "ListOpenWindows", "ListMediaDevices", "MinimizeApp",
+                                              "RestoreApp", "EnterFloatingBar", "ExitFloatingBar", "OpenExternalURL",
+                                              "OpenFolder", "PlayVideo", "OpenLocalFile", "ListProjects",
+                                              "DeleteProject", "LoadProjectScript", "SaveScript", "ImportVideoFile"}));
+
+  auto status = call("GetStatus", Json::array());
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(status->at("connected"), false);
+
+  auto opened = call("OpenExternalURL", Json::array({"https://acme.example"}));
+  ASSERT_TRUE(opened.ok());
+  EXPECT_TRUE(opened->is_null());
+  EXPECT_THAT(shell.ops, ElementsAre("browser https://acme.example"));
+
+  EXPECT_EQ(call("OpenFolder", Json::array()).error().text(), "OpenFolder: se esperaban 1 argumentos y llegaron 0");
+  EXPECT_FALSE(call("OpenFolder", Json::array({12})).ok());
+
+  // A record argument and an error result.
+  std::string dir = makeProject("20250101-000000");
+  Json script = {{"title", "Guion"}, {"segments", Json::array({{{"id", 1}, {"narration", "Hola"}}})}};
+  ASSERT_TRUE(call("SaveScript", Json::array({dir, script})).ok());
+  auto loaded = call("LoadProjectScript", Json::array({dir}));
+  ASSERT_TRUE(loaded.ok());
+  EXPECT_EQ(loaded->at("title"), "Guion");
+  EXPECT_EQ(loaded->at("segments")[0]["narration"], "Hola");
+  EXPECT_EQ(call("DeleteProject", Json::array({"/tmp"})).error().text(),
+            "ruta fuera de la carpeta de proyectos de KORVEL Studio");
+  auto listed = call("ListProjects", Json::array());
+  ASSERT_TRUE(listed.ok());
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ((*listed)[0]["title"], "Guion");
+}
+
+TEST(ImportVideo, DialogFilterExtensionAndConversionArguments) {
+  EXPECT_EQ(importFilter().display_name, "Videos (*.mp4, *.mov, *.mkv, *.webm)");
+  EXPECT_EQ(importFilter().pattern, "*.mp4;*.mov;*.mkv;*.webm");
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{"/v/CLIP.MP4", ".mp4"}, {"/v/a.b/clip", ""}, {"C:\\v.x\\clip.Mov", ".mov"},
+               {"/v/clip.tar.webm", ".webm"}, {"clip", ""}, {"/v/.mp4", ".mp4"}};
+  for (const auto& c : cases) EXPECT_EQ(importExtension(c.in), c.out) << c.in;
+  EXPECT_THAT(importConvertArgs("/in/a.mov", "/p/raw_capture.mp4"),
+              ElementsAre("-y", "-i", "/in/a.mov", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt",
+                          "yuv420p", "-c:a", "aac", "-movflags", "+faststart", "/p/raw_capture.mp4"));
+}
+
+}  // namespace
+}  // namespace korvel::app
