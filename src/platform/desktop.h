@@ -1,0 +1,87 @@
+// platform/desktop.h: the desktop services the recorder needs from the window
+// system: top-level windows and their state, focus, geometry, the screen size,
+// the pointer, and global hotkeys. Kept small and literal on purpose; which
+// window is listable, how a rectangle is clipped or a click filtered is decided
+// by the recorder against this interface, so it can be tested with a fake.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvel::platform {
+
+using WindowHandle = uint64_t;
+
+// A window rectangle in screen pixels, as the window system reports it.
+struct WindowRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+// Width and height of the primary screen; 0 when unknown.
+struct ScreenSize {
+  int width = 0;
+  int height = 0;
+};
+
+// Mouse button state read in one call.
+struct PointerButtons {
+  bool left = false;
+  bool right = false;
+};
+
+enum class HotkeyKey { F9, F10 };
+
+struct HotkeyBinding {
+  int id = 0;
+  HotkeyKey key = HotkeyKey::F9;
+};
+
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+
+  // Top-level windows in the system's order (topmost first where known).
+  virtual std::vector<WindowHandle> TopLevelWindows() = 0;
+  // Shown on screen, or minimised (a minimised window still counts as shown).
+  virtual bool IsVisible(WindowHandle w) = 0;
+  // Utility, toolbar, menu, dock, splash or notification windows.
+  virtual bool IsToolWindow(WindowHandle w) = 0;
+  virtual bool IsMinimized(WindowHandle w) = 0;
+  // The title as stored ("" when none or when the window is gone).
+  virtual std::string WindowTitle(WindowHandle w) = 0;
+  virtual void Restore(WindowHandle w) = 0;
+  virtual void BringToFront(WindowHandle w) = 0;
+  // False when the window is gone.
+  virtual bool GetWindowRect(WindowHandle w, WindowRect& out) = 0;
+  // The first top-level window whose title is exactly `title`.
+  virtual std::optional<WindowHandle> FindWindowByTitle(const std::string& title) = 0;
+  virtual ScreenSize PrimaryScreenSize() = 0;
+  // Keeps a window out of screen capture where the system offers it.
+  virtual void SetCaptureExcluded(WindowHandle w, bool excluded) = 0;
+
+  virtual PointerButtons ButtonsDown() = 0;
+  // False when the position cannot be read.
+  virtual bool CursorPosition(int& x, int& y) = 0;
+
+  // Registers the keys (no modifiers) on a thread of their own that runs its
+  // own event loop, and calls `onHotkey` with the binding's id on that thread
+  // for every press, key repeats included. A key another program holds is not
+  // reported. The returned operation asks the loop to end; it does not wait.
+  virtual std::function<void()> RunHotkeyLoop(std::vector<HotkeyBinding> keys,
+                                               std::function<void(int id)> onHotkey) = 0;
+
+  // The screen as a capture source names it (":0" on X11).
+  virtual std::string ScreenName() = 0;
+};
+
+// The desktop of this session, opened on first use and kept for the process.
+Desktop& SystemDesktop();
+
+}  // namespace korvel::platform

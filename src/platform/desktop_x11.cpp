@@ -1,0 +1,444 @@
+#include "platform/desktop_x11.h"
+
+#include <X11/X.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+namespace korvel::platform {
+namespace {
+
+// X errors (a window closed between two calls, a key another client holds)
+// must never end the process, which the default Xlib handler does. While one
+// of our requests runs, a handler is installed that swallows errors of our
+// own connections and passes every other display's errors on unchanged.
+std::mutex g_trapMu;
+std::mutex g_displaysMu;
+std::set<Display*> g_ourDisplays;
+XErrorHandler g_previousHandler = nullptr;
+
+int trapHandler(Display* d, XErrorEvent* e) {
+  {
+    std::lock_guard lock(g_displaysMu);
+    if (g_ourDisplays.count(d)) return 0;
+  }
+  return g_previousHandler ? g_previousHandler(d, e) : 0;
+}
+
+void registerDisplay(Display* d, bool add) {
+  std::lock_guard lock(g_displaysMu);
+  if (add) g_ourDisplays.insert(d); else g_ourDisplays.erase(d);
+}
+
+class ErrorTrap {
+ public:
+  explicit ErrorTrap(Display* d) : d_(d), lock_(g_trapMu) {
+    g_previousHandler = XSetErrorHandler(trapHandler);
+  }
+  ~ErrorTrap() {
+    if (d_) XSync(d_, False);  // errors of our requests arrive before the handler goes
+    XSetErrorHandler(g_previousHandler);
+  }
+  ErrorTrap(const ErrorTrap&) = delete;
+  ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+ private:
+  Display* d_;
+  std::lock_guard<std::mutex> lock_;
+};
+
+std::string latin1ToUtf8(const unsigned char* s, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = s[i];
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+struct X11Desktop::Impl {
+  std::string name;
+  Display* dpy = nullptr;
+  Window root = 0;
+  Atom clientList = 0, clientListStacking = 0, wmName = 0, utf8String = 0, wmState = 0,
+       wmStateHidden = 0, wmWindowType = 0, activeWindow = 0, supportingWmCheck = 0, icccmWmState = 0;
+  std::vector<Atom> toolTypes;
+
+  // A property as a list of 32-bit items (longs, as Xlib hands them out).
+  std::vector<unsigned long> listProperty(Window w, Atom prop, Atom type) {
+    std::vector<unsigned long> out;
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, w, prop, 0, 1 << 20, False, type, &actualType, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+      if (format == 32) {
+        auto* items = reinterpret_cast<unsigned long*>(data);
+        out.assign(items, items + count);
+      }
+      XFree(data);
+    }
+    return out;
+  }
+
+  bool hasWindowManager() {
+    auto check = listProperty(root, supportingWmCheck, XA_WINDOW);
+    return !check.empty() && check[0] != 0;
+  }
+
+  std::vector<WindowHandle> windows() {
+    std::vector<WindowHandle> out;
+    auto stacking = listProperty(root, clientListStacking, XA_WINDOW);
+    if (!stacking.empty()) {
+      out.assign(stacking.rbegin(), stacking.rend());  // bottom-to-top in the hint
+      return out;
+    }
+    auto clients = listProperty(root, clientList, XA_WINDOW);
+    if (!clients.empty()) {
+      out.assign(clients.begin(), clients.end());
+      return out;
+    }
+    Window rootRet = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(dpy, root, &rootRet, &parent, &children, &n) && children) {
+      for (unsigned int i = n; i > 0; --i) out.push_back(children[i - 1]);  // topmost first
+      XFree(children);
+    }
+    return out;
+  }
+
+  bool attributes(WindowHandle w, XWindowAttributes& a) {
+    return XGetWindowAttributes(dpy, static_cast<Window>(w), &a) != 0;
+  }
+
+  bool minimized(WindowHandle w) {
+    for (auto s : listProperty(static_cast<Window>(w), wmState, XA_ATOM)) {
+      if (s == wmStateHidden) return true;
+    }
+    auto icccm = listProperty(static_cast<Window>(w), icccmWmState, icccmWmState);
+    return !icccm.empty() && icccm[0] == IconicState;
+  }
+
+  std::string title(WindowHandle w) {
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string out;
+    if (XGetWindowProperty(dpy, static_cast<Window>(w), wmName, 0, 1 << 16, False, utf8String, &actualType,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+      if (format == 8) out.assign(reinterpret_cast<char*>(data), count);
+      XFree(data);
+      if (!out.empty()) return out;
+    }
+    XTextProperty prop{};
+    if (XGetWMName(dpy, static_cast<Window>(w), &prop) && prop.value) {
+      if (prop.encoding == XA_STRING) {
+        out = latin1ToUtf8(prop.value, prop.nitems);
+      } else {
+        char** list = nullptr;
+        int n = 0;
+        if (Xutf8TextPropertyToTextList(dpy, &prop, &list, &n) >= Success && list) {
+          if (n > 0 && list[0]) out = list[0];
+          XFreeStringList(list);
+        } else {
+          out.assign(reinterpret_cast<char*>(prop.value), prop.nitems);
+        }
+      }
+      XFree(prop.value);
+    }
+    return out;
+  }
+
+  void sendActivate(Window w) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = activeWindow;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 2;  // a request on the user's behalf, like a pager's
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+  }
+};
+
+X11Desktop::X11Desktop(std::string displayName) : impl_(std::make_unique<Impl>()) {
+  impl_->name = std::move(displayName);
+  const char* name = impl_->name.empty() ? nullptr : impl_->name.c_str();
+  if (impl_->name.empty() && !std::getenv("DISPLAY")) return;
+  impl_->dpy = XOpenDisplay(name);
+  if (!impl_->dpy) return;
+  registerDisplay(impl_->dpy, true);
+  Display* d = impl_->dpy;
+  impl_->root = DefaultRootWindow(d);
+  auto atom = [d](const char* n) { return XInternAtom(d, n, False); };
+  impl_->clientList = atom("_NET_CLIENT_LIST");
+  impl_->clientListStacking = atom("_NET_CLIENT_LIST_STACKING");
+  impl_->wmName = atom("_NET_WM_NAME");
+  impl_->utf8String = atom("UTF8_STRING");
+  impl_->wmState = atom("_NET_WM_STATE");
+  impl_->wmStateHidden = atom("_NET_WM_STATE_HIDDEN");
+  impl_->wmWindowType = atom("_NET_WM_WINDOW_TYPE");
+  impl_->activeWindow = atom("_NET_ACTIVE_WINDOW");
+  impl_->supportingWmCheck = atom("_NET_SUPPORTING_WM_CHECK");
+  impl_->icccmWmState = atom("WM_STATE");
+  for (const char* t : {"_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU",
+                        "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_SPLASH",
+                        "_NET_WM_WINDOW_TYPE_NOTIFICATION"}) {
+    impl_->toolTypes.push_back(atom(t));
+  }
+}
+
+X11Desktop::~X11Desktop() {
+  if (impl_->dpy) {
+    registerDisplay(impl_->dpy, false);
+    XCloseDisplay(impl_->dpy);
+  }
+}
+
+bool X11Desktop::connected() const { return impl_->dpy != nullptr; }
+
+std::vector<WindowHandle> X11Desktop::TopLevelWindows() {
+  std::lock_guard lock(mu_);
+  if (!impl_->dpy) return {};
+  ErrorTrap trap(impl_->dpy);
+  return impl_->windows();
+}
+
+bool X11Desktop::IsVisible(WindowHandle w) {
+  std::lock_guard lock(mu_);
+  if (!impl_->dpy) return false;
+  ErrorTrap trap(impl_->dpy);
+  XWindowAttributes a{};
+  if (!impl_->attributes(w, a)) return false;
+  return a.map_state == IsViewable || impl_->minimized(w);
+}
+
+bool X11Desktop::IsToolWindow(WindowHandle w) {
+  std::lock_guard lock(mu_);
+  if (!impl_->dpy) return false;
+  ErrorTrap trap(impl_->dpy);
+  for (auto t : impl_->listProperty(static_cast<Window>(w), impl_->wmWindowType, XA_ATOM)) {
+    if (std::find(impl_->toolTypes.begin(), impl_->toolTypes.end(), t) != impl_->toolTypes.end()) return true;
+  }
+  // Without a window manager, pop-ups (menus, tooltips) bypass it by override-redirect.
+  XWindowAttributes a{};
+  return impl_->attributes(w, a) && a.override_redirect;
+}
+
+bool X11Desktop::IsMinimized(WindowHandle w) {
+  std::lock_guard lock(mu_);
+  if (!impl_->dpy) return false;
+  ErrorTrap trap(impl_->dpy);
+  return impl_->minimized(w);
+}
+
+std::string X11Desktop::WindowTitle(WindowHandle w) {
+  std::lock_guard lock(mu_);
+  if (!impl_->dpy) return {};
+  ErrorTrap trap(impl_->dpy);
+  return impl_->title(w);
+}
+
+void X11Desktop::Restore(WindowHandle w) {
+  std::lock_guard lock(mu_);
+  if (!impl_->dpy) return;
+  ErrorTrap trap(impl_->dpy);
+  // Mapping an iconic window is how ICCCM asks for it back; the window manager
+  // also honours an activation request.
+  XMapWindow(impl_->dpy, static_cast<Window>(w));
+  if (impl_->hasWindowManager()) impl_->sendActivate(static_cast<Window>(w));
+}
+
+void X11Desktop::BringToFront(WindowHandle w) {
+  std::lock_guard lock(mu_);
+  if (!impl_->dpy) return;
+  ErrorTrap trap(impl_->dpy);
+  if (impl_->hasWindowManager()) {
+    impl_->sendActivate(static_cast<Window>(w));
+  } else {
+    XRaiseWindow(impl_->dpy, static_cast<Window>(w));
+    XSetInputFocus(impl_->dpy, static_cast<Window>(w), RevertToParent, CurrentTime);
+  }
+}
+
+bool X11Desktop::GetWindowRect(WindowHandle w, WindowRect& out) {
+  std::lock_guard lock(mu_);
+  if (!impl_->dpy) return false;
+  ErrorTrap trap(impl_->dpy);
+  XWindowAttributes a{};
+  if (!impl_->attributes(w, a)) return false;
+  int x = 0, y = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(impl_->dpy, static_cast<Window>(w), impl_->root, 0, 0, &x, &y, &child)) return false;
+  out = WindowRect{x, y, x + a.width, y + a.height};
+  return true;
+}
+
+std::optional<WindowHandle> X11Desktop::FindWindowByTitle(const std::string& title) {
+  std::lock_guard lock(mu_);
+  if (!impl_->dpy) return std::nullopt;
+  ErrorTrap trap(impl_->dpy);
+  for (auto w : impl_->windows()) {
+    if (impl_->title(w) == title) return w;
+  }
+  return std::nullopt;
+}
+
+ScreenSize X11Desktop::PrimaryScreenSize() {
+  std::lock_guard lock(mu_);
+  if (!impl_->dpy) return {};
+  int screen = DefaultScreen(impl_->dpy);
+  return ScreenSize{DisplayWidth(impl_->dpy, screen), DisplayHeight(impl_->dpy, screen)};
+}
+
+// X11 has no way to keep one window out of another client's screen grab.
+void X11Desktop::SetCaptureExcluded(WindowHandle, bool) {}
+
+PointerButtons X11Desktop::ButtonsDown() {
+  std::lock_guard lock(mu_);
+  if (!impl_->dpy) return {};
+  ErrorTrap trap(impl_->dpy);
+  Window rootRet = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(impl_->dpy, impl_->root, &rootRet, &child, &rx, &ry, &wx, &wy, &mask)) return {};
+  return PointerButtons{(mask & Button1Mask) != 0, (mask & Button3Mask) != 0};
+}
+
+bool X11Desktop::CursorPosition(int& x, int& y) {
+  std::lock_guard lock(mu_);
+  if (!impl_->dpy) return false;
+  ErrorTrap trap(impl_->dpy);
+  Window rootRet = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(impl_->dpy, impl_->root, &rootRet, &child, &rx, &ry, &wx, &wy, &mask)) return false;
+  x = rx;
+  y = ry;
+  return true;
+}
+
+namespace {
+
+unsigned int numLockMask(Display* d) {
+  unsigned int mask = 0;
+  KeyCode numLock = XKeysymToKeycode(d, XK_Num_Lock);
+  XModifierKeymap* map = XGetModifierMapping(d);
+  if (!map) return Mod2Mask;
+  for (int mod = 0; mod < 8; ++mod) {
+    for (int k = 0; k < map->max_keypermod; ++k) {
+      if (numLock != 0 && map->modifiermap[mod * map->max_keypermod + k] == numLock) mask = 1u << mod;
+    }
+  }
+  XFreeModifiermap(map);
+  return mask ? mask : Mod2Mask;
+}
+
+// The hotkey thread: its own connection, its grabs and its event loop, woken
+// by a socket when the owner asks it to end.
+void hotkeyLoop(std::string displayName, std::vector<HotkeyBinding> keys, std::function<void(int)> onHotkey,
+                int wakeFd) {
+  Display* d = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+  if (!d) {
+    ::close(wakeFd);
+    return;
+  }
+  registerDisplay(d, true);
+  Window root = DefaultRootWindow(d);
+  const unsigned int num = numLockMask(d);
+  // Caps Lock and Num Lock change the modifier state, so each lock combination
+  // is grabbed too, or a lit Num Lock would silence the keys.
+  const unsigned int variants[] = {0, LockMask, num, LockMask | num};
+  std::vector<std::pair<KeyCode, int>> codes;
+  {
+    ErrorTrap trap(d);
+    for (const auto& k : keys) {
+      KeyCode code = XKeysymToKeycode(d, k.key == HotkeyKey::F9 ? XK_F9 : XK_F10);
+      if (code == 0) continue;
+      codes.emplace_back(code, k.id);
+      for (unsigned int m : variants) XGrabKey(d, code, m, root, False, GrabModeAsync, GrabModeAsync);
+    }
+  }
+  for (;;) {
+    while (XPending(d) > 0) {
+      XEvent ev{};
+      XNextEvent(d, &ev);
+      if (ev.type != KeyPress) continue;
+      for (const auto& [code, id] : codes) {
+        if (ev.xkey.keycode == code && onHotkey) onHotkey(id);
+      }
+    }
+    pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    int r = ::poll(fds, 2, -1);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 || (fds[1].revents != 0)) break;
+    if (fds[0].revents & (POLLERR | POLLHUP)) break;
+  }
+  {
+    ErrorTrap trap(d);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it) {
+      for (unsigned int m : variants) XUngrabKey(d, it->first, m, root);
+    }
+  }
+  registerDisplay(d, false);
+  XCloseDisplay(d);
+  ::close(wakeFd);
+}
+
+}  // namespace
+
+std::function<void()> X11Desktop::RunHotkeyLoop(std::vector<HotkeyBinding> keys,
+                                                 std::function<void(int id)> onHotkey) {
+  int fds[2] = {-1, -1};
+  // A socket rather than a pipe: waking a loop that already ended must not raise SIGPIPE.
+  if (!impl_->dpy || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return [] {};
+  std::thread(hotkeyLoop, impl_->name, std::move(keys), std::move(onHotkey), fds[0]).detach();
+  auto writeFd = std::make_shared<std::atomic<int>>(fds[1]);
+  return [writeFd] {
+    int fd = writeFd->exchange(-1);
+    if (fd < 0) return;
+    char byte = 'q';
+    ssize_t ignored = ::send(fd, &byte, 1, MSG_NOSIGNAL);
+    (void)ignored;
+    ::close(fd);
+  };
+}
+
+std::string X11Desktop::ScreenName() {
+  std::lock_guard lock(mu_);
+  if (impl_->dpy) return DisplayString(impl_->dpy);
+  if (!impl_->name.empty()) return impl_->name;
+  const char* env = std::getenv("DISPLAY");
+  return env ? env : ":0";
+}
+
+Desktop& SystemDesktop() {
+  static X11Desktop desktop;
+  return desktop;
+}
+
+}  // namespace korvel::platform

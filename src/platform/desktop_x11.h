@@ -1,0 +1,49 @@
+// platform/desktop_x11.h: the Desktop on an X11 display, through Xlib and the
+// EWMH window-manager hints (with plain X11 as the fall-back when no window
+// manager runs, as under a bare Xvfb).
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/desktop.h"
+
+namespace korvel::platform {
+
+class X11Desktop : public Desktop {
+ public:
+  // Opens `displayName` ("" for $DISPLAY). Without a display every call
+  // answers "nothing there" (no windows, a 0 by 0 screen, no pointer).
+  explicit X11Desktop(std::string displayName = "");
+  ~X11Desktop() override;
+  X11Desktop(const X11Desktop&) = delete;
+  X11Desktop& operator=(const X11Desktop&) = delete;
+
+  bool connected() const;
+
+  std::vector<WindowHandle> TopLevelWindows() override;
+  bool IsVisible(WindowHandle w) override;
+  bool IsToolWindow(WindowHandle w) override;
+  bool IsMinimized(WindowHandle w) override;
+  std::string WindowTitle(WindowHandle w) override;
+  void Restore(WindowHandle w) override;
+  void BringToFront(WindowHandle w) override;
+  bool GetWindowRect(WindowHandle w, WindowRect& out) override;
+  std::optional<WindowHandle> FindWindowByTitle(const std::string& title) override;
+  ScreenSize PrimaryScreenSize() override;
+  void SetCaptureExcluded(WindowHandle w, bool excluded) override;
+  PointerButtons ButtonsDown() override;
+  bool CursorPosition(int& x, int& y) override;
+  std::function<void()> RunHotkeyLoop(std::vector<HotkeyBinding> keys,
+                                       std::function<void(int id)> onHotkey) override;
+  std::string ScreenName() override;
+
+  struct Impl;
+
+ private:
+  std::mutex mu_;  // one Xlib connection, used by one caller at a time
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace korvel::platform

@@ -1,0 +1,82 @@
+#include "recorder/capture_args.h"
+
+#include <fmt/format.h>
+
+namespace korvel::recorder {
+namespace {
+
+// The screen is encoded alike on both systems: fast preset at high quality,
+// a key frame every two seconds.
+Args screenEncoderArgs(int fps, const std::string& out) {
+  return {"-c:v", "libx264", "-preset", "veryfast", "-crf", "14", "-g", std::to_string(fps * 2),
+          "-pix_fmt", "yuv420p", "-movflags", "+faststart", out};
+}
+
+// The webcam is always 30 frames per second, whatever the screen's rate.
+Args webcamEncoderArgs(const std::string& out) {
+  return {"-r", "30", "-c:v", "libx264", "-preset", "veryfast", "-crf", "20", "-pix_fmt", "yuv420p",
+          "-movflags", "+faststart", out};
+}
+
+Args micEncoderArgs(const std::string& out) { return {"-c:a", "aac", "-ar", "44100", "-ac", "1", "-b:a", "128k", out}; }
+Args systemEncoderArgs(const std::string& out) {
+  return {"-c:a", "aac", "-ar", "44100", "-ac", "2", "-b:a", "160k", out};
+}
+
+Args concat(Args a, const Args& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+}  // namespace
+
+std::string segmentFileName(const std::string& stem, int n, const std::string& ext) {
+  return fmt::format("{}_{:03d}{}", stem, n, ext);
+}
+
+Args windowsScreenArgs(int fps, bool hideMouse, const std::optional<WindowBounds>& bounds, const std::string& out) {
+  std::string opts = fmt::format("framerate={}:draw_mouse={}", fps, hideMouse ? 0 : 1);
+  if (bounds) {
+    opts += fmt::format(":offset_x={}:offset_y={}:video_size={}x{}", bounds->X, bounds->Y, bounds->W, bounds->H);
+  }
+  std::string graph = fmt::format("ddagrab={},hwdownload,format=bgra,format=yuv420p", opts);
+  return concat({"-y", "-filter_complex", graph}, screenEncoderArgs(fps, out));
+}
+
+Args windowsWebcamArgs(const std::string& camera, const std::string& out) {
+  return concat({"-y", "-f", "dshow", "-i", "video=" + camera}, webcamEncoderArgs(out));
+}
+
+Args windowsMicArgs(const std::string& device, const std::string& out) {
+  return concat({"-y", "-f", "dshow", "-i", "audio=" + device}, micEncoderArgs(out));
+}
+
+Args windowsSystemAudioArgs(const std::string& device, const std::string& out) {
+  return concat({"-y", "-f", "dshow", "-i", "audio=" + device}, systemEncoderArgs(out));
+}
+
+Args linuxScreenArgs(const std::string& screen, int fps, bool hideMouse, const std::optional<WindowBounds>& bounds,
+                     const std::string& out) {
+  Args a = {"-y", "-f", "x11grab", "-framerate", std::to_string(fps), "-draw_mouse", hideMouse ? "0" : "1"};
+  std::string input = screen;
+  if (bounds) {
+    a.insert(a.end(), {"-video_size", fmt::format("{}x{}", bounds->W, bounds->H)});
+    input += fmt::format("+{},{}", bounds->X, bounds->Y);
+  }
+  a.insert(a.end(), {"-i", input});
+  return concat(std::move(a), screenEncoderArgs(fps, out));
+}
+
+Args linuxWebcamArgs(const std::string& camera, const std::string& out) {
+  return concat({"-y", "-f", "v4l2", "-i", camera}, webcamEncoderArgs(out));
+}
+
+Args linuxMicArgs(const std::string& source, const std::string& out) {
+  return concat({"-y", "-f", "pulse", "-i", source}, micEncoderArgs(out));
+}
+
+Args linuxSystemAudioArgs(const std::string& source, const std::string& out) {
+  return concat({"-y", "-f", "pulse", "-i", source}, systemEncoderArgs(out));
+}
+
+}  // namespace korvel::recorder

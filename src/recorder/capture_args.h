@@ -1,0 +1,35 @@
+// recorder/capture_args.h: the FFmpeg command lines of one recording segment,
+// per source, for both capture backends: desktop duplication and DirectShow on
+// Windows, x11grab, PulseAudio and video4linux here. Pure functions; the
+// session runs what they build.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "recorder/windows.h"
+
+namespace korvel::recorder {
+
+using Args = std::vector<std::string>;
+
+// "capture_seg_001.mp4" for ("capture_seg", 1, ".mp4").
+std::string segmentFileName(const std::string& stem, int n, const std::string& ext);
+
+// Screen: the frame rate as given (already defaulted), the pointer drawn unless
+// hidden, the window rectangle when one is captured.
+Args windowsScreenArgs(int fps, bool hideMouse, const std::optional<WindowBounds>& bounds, const std::string& out);
+Args windowsWebcamArgs(const std::string& camera, const std::string& out);
+Args windowsMicArgs(const std::string& device, const std::string& out);
+Args windowsSystemAudioArgs(const std::string& device, const std::string& out);
+
+// `screen` is the X display (":0"); `camera` a device node, the audio ones
+// PulseAudio source names.
+Args linuxScreenArgs(const std::string& screen, int fps, bool hideMouse, const std::optional<WindowBounds>& bounds,
+                     const std::string& out);
+Args linuxWebcamArgs(const std::string& camera, const std::string& out);
+Args linuxMicArgs(const std::string& source, const std::string& out);
+Args linuxSystemAudioArgs(const std::string& source, const std::string& out);
+
+}  // namespace korvel::recorder

@@ -1,0 +1,30 @@
+// recorder/finalize.h: joining a recording's numbered segments into one file
+// per source, by stream copy, once the recording is stopped.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/context.h"
+#include "base/error.h"
+
+namespace korvel::recorder {
+
+// The concat demuxer's list: one "file '<path>'" line per segment, forward
+// slashes, each single quote written as '\'' , no line feed at the end.
+std::string concatListText(const std::vector<std::string>& segments);
+
+// The FFmpeg arguments that join the listed segments into `output`.
+std::vector<std::string> concatArgs(const std::string& listFile, const std::string& output);
+
+// One segment is renamed to `output`; two or more are joined with a list file
+// `listName` in `projectDir`. After a successful join the list and the
+// segments are removed; after a failed one they stay, so nothing is lost.
+base::Error finalizeSegments(const base::Context& ctx, const std::string& projectDir,
+                             const std::vector<std::string>& segments, const std::string& output,
+                             const std::string& listName, const std::string& program = "ffmpeg");
+
+// The paths that name existing, non-empty files, in order.
+std::vector<std::string> existingFiles(const std::vector<std::string>& paths);
+
+}  // namespace korvel::recorder

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "recorder/capture_args.h"
+
+namespace korvel::recorder {
+namespace {
+
+TEST(CaptureArgs, WindowsScreenAtDefaultRateAndForAWindow) {
+  EXPECT_EQ(windowsScreenArgs(30, false, std::nullopt, "C:/p/capture_seg_001.mp4"),
+            (Args{"-y", "-filter_complex", "ddagrab=framerate=30:draw_mouse=1,hwdownload,format=bgra,format=yuv420p",
+                  "-c:v", "libx264", "-preset", "veryfast", "-crf", "14", "-g", "60", "-pix_fmt", "yuv420p",
+                  "-movflags", "+faststart", "C:/p/capture_seg_001.mp4"}));
+  EXPECT_EQ(windowsScreenArgs(24, true, WindowBounds{100, 50, 800, 600}, "o.mp4"),
+            (Args{"-y", "-filter_complex",
+                  "ddagrab=framerate=24:draw_mouse=0:offset_x=100:offset_y=50:video_size=800x600,hwdownload,"
+                  "format=bgra,format=yuv420p",
+                  "-c:v", "libx264", "-preset", "veryfast", "-crf", "14", "-g", "48", "-pix_fmt", "yuv420p",
+                  "-movflags", "+faststart", "o.mp4"}));
+}
+
+TEST(CaptureArgs, WindowsAuxiliarySources) {
+  EXPECT_EQ(windowsWebcamArgs("HD Camera", "w.mp4"),
+            (Args{"-y", "-f", "dshow", "-i", "video=HD Camera", "-r", "30", "-c:v", "libx264", "-preset", "veryfast",
+                  "-crf", "20", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "w.mp4"}));
+  EXPECT_EQ(windowsMicArgs("Micrófono (USB)", "m.m4a"),
+            (Args{"-y", "-f", "dshow", "-i", "audio=Micrófono (USB)", "-c:a", "aac", "-ar", "44100", "-ac", "1",
+                  "-b:a", "128k", "m.m4a"}));
+  EXPECT_EQ(windowsSystemAudioArgs("Stereo Mix", "s.m4a"),
+            (Args{"-y", "-f", "dshow", "-i", "audio=Stereo Mix", "-c:a", "aac", "-ar", "44100", "-ac", "2", "-b:a",
+                  "160k", "s.m4a"}));
+}
+
+TEST(CaptureArgs, LinuxScreenWholeAndWindow) {
+  EXPECT_EQ(linuxScreenArgs(":0", 30, false, std::nullopt, "/p/capture_seg_001.mp4"),
+            (Args{"-y", "-f", "x11grab", "-framerate", "30", "-draw_mouse", "1", "-i", ":0", "-c:v", "libx264",
+                  "-preset", "veryfast", "-crf", "14", "-g", "60", "-pix_fmt", "yuv420p", "-movflags", "+faststart",
+                  "/p/capture_seg_001.mp4"}));
+  EXPECT_EQ(linuxScreenArgs(":78", 15, true, WindowBounds{100, 50, 640, 360}, "o.mp4"),
+            (Args{"-y", "-f", "x11grab", "-framerate", "15", "-draw_mouse", "0", "-video_size", "640x360", "-i",
+                  ":78+100,50", "-c:v", "libx264", "-preset", "veryfast", "-crf", "14", "-g", "30", "-pix_fmt",
+                  "yuv420p", "-movflags", "+faststart", "o.mp4"}));
+}
+
+TEST(CaptureArgs, LinuxAuxiliarySources) {
+  EXPECT_EQ(linuxWebcamArgs("/dev/video0", "w.mp4"),
+            (Args{"-y", "-f", "v4l2", "-i", "/dev/video0", "-r", "30", "-c:v", "libx264", "-preset", "veryfast",
+                  "-crf", "20", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "w.mp4"}));
+  EXPECT_EQ(linuxMicArgs("alsa_input.usb", "m.m4a"),
+            (Args{"-y", "-f", "pulse", "-i", "alsa_input.usb", "-c:a", "aac", "-ar", "44100", "-ac", "1", "-b:a",
+                  "128k", "m.m4a"}));
+  EXPECT_EQ(linuxSystemAudioArgs("auto_null.monitor", "s.m4a"),
+            (Args{"-y", "-f", "pulse", "-i", "auto_null.monitor", "-c:a", "aac", "-ar", "44100", "-ac", "2", "-b:a",
+                  "160k", "s.m4a"}));
+}
+
+TEST(CaptureArgs, SegmentNames) {
+  EXPECT_EQ(segmentFileName("capture_seg", 1, ".mp4"), "capture_seg_001.mp4");
+  EXPECT_EQ(segmentFileName("sys_seg", 12, ".m4a"), "sys_seg_012.m4a");
+  EXPECT_EQ(segmentFileName("mic_seg", 1000, ".m4a"), "mic_seg_1000.m4a");
+}
+
+}  // namespace
+}  // namespace korvel::recorder

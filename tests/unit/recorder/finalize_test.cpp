@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "base/files.h"
+#include "recorder/finalize.h"
+#include "support/test_support.h"
+
+namespace korvel::recorder {
+namespace {
+
+TEST(ConcatList, QuotesApostrophesAndTurnsBackslashes) {
+  EXPECT_EQ(concatListText({"/home/o'brien/Videos/capture_seg_001.mp4", "C:\\Users\\Ana\\capture_seg_002.mp4"}),
+            "file '/home/o'\\''brien/Videos/capture_seg_001.mp4'\n"
+            "file 'C:/Users/Ana/capture_seg_002.mp4'");
+  EXPECT_EQ(concatListText({}), "");
+  EXPECT_EQ(concatArgs("/p/l.txt", "/p/out.mp4"),
+            (std::vector<std::string>{"-y", "-f", "concat", "-safe", "0", "-i", "/p/l.txt", "-c", "copy", "-movflags",
+                                      "+faststart", "/p/out.mp4"}));
+}
+
+TEST(FinalizeSegments, NoneOneAndAFailedJoin) {
+  testing::TempDir dir;
+  auto ctx = base::Context::Background();
+  EXPECT_EQ(finalizeSegments(ctx, dir.path(), {}, dir.file("raw_capture.mp4"), "capture_concat.txt").text(),
+            "no se grabó ningún segmento");
+
+  // One segment is moved to the output name, and no list is written.
+  testing::WriteFile(dir.file("capture_seg_001.mp4"), "one");
+  EXPECT_FALSE(finalizeSegments(ctx, dir.path(), {dir.file("capture_seg_001.mp4")}, dir.file("raw_capture.mp4"),
+                                "capture_concat.txt"));
+  EXPECT_EQ(testing::ReadFileOrEmpty(dir.file("raw_capture.mp4")), "one");
+  EXPECT_FALSE(base::PathExists(dir.file("capture_seg_001.mp4")));
+  EXPECT_FALSE(base::PathExists(dir.file("capture_concat.txt")));
+
+  auto moved = finalizeSegments(ctx, dir.path(), {dir.file("gone.mp4")}, dir.file("track_mic.m4a"), "mic_concat.txt");
+  EXPECT_EQ(moved.text().rfind("no se pudo finalizar track_mic.m4a: ", 0), 0u) << moved.text();
+
+  // A join that cannot run leaves the segments and the list behind.
+  const std::string folder = dir.file("o'brien");
+  testing::WriteFile(base::JoinPath(folder, "a.mp4"), "a");
+  testing::WriteFile(base::JoinPath(folder, "b.mp4"), "b");
+  std::vector<std::string> segs = {base::JoinPath(folder, "a.mp4"), base::JoinPath(folder, "b.mp4")};
+  auto err = finalizeSegments(ctx, folder, segs, base::JoinPath(folder, "raw_capture.mp4"), "capture_concat.txt",
+                              "korvel-no-such-ffmpeg");
+  EXPECT_EQ(err.text().rfind("error uniendo pausas de grabación (raw_capture.mp4): ", 0), 0u) << err.text();
+  EXPECT_TRUE(base::PathExists(segs[0]));
+  EXPECT_TRUE(base::PathExists(segs[1]));
+  EXPECT_EQ(testing::ReadFileOrEmpty(base::JoinPath(folder, "capture_concat.txt")), concatListText(segs));
+}
+
+TEST(ExistingFiles, KeepsOnlyNonEmptyFilesInOrder) {
+  testing::TempDir dir;
+  testing::WriteFile(dir.file("mic_seg_001.m4a"), "x");
+  testing::WriteFile(dir.file("mic_seg_002.m4a"), "");
+  testing::WriteFile(dir.file("mic_seg_004.m4a"), "y");
+  EXPECT_EQ(existingFiles({dir.file("mic_seg_001.m4a"), dir.file("mic_seg_002.m4a"), dir.file("mic_seg_003.m4a"),
+                           dir.file("mic_seg_004.m4a"), dir.path()}),
+            (std::vector<std::string>{dir.file("mic_seg_001.m4a"), dir.file("mic_seg_004.m4a")}));
+}
+
+}  // namespace
+}  // namespace korvel::recorder

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "fake_desktop.h"
+#include "recorder/hotkeys.h"
+
+namespace korvel::recorder {
+namespace {
+
+// Counts callback runs and the threads they ran on.
+struct Calls {
+  std::mutex mu;
+  std::condition_variable cv;
+  int pauses = 0, stops = 0;
+  std::vector<std::thread::id> threads;
+  void add(int& counter) {
+    std::lock_guard lock(mu);
+    ++counter;
+    threads.push_back(std::this_thread::get_id());
+    cv.notify_all();
+  }
+  bool waitFor(int p, int s) {
+    std::unique_lock lock(mu);
+    return cv.wait_for(lock, std::chrono::seconds(10), [&] { return pauses == p && stops == s; });
+  }
+};
+
+TEST(StartHotkeys, F9AndF10RunTheirCallbacksOnNewThreadsForEveryPress) {
+  fakes::FakeDesktop desktop;
+  Calls calls;
+  auto stop = StartHotkeys(desktop, [&] { calls.add(calls.pauses); }, [&] { calls.add(calls.stops); });
+  ASSERT_EQ(desktop.hotkeyKeys.size(), 2u);
+  EXPECT_EQ(desktop.hotkeyKeys[0].id, 9001);
+  EXPECT_EQ(desktop.hotkeyKeys[0].key, platform::HotkeyKey::F9);
+  EXPECT_EQ(desktop.hotkeyKeys[1].id, 9002);
+  EXPECT_EQ(desktop.hotkeyKeys[1].key, platform::HotkeyKey::F10);
+
+  // F9 held down: the repeats each start the callback.
+  for (int i = 0; i < 3; ++i) desktop.hotkeyHandler(9001);
+  desktop.hotkeyHandler(9002);
+  desktop.hotkeyHandler(1234);  // not ours
+  ASSERT_TRUE(calls.waitFor(3, 1));
+  for (auto id : calls.threads) EXPECT_NE(id, std::this_thread::get_id());
+
+  stop();
+  EXPECT_EQ(desktop.hotkeyStops.load(), 1);
+}
+
+TEST(StartHotkeys, AnAbsentCallbackIsSkipped) {
+  fakes::FakeDesktop desktop;
+  Calls calls;
+  auto stop = StartHotkeys(desktop, nullptr, [&] { calls.add(calls.stops); });
+  desktop.hotkeyHandler(9001);
+  desktop.hotkeyHandler(9002);
+  ASSERT_TRUE(calls.waitFor(0, 1));
+  EXPECT_FALSE(hotkeyAction(9001, nullptr, [] {}));
+  stop();
+}
+
+}  // namespace
+}  // namespace korvel::recorder

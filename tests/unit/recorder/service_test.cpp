@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "base/files.h"
+#include "base/text.h"
+#include "fake_desktop.h"
+#include "recorder/event_log.h"
+#include "recorder/service.h"
+#include "support/test_support.h"
+
+namespace korvel::recorder {
+namespace {
+
+using fakes::FakeClock;
+using fakes::FakeDesktop;
+
+// A stand-in "ffmpeg" (first on PATH) that logs its arguments, writes its
+// output file, logs any concat list (only shell built-ins: PATH holds nothing else) it is given and, like a capture, runs until
+// "q" arrives on its standard input.
+const char* kFakeFFmpeg = R"(#!/bin/sh
+log="@LOG@"
+echo "$*" >> "$log"
+prev=""; input=""; last=""
+for a in "$@"; do
+  if [ "$prev" = "-i" ]; then input="$a"; fi
+  prev="$a"; last="$a"
+done
+case "$*" in
+  *"-f concat"*) while IFS= read -r l || [ -n "$l" ]; do echo "LIST $l" >> "$log"; done < "$input" ;;
+esac
+case "$last" in *.mp4|*.m4a) printf media > "$last" ;; esac
+read line
+exit 0
+)";
+
+class ServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string fake = bin.file("ffmpeg");
+    testing::WriteFile(fake, base::ReplaceAll(kFakeFFmpeg, "@LOG@", bin.file("calls.log")));
+    ::chmod(fake.c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    savedPath = path ? path : "";
+    ::setenv("PATH", bin.path().c_str(), 1);
+    project = base::JoinPath(dir.path(), "o'brien project");
+    ASSERT_FALSE(base::MkdirAll(project));
+    desktop.windows = {{7, "Editor", true, false, false, {100, 50, 900, 650}}};
+  }
+  void TearDown() override { ::setenv("PATH", savedPath.c_str(), 1); }
+
+  ServiceConfig config() {
+    ServiceConfig cfg;
+    cfg.desktop = &desktop;
+    cfg.now = clock.func();
+    cfg.focusSettle = std::chrono::milliseconds(0);
+    cfg.resolveDevices = [](const base::Context&, const Options& o) {
+      return CaptureDevices{o.webcam_device, o.mic_device, o.system_audio_device};
+    };
+    return cfg;
+  }
+  std::vector<std::string> calls() {
+    std::vector<std::string> out;
+    const std::string text = testing::ReadFileOrEmpty(bin.file("calls.log"));
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t nl = text.find('\n', start);
+      if (nl == std::string::npos) nl = text.size();
+      if (nl > start) out.push_back(text.substr(start, nl - start));
+      start = nl + 1;
+    }
+    return out;
+  }
+  std::string seg(const char* name) { return base::JoinPath(project, name); }
+
+  testing::TempDir bin, dir;
+  std::string savedPath, project;
+  FakeDesktop desktop;
+  FakeClock clock;
+  base::Context ctx = base::Context::Background();
+};
+
+TEST_F(ServiceTest, TwoPausesAndAStopMakeThreeSegmentsPerSourceJoinedInOrder) {
+  Service s(config());
+  Options o;
+  o.fps = 0;
+  o.window_title = "  Editor ";
+  o.track_clicks = true;
+  o.record_webcam = true;
+  o.webcam_device = "   ";  // blank: no webcam
+  o.record_mic = true;
+  o.mic_device = "Mic";
+  o.record_system_audio = true;
+  o.system_audio_device = "Monitor of Dummy Output";
+  ASSERT_FALSE(s.Start(ctx, project, o));
+  EXPECT_TRUE(s.IsRecording());
+  EXPECT_EQ(s.Start(ctx, project, o).text(), "ya hay una grabación en curso");
+  EXPECT_EQ(desktop.calls, (std::vector<std::string>{"front 7"}));
+
+  clock.advance(2000);
+  ASSERT_FALSE(s.Pause());
+  EXPECT_TRUE(s.IsPaused());
+  clock.advance(5000);  // paused time does not count
+  EXPECT_DOUBLE_EQ(s.ElapsedSeconds(), 2.0);
+  ASSERT_FALSE(s.Pause());  // already paused: nothing
+  ASSERT_FALSE(s.Resume(ctx));
+  clock.advance(1500);
+  EXPECT_DOUBLE_EQ(s.ElapsedSeconds(), 3.5);
+  ASSERT_FALSE(s.Pause());
+  ASSERT_FALSE(s.Resume(ctx));
+  clock.advance(1000);
+
+  auto r = s.StopAndFinalize(ctx);
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_FALSE(s.IsRecording());
+  EXPECT_EQ(s.StopAndFinalize(ctx).error().text(), "no hay ninguna grabación activa");
+
+  EXPECT_DOUBLE_EQ(r->duration_sec, 4.5);
+  EXPECT_EQ(r->raw_video_path, seg("raw_capture.mp4"));
+  EXPECT_EQ(r->proxy_video_path, seg("proxy_ai.mp4"));
+  EXPECT_EQ(r->mic_track_path, seg("track_mic.m4a"));
+  EXPECT_EQ(r->system_track_path, seg("track_system.m4a"));
+  EXPECT_EQ(r->webcam_video_path, "");
+  EXPECT_EQ(r->clicks_count, 0);
+
+  const std::string enc = " -c:v libx264 -preset veryfast -crf 14 -g 60 -pix_fmt yuv420p -movflags +faststart ";
+  const std::string grab = "-y -f x11grab -framerate 30 -draw_mouse 1 -video_size 800x600 -i :42+100,50";
+  std::vector<std::string> want;
+  for (const char* n : {"001", "002", "003"}) {
+    want.push_back(grab + enc + seg(("capture_seg_" + std::string(n) + ".mp4").c_str()));
+    want.push_back("-y -f pulse -i Mic -c:a aac -ar 44100 -ac 1 -b:a 128k " + seg(("mic_seg_" + std::string(n) + ".m4a").c_str()));
+    want.push_back("-y -f pulse -i Monitor of Dummy Output -c:a aac -ar 44100 -ac 2 -b:a 160k " +
+                   seg(("sys_seg_" + std::string(n) + ".m4a").c_str()));
+  }
+  auto join = [&](const char* list, const char* out, const char* stem, const char* ext) {
+    want.push_back("-y -f concat -safe 0 -i " + seg(list) + " -c copy -movflags +faststart " + seg(out));
+    for (const char* n : {"001", "002", "003"}) {
+      std::string p = base::ReplaceAll(seg((std::string(stem) + n + ext).c_str()), "'", "'\\''");
+      want.push_back("LIST file '" + p + "'");
+    }
+  };
+  join("capture_concat.txt", "raw_capture.mp4", "capture_seg_", ".mp4");
+  join("mic_concat.txt", "track_mic.m4a", "mic_seg_", ".m4a");
+  join("sys_concat.txt", "track_system.m4a", "sys_seg_", ".m4a");
+  want.push_back("-y -i " + seg("raw_capture.mp4") +
+                 " -vf fps=2,scale=-2:480 -an -c:v libx264 -crf 30 -preset veryfast -pix_fmt yuv420p " +
+                 seg("proxy_ai.mp4"));
+  // The sources of one segment start side by side, so their lines may come in
+  // any order; segments follow each other, and the joins run one at a time.
+  auto got = calls();
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t first = 0; first < 9; first += 3) {
+    std::vector<std::string> a(got.begin() + first, got.begin() + first + 3);
+    std::vector<std::string> b(want.begin() + first, want.begin() + first + 3);
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b) << "segment " << first / 3 + 1;
+  }
+  EXPECT_EQ(std::vector<std::string>(got.begin() + 9, got.end()), std::vector<std::string>(want.begin() + 9, want.end()));
+
+  // Joined: the segments and lists are gone; the click log has the window's size.
+  for (const auto& name : base::ListDir(project)) EXPECT_EQ(name.find("_seg_"), std::string::npos) << name;
+  EXPECT_FALSE(base::PathExists(seg("capture_concat.txt")));
+  auto log = LoadEventLog(seg("events.json"));
+  ASSERT_TRUE(log.ok());
+  EXPECT_EQ(log->screen_width, 800);
+  EXPECT_EQ(log->screen_height, 600);
+  EXPECT_EQ(log->fps, 30);
+}
+
+TEST_F(ServiceTest, WithoutClickLoggingTheLogHasTheScreenAndTheRecordingRate) {
+  desktop.screen = {1280, 720};
+  Service s(config());
+  Options o;
+  o.fps = 24;
+  o.window_title = "No such window";  // the whole screen, without error
+  ASSERT_FALSE(s.Start(ctx, project, o));
+  clock.advance(3000);
+  ASSERT_FALSE(s.Pause());
+  clock.advance(9000);
+  auto r = s.StopAndFinalize(ctx);  // stopped while paused: no time added
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_DOUBLE_EQ(r->duration_sec, 3.0);
+  auto c = calls();
+  ASSERT_FALSE(c.empty());
+  EXPECT_EQ(c[0].rfind("-y -f x11grab -framerate 24 -draw_mouse 1 -i :42 -c:v libx264", 0), 0u) << c[0];
+  EXPECT_EQ(c[1].find("concat"), std::string::npos);  // one segment is renamed, not joined
+  EXPECT_FALSE(base::PathExists(seg("capture_concat.txt")));
+  EXPECT_EQ(testing::ReadFileOrEmpty(seg("events.json")),
+            "{\n  \"screen_width\": 1280,\n  \"screen_height\": 720,\n  \"fps\": 24,\n  \"events\": []\n}");
+}
+
+TEST_F(ServiceTest, MissingFFmpegFailsTheStartAndStaysIdle) {
+  ServiceConfig cfg = config();
+  cfg.ffmpeg = "korvel-missing-ffmpeg";
+  Service s(cfg);
+  Options o;
+  o.track_clicks = true;
+  auto err = s.Start(ctx, project, o);
+  EXPECT_EQ(err.text().rfind("no se pudo iniciar FFmpeg para grabar: ", 0), 0u) << err.text();
+  EXPECT_FALSE(s.IsRecording());
+  EXPECT_FALSE(s.IsPaused());
+  EXPECT_DOUBLE_EQ(s.ElapsedSeconds(), 0);
+  EXPECT_EQ(s.StopAndFinalize(ctx).error().text(), "no hay ninguna grabación activa");
+  // Still idle: a second attempt fails the same way, not as "already recording".
+  EXPECT_EQ(s.Start(ctx, project, o).text().rfind("no se pudo iniciar FFmpeg para grabar: ", 0), 0u);
+}
+
+TEST_F(ServiceTest, StopEndsEverythingAndKeepsTheSegments) {
+  Service s(config());
+  Options o;
+  o.record_mic = true;
+  o.mic_device = "Mic";
+  ASSERT_FALSE(s.Start(ctx, project, o));
+  ASSERT_FALSE(s.Stop());
+  EXPECT_FALSE(s.IsRecording());
+  EXPECT_TRUE(base::PathExists(seg("capture_seg_001.mp4")));
+  EXPECT_TRUE(base::PathExists(seg("mic_seg_001.m4a")));
+  EXPECT_FALSE(base::PathExists(seg("raw_capture.mp4")));
+  ASSERT_FALSE(s.Stop());  // idle: nothing to do
+  // A new recording may start in the same session.
+  ASSERT_FALSE(s.Start(ctx, project, o));
+  EXPECT_FALSE(s.Resume(ctx));  // not paused: ignored
+  ASSERT_FALSE(s.Stop());
+}
+
+}  // namespace
+}  // namespace korvel::recorder
