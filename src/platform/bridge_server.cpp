@@ -252,6 +252,9 @@ struct BridgeServer::Impl {
   void routes() {
     server.new_task_queue = [n = config.workers] { return new httplib::ThreadPool(static_cast<size_t>(n)); };
     server.set_payload_max_length(kMaxCallBody);
+    // An idle keep-alive connection holds its worker until this passes, and
+    // stopping waits for every worker: keep closing the window quick.
+    server.set_keep_alive_timeout(1);
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });
     server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
       plainText(res, 500, "error interno");

@@ -1,0 +1,245 @@
+// The application behind the real bridge: project media served to the page
+// only from inside the projects folder, the tenant session saved by a login
+// against a loopback cloud, and a video import with the real FFmpeg.
+#include <gmock/gmock.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "../../unit/app/fake_shell.h"
+#include "../../unit/app/home_fixture.h"
+#include "api/client.h"
+#include "app/app.h"
+#include "app/bindings.h"
+#include "base/files.h"
+#include "config/folders.h"
+#include "config/store.h"
+#include "platform/bridge_server.h"
+#include "platform_bridge_client.h"
+#include "recorder/event_log.h"
+#include "recorder/service.h"
+#include "render/assembler.h"
+
+namespace korvel::app {
+namespace {
+
+using base::Json;
+using ::testing::ElementsAre;
+
+class AppBridgeTest : public HomeFixture {
+ protected:
+  void SetUp() override {
+    HomeFixture::SetUp();
+    client = std::make_shared<api::Client>();
+    app = std::make_unique<App>(config::NewStore(), client, std::make_shared<recorder::Service>(),
+                                std::make_shared<render::Assembler>(), AppEffects{});
+    app->setShell(&shell);
+    app->startup(base::Context::Background());
+    platform::BridgeConfig config;
+    config.methods = BindMethods(*app);
+    config.local_handler = [this](const platform::LocalRequest& req) { return app->localMediaHandler(req); };
+    server = std::make_unique<platform::BridgeServer>(std::move(config));
+    auto launch = server->Start();
+    ASSERT_TRUE(launch.ok());
+    bridge = std::make_unique<testing::BridgeClient>(launch.value());
+    ASSERT_TRUE(bridge->Launch());
+  }
+
+  httplib::Result media(const std::string& path, const std::string& range = "") {
+    auto headers = bridge->headers();
+    if (!range.empty()) headers.emplace("Range", range);
+    return bridge->client().Get(("/local-media?path=" + httplib::detail::encode_query_param(path) + "&t=1").c_str(),
+                                headers);
+  }
+
+  FakeShell shell;
+  std::shared_ptr<api::Client> client;
+  std::unique_ptr<App> app;
+  std::unique_ptr<platform::BridgeServer> server;
+  std::unique_ptr<testing::BridgeClient> bridge;
+};
+
+TEST_F(AppBridgeTest, LocalMediaServesProjectFilesWithRanges) {
+  std::string dir = makeProject("20250114-093000", 50000);
+  std::string video = base::JoinPath(dir, "raw_capture.mp4");
+  auto whole = media(video);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->status, 200);
+  EXPECT_EQ(whole->body.size(), 50000u);
+  EXPECT_EQ(whole->get_header_value("Content-Type"), "video/mp4");
+  EXPECT_FALSE(whole->get_header_value("Last-Modified").empty());
+
+  auto part = media(video, "bytes=0-1023");
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->status, 206);
+  EXPECT_EQ(part->get_header_value("Content-Range"), "bytes 0-1023/50000");
+  EXPECT_EQ(part->body.size(), 1024u);
+
+  // A path written with ".." segments that stay inside is still inside.
+  auto dotted = media(base::JoinPath(dir, "..", "20250114-093000", "raw_capture.mp4"));
+  ASSERT_TRUE(dotted);
+  EXPECT_EQ(dotted->status, 200);
+}
+
+TEST_F(AppBridgeTest, LocalMediaRefusesEverythingOutsideTheProjectsFolder) {
+  std::string dir = makeProject("20250114-093000");
+  std::string sibling = base::JoinPath(home.path(), "Videos", "KORVEL Studio Old");
+  testing::WriteFile(base::JoinPath(sibling, "a.mp4"), "secret");
+  testing::WriteFile(home.file("secret.txt"), "secret");
+  ASSERT_EQ(::symlink(home.file("secret.txt").c_str(), base::JoinPath(dir, "link.mp4").c_str()), 0);
+  ASSERT_EQ(::symlink(home.path().c_str(), base::JoinPath(projects, "home-link").c_str()), 0);
+
+  const std::string refused[] = {
+      projects,
+      projects + "/",
+      base::JoinPath(sibling, "a.mp4"),
+      projects + "/../KORVEL Studio Old/a.mp4",
+      base::JoinPath(dir, "..", "..", "..", "secret.txt"),
+      base::JoinPath(dir, "link.mp4"),
+      base::JoinPath(projects, "home-link", "secret.txt"),
+      "/etc/passwd",
+  };
+  for (const auto& path : refused) {
+    auto res = media(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->status, 403) << path;
+    EXPECT_EQ(res->body, "acceso denegado") << path;
+  }
+
+  auto noPath = bridge->Get("/local-media");
+  ASSERT_TRUE(noPath);
+  EXPECT_EQ(noPath->status, 400);
+  EXPECT_EQ(noPath->body, "ruta requerida");
+  auto longer = bridge->Get("/local-media/x?path=" + httplib::detail::encode_query_param(dir + "/raw_capture.mp4"));
+  ASSERT_TRUE(longer);
+  EXPECT_EQ(longer->status, 404);
+  // Inside but missing: the file server's not found.
+  auto missing = media(base::JoinPath(dir, "none.mp4"));
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404);
+}
+
+// A loopback stand-in for the cloud's login.
+class LoginServer {
+ public:
+  LoginServer() {
+    server_.Post("/api/studio/auth/login", [this](const httplib::Request& req, httplib::Response& res) {
+      if (fail) {
+        res.status = 401;
+        res.set_content(R"({"error":"credenciales inválidas"})", "application/json");
+        return;
+      }
+      last_body = req.body;
+      res.set_content(R"({"tenant_url":")" + url() +
+                          R"(","tenant_name":"Acme","user_name":"Ana","access_token":"tok-new","permissions":["studio"],"tokens_balance":5})",
+                      "application/json");
+    });
+    server_.set_keep_alive_timeout(1);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~LoginServer() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  bool fail = false;
+  std::string last_body;
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(AppBridgeTest, ConnectingSavesOnlyTheNewSession) {
+  LoginServer cloud;
+  config::State old;
+  old.tenant_url = "https://old.example";
+  old.access_token = "tok-old";
+  old.last_autopilot_url = "https://app.example/start";
+  old.brand_kit = config::DefaultBrandKit();
+  old.brand_kit->brand_name = "Vieja marca";
+  ASSERT_TRUE(config::NewStore().Save(old).ok());
+
+  Json envelope = bridge->Call("ConnectTenant", Json::array({cloud.url(), "ana@acme.example", "secreto"}));
+  ASSERT_TRUE(envelope.contains("result")) << envelope.dump();
+  EXPECT_EQ(envelope["result"]["connected"], true);
+  EXPECT_EQ(envelope["result"]["tenant_name"], "Acme");
+  EXPECT_EQ(envelope["result"]["last_autopilot_url"], "");
+  EXPECT_TRUE(client->IsConfigured());
+
+  auto saved = config::NewStore().Load();
+  ASSERT_TRUE(saved.ok());
+  EXPECT_EQ(saved->access_token, "tok-new");
+  EXPECT_EQ(saved->last_autopilot_url, "");
+  EXPECT_FALSE(saved->brand_kit.has_value());
+  std::string text = testing::ReadFileOrEmpty(config::SettingsPath());
+  EXPECT_EQ(text.find("brand_kit"), std::string::npos) << text;
+  EXPECT_EQ(text.find("last_autopilot_url"), std::string::npos) << text;
+  EXPECT_EQ(text.find("tok-new"), std::string::npos) << "token stored in clear";
+
+  // A failed login keeps the session that was there.
+  cloud.fail = true;
+  Json failed = bridge->Call("ConnectTenant", Json::array({cloud.url(), "ana@acme.example", "mala"}));
+  ASSERT_TRUE(failed.contains("error")) << failed.dump();
+  EXPECT_EQ(config::NewStore().Load()->access_token, "tok-new");
+  EXPECT_TRUE(client->IsConfigured());
+}
+
+TEST_F(AppBridgeTest, ImportCopiesMp4AndConvertsOtherContainers) {
+  std::string source = home.file("Mi Clip.MP4");
+  testing::MakeTestVideo(source, 1.0, 160, 90);
+  shell.chosen = source;
+  auto first = app->ImportVideoFile();
+  ASSERT_TRUE(first.ok()) << first.error().text();
+  EXPECT_EQ(testing::ReadFileOrEmpty(first->raw_video_path), testing::ReadFileOrEmpty(source));  // byte for byte
+  EXPECT_TRUE(base::IsRegularFile(first->proxy_video_path));
+  EXPECT_GT(first->proxy_size_mb, 0);
+  EXPECT_EQ(base::DirName(first->project_dir), projects);
+  EXPECT_EQ(testing::ReadFileOrEmpty(base::JoinPath(first->project_dir, "events.json")),
+            "{\n  \"screen_width\": 0,\n  \"screen_height\": 0,\n  \"fps\": 30,\n  \"events\": []\n}");
+  EXPECT_FALSE(first->has_script || first->has_final);
+
+  std::vector<std::string> progress;
+  for (const auto& op : shell.ops) {
+    if (op.rfind("event studio:progress", 0) == 0) progress.push_back(base::ParseJson(op.substr(22)).value()["percent"].dump());
+  }
+  EXPECT_THAT(progress, ElementsAre("20", "65", "100"));
+  EXPECT_EQ(shell.ops.front(), "dialog Seleccionar video para narrar con IA | Videos (*.mp4, *.mov, *.mkv, *.webm) | "
+                               "*.mp4;*.mov;*.mkv;*.webm");
+
+  // Later imports get their own folder once the clock moves to the next second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  std::string mov = home.file("clip.mov");
+  testing::MakeTestVideo(mov, 1.0, 160, 90, true);
+  shell.chosen = mov;
+  auto second = app->ImportVideoFile();
+  ASSERT_TRUE(second.ok()) << second.error().text();
+  EXPECT_NE(second->project_dir, first->project_dir);
+  std::string probe = base::RunCombined(base::Context::Background(), "ffmpeg", {"-hide_banner", "-i", second->raw_video_path}).value();
+  EXPECT_NE(probe.find("h264"), std::string::npos) << probe;
+  EXPECT_NE(probe.find("yuv420p"), std::string::npos) << probe;
+  EXPECT_NE(probe.find("aac"), std::string::npos) << probe;
+  EXPECT_NE(testing::ReadFileOrEmpty(second->raw_video_path), testing::ReadFileOrEmpty(mov));
+
+  // A cancelled dialog makes nothing.
+  shell.chosen = std::string("  ");
+  auto cancelled = app->ImportVideoFile();
+  ASSERT_TRUE(cancelled.ok());
+  EXPECT_EQ(cancelled->name, "");
+  EXPECT_EQ(app->ListProjects()->size(), 2u);
+
+  // A file FFmpeg cannot read: the error carries FFmpeg's own words.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  std::string bad = home.file("broken.mkv");
+  testing::WriteFile(bad, "not a video");
+  shell.chosen = bad;
+  auto failed = app->ImportVideoFile();
+  EXPECT_THAT(failed.error().text(), ::testing::StartsWith("no se pudo convertir el video a MP4: exit status"));
+  EXPECT_THAT(failed.error().text(), ::testing::HasSubstr("broken.mkv"));
+}
+
+}  // namespace
+}  // namespace korvel::app
