@@ -1,0 +1,363 @@
+#include "api/http_client.h"
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+#include "base/files.h"
+#include "base/text.h"
+
+namespace korvel::api {
+
+using base::Error;
+using base::Errorf;
+using base::Result;
+
+void MultipartBody::AddText(std::string name, std::string value) {
+  parts_.push_back(Part{std::move(name), std::move(value), "", false});
+}
+
+void MultipartBody::AddFile(std::string name, std::string path) {
+  parts_.push_back(Part{std::move(name), "", std::move(path), true});
+}
+
+std::string HttpResponse::Header(std::string_view name) const {
+  for (const auto& [k, v] : headers) {
+    if (base::EqualFoldAscii(k, name)) return v;
+  }
+  return "";
+}
+
+std::string QueryEscape(std::string_view s) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(s.size());
+  for (unsigned char c : s) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+        c == '.' || c == '~') {
+      out.push_back(static_cast<char>(c));
+    } else if (c == ' ') {
+      out.push_back('+');
+    } else {
+      out.push_back('%');
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 15]);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+void globalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Loopback never goes through a proxy, whatever the environment says.
+std::string noProxyList() {
+  std::string list = "127.0.0.1,localhost,::1";
+  for (const char* var : {"no_proxy", "NO_PROXY"}) {
+    if (const char* v = std::getenv(var); v && *v) return std::string(v) + "," + list;
+  }
+  return list;
+}
+
+std::string formatSeconds(int64_t ms) { return fmt::format("{:g} s", static_cast<double>(ms) / 1000.0); }
+
+}  // namespace
+
+// One transfer lane: an easy handle and the multi handle that drives it. The
+// multi handle keeps the lane's connections, so a lane taken from the pool
+// reuses the connection of an earlier request to the same server. DNS answers
+// and TLS sessions are shared by all lanes.
+struct Lane {
+  CURL* easy = nullptr;
+  CURLM* multi = nullptr;
+  Lane() : easy(curl_easy_init()), multi(curl_multi_init()) {}
+  ~Lane() {
+    if (easy) curl_easy_cleanup(easy);
+    if (multi) curl_multi_cleanup(multi);
+  }
+  Lane(const Lane&) = delete;
+  Lane& operator=(const Lane&) = delete;
+};
+
+struct HttpClient::Pool {
+  std::mutex mu;
+  std::vector<std::shared_ptr<Lane>> idle;
+  CURLSH* share = nullptr;
+  std::mutex share_locks[CURL_LOCK_DATA_LAST];
+  static constexpr size_t kMaxIdle = 16;
+
+  Pool() {
+    share = curl_share_init();
+    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Pool::lock);
+    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Pool::unlock);
+    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  }
+  ~Pool() {
+    idle.clear();  // lanes use the share: they go first
+    curl_share_cleanup(share);
+  }
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<Pool*>(user)->share_locks[data].lock();
+  }
+  static void unlock(CURL*, curl_lock_data data, void* user) { static_cast<Pool*>(user)->share_locks[data].unlock(); }
+
+  std::shared_ptr<Lane> take() {
+    {
+      std::lock_guard lock(mu);
+      if (!idle.empty()) {
+        auto lane = std::move(idle.back());
+        idle.pop_back();
+        return lane;
+      }
+    }
+    auto lane = std::make_shared<Lane>();
+    if (!lane->easy || !lane->multi) return nullptr;
+    return lane;
+  }
+  void give(std::shared_ptr<Lane> lane) {
+    std::lock_guard lock(mu);
+    if (idle.size() < kMaxIdle) idle.push_back(std::move(lane));
+  }
+};
+
+HttpClient::HttpClient(Duration timeout) : timeout_ms_(timeout.count()) {
+  globalInit();
+  pool_ = std::make_unique<Pool>();
+}
+
+HttpClient::~HttpClient() = default;
+
+Error HttpClient::CheckURL(const std::string& url) {
+  globalInit();
+  CURLU* u = curl_url();
+  if (!u) return Error("no se pudo preparar la solicitud");
+  CURLUcode rc = curl_url_set(u, CURLUPART_URL, url.c_str(), 0);
+  std::string scheme;
+  if (rc == CURLUE_OK) {
+    char* s = nullptr;
+    if (curl_url_get(u, CURLUPART_SCHEME, &s, 0) == CURLUE_OK && s) scheme = base::ToLowerAscii(s);
+    curl_free(s);
+  }
+  curl_url_cleanup(u);
+  if (rc != CURLUE_OK) return Errorf("dirección inválida \"%s\": %s", url, curl_url_strerror(rc));
+  if (scheme != "http" && scheme != "https") {
+    return Errorf("dirección inválida \"%s\": solo se admiten http y https", url);
+  }
+  return Error();
+}
+
+namespace {
+
+struct Transfer {
+  HttpResponse resp;
+  int64_t max_body = -1;
+  int64_t max_error_body = -1;
+  CURL* easy = nullptr;
+  bool stopped_at_limit = false;
+};
+
+size_t onHeader(char* data, size_t size, size_t n, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::string_view line(data, size * n);
+  // A new status line (after a redirect or "100 Continue") starts a new header set.
+  if (base::StartsWith(line, "HTTP/")) {
+    t->resp.headers.clear();
+    return size * n;
+  }
+  auto colon = line.find(':');
+  if (colon != std::string_view::npos) {
+    std::string key = base::TrimSpace(line.substr(0, colon));
+    std::string value = base::TrimSpace(line.substr(colon + 1));
+    if (!key.empty()) t->resp.headers.emplace_back(std::move(key), std::move(value));
+  }
+  return size * n;
+}
+
+size_t onBody(char* data, size_t size, size_t n, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  size_t len = size * n;
+  long status = 0;
+  curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+  int64_t limit = t->max_body;
+  if (status >= 400 && t->max_error_body >= 0 && (limit < 0 || t->max_error_body < limit)) limit = t->max_error_body;
+  if (limit >= 0) {
+    int64_t room = limit - static_cast<int64_t>(t->resp.body.size());
+    if (room <= 0 || static_cast<int64_t>(len) > room) {
+      if (room > 0) t->resp.body.append(data, static_cast<size_t>(room));
+      t->resp.truncated = true;
+      t->stopped_at_limit = true;
+      return 0;  // enough read: the rest of the answer is not wanted
+    }
+  }
+  t->resp.body.append(data, len);
+  return len;
+}
+
+std::string describe(CURLcode code, const char* detail, int64_t timeout_ms) {
+  std::string d = detail && *detail ? detail : curl_easy_strerror(code);
+  while (!d.empty() && (d.back() == '\n' || d.back() == '\r')) d.pop_back();
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return fmt::format("no se encontró el servidor ({})", d);
+    case CURLE_COULDNT_CONNECT:
+      return fmt::format("no hay conexión con el servidor ({})", d);
+    case CURLE_OPERATION_TIMEDOUT:
+      return fmt::format("se agotó el tiempo límite de {} de la solicitud", formatSeconds(timeout_ms));
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+      return fmt::format("falló la conexión segura con el servidor ({})", d);
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+      return fmt::format("se cortó la conexión con el servidor ({})", d);
+    case CURLE_READ_ERROR:
+      return fmt::format("no se pudo leer el archivo a enviar ({})", d);
+    default:
+      return fmt::format("falló la solicitud ({})", d);
+  }
+}
+
+// Clears everything a previous request set on a pooled handle.
+void prepare(CURL* e, CURLSH* share) {
+  curl_easy_reset(e);
+  curl_easy_setopt(e, CURLOPT_SHARE, share);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+}
+
+}  // namespace
+
+Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest& req) const {
+  if (ctx.Done()) return ctx.Err();
+  RETURN_IF_ERROR(CheckURL(req.url));
+  auto lane = pool_->take();
+  if (!lane) return Error("no se pudo preparar la solicitud HTTP");
+  CURL* e = lane->easy;
+  prepare(e, pool_->share);
+
+  const int64_t timeout_ms = timeout_ms_.load();
+  Transfer t;
+  t.max_body = req.max_body_bytes;
+  t.max_error_body = req.max_error_body_bytes;
+  t.easy = e;
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  std::string no_proxy = noProxyList();
+
+  curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
+  curl_easy_setopt(e, CURLOPT_NOPROXY, no_proxy.c_str());
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
+  if (timeout_ms > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_ms));
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &onHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+
+  struct curl_slist* headers = nullptr;
+  for (const auto& [k, v] : req.headers) {
+    std::string line = v.empty() ? k + ";" : k + ": " + v;
+    headers = curl_slist_append(headers, line.c_str());
+  }
+  // No "Expect: 100-continue" round trip before an upload.
+  headers = curl_slist_append(headers, "Expect:");
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+
+  curl_mime* mime = nullptr;
+  if (req.multipart) {
+    mime = curl_mime_init(e);
+    for (const auto& p : req.multipart->parts()) {
+      curl_mimepart* part = curl_mime_addpart(mime);
+      curl_mime_name(part, p.name.c_str());
+      if (p.is_file) {
+        curl_mime_filedata(part, p.file_path.c_str());
+        curl_mime_filename(part, base::BaseName(p.file_path).c_str());
+        curl_mime_type(part, "application/octet-stream");
+      } else {
+        curl_mime_data(part, p.text.data(), p.text.size());
+      }
+    }
+    curl_easy_setopt(e, CURLOPT_MIMEPOST, mime);
+  } else if (!req.body.empty() || req.method == "POST" || req.method == "PUT" || req.method == "PATCH") {
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, req.body.data());
+  }
+  if (req.method == "GET" && !req.multipart && req.body.empty()) {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  } else if (req.method == "HEAD") {
+    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+  } else if (req.method != "POST") {
+    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, req.method.c_str());
+  }
+
+  // The context's end wakes the transfer loop at once.
+  auto cancelled = std::make_shared<std::atomic<bool>>(false);
+  CURLcode result = CURLE_OK;
+  bool aborted = false;
+  {
+    base::CancelHook hook(ctx, [cancelled, lane] {
+      cancelled->store(true);
+      curl_multi_wakeup(lane->multi);
+    });
+    curl_multi_add_handle(lane->multi, e);
+    int running = 1;
+    while (true) {
+      CURLMcode mc = curl_multi_perform(lane->multi, &running);
+      if (mc != CURLM_OK) {
+        result = CURLE_FAILED_INIT;
+        snprintf(errbuf, sizeof errbuf, "%s", curl_multi_strerror(mc));
+        break;
+      }
+      if (cancelled->load()) {
+        aborted = true;
+        break;
+      }
+      if (running == 0) {
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(lane->multi, &queued)) {
+          if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) result = msg->data.result;
+        }
+        break;
+      }
+      curl_multi_poll(lane->multi, nullptr, 0, 1000, nullptr);
+      if (cancelled->load()) {
+        aborted = true;
+        break;
+      }
+    }
+    curl_multi_remove_handle(lane->multi, e);
+  }
+  long status = 0;
+  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+  curl_slist_free_all(headers);
+  if (mime) curl_mime_free(mime);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);
+  pool_->give(std::move(lane));
+
+  if (aborted) return ctx.Err();
+  if (result == CURLE_WRITE_ERROR && t.stopped_at_limit) result = CURLE_OK;
+  if (result != CURLE_OK) {
+    if (ctx.Done()) return ctx.Err();
+    return Errorf("%s %s: %s", req.method, req.url, describe(result, errbuf, timeout_ms));
+  }
+  t.resp.status = static_cast<int>(status);
+  return std::move(t.resp);
+}
+
+}  // namespace korvel::api

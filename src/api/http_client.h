@@ -1,0 +1,94 @@
+// api/http_client.h: the studio's HTTP client on libcurl. One total time limit
+// per request (connection, upload and download together), cancellation through
+// base::Context, connections kept and reused between calls from any thread, TLS
+// always verified, multipart forms streamed from disk, response bodies read up
+// to a limit the caller gives. Transport failures come back as Errors whose text
+// says what happened; an HTTP error status is not a transport failure.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/context.h"
+#include "base/result.h"
+
+namespace korvel::api {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// A multipart/form-data body. File parts carry the last element of their path as
+// file name and "application/octet-stream"; text parts only their disposition.
+class MultipartBody {
+ public:
+  struct Part {
+    std::string name;
+    std::string text;       // text parts
+    std::string file_path;  // file parts
+    bool is_file = false;
+  };
+  void AddText(std::string name, std::string value);
+  // The file is read while the request is sent; callers check it can be opened.
+  void AddFile(std::string name, std::string path);
+  const std::vector<Part>& parts() const { return parts_; }
+
+ private:
+  std::vector<Part> parts_;
+};
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  Headers headers;
+  std::string body;                        // sent when non-empty (and no multipart)
+  std::optional<MultipartBody> multipart;  // sets its own Content-Type with a random boundary
+  int64_t max_body_bytes = -1;             // read at most this much of the answer; -1: all
+  int64_t max_error_body_bytes = -1;       // the same for answers of status 400 and above
+};
+
+struct HttpResponse {
+  int status = 0;
+  Headers headers;   // of the final answer, in the order received
+  std::string body;  // possibly cut at the request's limit
+  bool truncated = false;
+  // The first header of that name (letter case ignored); "" when absent.
+  std::string Header(std::string_view name) const;
+};
+
+class HttpClient {
+ public:
+  using Duration = std::chrono::milliseconds;
+  explicit HttpClient(Duration timeout);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // The total limit of each request; changing it affects requests started later.
+  void SetTimeout(Duration timeout) { timeout_ms_.store(timeout.count()); }
+  Duration Timeout() const { return Duration(timeout_ms_.load()); }
+
+  // Sends one request. The error is a transport failure; with it the context's
+  // own error when the context ended first (the transfer is abandoned at once).
+  base::Result<HttpResponse> Do(const base::Context& ctx, const HttpRequest& req) const;
+
+  // Whether a request to `url` can be built at all: an absolute http or https
+  // address. The error names the address.
+  static base::Error CheckURL(const std::string& url);
+
+  struct Pool;
+
+ private:
+  std::atomic<int64_t> timeout_ms_;
+  std::unique_ptr<Pool> pool_;
+};
+
+// Percent-encodes a query value (RFC 3986 unreserved characters kept).
+std::string QueryEscape(std::string_view s);
+
+}  // namespace korvel::api

@@ -1,0 +1,47 @@
+#include "support/cloud_dev_server.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "base/process.h"
+#include "base/text.h"
+#include "support/test_support.h"
+
+namespace korvel::testing {
+
+std::string CloudDevServer::ExecutablePath() { return BuildDir() + "/tools/cloud-dev/korvel-cloud-dev"; }
+
+CloudDevServer::CloudDevServer() : ctx_(base::Context::Background()) {
+  auto [ctx, cancel] = base::Context::WithCancel(base::Context::Background());
+  ctx_ = ctx;
+  cancel_ = cancel;
+  auto started = base::Process::Start(ctx_, ExecutablePath(), {"--port", "0"});
+  if (!started.ok()) {
+    ADD_FAILURE() << "korvel-cloud-dev: " << started.error().text();
+    return;
+  }
+  proc_ = std::move(started).value();
+  const std::string prefix = "listening on ";
+  auto deadline = base::Clock::now() + std::chrono::seconds(15);
+  while (base::Clock::now() < deadline) {
+    std::string out = proc_->Output();
+    auto nl = out.find('\n');
+    if (nl != std::string::npos) {
+      std::string line = base::TrimSpace(out.substr(0, nl));
+      if (base::StartsWith(line, prefix)) url_ = line.substr(prefix.size());
+      else ADD_FAILURE() << "korvel-cloud-dev printed: " << out;
+      return;
+    }
+    if (proc_->Exited()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ADD_FAILURE() << "korvel-cloud-dev did not start: " << proc_->Output();
+}
+
+CloudDevServer::~CloudDevServer() {
+  if (cancel_) cancel_();
+  if (proc_) proc_->Wait();
+}
+
+}  // namespace korvel::testing
