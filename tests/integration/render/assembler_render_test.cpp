@@ -159,18 +159,36 @@ TEST(AssembleSegmentsRender, EveryEffectWithBrandCards) {
   EXPECT_EQ(p.reports[5].detail, "Uniendo 2 clips con sincronización continua (6.5s totales)");
 }
 
-TEST(AssembleSegmentsRender, MissingVoiceFileRendersWithSilence) {
-  Project p;
-  testing::MakeTestVideo(p.file("raw_capture.mp4"), 2, 320, 180);
-  AssembleRequest req = p.request();
-  req.segments = {step(1, 0, 2, "Sin voz", p.file("audio/seg_001.wav"))};
+TEST(AssembleSegmentsRender, MissingInputsAreNeverErrors) {
+  // A folder with a quote and a colon: the concat list and the subtitles
+  // filter must both keep their paths whole.
+  TempDir root;
+  const std::string dir = root.file("o'brien: demo");
+  ASSERT_FALSE(base::MkdirAll(dir));
+  testing::MakeTestVideo(base::JoinPath(dir, "raw_capture.mp4"), 2, 320, 180);
+  testing::WriteFile(base::JoinPath(dir, "webcam_raw.mp4"), "");  // empty: no bubble
+  AssembleRequest req;
+  req.project_dir = dir;
+  req.raw_video_path = base::JoinPath(dir, "raw_capture.mp4");
+  req.burn_subtitles = true;
+  req.segments = {step(1, 0, 2, "Sin voz", base::JoinPath(dir, "audio/seg_001.wav"))};  // named, not there
+  req.auto_zoom = AutoZoomConfig{true, 1.4, 0.3, ""};  // no events.json: no focus, still reported
+  req.webcam = WebcamConfig{true, "", "", 200, ""};
+  req.audio_mix = AudioMixConfig{true, 1, true, 0.85, true, 0.45, false, 0};  // no tracks recorded
+  BrandKitOptions kit;
+  kit.enabled = true;
+  kit.watermark_enabled = true;
+  kit.logo_path = base::JoinPath(dir, "missing-logo.png");
+  req.brand_kit = kit;
+
   auto r = Assembler().AssembleSegments(base::Context::Background(), req);
   ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(r->applied_effects, std::vector<std::string>{"Auto-Zoom"});
   EXPECT_DOUBLE_EQ(r->total_duration_sec, 2);
   EXPECT_DOUBLE_EQ(r->freeze_added_sec, 0);
   EXPECT_NEAR(check::Duration(r->video_path), 2, 0.1);
-  expectJobStreams(r->video_path, 320, 180);
-  EXPECT_FALSE(base::PathExists(p.file("render_tmp")));
+  expectJobStreams(r->video_path, 320, 180);  // the silent source gives the sound track
+  EXPECT_FALSE(base::PathExists(base::JoinPath(dir, "render_tmp")));
 }
 
 TEST(AssembleSegmentsRender, CancelKillsTheRunningStep) {
