@@ -1,0 +1,79 @@
+#include "autopilot/page_scripts.h"
+
+#include <fmt/format.h>
+
+#include "base/text.h"
+#include "embedded/autopilot_scripts.h"
+
+namespace korvel::autopilot {
+
+namespace {
+
+constexpr auto kScrollSlack = std::chrono::milliseconds(2500);
+// A listing walks the whole document; a page that stalls longer is unreadable.
+constexpr auto kListingLimit = std::chrono::seconds(20);
+constexpr auto kCursorLimit = std::chrono::seconds(5);
+
+}  // namespace
+
+const std::string& pageScript(const std::string& name) {
+  static const std::map<std::string, std::string> scripts = [] {
+    std::map<std::string, std::string> out;
+    for (const auto& [file, data] : embedded::autopilot_scripts()) out.emplace(file, std::string(data));
+    return out;
+  }();
+  static const std::string none;
+  auto it = scripts.find(name);
+  return it == scripts.end() ? none : it->second;
+}
+
+std::string elementSelector(int id) { return fmt::format("[{}=\"{}\"]", kMarkAttribute, id); }
+
+base::Result<std::vector<api::AgentElement>> extractVisibleElements(const base::Context& ctx, const cdp::Page& page) {
+  TRY(auto value, page.WithTimeout(kListingLimit).Evaluate(ctx, pageScript("list_elements.js")));
+  if (!value.is_array()) return base::Error("la lista de elementos de la página no es una lista");
+  std::vector<api::AgentElement> out;
+  out.reserve(value.size());
+  for (const auto& item : value) {
+    if (!item.is_object()) return base::Error("la lista de elementos de la página tiene un valor que no es un objeto");
+    auto el = api::AgentElement::fromJson(item);
+    if (!el.ok()) return base::Errorf("elemento de la página ilegible: %w", el.error());
+    out.push_back(std::move(el.value()));
+  }
+  return out;
+}
+
+void showAICursor(const base::Context& ctx, const cdp::Page& page, int elementId, bool pulse) {
+  (void)page.WithTimeout(kCursorLimit).Evaluate(ctx, pageScript("ai_cursor.js"), {elementId, pulse});
+}
+
+void smoothScrollBy(const base::Context& ctx, const cdp::Page& page, int distance, int durationMs) {
+  auto view = page.WithTimeout(std::chrono::milliseconds(durationMs) + kScrollSlack);
+  (void)view.Evaluate(ctx, pageScript("smooth_scroll_by.js"), {distance, durationMs});
+}
+
+bool smoothScrollToElement(const base::Context& ctx, const cdp::Page& page, int elementId, int durationMs) {
+  auto view = page.WithTimeout(std::chrono::milliseconds(durationMs) + kScrollSlack);
+  auto answer = view.Evaluate(ctx, pageScript("smooth_scroll_to_element.js"), {elementId, durationMs});
+  return answer.ok() && answer->is_boolean() && answer->get<bool>();
+}
+
+std::chrono::milliseconds typingPause(size_t characters) {
+  return std::chrono::milliseconds(characters <= 45 ? 45 : 22);
+}
+
+void typeHumanPaced(const base::Context& ctx, const cdp::Page& page, const cdp::Element& element,
+                    const std::string& text) {
+  const auto chars = base::SplitRunes(text);
+  if (chars.empty()) return;
+  const auto pause = typingPause(chars.size());
+  for (const auto& c : chars) {
+    if (page.InsertText(ctx, c)) {
+      (void)element.EnterText(ctx, text);
+      return;
+    }
+    ctx.SleepFor(pause);
+  }
+}
+
+}  // namespace korvel::autopilot

@@ -1,0 +1,83 @@
+#include "autopilot/run_rules.h"
+
+#include <fmt/printf.h>
+
+#include <cmath>
+
+#include "base/text.h"
+
+namespace korvel::autopilot {
+
+std::string declinedReason(int step, const std::string& title) {
+  return fmt::sprintf("Detenido en paso %d: %s", step, title);
+}
+
+int effectiveMaxSteps(int requested) {
+  return requested >= 1 && requested <= kMaxStepsLimit ? requested : kDefaultMaxSteps;
+}
+
+RunRequest withDefaults(RunRequest req) {
+  req.max_steps = effectiveMaxSteps(req.max_steps);
+  if (req.language.empty()) req.language = kDefaultLanguage;
+  if (req.tone.empty()) req.tone = kDefaultTone;
+  return req;
+}
+
+std::optional<UserQuestion> questionFor(const api::AgentStepResponse& answer, bool confirmDestructive) {
+  const bool askUser = answer.action == kActionAskUser;
+  if (!askUser && !(confirmDestructive && answer.is_destructive)) return std::nullopt;
+  if (askUser || !answer.is_destructive) {
+    return UserQuestion{kTitleUserAction, answer.user_prompt.empty() ? kPromptUserAction : answer.user_prompt};
+  }
+  return UserQuestion{kTitleDestructive, answer.user_prompt.empty()
+                                             ? fmt::sprintf(kPromptDestructiveFormat, answer.caption)
+                                             : answer.user_prompt};
+}
+
+int stepProgress(int step, int limit) {
+  if (limit <= 0 || step <= 1) return 0;
+  return (step - 1) * 70 / limit;
+}
+
+double round2(double v) { return std::round(v * 100.0) / 100.0; }
+double round4(double v) { return std::round(v * 10000.0) / 10000.0; }
+
+double stepEnd(double start, double clockNow) {
+  double end = round2(clockNow);
+  // The clock values are already rounded; the tolerance absorbs their binary error.
+  if (end - start <= 0.4 + 1e-9) end = round2(start + 2.0);
+  return end;
+}
+
+const api::AgentElement* findElement(const std::vector<api::AgentElement>& elements, int id) {
+  for (const auto& el : elements) {
+    if (el.id == id) return &el;
+  }
+  return nullptr;
+}
+
+api::HighlightBox boxOf(const api::AgentElement& el) {
+  return api::HighlightBox{round4(el.x), round4(el.y), round4(el.w), round4(el.h)};
+}
+
+std::string buildTitleFromGoal(const std::string& goal) {
+  std::string t = base::TrimSpace(goal);
+  if (t.empty()) return kDefaultTitle;
+  if (t.size() <= 75) return t;
+  size_t cut = 72;
+  // Back off to the first byte of the character the cut falls in.
+  while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
+  return t.substr(0, cut) + "...";
+}
+
+api::ScriptResponse buildAutopilotScript(const std::string& goal, std::vector<api::ScriptSegment> segments) {
+  api::ScriptResponse s;
+  s.title = buildTitleFromGoal(goal);
+  s.description = "Tutorial guiado generado automáticamente por KORVEL Studio: " + goal;
+  s.tags = {"korvel", "tutorial", "guia"};
+  s.segments = std::move(segments);
+  s.tokens_used = 0;
+  return s;
+}
+
+}  // namespace korvel::autopilot

@@ -1,0 +1,88 @@
+// autopilot/run_rules.h: the decisions of an Autopilot run that need no
+// browser: request defaults, the questions put to the user, the stop reasons,
+// step timing on the recording clock, the tutorial's title and its script.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/records.h"
+#include "autopilot/records.h"
+
+namespace korvel::autopilot {
+
+inline constexpr int kDefaultMaxSteps = 15;
+inline constexpr int kMaxStepsLimit = 30;
+inline constexpr const char* kDefaultLanguage = "es";
+inline constexpr const char* kDefaultTone = "didactico";
+
+inline constexpr const char* kErrMissingURLOrGoal = "indica la URL de la plataforma y el objetivo del tutorial";
+
+// Why the step loop ended.
+inline constexpr const char* kReasonStepLimit = "Objetivo completado por la IA";
+inline constexpr const char* kReasonStopped = "Detenido por el usuario";
+inline constexpr const char* kReasonDOMUnreadable = "No se pudo leer el DOM de la página";
+inline constexpr const char* kReasonAgentErrorPrefix = "Error consultando al agente IA: ";
+inline constexpr const char* kReasonFinished = "Tutorial completado automáticamente por la IA";
+// "Detenido en paso %d: %s" with the step number and the question's title.
+std::string declinedReason(int step, const std::string& title);
+
+inline constexpr const char* kTitleUserAction = "Autenticación o intervención requerida";
+inline constexpr const char* kPromptUserAction =
+    "La plataforma requiere que inicies sesión o completes un paso manual en la ventana del navegador. "
+    "Cuando termines, pulsa «Continuar Piloto Automático».";
+inline constexpr const char* kTitleDestructive = "Confirmación de acción sensible";
+// "%s" is the step's caption.
+inline constexpr const char* kPromptDestructiveFormat =
+    "El agente está por ejecutar una acción sensible (%s). Realízala manualmente o aprueba para continuar.";
+
+inline constexpr const char* kActionAskUser = "ask_user";
+inline constexpr const char* kActionClick = "click";
+inline constexpr const char* kActionType = "type";
+inline constexpr const char* kActionWait = "wait";
+inline constexpr const char* kActionScroll = "scroll";
+inline constexpr const char* kActionFinish = "finish";
+
+inline constexpr const char* kDefaultTitle = "Tutorial guiado KORVEL Studio";
+inline constexpr const char* kScriptFileName = "script.json";
+inline constexpr const char* kRecipeFileName = "recipe.json";
+
+// The step limit: the requested one when it is 1 to 30, otherwise 15.
+int effectiveMaxSteps(int requested);
+// The request with its language, tone and step limit defaulted.
+RunRequest withDefaults(RunRequest req);
+
+// What the user is asked before a step, and with which words.
+struct UserQuestion {
+  std::string title;
+  std::string prompt;
+  bool operator==(const UserQuestion&) const = default;
+};
+// A question when the agent asks for the user ("ask_user"), or when it marks
+// the step destructive and the user wants to confirm such steps; none otherwise.
+std::optional<UserQuestion> questionFor(const api::AgentStepResponse& answer, bool confirmDestructive);
+
+// The progress base of step `step` of `limit`: (step - 1) / limit * 70, whole.
+int stepProgress(int step, int limit);
+
+// Half away from zero, to 2 and to 4 decimals.
+double round2(double v);
+double round4(double v);
+// A step shorter than 0.4 s on the recording clock is given 2 s, so that its
+// narration has room in the video.
+double stepEnd(double start, double clockNow);
+
+// The first element with that id, or none.
+const api::AgentElement* findElement(const std::vector<api::AgentElement>& elements, int id);
+// The element's rectangle rounded to 4 decimals.
+api::HighlightBox boxOf(const api::AgentElement& el);
+
+// The trimmed goal, cut to whole characters within 72 bytes plus "..." when it
+// is longer than 75 bytes, or the default title when blank.
+std::string buildTitleFromGoal(const std::string& goal);
+// The script of an Autopilot project: title from the goal, fixed description
+// prefix and tags, the timed segments, no tokens.
+api::ScriptResponse buildAutopilotScript(const std::string& goal, std::vector<api::ScriptSegment> segments);
+
+}  // namespace korvel::autopilot

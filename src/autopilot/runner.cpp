@@ -1,0 +1,327 @@
+#include "autopilot/runner.h"
+
+#include <sodium.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "autopilot/controlled_browser.h"
+#include "autopilot/cookies.h"
+#include "autopilot/page_scripts.h"
+#include "autopilot/run_rules.h"
+#include "autopilot/tabs.h"
+#include "base/files.h"
+#include "base/text.h"
+#include "config/folders.h"
+#include "recorder/windows.h"
+
+namespace korvel::autopilot {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Bounds of browser calls that have no limit of their own: the run must never
+// hang on a stalled page.
+constexpr auto kLoadLimit = 30s;
+constexpr auto kShotLimit = 15s;
+constexpr auto kInfoLimit = 5s;
+constexpr auto kCookieLimit = 10s;
+constexpr auto kLookupLimit = 4s;
+
+std::string encodeBase64(const std::string& bytes) {
+  if (bytes.empty()) return "";
+  std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  out.resize(out.size() - 1);  // the terminating NUL
+  return out;
+}
+
+// Runs `fn` when the scope ends, however it ends.
+class Finally {
+ public:
+  explicit Finally(std::function<void()> fn) : fn_(std::move(fn)) {}
+  ~Finally() {
+    if (fn_) fn_();
+  }
+  Finally(const Finally&) = delete;
+  Finally& operator=(const Finally&) = delete;
+
+ private:
+  std::function<void()> fn_;
+};
+
+// One run's state between preparation and finishing.
+class Session {
+ public:
+  Session(api::Client& client, recorder::Service& recorder, const RunnerConfig& cfg, cdp::Browser& browser,
+          cdp::Page page, const RunRequest& asked, const RunRequest& req, const ProgressFunc& progress,
+          const WaitForUserFunc& waitForUser)
+      : client_(client), recorder_(recorder), cfg_(cfg), browser_(browser), page_(std::move(page)), asked_(asked),
+        req_(req), progress_(progress), waitForUser_(waitForUser) {
+    seen_.insert(page_.TargetID());
+  }
+
+  // The step loop; answers why it ended.
+  std::string loop(const base::Context& ctx);
+
+  int executed = 0;
+  std::vector<api::ScriptSegment> segments;
+  std::vector<RecipeStep> recipe;
+
+ private:
+  void report(const std::string& title, const std::string& detail, int percent) const {
+    if (progress_) progress_(title, detail, percent);
+  }
+  void pause(std::chrono::milliseconds d) const {
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(d.count() * cfg_.pace));
+  }
+  void focusBrowser() const;
+  void execute(const api::AgentStepResponse& answer, bool found);
+
+  api::Client& client_;
+  recorder::Service& recorder_;
+  const RunnerConfig& cfg_;
+  cdp::Browser& browser_;
+  cdp::Page page_;
+  const RunRequest& asked_;  // as the user typed it
+  const RunRequest& req_;    // with the defaults
+  const ProgressFunc& progress_;
+  const WaitForUserFunc& waitForUser_;
+  // Browser calls are not ended by the user's stop: a step in progress runs to its end.
+  base::Context browserCtx_ = base::Context::Background();
+  std::set<std::string> seen_;
+  std::vector<api::AgentHistoryItem> history_;
+};
+
+void Session::focusBrowser() const {
+  auto info = page_.WithTimeout(kInfoLimit).Info(browserCtx_);
+  if (!info.ok() || info->title.empty()) return;
+  platform::Desktop& desktop = cfg_.desktop ? *cfg_.desktop : platform::SystemDesktop();
+  (void)recorder::FocusAndMeasureWindow(desktop, info->title);
+}
+
+std::string Session::loop(const base::Context& ctx) {
+  const int limit = req_.max_steps;
+  for (int u = 1;;) {
+    if (u > limit) return kReasonStepLimit;
+    if (ctx.Done()) return kReasonStopped;
+
+    auto tab = detectNewActiveTab(browserCtx_, browser_, page_, seen_);
+    if (tab.switchTo) {
+      page_ = tab.page;
+      (void)page_.Activate(browserCtx_);
+      (void)page_.WithTimeout(kLoadLimit).WaitLoad(browserCtx_);
+      pause(800ms);
+    }
+
+    const int p = stepProgress(u, limit);
+    const std::string title = fmt::sprintf("Piloto Automático · Paso %d de %d", u, limit);
+    report(title, "Leyendo elementos visibles en pantalla y consultando a Gemini...", p + 15);
+
+    auto elements = extractVisibleElements(browserCtx_, page_);
+    if (!elements.ok()) return kReasonDOMUnreadable;
+    auto shot = page_.WithTimeout(kShotLimit).ScreenshotJPEG(browserCtx_, 55);
+    auto info = page_.WithTimeout(kInfoLimit).Info(browserCtx_);
+
+    api::AgentStepRequest areq;
+    areq.goal = asked_.goal;
+    areq.url = info.ok() && !info->url.empty() ? info->url : asked_.url;
+    areq.step_number = u;
+    areq.max_steps = limit;
+    areq.language = req_.language;
+    areq.tone = req_.tone;
+    areq.history = history_;
+    areq.elements = *elements;
+    if (shot.ok()) areq.screenshot_base64 = encodeBase64(*shot);
+
+    auto answered = client_.DecideAgentStep(ctx, areq);
+    if (!answered.ok()) return kReasonAgentErrorPrefix + answered.error().text();
+    const api::AgentStepResponse& answer = *answered;
+
+    if (auto question = questionFor(answer, req_.confirm_destructive)) {
+      (void)recorder_.Pause();
+      if (!waitForUser_ || !waitForUser_(question->title, question->prompt, u)) {
+        return declinedReason(u, question->title);
+      }
+      focusBrowser();
+      pause(400ms);
+      (void)recorder_.Resume(base::Context::Background());
+      // The user did the step by hand: ask the agent again for the same step.
+      if (answer.action == kActionAskUser) continue;
+    }
+
+    const double start = round2(recorder_.ElapsedSeconds());
+    const api::AgentElement* el = findElement(*elements, answer.element_id);
+    std::optional<api::HighlightBox> box;
+    std::string target = answer.caption;
+    if (el) {
+      box = boxOf(*el);
+      if (!el->text.empty()) target = el->text;
+    }
+
+    report(title, fmt::sprintf("Ejecutando %s: %s", answer.action, answer.caption), p + 18);
+    execute(answer, el != nullptr);
+    const double end = stepEnd(start, recorder_.ElapsedSeconds());
+
+    if (!base::TrimSpace(answer.narration).empty()) {
+      api::ScriptSegment seg;
+      seg.id = static_cast<int>(segments.size()) + 1;
+      seg.start_sec = start;
+      seg.end_sec = end;
+      seg.narration = answer.narration;
+      seg.caption = answer.caption;
+      seg.highlight_box = box;
+      segments.push_back(std::move(seg));
+    }
+    history_.push_back({u, answer.action, target, answer.narration});
+    recipe.push_back({u, answer.action, target, answer.value, answer.narration, answer.caption, box});
+    ++executed;
+
+    if (answer.done || answer.action == kActionFinish) return kReasonFinished;
+    ++u;
+  }
+}
+
+void Session::execute(const api::AgentStepResponse& answer, bool found) {
+  const std::string& action = answer.action;
+  const int id = answer.element_id;
+  if (action == kActionClick || action == kActionType) {
+    const bool click = action == kActionClick;
+    if (found) {
+      if (smoothScrollToElement(browserCtx_, page_, id, 1100)) pause(550ms);
+      showAICursor(browserCtx_, page_, id, true);
+      pause(click ? 1500ms : 1200ms);
+      // The lookup and what is done with the element share one limit.
+      auto view = page_.WithTimeout(kLookupLimit);
+      auto element = view.Find(browserCtx_, elementSelector(id));
+      if (element.ok() && !element->Click(browserCtx_, "left", 1) && !click) {
+        (void)element->SelectAll(browserCtx_);
+        typeHumanPaced(browserCtx_, page_, *element, answer.value);
+      }
+    }
+    pause(click ? 2400ms : 2200ms);
+  } else if (action == kActionWait) {
+    if (found) {
+      if (smoothScrollToElement(browserCtx_, page_, id, 1100)) pause(450ms);
+      showAICursor(browserCtx_, page_, id, false);
+    }
+    pause(2600ms);
+  } else if (action == kActionScroll) {
+    smoothScrollBy(browserCtx_, page_, 340, 1500);
+    pause(1400ms);
+  } else if (action == kActionFinish) {
+    pause(2200ms);
+  }
+}
+
+}  // namespace
+
+Runner::Runner(api::Client& client, recorder::Service& recorder, RunnerConfig cfg)
+    : client_(client), recorder_(recorder), cfg_(std::move(cfg)) {}
+
+base::Result<RunResult> Runner::Run(const base::Context& ctx, const std::string& projectDir, const RunRequest& asked,
+                                    const ProgressFunc& progress, const WaitForUserFunc& waitForUser) {
+  auto report = [&](const std::string& title, const std::string& detail, int percent) {
+    if (progress) progress(title, detail, percent);
+  };
+  auto pause = [&](std::chrono::milliseconds d) {
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(d.count() * cfg_.pace));
+  };
+  const base::Context background = base::Context::Background();
+
+  if (base::TrimSpace(asked.url).empty() || base::TrimSpace(asked.goal).empty()) {
+    return base::Error(kErrMissingURLOrGoal);
+  }
+  const RunRequest req = withDefaults(asked);
+
+  std::string browserPath = cfg_.browserPath;
+  if (browserPath.empty()) {
+    TRY(browserPath, findBrowserBinary());
+  }
+
+  report("Abriendo navegador controlado...", "Iniciando Chrome/Edge para el Piloto Automático", 5);
+  LaunchConfig launchCfg;
+  launchCfg.profileDir = cfg_.profileDir.empty() ? config::BrowserProfileDir() : cfg_.profileDir;
+  launchCfg.extraSwitches = cfg_.extraSwitches;
+  auto launched = launchBrowserWithFallback(ctx, browserPath, launchCfg);
+  if (!launched.ok()) return base::Errorf("no se pudo iniciar el navegador: %w", launched.error());
+  Finally cleanup(launched->cleanup);
+  cdp::Browser& browser = *launched->browser;
+
+  // The pipe is the connection: check that the browser answers on it.
+  auto pages = browser.Pages(ctx);
+  if (!pages.ok()) return base::Errorf("no se pudo conectar a Chrome DevTools: %w", pages.error());
+  const std::string cookiesPath = cfg_.cookiesPath.empty() ? cookiesFilePath() : cfg_.cookiesPath;
+  Finally closing([&] {
+    auto [cookieCtx, cancelCookies] = base::Context::WithTimeout(background, kCookieLimit);
+    saveBrowserCookies(cookieCtx, browser, cookiesPath);
+    cancelCookies();
+    (void)browser.Close(background);
+    pause(1500ms);
+  });
+
+  {
+    auto [cookieCtx, cancelCookies] = base::Context::WithTimeout(background, kCookieLimit);
+    restoreBrowserCookies(cookieCtx, browser, cookiesPath);
+    cancelCookies();
+  }
+
+  auto opened = browser.NewPage(ctx, asked.url);
+  if (!opened.ok()) return base::Errorf("no se pudo abrir %s: %w", asked.url, opened.error());
+  cdp::Page page = *opened;
+  (void)page.WithTimeout(kLoadLimit).WaitLoad(background);
+  pause(1200ms);
+  {
+    auto info = page.WithTimeout(kInfoLimit).Info(background);
+    if (info.ok() && !info->title.empty()) {
+      platform::Desktop& desktop = cfg_.desktop ? *cfg_.desktop : platform::SystemDesktop();
+      (void)recorder::FocusAndMeasureWindow(desktop, info->title);
+    }
+  }
+  pause(300ms);
+
+  report("Iniciando grabación HD...", "Capturando la ventana maximizada del navegador con DXGI", 12);
+  recorder::Options recOpts;
+  recOpts.fps = 30;
+  recOpts.hide_mouse = true;
+  // Only the stop protocol of the recorder ends its processes, never the user's stop.
+  if (auto err = recorder_.Start(background, projectDir, recOpts)) {
+    return base::Errorf("no se pudo iniciar la grabación del piloto: %w", err);
+  }
+
+  Session session(client_, recorder_, cfg_, browser, page, asked, req, progress, waitForUser);
+  const std::string reason = session.loop(ctx);
+
+  report("Finalizando grabación HD...", "Cerrando navegador y preparando video + guion sincronizado", 90);
+  auto recorded = recorder_.StopAndFinalize(background);
+  if (!recorded.ok()) return base::Errorf("error finalizando grabación del piloto: %w", recorded.error());
+
+  RunResult result;
+  result.project_dir = recorded->project_dir;
+  result.raw_video_path = recorded->raw_video_path;
+  result.proxy_video_path = recorded->proxy_video_path;
+  result.raw_size_mb = recorded->raw_size_mb;
+  result.proxy_size_mb = recorded->proxy_size_mb;
+  result.duration_sec = recorded->duration_sec;
+  result.steps_executed = session.executed;
+  result.stopped_reason = reason;
+  const size_t segmentCount = session.segments.size();
+  result.script = buildAutopilotScript(asked.goal, std::move(session.segments));
+  (void)base::WriteJsonFile(base::JoinPath(projectDir, kScriptFileName), result.script.toJson(), 0644);
+
+  if (req.save_recipe) {
+    Recipe recipe{asked.goal, req.language, req.tone, std::move(session.recipe), asked.url};
+    const std::string path = base::JoinPath(projectDir, kRecipeFileName);
+    // A recipe that could not be written is not offered to the user.
+    if (!base::WriteJsonFile(path, recipe.toJson(), 0644)) result.recipe_path = path;
+  }
+
+  report("¡Piloto Automático completado!",
+         fmt::sprintf("%d pasos grabados con resaltado exacto al píxel", static_cast<int>(segmentCount)), 100);
+  return result;
+}
+
+}  // namespace korvel::autopilot

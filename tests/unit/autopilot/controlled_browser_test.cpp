@@ -1,0 +1,98 @@
+#include "autopilot/controlled_browser.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "support/test_support.h"
+
+namespace korvel::autopilot {
+namespace {
+
+TEST(AutopilotSwitches, StandardSetThenStudiosOwnOverThePipe) {
+  cdp::LaunchOptions opts;
+  opts.exec_path = "/usr/bin/chromium";
+  opts.user_data_dir = "/home/u/.config/KORVEL Studio/browser-profile";
+  opts.switches = autopilotSwitches();
+  const std::vector<std::string> want = {
+      "--no-first-run",
+      "--no-startup-window",
+      "--disable-dev-shm-usage",
+      "--disable-background-networking",
+      "--disable-background-timer-throttling",
+      "--disable-backgrounding-occluded-windows",
+      "--disable-breakpad",
+      "--disable-client-side-phishing-detection",
+      "--disable-component-extensions-with-background-pages",
+      "--disable-default-apps",
+      "--disable-hang-monitor",
+      "--disable-ipc-flooding-protection",
+      "--disable-popup-blocking",
+      "--disable-prompt-on-repost",
+      "--disable-renderer-backgrounding",
+      "--disable-sync",
+      "--disable-site-isolation-trials",
+      "--enable-automation",
+      "--metrics-recording-only",
+      "--force-color-profile=srgb",
+      "--disable-features=site-per-process,TranslateUI",
+      "--enable-features=NetworkService,NetworkServiceInProcess",
+      "--start-maximized",
+      "--no-default-browser-check",
+      "--disable-infobars",
+      "--user-data-dir=/home/u/.config/KORVEL Studio/browser-profile",
+      "--remote-debugging-pipe",
+  };
+  EXPECT_EQ(cdp::BuildLaunchArgs(opts, false), want);
+  auto asRoot = cdp::BuildLaunchArgs(opts, true);
+  EXPECT_EQ(std::count(asRoot.begin(), asRoot.end(), "--no-sandbox"), 1);
+  for (const auto& a : asRoot) {
+    EXPECT_NE(a, "--headless");
+    EXPECT_NE(a, "--use-mock-keychain");
+    EXPECT_EQ(a.rfind("--remote-debugging-port", 0), std::string::npos);
+  }
+}
+
+std::string hostName() {
+  char host[HOST_NAME_MAX + 1] = {};
+  ::gethostname(host, sizeof host - 1);
+  return host;
+}
+
+TEST(ProfileLock, OnlyALiveBrowserOfThisMachineHoldsTheProfile) {
+  testing::TempDir dir;
+  const std::string lock = dir.file("SingletonLock");
+  EXPECT_EQ(liveProfileOwner(dir.path()), std::nullopt);  // no lock at all
+
+  const struct {
+    std::string target;
+    std::optional<int> want;
+  } cases[] = {
+      {hostName() + "-" + std::to_string(::getpid()), ::getpid()},
+      {hostName() + "-999999999", std::nullopt},  // that process is gone
+      {"another-machine-" + std::to_string(::getpid()), std::nullopt},
+      {hostName() + "-", std::nullopt},
+      {hostName() + "-12ab", std::nullopt},
+      {"garbage", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(lock);
+    std::filesystem::create_symlink(c.target, lock);
+    EXPECT_EQ(liveProfileOwner(dir.path()), c.want) << c.target;
+  }
+}
+
+TEST(FindBrowserBinary, FindsTheInstalledBrowserOrSaysNone) {
+  auto found = findBrowserBinary();
+  if (found.ok()) {
+    EXPECT_FALSE(found->empty());
+    EXPECT_EQ(::access(found->c_str(), X_OK), 0) << *found;
+  } else {
+    EXPECT_EQ(found.error().text(), "no se encontró Google Chrome ni Microsoft Edge instalado en este equipo");
+  }
+}
+
+}  // namespace
+}  // namespace korvel::autopilot
