@@ -178,19 +178,19 @@ struct DevCloud::Impl {
     stopping_cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping; });
   }
 
-  httplib::Server::HandlerResponse applyFault(const Request& req, Response& res) {
+  // A fault queued for this path: true when it answered the request.
+  bool applyFault(const Request& req, Response& res) {
     Fault f;
     {
       std::lock_guard lock(mu);
       auto it = faults.find(req.path);
-      if (it == faults.end() || it->second.empty()) return httplib::Server::HandlerResponse::Unhandled;
+      if (it == faults.end() || it->second.empty()) return false;
       f = it->second.front();
       if (--it->second.front().remaining <= 0) it->second.pop_front();
       if (it->second.empty()) faults.erase(it);
     }
-    record(req, Json::object({{"fault", true}}));
     if (f.delay_ms > 0) stall(f.delay_ms);
-    if (f.status <= 0) return httplib::Server::HandlerResponse::Unhandled;
+    if (f.status <= 0) return false;
     res.status = f.status;
     std::string type = f.content_type;
     if (type.empty()) {
@@ -198,7 +198,7 @@ struct DevCloud::Impl {
       type = !t.empty() && (t[0] == '{' || t[0] == '[') ? "application/json" : "text/plain; charset=utf-8";
     }
     res.set_content(f.body, type);
-    return httplib::Server::HandlerResponse::Handled;
+    return true;
   }
 
   api::LoginResponse loginAnswer() {
@@ -225,10 +225,9 @@ struct DevCloud::Impl {
 };
 
 void DevCloud::Impl::routes() {
-  server.set_pre_routing_handler([this](const Request& req, Response& res) { return applyFault(req, res); });
-
   server.Post("/api/studio/auth/login", [this](const Request& req, Response& res) {
     recordJson(req);
+    if (applyFault(req, res)) return;
     api::LoginRequest body;
     if (!decodeBody(req, res, body)) return;
     if (body.email != kDemoEmail || body.password != kDemoPassword) {
@@ -239,6 +238,7 @@ void DevCloud::Impl::routes() {
 
   server.Post("/api/studio/auth/code", [this](const Request& req, Response& res) {
     recordJson(req);
+    if (applyFault(req, res)) return;
     api::CodeLoginRequest body;
     if (!decodeBody(req, res, body)) return;
     if (body.code != kDemoPairingCode) return answerMessage(res, 401, "código de vinculación inválido o vencido");
@@ -247,6 +247,7 @@ void DevCloud::Impl::routes() {
 
   server.Get("/api/studio/me", [this](const Request& req, Response& res) {
     record(req);
+    if (applyFault(req, res)) return;
     if (!authorized(req, res)) return;
     api::MeResponse me;
     me.user_name = "Demo KORVEL";
@@ -287,6 +288,7 @@ void DevCloud::Impl::routes() {
 
   server.Post("/api/studio/agent/step", [this](const Request& req, Response& res) {
     recordJson(req);
+    if (applyFault(req, res)) return;
     if (!authorized(req, res)) return;
     api::AgentStepRequest body;
     if (!decodeBody(req, res, body)) return;
@@ -302,6 +304,7 @@ void DevCloud::Impl::routes() {
 
   server.Post("/api/studio/guide", [this](const Request& req, Response& res) {
     recordJson(req);
+    if (applyFault(req, res)) return;
     if (!authorized(req, res)) return;
     api::EduGuideRequest body;
     if (!decodeBody(req, res, body)) return;
@@ -310,6 +313,7 @@ void DevCloud::Impl::routes() {
 
   server.Post("/api/studio/dub/translate", [this](const Request& req, Response& res) {
     recordJson(req);
+    if (applyFault(req, res)) return;
     if (!authorized(req, res)) return;
     api::DubTranslateRequest body;
     if (!decodeBody(req, res, body)) return;
@@ -331,6 +335,7 @@ void DevCloud::Impl::routes() {
     Json extra = Json::object();
     extra["body"] = req.body;
     record(req, extra);
+    if (applyFault(req, res)) return;
     std::string q = req.get_param_value("q");
     if (q.empty()) {
       auto form = formDecode(req.body);
@@ -342,6 +347,7 @@ void DevCloud::Impl::routes() {
   server.Get("/translate_a/single", google);
   server.Get("/get", [this](const Request& req, Response& res) {
     record(req);
+    if (applyFault(req, res)) return;
     answerJson(res, 200, MyMemoryAnswer(req.get_param_value("q"), req.get_param_value("langpair")));
   });
 
@@ -438,6 +444,7 @@ void DevCloud::Impl::analyze(const Request& req, Response& res, const httplib::C
   Json list = Json::array();
   for (size_t i = 0; i < parts.size(); ++i) list.push_back(partJson(parts[i], sizes[i], texts[parts[i].name]));
   record(req, Json::object({{"parts", list}}));
+  if (applyFault(req, res)) return;
   if (!authorized(req, res)) return;
   if (!ok || !req.is_multipart_form_data()) return answerMessage(res, 400, "se esperaba un formulario multipart");
   bool has_proxy = std::any_of(parts.begin(), parts.end(), [](const auto& p) { return p.name == "proxy_video"; });
@@ -495,6 +502,10 @@ void DevCloud::Impl::publish(const Request& req, Response& res, const httplib::C
     list.push_back(partJson(parts[i], sizes[i], parts[i].name == "metadata" ? metadata : ""));
   }
   record(req, Json::object({{"parts", list}}));
+  if (applyFault(req, res)) {
+    base::RemoveFile(video_path);
+    return;
+  }
   auto fail = [&](int status, const std::string& message) {
     base::RemoveFile(video_path);
     answerMessage(res, status, message);
@@ -519,6 +530,7 @@ void DevCloud::Impl::publish(const Request& req, Response& res, const httplib::C
 
 void DevCloud::Impl::tts(const Request& req, Response& res) {
   recordJson(req);
+  if (applyFault(req, res)) return;
   if (!authorized(req, res)) return;
   api::TTSRequest body;
   if (!decodeBody(req, res, body)) return;
