@@ -73,7 +73,8 @@ class Desktop {
   // Registers the keys (no modifiers) on a thread of their own that runs its
   // own event loop, and calls `onHotkey` with the binding's id on that thread
   // for every press, key repeats included. A key another program holds is not
-  // reported. The returned operation asks the loop to end; it does not wait.
+  // reported. The returned operation asks the loop to end; it does not wait
+  // (a desktop ends and joins every loop it started when it goes).
   virtual std::function<void()> RunHotkeyLoop(std::vector<HotkeyBinding> keys,
                                                std::function<void(int id)> onHotkey) = 0;
 

@@ -83,6 +83,16 @@ struct X11Desktop::Impl {
        wmStateHidden = 0, wmWindowType = 0, activeWindow = 0, supportingWmCheck = 0, icccmWmState = 0;
   std::vector<Atom> toolTypes;
 
+  // Hotkey loops started from this desktop; each is asked to end and joined
+  // when the desktop goes, so none outlives the connection it was given.
+  struct HotkeyThread {
+    std::thread thread;
+    std::function<void()> stop;
+    std::shared_ptr<std::atomic<bool>> ended;
+  };
+  std::mutex hotkeyMu;
+  std::vector<HotkeyThread> hotkeyThreads;
+
   // A property as a list of 32-bit items (longs, as Xlib hands them out).
   std::vector<unsigned long> listProperty(Window w, Atom prop, Atom type) {
     std::vector<unsigned long> out;
@@ -213,6 +223,15 @@ X11Desktop::X11Desktop(std::string displayName) : impl_(std::make_unique<Impl>()
 }
 
 X11Desktop::~X11Desktop() {
+  std::vector<Impl::HotkeyThread> loops;
+  {
+    std::lock_guard lock(impl_->hotkeyMu);
+    loops.swap(impl_->hotkeyThreads);
+  }
+  for (auto& l : loops) {
+    l.stop();
+    if (l.thread.joinable()) l.thread.join();
+  }
   if (impl_->dpy) {
     registerDisplay(impl_->dpy, false);
     XCloseDisplay(impl_->dpy);
@@ -361,10 +380,11 @@ unsigned int numLockMask(Display* d) {
 // The hotkey thread: its own connection, its grabs and its event loop, woken
 // by a socket when the owner asks it to end.
 void hotkeyLoop(std::string displayName, std::vector<HotkeyBinding> keys, std::function<void(int)> onHotkey,
-                int wakeFd) {
+                int wakeFd, std::shared_ptr<std::atomic<bool>> ended) {
   Display* d = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
   if (!d) {
     ::close(wakeFd);
+    *ended = true;
     return;
   }
   registerDisplay(d, true);
@@ -407,6 +427,7 @@ void hotkeyLoop(std::string displayName, std::vector<HotkeyBinding> keys, std::f
   registerDisplay(d, false);
   XCloseDisplay(d);
   ::close(wakeFd);
+  *ended = true;
 }
 
 }  // namespace
@@ -416,9 +437,8 @@ std::function<void()> X11Desktop::RunHotkeyLoop(std::vector<HotkeyBinding> keys,
   int fds[2] = {-1, -1};
   // A socket rather than a pipe: waking a loop that already ended must not raise SIGPIPE.
   if (!impl_->dpy || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return [] {};
-  std::thread(hotkeyLoop, impl_->name, std::move(keys), std::move(onHotkey), fds[0]).detach();
   auto writeFd = std::make_shared<std::atomic<int>>(fds[1]);
-  return [writeFd] {
+  std::function<void()> stop = [writeFd] {
     int fd = writeFd->exchange(-1);
     if (fd < 0) return;
     char byte = 'q';
@@ -426,6 +446,17 @@ std::function<void()> X11Desktop::RunHotkeyLoop(std::vector<HotkeyBinding> keys,
     (void)ignored;
     ::close(fd);
   };
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  std::lock_guard lock(impl_->hotkeyMu);
+  // Loops that have ended since the last start are joined now.
+  std::erase_if(impl_->hotkeyThreads, [](Impl::HotkeyThread& t) {
+    if (!*t.ended) return false;
+    t.thread.join();
+    return true;
+  });
+  impl_->hotkeyThreads.push_back(
+      {std::thread(hotkeyLoop, impl_->name, std::move(keys), std::move(onHotkey), fds[0], ended), stop, ended});
+  return stop;
 }
 
 std::string X11Desktop::ScreenName() {

@@ -63,7 +63,10 @@ Args linuxScreenArgs(const std::string& screen, int fps, bool hideMouse, const s
     a.insert(a.end(), {"-video_size", fmt::format("{}x{}", bounds->W, bounds->H)});
     input += fmt::format("+{},{}", bounds->X, bounds->Y);
   }
-  a.insert(a.end(), {"-i", input});
+  // FFmpeg otherwise holds back output until it has read 5 MB of input to
+  // size it up: over a second for a small window, and a segment paused
+  // sooner would come out empty and break the join.
+  a.insert(a.end(), {"-probesize", "32", "-i", input});
   return concat(std::move(a), screenEncoderArgs(fps, out));
 }
 

@@ -32,11 +32,11 @@ TEST(CaptureArgs, WindowsAuxiliarySources) {
 
 TEST(CaptureArgs, LinuxScreenWholeAndWindow) {
   EXPECT_EQ(linuxScreenArgs(":0", 30, false, std::nullopt, "/p/capture_seg_001.mp4"),
-            (Args{"-y", "-f", "x11grab", "-framerate", "30", "-draw_mouse", "1", "-i", ":0", "-c:v", "libx264",
+            (Args{"-y", "-f", "x11grab", "-framerate", "30", "-draw_mouse", "1", "-probesize", "32", "-i", ":0", "-c:v", "libx264",
                   "-preset", "veryfast", "-crf", "14", "-g", "60", "-pix_fmt", "yuv420p", "-movflags", "+faststart",
                   "/p/capture_seg_001.mp4"}));
   EXPECT_EQ(linuxScreenArgs(":78", 15, true, WindowBounds{100, 50, 640, 360}, "o.mp4"),
-            (Args{"-y", "-f", "x11grab", "-framerate", "15", "-draw_mouse", "0", "-video_size", "640x360", "-i",
+            (Args{"-y", "-f", "x11grab", "-framerate", "15", "-draw_mouse", "0", "-video_size", "640x360", "-probesize", "32", "-i",
                   ":78+100,50", "-c:v", "libx264", "-preset", "veryfast", "-crf", "14", "-g", "30", "-pix_fmt",
                   "yuv420p", "-movflags", "+faststart", "o.mp4"}));
 }

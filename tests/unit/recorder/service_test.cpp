@@ -126,7 +126,7 @@ TEST_F(ServiceTest, TwoPausesAndAStopMakeThreeSegmentsPerSourceJoinedInOrder) {
   EXPECT_EQ(r->clicks_count, 0);
 
   const std::string enc = " -c:v libx264 -preset veryfast -crf 14 -g 60 -pix_fmt yuv420p -movflags +faststart ";
-  const std::string grab = "-y -f x11grab -framerate 30 -draw_mouse 1 -video_size 800x600 -i :42+100,50";
+  const std::string grab = "-y -f x11grab -framerate 30 -draw_mouse 1 -video_size 800x600 -probesize 32 -i :42+100,50";
   std::vector<std::string> want;
   for (const char* n : {"001", "002", "003"}) {
     want.push_back(grab + enc + seg(("capture_seg_" + std::string(n) + ".mp4").c_str()));
@@ -185,7 +185,7 @@ TEST_F(ServiceTest, WithoutClickLoggingTheLogHasTheScreenAndTheRecordingRate) {
   EXPECT_DOUBLE_EQ(r->duration_sec, 3.0);
   auto c = calls();
   ASSERT_FALSE(c.empty());
-  EXPECT_EQ(c[0].rfind("-y -f x11grab -framerate 24 -draw_mouse 1 -i :42 -c:v libx264", 0), 0u) << c[0];
+  EXPECT_EQ(c[0].rfind("-y -f x11grab -framerate 24 -draw_mouse 1 -probesize 32 -i :42 -c:v libx264", 0), 0u) << c[0];
   EXPECT_EQ(c[1].find("concat"), std::string::npos);  // one segment is renamed, not joined
   EXPECT_FALSE(base::PathExists(seg("capture_concat.txt")));
   EXPECT_EQ(testing::ReadFileOrEmpty(seg("events.json")),

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/desktop_x11.h"
+#include "recorder/hotkeys.h"
+#include "recorder/windows.h"
+#include "support/xvfb_server.h"
+#include "test_window.h"
+
+namespace korvel::recorder {
+namespace {
+
+class DesktopX11Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto started = testing::XvfbServer::Start(640, 360);
+    ASSERT_TRUE(started.ok()) << started.error().text();
+    xvfb = std::move(started.value());
+    desktop = std::make_unique<platform::X11Desktop>(xvfb->display());
+    ASSERT_TRUE(desktop->connected());
+  }
+  void xdotool(const std::vector<std::string>& args) {
+    auto r = xvfb->Run("xdotool", args);
+    ASSERT_TRUE(r.ok()) << r.error().text() << " " << r.value();
+  }
+  std::unique_ptr<testing::XvfbServer> xvfb;
+  std::unique_ptr<platform::X11Desktop> desktop;
+};
+
+TEST_F(DesktopX11Test, ListsFocusesAndMeasuresRealWindows) {
+  testwin::TestWindow editor(xvfb->display(), "Editor — notas", 100, 50, 320, 180);
+  testwin::TestWindow twin(xvfb->display(), "Editor — notas", 0, 0, 100, 100);
+  testwin::TestWindow wide(xvfb->display(), "Wide", 500, 200, 400, 200);
+  testwin::TestWindow hidden(xvfb->display(), "Hidden", 10, 10, 100, 100);
+  testwin::TestWindow popup(xvfb->display(), "Popup", 10, 10, 100, 100, /*overrideRedirect=*/true);
+  testwin::TestWindow dock(xvfb->display(), "Dock", 0, 0, 640, 30);
+  testwin::TestWindow studio(xvfb->display(), "KORVEL Studio", 0, 0, 200, 100);
+  testwin::TestWindow minimised(xvfb->display(), "Minimised", 20, 20, 200, 100);
+  ASSERT_TRUE(editor.ok());
+  dock.setType("_NET_WM_WINDOW_TYPE_DOCK");
+  minimised.markIconic();  // unmapped but iconic: still a window the user has open
+  for (auto* w : {&editor, &twin, &wide, &popup, &dock, &studio}) w->map();
+
+  auto titles = ListOpenWindows(*desktop);
+  EXPECT_EQ(*titles, (std::vector<std::string>{"Editor — notas", "Minimised", "Wide"}));
+
+  auto b = FocusAndMeasureWindow(*desktop, "Wide");
+  ASSERT_TRUE(b.has_value());
+  EXPECT_EQ(*b, (WindowBounds{500, 200, 140, 160}));  // clipped at the right and bottom edges
+
+  EXPECT_FALSE(FocusAndMeasureWindow(*desktop, "Hidden").has_value());
+  EXPECT_FALSE(FocusAndMeasureWindow(*desktop, "wide").has_value());
+  EXPECT_EQ(desktop->PrimaryScreenSize().width, 640);
+  EXPECT_EQ(desktop->PrimaryScreenSize().height, 360);
+
+  // A window that went away answers nothing rather than ending the process.
+  platform::WindowRect r;
+  EXPECT_FALSE(desktop->GetWindowRect(0x7fffff0, r));
+  EXPECT_EQ(desktop->WindowTitle(0x7fffff0), "");
+  EXPECT_FALSE(desktop->IsVisible(0x7fffff0));
+  SetStudioCaptureExcluded(*desktop, true);  // nothing to do on X11, and nothing breaks
+}
+
+TEST_F(DesktopX11Test, ReadsButtonsAndCursor) {
+  xdotool({"mousemove", "200", "120", "mousedown", "3"});
+  EXPECT_TRUE(desktop->ButtonsDown().right);
+  EXPECT_FALSE(desktop->ButtonsDown().left);
+  int x = 0, y = 0;
+  ASSERT_TRUE(desktop->CursorPosition(x, y));
+  EXPECT_EQ(x, 200);
+  EXPECT_EQ(y, 120);
+  xdotool({"mouseup", "3", "mousedown", "1"});
+  EXPECT_TRUE(desktop->ButtonsDown().left);
+  xdotool({"mouseup", "1"});
+  EXPECT_FALSE(desktop->ButtonsDown().left);
+}
+
+struct Counter {
+  std::mutex mu;
+  std::condition_variable cv;
+  int pauses = 0, stops = 0;
+  void bump(int& c) {
+    std::lock_guard lock(mu);
+    ++c;
+    cv.notify_all();
+  }
+  bool waitFor(int p, int s) {
+    std::unique_lock lock(mu);
+    return cv.wait_for(lock, std::chrono::seconds(10), [&] { return pauses >= p && stops >= s; });
+  }
+};
+
+TEST_F(DesktopX11Test, F9AndF10ReachTheirCallbacksEvenWithNumLock) {
+  Counter c;
+  auto stop = StartHotkeys(*desktop, [&] { c.bump(c.pauses); }, [&] { c.bump(c.stops); });
+  // The grab is made on the hotkey thread; give it a moment, then press.
+  bool reached = false;
+  for (int i = 0; i < 50 && !reached; ++i) {
+    xdotool({"key", "F9"});
+    std::unique_lock lock(c.mu);
+    reached = c.cv.wait_for(lock, std::chrono::milliseconds(200), [&] { return c.pauses >= 1; });
+  }
+  ASSERT_TRUE(reached) << "F9 never reached the pause callback";
+  xdotool({"key", "F10"});
+  ASSERT_TRUE(c.waitFor(1, 1));
+  xdotool({"key", "Num_Lock", "F9", "Num_Lock"});
+  ASSERT_TRUE(c.waitFor(2, 1)) << "F9 with Num Lock on was not delivered";
+  stop();
+  stop();  // a second call does nothing
+}
+
+}  // namespace
+}  // namespace korvel::recorder
