@@ -263,3 +263,12 @@ base::Error Connection::WaitForLoadAfter(const base::Context& ctx, const std::st
 }
 
 }  // namespace korvel::cdp
+
+namespace korvel::cdp {
+
+base::Error Connection::WaitDetached(const base::Context& ctx, const std::string& target_id) {
+  std::unique_lock lock(mu_);
+  return waitLocked(lock, ctx, [&] { return by_target_.count(target_id) == 0; });
+}
+
+}  // namespace korvel::cdp

@@ -53,6 +53,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Waits until the session has seen more than `loads` load events.
   base::Error WaitForLoadAfter(const base::Context& ctx, const std::string& session_id, uint64_t loads);
 
+  // Waits until the target's session (if any) has been detached.
+  base::Error WaitDetached(const base::Context& ctx, const std::string& target_id);
+
   bool closed();
   // Stops the reader and closes both pipe ends; waits in flight fail.
   void Shutdown();

@@ -14,6 +14,7 @@ namespace {
 // How often lookups and the wait for an enabled element look again.
 constexpr auto kRetryEvery = 100ms;
 constexpr auto kEnabledPollEvery = 50ms;
+constexpr auto kCloseWait = 5s;
 constexpr const char* kNoBrowser = "la página no pertenece a ningún navegador";
 
 std::string str(const base::Json& j, const char* key) {
@@ -194,7 +195,7 @@ base::Result<std::string> Page::PrintToPDF(const base::Context& ctx, const Print
   std::string pdf;
   base::Error err;
   for (;;) {
-    auto piece = browserCall(b.ctx, "IO.read", {{"handle", handle}, {"size", 1 << 20}});
+    auto piece = call(b.ctx, "IO.read", {{"handle", handle}, {"size", 1 << 20}});
     if (!piece.ok()) {
       err = piece.error();
       break;
@@ -212,7 +213,7 @@ base::Result<std::string> Page::PrintToPDF(const base::Context& ctx, const Print
     }
     if (piece->value("eof", false)) break;
   }
-  base::Error closed = browserCall(b.ctx, "IO.close", {{"handle", handle}}).error();
+  base::Error closed = call(b.ctx, "IO.close", {{"handle", handle}}).error();
   if (err) return err;
   if (closed) return closed;
   return pdf;
@@ -220,7 +221,13 @@ base::Result<std::string> Page::PrintToPDF(const base::Context& ctx, const Print
 
 base::Error Page::Close(const base::Context& ctx) const {
   auto b = bound(ctx);
-  return browserCall(b.ctx, "Target.closeTarget", {{"targetId", target_id_}}).error();
+  RETURN_IF_ERROR(browserCall(b.ctx, "Target.closeTarget", {{"targetId", target_id_}}).error());
+  // The browser closes the tab after answering; the detach of our session
+  // tells when it is really gone (and drops it from the page list).
+  auto [wait_ctx, cancel] = base::Context::WithTimeout(b.ctx, kCloseWait);
+  base::Error err = conn_->WaitDetached(wait_ctx, target_id_);
+  cancel();
+  return err && !err.isDeadline() ? err : base::Error();
 }
 
 // Element.
