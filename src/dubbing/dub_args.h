@@ -1,0 +1,32 @@
+// dubbing/dub_args.h: the FFmpeg command lines of the dub render: one clip per
+// step (the recording's stretch, the dubbed voice, optionally the original
+// sound under it), the stream-copy join and the subtitle burn. Dub clips are
+// joined only with each other, so unlike the tutorial render they carry no
+// frame-rate or time-scale options.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korvel::dubbing {
+
+struct DubClipPlan {
+  std::string raw_video;
+  double start_sec = 0;    // in the recording
+  double picture_sec = 0;  // stretch of the recording
+  double target_sec = 0;   // output length
+  double freeze_sec = 0;
+  double tempo = 1;
+  std::string voice;  // "" without a voice clip on disk
+  bool mix_original = false;
+  double original_volume = 0;
+  std::string clip_path;
+};
+
+std::string dubPictureChain(double freezeSec);
+std::string dubVoiceChain(double tempo, double targetSec);
+std::vector<std::string> dubClipArgs(const DubClipPlan& plan);
+std::vector<std::string> dubJoinArgs(const std::string& concatList, const std::string& output);
+std::vector<std::string> dubBurnArgs(const std::string& joined, const std::string& srtPath, const std::string& output);
+
+}  // namespace korvel::dubbing

@@ -1,0 +1,79 @@
+#include "dubbing/dub_plan.h"
+
+#include <fmt/printf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/text.h"
+
+namespace korvel::dubbing {
+
+namespace {
+constexpr double kVoiceSlack = 0.05;     // a voice this much longer is simply cut
+constexpr double kFreezeMargin = 0.15;   // breathing room after a voice in freeze mode
+constexpr double kFitFreezeMargin = 0.12;
+}  // namespace
+
+segPlan planStep(const DubSegment& seg, double voiceSec, const std::string& mode) {
+  segPlan p;
+  p.seg = seg;
+  p.visualDur = std::max(seg.end_sec - seg.start_sec, kMinPictureSec);
+  p.audioDur = voiceSec;
+  p.targetDur = p.visualDur;
+  if (p.audioDur > p.visualDur + kVoiceSlack) {
+    if (mode == kSyncFitSpeed) {
+      p.speedAdjusted = true;
+      const double ratio = p.audioDur / p.visualDur;
+      if (ratio <= kMaxTempo) {
+        p.speedFactor = ratio;
+      } else {
+        p.speedFactor = kMaxTempo;
+        p.freezeSec = p.audioDur / kMaxTempo - p.visualDur + kFitFreezeMargin;
+        p.targetDur = p.visualDur + p.freezeSec;
+      }
+    } else {
+      p.freezeSec = p.audioDur - p.visualDur + kFreezeMargin;
+      p.targetDur = p.visualDur + p.freezeSec;
+    }
+  }
+  return p;
+}
+
+DubPlan planDub(const std::vector<DubSegment>& segments, const std::vector<double>& voiceSecs,
+                const std::string& mode) {
+  DubPlan plan;
+  for (size_t i = 0; i < segments.size(); ++i) {
+    segPlan p = planStep(segments[i], i < voiceSecs.size() ? voiceSecs[i] : 0, mode);
+    if (p.speedAdjusted) ++plan.speedAdjusted;
+    plan.freezeSec += p.freezeSec;
+    std::string text = base::TrimSpace(p.seg.caption);
+    if (text.empty()) text = base::TrimSpace(p.seg.narration);
+    plan.entries.push_back({static_cast<int>(i) + 1, plan.totalSec, plan.totalSec + p.targetDur, text, p.freezeSec});
+    plan.totalSec += p.targetDur;
+    plan.steps.push_back(std::move(p));
+  }
+  return plan;
+}
+
+std::string BuildAtempoFilter(double factor) {
+  if (!(factor > 0) || !std::isfinite(factor)) return "atempo=1.000";
+  std::string chain;
+  auto add = [&](const std::string& stage) { chain += (chain.empty() ? "" : ",") + stage; };
+  while (factor > 2) {
+    add("atempo=2.000");
+    factor /= 2;
+  }
+  while (factor < 0.5) {
+    add("atempo=0.500");
+    factor *= 2;
+  }
+  add(fmt::sprintf("atempo=%.3f", factor));
+  return chain;
+}
+
+std::string syncModeLabel(const std::string& mode) {
+  return mode == kSyncFreeze ? "Pausa suave inteligente" : "Ajuste automático de ritmo (atempo)";
+}
+
+}  // namespace korvel::dubbing

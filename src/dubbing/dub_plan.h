@@ -1,0 +1,49 @@
+// dubbing/dub_plan.h: how each dubbed step is brought into time with its
+// picture. A voice longer than its picture either holds the last frame
+// ("freeze") or is sped up to at most 1.32x, holding the frame for the rest
+// ("fit_speed"). The plan is pure: voice lengths are measured by the caller.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dubbing/dub_records.h"
+#include "render/segment.h"
+
+namespace korvel::dubbing {
+
+inline constexpr double kMaxTempo = 1.32;
+inline constexpr double kMinPictureSec = 0.25;
+
+struct segPlan {
+  DubSegment seg;
+  double visualDur = 0;    // picture length, at least 0.25 s
+  double audioDur = 0;     // voice length
+  double speedFactor = 1;  // tempo applied to the voice
+  double freezeSec = 0;    // last frame held
+  double targetDur = 0;    // output length of the step
+  bool speedAdjusted = false;
+};
+
+struct DubPlan {
+  std::vector<segPlan> steps;
+  std::vector<render::TimelineEntry> entries;
+  double totalSec = 0;
+  double freezeSec = 0;
+  int speedAdjusted = 0;
+};
+
+// One step; `mode` other than "fit_speed" plans as "freeze".
+segPlan planStep(const DubSegment& seg, double voiceSec, const std::string& mode);
+// Every step in order with its timeline entry; `voiceSecs[i]` is step i's voice.
+DubPlan planDub(const std::vector<DubSegment>& segments, const std::vector<double>& voiceSecs,
+                const std::string& mode);
+
+// Tempo stages of at most 2x and at least 0.5x each ("atempo=1.000" for a
+// factor that is not a positive finite number).
+std::string BuildAtempoFilter(double factor);
+
+// The planning progress's name of the mode.
+std::string syncModeLabel(const std::string& mode);
+
+}  // namespace korvel::dubbing

@@ -1,0 +1,69 @@
+#include "dubbing/languages.h"
+
+#include "base/text.h"
+#include "dubbing/dub_folders.h"
+
+namespace korvel::dubbing {
+
+namespace {
+
+const std::vector<LanguageOption>& table() {
+  static const std::vector<LanguageOption> rows = {
+      {"en", "Inglés", "English", "\U0001F1FA\U0001F1F8", "en-US", "Aoede",
+       "Clear, natural native English tutorial narrator"},
+      {"pt", "Portugués", "Português (BR)", "\U0001F1E7\U0001F1F7", "pt-BR", "Puck",
+       "Narração clara, natural e didática em português brasileiro"},
+      {"fr", "Francés", "Français", "\U0001F1EB\U0001F1F7", "fr-FR", "Kore",
+       "Narration claire, fluide et professionnelle en français"},
+      {"de", "Alemán", "Deutsch", "\U0001F1E9\U0001F1EA", "de-DE", "Charon",
+       "Klare, professionelle und verständliche Erklärung auf Deutsch"},
+      {"it", "Italiano", "Italiano", "\U0001F1EE\U0001F1F9", "it-IT", "Aoede",
+       "Narrazione chiara, naturale e coinvolgente in italiano"},
+      {"es", "Español", "Español", "\U0001F1EA\U0001F1F8", "es-ES", "Aoede",
+       "Narración clara, pausada y didáctica en español neutro"},
+      {"ja", "Japonés", "日本語", "\U0001F1EF\U0001F1F5", "ja-JP", "Kore", "自然で分かりやすい丁寧な日本語ナレーション"},
+      {"ko", "Coreano", "한국어", "\U0001F1F0\U0001F1F7", "ko-KR", "Kore", "자연스럽고 명확한 한국어 튜토리얼 내레이션"},
+      {"zh", "Chino", "中文 · Mandarín", "\U0001F1E8\U0001F1F3", "zh-CN", "Aoede", "清晰、自然、专业的中文教学旁白"},
+  };
+  return rows;
+}
+
+}  // namespace
+
+std::vector<LanguageOption> SupportedLanguages() { return table(); }
+
+LanguageOption FindLanguage(const std::string& code) {
+  const std::string c = sanitizeLangCode(code);
+  for (const auto& row : table()) {
+    if (row.code == c) return row;
+  }
+  const std::string upper = base::ToUpper(c);
+  return {c, upper, upper, "\U0001F30D", c, "Aoede", "Clear, natural narrator"};
+}
+
+base::Json LanguageOption::toJson() const {
+  base::Json j = base::Json::object();
+  base::put(j, "code", code);
+  base::put(j, "name", name);
+  base::put(j, "native_name", native_name);
+  base::put(j, "flag", flag);
+  base::put(j, "bcp47", bcp47);
+  base::put(j, "default_voice", default_voice);
+  base::put(j, "default_style", default_style);
+  return j;
+}
+
+base::Result<LanguageOption> LanguageOption::fromJson(const base::Json& j) {
+  LanguageOption o;
+  base::ObjectReader r(j);
+  r.read("code", o.code);
+  r.read("name", o.name);
+  r.read("native_name", o.native_name);
+  r.read("flag", o.flag);
+  r.read("bcp47", o.bcp47);
+  r.read("default_voice", o.default_voice);
+  r.read("default_style", o.default_style);
+  return base::Result<LanguageOption>(std::move(o), r.error());
+}
+
+}  // namespace korvel::dubbing

@@ -1,0 +1,32 @@
+// dubbing/languages.h: the target languages a dub can have, with the voice and
+// speaking style used when the user leaves the voice on automatic. A code
+// outside the table still works: it gets a neutral record built from the code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+
+namespace korvel::dubbing {
+
+struct LanguageOption {
+  std::string code;  // the language folder's name
+  std::string name;  // in Spanish, the dub's label
+  std::string native_name;
+  std::string flag;
+  std::string bcp47;
+  std::string default_voice;
+  std::string default_style;
+
+  base::Json toJson() const;
+  static base::Result<LanguageOption> fromJson(const base::Json& j);
+  bool operator==(const LanguageOption&) const = default;
+};
+
+// A fresh copy of the table, in its order.
+std::vector<LanguageOption> SupportedLanguages();
+// The row of the normalised code, or the fallback record built from it.
+LanguageOption FindLanguage(const std::string& code);
+
+}  // namespace korvel::dubbing

@@ -1,0 +1,272 @@
+// Service::Translate: the four ways of making a dub's texts, tried in order;
+// a failed way is silent and the next one is tried.
+#include <fmt/printf.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <unordered_map>
+
+#include "api/client.h"
+#include "base/files.h"
+#include "base/text.h"
+#include "dubbing/dub_folders.h"
+#include "dubbing/languages.h"
+#include "dubbing/service.h"
+#include "dubbing/texts.h"
+#include "dubbing/translate_script.h"
+#include "media/probe.h"
+
+namespace korvel::dubbing {
+
+using base::Error;
+using base::Result;
+
+namespace {
+
+constexpr auto kCloudTranslateLimit = std::chrono::seconds(20);
+
+struct Settings {
+  std::string source;
+  std::string target;
+  std::string tone;
+  std::string glossary;
+  std::string voice;
+  std::string style;
+  std::string syncMode;
+  double volume = 0;
+  LanguageOption lang;
+};
+
+Settings resolveSettings(const TranslateRequest& req) {
+  Settings s;
+  s.lang = FindLanguage(req.target_language);
+  s.source = base::TrimSpace(req.source_language).empty() ? "es" : sanitizeLangCode(req.source_language);
+  s.target = sanitizeLangCode(req.target_language);
+  s.tone = base::TrimSpace(req.tone);
+  if (s.tone.empty()) s.tone = "didactico";
+  s.glossary = base::TrimSpace(req.glossary_hint);
+  s.voice = base::TrimSpace(req.voice_id);
+  if (s.voice.empty() || base::EqualFoldAscii(s.voice, "auto")) s.voice = s.lang.default_voice;
+  s.style = base::TrimSpace(req.voice_style);
+  if (s.style.empty()) s.style = s.lang.default_style;
+  const std::string mode = base::TrimSpace(req.sync_mode);
+  s.syncMode = (mode == kSyncFreeze || mode == kSyncFitSpeed) ? mode : kSyncFitSpeed;
+  s.volume = std::clamp(req.original_audio_volume, 0.0, 1.0);
+  return s;
+}
+
+// A script counts only when it reads, parses and has at least one step.
+std::optional<api::ScriptResponse> usableScript(const std::string& projectDir) {
+  auto text = base::ReadFile(base::JoinPath(projectDir, "script.json"));
+  if (!text.ok()) return std::nullopt;
+  auto script = base::DecodeRecord<api::ScriptResponse>(*text);
+  if (!script.ok() || script->segments.empty()) return std::nullopt;
+  return std::move(script).value();
+}
+
+api::DubTranslateRequest cloudRequest(const Settings& s, const api::ScriptResponse& script) {
+  api::DubTranslateRequest r;
+  r.source_language = s.source;
+  r.target_language = s.target;
+  r.tone = s.tone;
+  r.glossary_hint = s.glossary;
+  r.preserve_timing = true;
+  r.title = script.title;
+  r.description = script.description;
+  r.tags = script.tags;
+  for (const auto& seg : script.segments) {
+    r.segments.push_back({seg.id, seg.start_sec, seg.end_sec, seg.narration, seg.caption});
+  }
+  return r;
+}
+
+std::vector<DubSegment> segmentsFromCloud(const api::ScriptResponse& script, const api::DubTranslateResponse& answer) {
+  std::unordered_map<int, const api::DubTranslatedSegment*> byId;
+  for (const auto& seg : answer.segments) byId[seg.id] = &seg;  // a later duplicate wins
+  std::vector<DubSegment> out;
+  for (size_t i = 0; i < script.segments.size(); ++i) {
+    const auto& seg = script.segments[i];
+    const api::DubTranslatedSegment* match = nullptr;
+    if (auto it = byId.find(seg.id); it != byId.end()) match = it->second;
+    else if (i < answer.segments.size()) match = &answer.segments[i];
+    DubSegment d;
+    d.id = seg.id;
+    d.start_sec = seg.start_sec;
+    d.end_sec = seg.end_sec;
+    d.original_narration = seg.narration;
+    d.original_caption = seg.caption;
+    d.narration = firstNonEmpty({match ? match->narration : "", seg.narration});
+    d.caption = firstNonEmpty({match ? match->caption : "", seg.caption});
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+std::vector<DubSegment> segmentsFromAnalysis(const api::ScriptResponse& analysed, const api::ScriptResponse& script) {
+  std::vector<DubSegment> out;
+  for (size_t i = 0; i < analysed.segments.size(); ++i) {
+    const auto& a = analysed.segments[i];
+    DubSegment d;
+    d.id = a.id;
+    d.start_sec = a.start_sec;
+    d.end_sec = a.end_sec;
+    d.narration = a.narration;
+    d.caption = a.caption;
+    if (i < script.segments.size()) {
+      d.original_narration = script.segments[i].narration;
+      d.original_caption = script.segments[i].caption;
+    }
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+Error canceled(const char* text) { return Error(text, base::ErrorKind::Canceled); }
+
+}  // namespace
+
+Result<DubProject> Service::Translate(const base::Context& ctx, const TranslateRequest& req,
+                                      const ProgressFunc& progress) const {
+  auto report = [&](const std::string& title, const std::string& detail, int percent) {
+    if (progress) progress(title, detail, percent);
+  };
+  if (base::TrimSpace(req.project_dir).empty()) return Error(kSelectProjectFirst);
+  const Settings s = resolveSettings(req);
+  const LanguageOption& lang = s.lang;
+  report("Cargando guion base...", fmt::sprintf("Preparando doblaje hacia %s %s", lang.flag, lang.name), 15);
+
+  const std::optional<api::ScriptResponse> script = usableScript(req.project_dir);
+  const api::ScriptResponse noScript;
+  const api::ScriptResponse& orig = script ? *script : noScript;
+  const int count = static_cast<int>(orig.segments.size());
+
+  DubProject dub;
+  dub.project_dir = req.project_dir;
+  dub.source_language = s.source;
+  dub.target_language = s.target;
+  dub.target_label = lang.name;
+  dub.tone = s.tone;
+  dub.glossary_hint = s.glossary;
+  dub.voice_id = s.voice;
+  dub.voice_style = s.style;
+  dub.sync_mode = s.syncMode;
+  dub.mix_original_audio = req.mix_original_audio;
+  dub.original_audio_volume = s.volume;
+  dub.burn_subtitles = req.burn_subtitles;
+
+  // Way 1: the cloud translates the script.
+  if (cloudConfigured() && script) {
+    report(fmt::sprintf("Traduciendo guion a %s...", lang.name),
+           fmt::sprintf("Consultando KORVEL Cloud para adaptar %d segmentos", count), 25);
+    auto [limited, cancel] = base::Context::WithTimeout(ctx, kCloudTranslateLimit);
+    auto answer = client_->TranslateScript(limited, cloudRequest(s, orig));
+    cancel();
+    if (ctx.Done()) return canceled(kTranslationCanceled);
+    if (answer.ok() && !answer->segments.empty()) {
+      dub.source = kSourceAITranslate;
+      dub.title = firstNonEmpty({answer->title, orig.title});
+      dub.description = firstNonEmpty({answer->description, orig.description});
+      dub.tags = answer->tags.empty() ? orig.tags : answer->tags;
+      dub.tokens_used = answer->tokens_used;
+      dub.segments = segmentsFromCloud(orig, *answer);
+      report("Guardando guion doblado...", fmt::sprintf("%d segmentos listos en %s", count, lang.name), 92);
+      RETURN_IF_ERROR(SaveDub(dub));
+      report("¡Traducción lista!", fmt::sprintf("Guion adaptado a %s %s", lang.flag, lang.name), 100);
+      return dub;
+    }
+  }
+  if (ctx.Done()) return canceled(kTranslationCanceled);
+
+  // Way 2: the public services, block by block.
+  if (script) {
+    auto neural = translateScriptNeural(ctx, translators_, s.source, s.target, s.glossary, progress, orig);
+    if (ctx.Done()) return canceled(kTranslationCanceled);
+    if (neural.ok() && !neural->segments.empty()) {
+      const int n = static_cast<int>(neural->segments.size());
+      dub.source = kSourceAutoTranslate;
+      dub.title = firstNonEmpty({neural->title, orig.title});
+      dub.description = firstNonEmpty({neural->description, orig.description});
+      dub.tags = neural->tags;
+      dub.segments = neural->segments;
+      report("Guardando guion traducido...",
+             fmt::sprintf("%d segmentos traducidos a %s %s", n, lang.flag, lang.name), 94);
+      RETURN_IF_ERROR(SaveDub(dub));
+      report("¡Traducción lista!", fmt::sprintf("%d segmentos listos en %s %s", n, lang.flag, lang.name), 100);
+      return dub;
+    }
+  }
+  if (ctx.Done()) return canceled(kDubbingCanceled);
+
+  // Way 3: the cloud analyses the recording again, writing in the target language.
+  if (cloudConfigured()) {
+    const std::string raw = base::JoinPath(req.project_dir, "raw_capture.mp4");
+    const std::string proxy = base::JoinPath(req.project_dir, "proxy_ai.mp4");
+    const std::string events = base::JoinPath(req.project_dir, "events.json");
+    if (!base::PathExists(proxy) && base::PathExists(raw)) {
+      report("Preparando proxy para doblaje IA...", "Generando copia 480p para análisis multiidioma", 35);
+      (void)media::GenerateProxy(ctx, raw, proxy);
+    }
+    if (base::PathExists(proxy)) {
+      const double duration = media::ProbeVideoDuration(ctx, raw);
+      report(fmt::sprintf("Generando doblaje IA en %s...", lang.name),
+             fmt::sprintf("Analizando video y redactando guion en %s (%s)", lang.name, lang.native_name), 60);
+      api::AnalyzeRequest analyze;
+      analyze.proxy_video_path = proxy;
+      analyze.events_json_path = events;
+      analyze.language = (s.target == "es" || s.target == "en") ? s.target : "en";
+      analyze.tone = s.tone;
+      analyze.context_hint = buildDubContextHint(s.glossary, lang, orig);
+      analyze.duration_sec = duration;
+      auto analysed = client_->AnalyzeVideo(ctx, analyze);
+      if (analysed.ok() && !analysed->segments.empty()) {
+        if (s.target != "es" && s.target != "en") {
+          auto further = translateScriptNeural(ctx, translators_, "en", s.target, s.glossary, progress, *analysed);
+          if (further.ok() && !further->segments.empty()) {
+            const int n = static_cast<int>(further->segments.size());
+            dub.source = kSourceAutoTranslate;
+            dub.title = firstNonEmpty({further->title, analysed->title});
+            dub.description = firstNonEmpty({further->description, analysed->description});
+            dub.tags = further->tags;
+            dub.segments = further->segments;
+            dub.tokens_used = analysed->tokens_used;
+            RETURN_IF_ERROR(SaveDub(dub));
+            report("¡Guion multiidioma listo!",
+                   fmt::sprintf("%d pasos traducidos a %s %s", n, lang.flag, lang.name), 100);
+            return dub;
+          }
+        }
+        const int n = static_cast<int>(analysed->segments.size());
+        dub.source = kSourceAIAnalyze;
+        dub.title = firstNonEmpty({analysed->title, orig.title});
+        dub.description = firstNonEmpty({analysed->description, orig.description});
+        dub.tags = analysed->tags;
+        dub.tokens_used = analysed->tokens_used;
+        dub.segments = segmentsFromAnalysis(*analysed, orig);
+        report("Guardando guion doblado...", fmt::sprintf("%d segmentos generados en %s", n, lang.name), 92);
+        RETURN_IF_ERROR(SaveDub(dub));
+        report("¡Guion multiidioma listo!", fmt::sprintf("%d pasos generados en %s %s", n, lang.flag, lang.name),
+               100);
+        return dub;
+      }
+    }
+  }
+
+  // Way 4: a draft the user edits by hand.
+  if (script) {
+    dub.source = kSourceManual;
+    dub.title = orig.title;
+    dub.description = orig.description;
+    dub.tags = orig.tags;
+    for (const auto& seg : orig.segments) {
+      dub.segments.push_back(
+          {seg.id, seg.start_sec, seg.end_sec, seg.narration, seg.caption, seg.narration, seg.caption, "", 0});
+    }
+    RETURN_IF_ERROR(SaveDub(dub));
+    report("Borrador de doblaje creado", "Edita los textos traducidos y guarda los cambios", 100);
+    return dub;
+  }
+  return Error(kNoScriptForDub);
+}
+
+}  // namespace korvel::dubbing

@@ -1,0 +1,19 @@
+// dubbing/voices.h: the choices of the voice job that can be checked alone:
+// which voice and style a call uses and how far along its progress is.
+#pragma once
+
+#include <string>
+
+#include "dubbing/languages.h"
+
+namespace korvel::dubbing {
+
+// The request's voice, else the dub's stored one, else the language default;
+// "auto" in any letter case stands for the language default.
+std::string resolveVoice(const std::string& requested, const std::string& stored, const LanguageOption& lang);
+// The request's style, else the stored one, else the language default (trimmed).
+std::string resolveStyle(const std::string& requested, const std::string& stored, const LanguageOption& lang);
+// Percent shown before clip k (from 0) of n: the whole part of k / n × 95.
+int voiceProgressPercent(int k, int n);
+
+}  // namespace korvel::dubbing

@@ -1,0 +1,34 @@
+#include "dubbing/vtt.h"
+
+#include <fmt/printf.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "base/text.h"
+
+namespace korvel::dubbing {
+
+std::string FormatVTT(const std::vector<render::TimelineEntry>& entries) {
+  std::string out = "WEBVTT\n\n";
+  for (const auto& e : entries) {
+    std::string text = base::TrimSpace(e.Text);
+    if (text.empty()) continue;
+    out += fmt::sprintf("%d\n%s --> %s\n%s\n\n", e.Index, formatVTTTime(e.StartSec), formatVTTTime(e.EndSec), text);
+  }
+  return out;
+}
+
+std::string formatVTTTime(double seconds) {
+  if (!(seconds > 0) || !std::isfinite(seconds)) seconds = 0;
+  auto ms = static_cast<int64_t>(std::round(seconds * 1000));  // half away from zero
+  const int64_t h = ms / 3600000;
+  ms %= 3600000;
+  const int64_t m = ms / 60000;
+  ms %= 60000;
+  const int64_t s = ms / 1000;
+  ms %= 1000;
+  return fmt::sprintf("%02d:%02d:%02d.%03d", h, m, s, ms);
+}
+
+}  // namespace korvel::dubbing

@@ -1,0 +1,194 @@
+// The dub render's plan, tempo chains, WebVTT and command lines.
+#include <gtest/gtest.h>
+
+#include "base/files.h"
+#include "dubbing/dub_args.h"
+#include "dubbing/dub_plan.h"
+#include "dubbing/service.h"
+#include "dubbing/texts.h"
+#include "dubbing/vtt.h"
+#include "support/test_support.h"
+
+namespace korvel::dubbing {
+namespace {
+
+using Args = std::vector<std::string>;
+
+DubSegment step(double start, double end, std::string caption = "Cap", std::string narration = "Nar") {
+  DubSegment s;
+  s.start_sec = start;
+  s.end_sec = end;
+  s.caption = std::move(caption);
+  s.narration = std::move(narration);
+  return s;
+}
+
+TEST(PlanStep, FitSpeedFreezeAndSlack) {
+  const struct {
+    double voice;
+    const char* mode;
+    double tempo, freeze, target;
+    bool adjusted;
+  } cases[] = {
+      {6, "fit_speed", 1.2, 0, 5, true},
+      {10, "fit_speed", 1.32, 10 / 1.32 - 5 + 0.12, 5 + 10 / 1.32 - 5 + 0.12, true},
+      {5.04, "fit_speed", 1, 0, 5, false},
+      {5.04, "freeze", 1, 0, 5, false},
+      {6, "freeze", 1, 1.15, 6.15, false},
+      {6, "something else", 1, 1.15, 6.15, false},
+      {3, "fit_speed", 1, 0, 5, false},
+  };
+  for (const auto& c : cases) {
+    segPlan p = planStep(step(10, 15), c.voice, c.mode);
+    EXPECT_NEAR(p.speedFactor, c.tempo, 1e-9) << c.voice << " " << c.mode;
+    EXPECT_NEAR(p.freezeSec, c.freeze, 1e-9) << c.voice << " " << c.mode;
+    EXPECT_NEAR(p.targetDur, c.target, 1e-9) << c.voice << " " << c.mode;
+    EXPECT_EQ(p.speedAdjusted, c.adjusted) << c.voice << " " << c.mode;
+  }
+  EXPECT_NEAR(planStep(step(0, 5), 10, "fit_speed").freezeSec, 2.696, 0.001);
+  EXPECT_DOUBLE_EQ(planStep(step(3, 3.1), 0, "freeze").visualDur, 0.25);
+}
+
+TEST(PlanDub, TimelineRunsOverTargetLengths) {
+  DubPlan plan = planDub({step(0, 5, "  First ", ""), step(5, 7, " ", " Spoken "), step(7, 9, "", " ")}, {6, 4, 0},
+                         "freeze");
+  ASSERT_EQ(plan.entries.size(), 3u);
+  EXPECT_EQ(plan.entries[0].Index, 1);
+  EXPECT_EQ(plan.entries[0].Text, "First");
+  EXPECT_NEAR(plan.entries[0].EndSec, 6.15, 1e-9);
+  EXPECT_NEAR(plan.entries[1].StartSec, 6.15, 1e-9);
+  EXPECT_EQ(plan.entries[1].Text, "Spoken");
+  EXPECT_NEAR(plan.entries[1].FreezeSec, 2.15, 1e-9);
+  EXPECT_EQ(plan.entries[2].Text, "");
+  EXPECT_NEAR(plan.totalSec, 6.15 + 4.15 + 2, 1e-9);
+  EXPECT_NEAR(plan.freezeSec, 1.15 + 2.15, 1e-9);
+  EXPECT_EQ(plan.speedAdjusted, 0);
+  EXPECT_EQ(planDub({step(0, 5), step(5, 10)}, {6, 10}, "fit_speed").speedAdjusted, 2);
+}
+
+TEST(BuildAtempoFilter, StagesWithinFFmpegLimits) {
+  const struct { double in; const char* out; } cases[] = {
+      {1.32, "atempo=1.320"},
+      {5, "atempo=2.000,atempo=2.000,atempo=1.250"},
+      {0.2, "atempo=0.500,atempo=0.500,atempo=0.800"},
+      {0, "atempo=1.000"},
+      {-1, "atempo=1.000"},
+      {std::numeric_limits<double>::quiet_NaN(), "atempo=1.000"},
+      {std::numeric_limits<double>::infinity(), "atempo=1.000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BuildAtempoFilter(c.in), c.out) << c.in;
+}
+
+TEST(SyncModeLabel, OnlyFreezeIsThePauseMode) {
+  EXPECT_EQ(syncModeLabel("freeze"), "Pausa suave inteligente");
+  EXPECT_EQ(syncModeLabel("fit_speed"), "Ajuste automático de ritmo (atempo)");
+  EXPECT_EQ(syncModeLabel("odd"), "Ajuste automático de ritmo (atempo)");
+}
+
+TEST(FormatVTT, HeaderCuesAndGaps) {
+  EXPECT_EQ(FormatVTT({}), "WEBVTT\n\n");
+  EXPECT_EQ(FormatVTT({{1, 0, 6.15, " Hola ", 1.15}, {2, 6.15, 8, "  ", 0}, {3, 8, 3661.2505, "Fin", 0}}),
+            "WEBVTT\n\n1\n00:00:00.000 --> 00:00:06.150\nHola\n\n3\n00:00:08.000 --> 01:01:01.251\nFin\n\n");
+}
+
+TEST(FormatVTTTime, RoundsAndPrintsHours) {
+  const struct { double in; const char* out; } cases[] = {
+      {0, "00:00:00.000"},      {-3, "00:00:00.000"},         {12.3456, "00:00:12.346"},
+      {59.9996, "00:01:00.000"}, {360000.5, "100:00:00.500"}, {std::numeric_limits<double>::infinity(), "00:00:00.000"}};
+  for (const auto& c : cases) EXPECT_EQ(formatVTTTime(c.in), c.out) << c.in;
+}
+
+DubClipPlan clip() {
+  DubClipPlan p;
+  p.raw_video = "/p/raw_capture.mp4";
+  p.start_sec = 10;
+  p.picture_sec = 5;
+  p.target_sec = 5;
+  p.clip_path = "/p/render_tmp/part_001.mp4";
+  return p;
+}
+
+const Args kEncode = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-c:a", "aac",
+                      "-ar", "24000", "-ac", "1", "-b:a", "128k", "/p/render_tmp/part_001.mp4"};
+
+Args withEncode(Args a) {
+  a.insert(a.end(), kEncode.begin(), kEncode.end());
+  return a;
+}
+
+TEST(DubClipArgs, VoiceSpedUpWithoutOriginalSound) {
+  DubClipPlan p = clip();
+  p.voice = "/p/audio/seg_001.wav";
+  p.tempo = 1.2;
+  EXPECT_EQ(dubClipArgs(p), withEncode({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-i",
+                                        "/p/audio/seg_001.wav", "-vf", "fps=30,format=yuv420p", "-af",
+                                        "atempo=1.200,apad=whole_dur=5.000", "-map", "0:v:0", "-map", "1:a:0", "-t",
+                                        "5.000"}));
+}
+
+TEST(DubClipArgs, FrozenVoiceMixedOverTheOriginal) {
+  DubClipPlan p = clip();
+  p.voice = "/p/audio/seg_001.wav";
+  p.freeze_sec = 1.15;
+  p.target_sec = 6.15;
+  p.mix_original = true;
+  p.original_volume = 0.3;
+  EXPECT_EQ(dubClipArgs(p),
+            withEncode({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-i", "/p/audio/seg_001.wav",
+                        "-vf", "tpad=stop_mode=clone:stop_duration=1.150,fps=30,format=yuv420p", "-filter_complex",
+                        "[0:a]volume=0.300,apad=whole_dur=6.150[orig];[1:a]apad=whole_dur=6.150[dub];"
+                        "[orig][dub]amix=inputs=2:duration=longest:normalize=0[aout]",
+                        "-map", "0:v:0", "-map", "[aout]", "-t", "6.150"}));
+}
+
+TEST(DubClipArgs, WithoutAVoice) {
+  DubClipPlan p = clip();
+  p.mix_original = true;
+  p.original_volume = 1;
+  EXPECT_EQ(dubClipArgs(p), withEncode({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-vf",
+                                        "fps=30,format=yuv420p", "-af", "volume=1.000,apad=whole_dur=5.000", "-map",
+                                        "0:v:0", "-map", "0:a:0", "-t", "5.000"}));
+  p.mix_original = false;
+  EXPECT_EQ(dubClipArgs(p), withEncode({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-f",
+                                        "lavfi", "-i", "anullsrc=channel_layout=mono:sample_rate=24000", "-vf",
+                                        "fps=30,format=yuv420p", "-t", "5.000", "-map", "0:v:0", "-map", "1:a:0"}));
+}
+
+TEST(DubJoinAndBurnArgs, CopyJoinAndSoundCopiedBurn) {
+  EXPECT_EQ(dubJoinArgs("/t/concat.txt", "/t/out.mp4"),
+            (Args{"-y", "-f", "concat", "-safe", "0", "-i", "/t/concat.txt", "-c", "copy", "-movflags", "+faststart",
+                  "/t/out.mp4"}));
+  Args burn = dubBurnArgs("/t/merged_no_subs.mp4", "C:\\d\\o'brien\\subtitles_fr.srt", "/t/final.mp4");
+  ASSERT_EQ(burn.size(), 16u);
+  EXPECT_EQ(burn[4].rfind("subtitles='C\\:/d/o'\\\\\\''brien/subtitles_fr.srt':force_style='FontName=Segoe UI,", 0),
+            0u)
+      << burn[4];
+  burn[4] = "SUBS";
+  EXPECT_EQ(burn, (Args{"-y", "-i", "/t/merged_no_subs.mp4", "-vf", "SUBS", "-c:v", "libx264", "-preset", "veryfast",
+                        "-crf", "16", "-c:a", "copy", "-movflags", "+faststart", "/t/final.mp4"}));
+}
+
+TEST(RenderDub, PreparationFailures) {
+  korvel::testing::TempDir dir;
+  Service service{nullptr, std::make_shared<render::Assembler>([] { return std::string(); })};
+  RenderRequest req;
+  req.project_dir = dir.path();
+  req.target_language = "fr";
+  EXPECT_EQ(service.RenderDub(base::Context::Background(), req).error().text(), kFFmpegMissing);
+
+  Service withFFmpeg{nullptr, std::make_shared<render::Assembler>([] { return std::string("/usr/bin/ffmpeg"); })};
+  EXPECT_EQ(withFFmpeg.RenderDub(base::Context::Background(), req).error().text().rfind(
+                "no se encontró el doblaje para fr: ", 0),
+            0u);
+  DubProject dub;
+  dub.project_dir = dir.path();
+  dub.target_language = "fr";
+  ASSERT_FALSE(withFFmpeg.SaveDub(dub));
+  EXPECT_EQ(withFFmpeg.RenderDub(base::Context::Background(), req).error().text(), kNoSegmentsToRender);
+  dub.segments.push_back(step(0, 1));
+  ASSERT_FALSE(withFFmpeg.SaveDub(dub));
+  EXPECT_EQ(withFFmpeg.RenderDub(base::Context::Background(), req).error().text(), kNoRawCapture);
+}
+
+}  // namespace
+}  // namespace korvel::dubbing

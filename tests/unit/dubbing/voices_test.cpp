@@ -1,0 +1,71 @@
+// The voice job's choices and the failures it reports before any request.
+#include <gtest/gtest.h>
+
+#include "base/files.h"
+#include "dubbing/service.h"
+#include "dubbing/texts.h"
+#include "dubbing/voices.h"
+#include "support/test_support.h"
+
+namespace korvel::dubbing {
+namespace {
+
+using korvel::testing::TempDir;
+
+TEST(ResolveVoice, AutoMeansTheLanguageDefault) {
+  const LanguageOption fr = FindLanguage("fr");
+  const struct { const char* requested; const char* stored; const char* voice; } cases[] = {
+      {"AUTO", "Puck", "Kore"},   {"", "auto", "Kore"},   {"  ", "  ", "Kore"},
+      {" Charon ", "Puck", "Charon"}, {"", " Puck ", "Puck"}, {"Auto", "", "Kore"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(resolveVoice(c.requested, c.stored, fr), c.voice) << c.requested;
+}
+
+TEST(ResolveStyle, FirstNonBlankAndAutoIsAStyle) {
+  const LanguageOption de = FindLanguage("de");
+  EXPECT_EQ(resolveStyle(" calm ", "stored", de), "calm");
+  EXPECT_EQ(resolveStyle("", " stored ", de), "stored");
+  EXPECT_EQ(resolveStyle(" ", "", de), "Klare, professionelle und verständliche Erklärung auf Deutsch");
+  EXPECT_EQ(resolveStyle("auto", "", de), "auto");
+}
+
+TEST(VoiceProgress, WholePartOfShareOf95) {
+  EXPECT_EQ(voiceProgressPercent(0, 3), 0);
+  EXPECT_EQ(voiceProgressPercent(1, 3), 31);
+  EXPECT_EQ(voiceProgressPercent(2, 3), 63);
+  EXPECT_EQ(voiceProgressPercent(0, 0), 0);
+}
+
+class VoicesFailureTest : public ::testing::Test {
+ protected:
+  void saveDub(std::vector<DubSegment> segments) {
+    DubProject dub;
+    dub.project_dir = dir.path();
+    dub.target_language = "fr";
+    dub.segments = std::move(segments);
+    ASSERT_FALSE(service.SaveDub(dub));
+  }
+  TempDir dir;
+  Service service{nullptr, nullptr};
+};
+
+TEST_F(VoicesFailureTest, MissingDubEmptyDubAndNothingToVoice) {
+  GenerateVoicesRequest req;
+  req.project_dir = dir.path();
+  req.target_language = "FR";
+  auto missing = service.GenerateVoices(base::Context::Background(), req);
+  EXPECT_EQ(missing.error().text().rfind("no se encontró el guion doblado para FR: ", 0), 0u) << missing.error().text();
+
+  saveDub({});
+  EXPECT_EQ(service.GenerateVoices(base::Context::Background(), req).error().text(), kNoSegmentsToVoice);
+
+  saveDub({{1, 0, 1, "", "", "  ", "c", "", 0}, {2, 1, 2, "", "", "Bonjour", "c", "", 0}});
+  req.segment_ids = {1, 99};
+  auto none = service.GenerateVoices(base::Context::Background(), req);
+  EXPECT_EQ(none.error().text(), kNothingToVoice);
+  EXPECT_EQ(none->segments.size(), 2u);  // the dub is answered with the error
+  EXPECT_EQ(none->voice_id, "Kore");
+}
+
+}  // namespace
+}  // namespace korvel::dubbing
