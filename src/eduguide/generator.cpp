@@ -1,0 +1,220 @@
+#include "eduguide/generator.h"
+
+#include <fmt/printf.h>
+
+#include "base/files.h"
+#include "base/json.h"
+#include "base/text.h"
+#include "base/timefmt.h"
+#include "eduguide/frame_capture.h"
+#include "eduguide/local_builder.h"
+#include "eduguide/pdf_print.h"
+#include "media/ffmpeg.h"
+#include "media/probe.h"
+
+namespace korvel::eduguide {
+
+using base::Error;
+using base::JoinPath;
+using base::Result;
+using base::TrimSpace;
+
+namespace {
+
+void report(const ProgressFunc& progress, const std::string& title, const std::string& detail, int percent) {
+  if (progress) progress(title, detail, percent);
+}
+
+}  // namespace
+
+Generator::Generator(std::shared_ptr<api::Client> client)
+    : client_(std::move(client)), locateBrowser_([] { return findHeadlessBrowser(); }) {}
+
+std::string guideJSONPath(const std::string& projectDir) { return JoinPath(projectDir, kGuideFolder, kGuideFile); }
+
+int clampQuestionCount(int count) {
+  if (count < 3) return 5;
+  if (count > 15) return 15;
+  return count;
+}
+
+api::ScriptResponse buildScriptFromDuration(double durationSec, const std::string& language) {
+  const bool english = language == "en";
+  double length = durationSec > 0 ? durationSec : 30;
+  int count = length > 90 ? 8 : (length < 15 ? 3 : 5);
+  double c = length / count;
+  api::ScriptResponse script;
+  script.title = english ? "Step-by-Step Visual Guide" : "Guía Visual Paso a Paso";
+  script.description = english ? "Visual manual generated from screen recording."
+                               : "Manual ilustrado generado a partir de la grabación de pantalla.";
+  for (int i = 0; i < count; ++i) {
+    api::ScriptSegment seg;
+    seg.id = i + 1;
+    seg.start_sec = base::RoundHundredths(i * c);
+    seg.end_sec = base::RoundHundredths((i + 1) * c);
+    seg.caption = fmt::sprintf(english ? "Step %d" : "Paso %d", i + 1);
+    seg.narration = fmt::sprintf(english ? "Review the screen at %.1fs and complete the corresponding action."
+                                         : "Observa la pantalla en el segundo %.1f y completa la acción correspondiente.",
+                                 0.5 * c + seg.start_sec);
+    script.segments.push_back(std::move(seg));
+  }
+  return script;
+}
+
+Result<api::ScriptResponse> loadScriptOrBuildFromVideo(const base::Context& ctx, const std::string& projectDir,
+                                                       const std::string& language) {
+  std::vector<std::string> keptTags;
+  auto raw = base::ReadJsonFile(JoinPath(projectDir, kScriptFile));
+  if (raw.ok() && raw->is_object()) {
+    auto script = api::ScriptResponse::fromJson(*raw);
+    if (script.ok() && !script->segments.empty()) return std::move(script).value();
+    keptTags = script->tags;
+  }
+  std::string video = JoinPath(projectDir, kRecordingFile);
+  if (!base::PathExists(video)) {
+    return Error("este proyecto no tiene guion (script.json) ni video grabado (raw_capture.mp4)");
+  }
+  api::ScriptResponse script = buildScriptFromDuration(media::ProbeVideoDuration(ctx, video), language);
+  script.tags = std::move(keptTags);
+  return script;
+}
+
+EduGuide mergeAIResponse(const std::string& language, const std::string& audience, const api::ScriptResponse& script,
+                         const api::EduGuideResponse& answer, const GenerateRequest& request) {
+  EduGuide g;
+  g.title = TrimSpace(answer.title);
+  if (g.title.empty()) g.title = TrimSpace(script.title);
+  g.subtitle = TrimSpace(answer.subtitle);
+  g.summary = TrimSpace(answer.summary);
+  g.objectives = answer.objectives;
+  for (size_t k = 0; k < answer.steps.size(); ++k) {
+    const auto& in = answer.steps[k];
+    GuideStep step;
+    step.id = in.id >= 1 ? in.id : static_cast<int>(k) + 1;
+    step.title = TrimSpace(in.title);
+    step.description = TrimSpace(in.description);
+    step.tip = TrimSpace(in.tip);
+    if (k < script.segments.size()) {
+      step.timestamp_sec = bestFrameTimestamp(script.segments[k]);
+      step.highlight_box = script.segments[k].highlight_box;
+    }
+    g.steps.push_back(std::move(step));
+  }
+  for (const auto& item : answer.glossary) {
+    std::string term = TrimSpace(item.term);
+    if (term.empty()) continue;
+    g.glossary.push_back({term, TrimSpace(item.definition)});
+  }
+  for (size_t k = 0; k < answer.quiz.size(); ++k) {
+    const auto& in = answer.quiz[k];
+    std::string question = TrimSpace(in.question);
+    if (question.empty() || in.options.size() < 2) continue;
+    QuizQuestion q;
+    q.id = static_cast<int>(k) + 1;
+    q.type = in.type.empty() ? kMultipleChoice : in.type;
+    q.question = std::move(question);
+    q.options = in.options;
+    q.correct_index = in.correct_index < 0 || in.correct_index >= static_cast<int>(in.options.size()) ? 0 : in.correct_index;
+    q.explanation = TrimSpace(in.explanation);
+    g.quiz.push_back(std::move(q));
+  }
+  g.author = TrimSpace(request.author);
+  g.institution = TrimSpace(request.institution);
+  g.language = language;
+  g.audience = audience;
+  g.source = "ai";
+  g.tokens_used = answer.tokens_used;
+  return g;
+}
+
+Result<EduGuide> Generator::Generate(const base::Context& ctx, const GenerateRequest& req,
+                                     const ProgressFunc& progress) const {
+  const std::string projectDir = TrimSpace(req.project_dir);
+  if (projectDir.empty()) return Error("selecciona una grabación o proyecto primero");
+  std::string language = TrimSpace(req.language);
+  if (language.empty()) language = "es";
+  std::string audience = TrimSpace(req.audience);
+  if (audience.empty()) audience = "estudiantes";
+
+  report(progress, "Cargando proyecto...", "Leyendo guion y metadatos de la grabación", 10);
+  TRY(api::ScriptResponse script, loadScriptOrBuildFromVideo(ctx, projectDir, language));
+  const int questionCount = clampQuestionCount(req.question_count);
+
+  EduGuide guide;
+  bool fromCloud = false;
+  if (req.use_ai && client_ && client_->IsConfigured()) {
+    report(progress, "Generando guía y quiz con IA...",
+           "Consultando KORVEL Cloud para redactar objetivos, glosario y cuestionario", 30);
+    api::EduGuideRequest ask;
+    ask.title = script.title;
+    ask.description = script.description;
+    ask.tags = script.tags;
+    ask.language = language;
+    ask.audience = audience;
+    ask.question_count = questionCount;
+    ask.segments = script.segments;
+    auto answer = client_->GenerateEduGuide(ctx, ask);
+    // A failed or empty answer is not the user's problem: the local rules take over.
+    if (answer.ok() && !answer->steps.empty()) {
+      guide = mergeAIResponse(language, audience, script, *answer, req);
+      fromCloud = true;
+    }
+  }
+  if (!fromCloud) {
+    report(progress, "Estructurando guía educativa...",
+           "Generando pasos ilustrados, objetivos, glosario y cuestionario de repaso", 40);
+    guide = buildLocalGuide(language, audience, questionCount, script, req);
+  }
+
+  const std::string video = JoinPath(projectDir, kRecordingFile);
+  const std::string framesDir = JoinPath(projectDir, kGuideFolder, kFramesFolder);
+  if (base::PathExists(video) && !guide.steps.empty() && !base::MkdirAll(framesDir)) {
+    std::string ffmpeg = media::DetectFFmpeg();
+    const int n = static_cast<int>(guide.steps.size());
+    for (int i = 0; i < n && !ffmpeg.empty(); ++i) {
+      GuideStep& step = guide.steps[i];
+      report(progress, "Extrayendo capturas de pantalla...",
+             fmt::sprintf("Capturando imagen HD del paso %d de %d (%.1fs)", i + 1, n, step.timestamp_sec),
+             45 + static_cast<int>(static_cast<double>(i) / n * 45));
+      std::string out = JoinPath(framesDir, frameFileName(step.id));
+      if (!extractFrame(ctx, ffmpeg, video, out, step.timestamp_sec)) step.screenshot_path = base::AbsPath(out);
+    }
+  }
+
+  guide.generated_at = base::FormatLocalDateTime(base::WallClock::now());
+  report(progress, "Guardando proyecto educativo...", "Persistiendo guía, capturas y cuestionario localmente", 95);
+  if (Error err = Save(projectDir, guide)) return Result<EduGuide>(std::move(guide), std::move(err));
+  report(progress, "¡Guía y Quiz listos!",
+         fmt::sprintf("%d pasos ilustrados y %d preguntas generadas", static_cast<int>(guide.steps.size()),
+                      static_cast<int>(guide.quiz.size())),
+         100);
+  return guide;
+}
+
+Error Generator::Save(const std::string& projectDir, const EduGuide& guide) const {
+  if (TrimSpace(projectDir).empty()) return Error("carpeta de proyecto requerida");
+  RETURN_IF_ERROR(base::MkdirAll(JoinPath(projectDir, kGuideFolder)));
+  return base::WriteJsonFile(guideJSONPath(projectDir), guide.toJson());
+}
+
+Result<EduGuide> Generator::Load(const std::string& projectDir) const {
+  TRY(base::Json raw, base::ReadJsonFile(guideJSONPath(projectDir)));
+  if (!raw.is_object()) return Error("json: se esperaba un objeto");
+  return EduGuide::fromJson(raw);
+}
+
+Result<std::string> Generator::RecaptureFrame(const base::Context& ctx, const std::string& projectDir, int number,
+                                              double seconds) const {
+  if (TrimSpace(projectDir).empty()) return Error("carpeta de proyecto requerida");
+  const std::string video = JoinPath(projectDir, kRecordingFile);
+  if (!base::PathExists(video)) return Error("no se encontró el video raw_capture.mp4 en este proyecto");
+  std::string ffmpeg = media::DetectFFmpeg();
+  if (ffmpeg.empty()) return Error("FFmpeg no está disponible para extraer capturas");
+  const std::string framesDir = JoinPath(projectDir, kGuideFolder, kFramesFolder);
+  RETURN_IF_ERROR(base::MkdirAll(framesDir));
+  std::string out = base::AbsPath(JoinPath(framesDir, frameFileName(number)));
+  RETURN_IF_ERROR(extractFrame(ctx, ffmpeg, video, out, seconds < 0 ? 0 : seconds));
+  return out;
+}
+
+}  // namespace korvel::eduguide

@@ -1,0 +1,144 @@
+#include "eduguide/pdf_print.h"
+
+#include <fmt/printf.h>
+
+#include <cctype>
+#include <chrono>
+
+#include "base/files.h"
+#include "base/text.h"
+#include "cdp/browser.h"
+#include "cdp/find_browser.h"
+#include "eduguide/html_render.h"
+#include "eduguide/local_builder.h"
+
+namespace korvel::eduguide {
+
+using namespace std::chrono_literals;
+
+const std::vector<std::string>& windowsBrowserPaths() {
+  static const std::vector<std::string> paths{
+      "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe",
+      "C:\\Program Files (x86)\\Google\\Chrome\\Application\\chrome.exe",
+      "C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
+      "C:\\Program Files\\Microsoft\\Edge\\Application\\msedge.exe",
+  };
+  return paths;
+}
+
+base::Result<std::string> findHeadlessBrowser() {
+  std::string found = cdp::FindBrowser();
+  if (!found.empty()) return found;
+  for (const auto& p : windowsBrowserPaths()) {
+    if (base::IsRegularFile(p)) return p;
+  }
+  return base::Error("no se encontró Chrome ni Edge para renderizar PDF");
+}
+
+std::vector<cdp::Switch> pdfBrowserSwitches() {
+  return {{"disable-gpu", ""}, {"no-first-run", ""}, {"no-default-browser-check", ""}};
+}
+
+std::string pdfHeaderTemplate(const std::string& title) {
+  return fmt::sprintf(
+      "<div style=\"width:100%%;font-family:'Segoe UI',sans-serif;font-size:9px;color:#94a3b8;padding:0 "
+      "36px;text-align:right;\">%s</div>",
+      escapeHTML(truncateText(title, 70)));
+}
+
+std::string pdfFooterTemplate() {
+  return "<div style=\"width:100%;font-family:'Segoe UI',sans-serif;font-size:9px;color:#64748b;padding:0 "
+         "36px;display:flex;justify-content:space-between;\">\n\t\t<span>KORVEL Studio · Guía Educativa</span>\n\t\t"
+         "<span>Página <span class=\"pageNumber\"></span> de <span class=\"totalPages\"></span></span>\n\t</div>";
+}
+
+cdp::PrintOptions pdfPrintOptions(const std::string& title) {
+  cdp::PrintOptions o;
+  o.landscape = false;
+  o.displayHeaderFooter = true;
+  o.printBackground = true;
+  o.paperWidth = 8.27;
+  o.paperHeight = 11.69;
+  o.marginTop = 0.45;
+  o.marginBottom = 0.55;
+  o.marginLeft = 0.48;
+  o.marginRight = 0.48;
+  o.headerTemplate = pdfHeaderTemplate(title);
+  o.footerTemplate = pdfFooterTemplate();
+  return o;
+}
+
+std::string fileURL(const std::string& absolutePath) {
+  std::string path = base::ReplaceAll(absolutePath, "\\", "/");
+  size_t start = path.find_first_not_of('/');
+  path = start == std::string::npos ? "" : path.substr(start);
+  std::string url = "file:///";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c >= 0x80 || std::string_view("-._~/:!$&'()*+,;=@").find(static_cast<char>(c)) != std::string_view::npos) {
+      url.push_back(static_cast<char>(c));
+    } else {
+      url += fmt::sprintf("%%%02X", c);
+    }
+  }
+  return url;
+}
+
+namespace {
+
+// Removes the temporary profile on every way out of the print.
+struct TempFolder {
+  std::string path;
+  ~TempFolder() {
+    if (!path.empty()) (void)base::RemoveAll(path);
+  }
+};
+
+// Closes pages and the browser even when the caller's context has ended.
+base::Context cleanupContext(std::function<void()>& cancel) {
+  auto [ctx, c] = base::Context::WithTimeout(base::Context::Background(), 10s);
+  cancel = c;
+  return ctx;
+}
+
+}  // namespace
+
+base::Error renderHTMLFileToPDF(const base::Context& ctx, const std::string& htmlPath, const std::string& pdfPath,
+                                const std::string& title,
+                                const std::function<base::Result<std::string>()>& locate) {
+  TRY(std::string browserPath, locate());
+  TRY(std::string profile, base::MakeTempDir("korvel-pdf-"));
+  TempFolder profileGuard{profile};
+
+  cdp::LaunchOptions launch;
+  launch.exec_path = browserPath;
+  launch.user_data_dir = profile;
+  launch.headless = true;
+  launch.switches = pdfBrowserSwitches();
+  TRY(auto browser, cdp::Browser::Launch(ctx, launch));
+  struct BrowserCloser {
+    cdp::Browser& b;
+    ~BrowserCloser() {
+      std::function<void()> cancel;
+      base::Context c = cleanupContext(cancel);
+      (void)b.Close(c);
+      cancel();
+    }
+  } closer{*browser};
+
+  TRY(cdp::Page page, browser->NewPage(ctx, fileURL(base::AbsPath(htmlPath))));
+  struct PageCloser {
+    cdp::Page& p;
+    ~PageCloser() {
+      std::function<void()> cancel;
+      base::Context c = cleanupContext(cancel);
+      (void)p.Close(c);
+      cancel();
+    }
+  } pageCloser{page};
+
+  RETURN_IF_ERROR(page.WaitLoad(ctx));
+  TRY(std::string pdf, page.PrintToPDF(ctx, pdfPrintOptions(title)));
+  return base::WriteFileAtomic(pdfPath, pdf, 0644);
+}
+
+}  // namespace korvel::eduguide

@@ -1,0 +1,36 @@
+// eduguide/pdf_print.h: the A4 PDF of the HTML guide, printed by a headless
+// Chromium-family browser over its DevTools pipe with a throw-away profile.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/context.h"
+#include "base/result.h"
+#include "cdp/pdf.h"
+#include "cdp/switches.h"
+
+namespace korvel::eduguide {
+
+// The browser automation client's search first, then the usual Windows
+// installation paths; "no se encontró Chrome ni Edge para renderizar PDF" otherwise.
+base::Result<std::string> findHeadlessBrowser();
+// The Windows installation paths tried after the client's own search.
+const std::vector<std::string>& windowsBrowserPaths();
+
+// Prints `htmlPath` to `pdfPath` with the browser `locate` finds.
+base::Error renderHTMLFileToPDF(const base::Context& ctx, const std::string& htmlPath, const std::string& pdfPath,
+                                const std::string& title,
+                                const std::function<base::Result<std::string>()>& locate = findHeadlessBrowser);
+
+// The pieces of the print, pure so they can be checked as they are.
+std::vector<cdp::Switch> pdfBrowserSwitches();
+cdp::PrintOptions pdfPrintOptions(const std::string& title);
+std::string pdfHeaderTemplate(const std::string& title);
+std::string pdfFooterTemplate();
+// "file:///" and the absolute path, "\" as "/", with the characters a URL
+// cannot hold as they are ("#", "%", "?", spaces...) percent-encoded.
+std::string fileURL(const std::string& absolutePath);
+
+}  // namespace korvel::eduguide
