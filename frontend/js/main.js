@@ -1,5 +1,5 @@
 // A first page: shows the studio's status until the full interface arrives.
-import { call, on } from './bridge.js';
+import { call } from './bridge.js';
 
 const fields = [
   ['connected', 'Conectado'],
@@ -40,9 +40,5 @@ async function refresh() {
     document.body.dataset.status = 'error';
   }
 }
-
-on('studio:progress', (p) => {
-  if (p) document.getElementById('progress').textContent = `${p.title} ${p.detail} (${p.percent}%)`;
-});
 
 refresh();

@@ -1,0 +1,72 @@
+// Runs the studio program as the user would, in a fresh home, and waits for
+// the one line it prints when the bridge is ready.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "base/files.h"
+#include "base/process.h"
+#include "support/test_support.h"
+
+namespace korvel::platform {
+
+class StudioProcess {
+ public:
+  // `display` "" starts it with no display at all.
+  StudioProcess(const std::string& home, const std::string& display) {
+    base::ProcessOptions opts;
+    opts.extra_env = {"HOME=" + home, "XDG_CONFIG_HOME=" + base::JoinPath(home, ".config")};
+    std::vector<std::string> args;
+    if (display.empty()) {
+      args = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", binary()};
+    } else {
+      opts.extra_env.push_back("DISPLAY=" + display);
+      args = {"-u", "WAYLAND_DISPLAY", binary()};
+    }
+    auto started = base::Process::Start(base::Context::Background(), "env", args, opts);
+    if (started.ok()) proc = std::move(started.value());
+  }
+  ~StudioProcess() {
+    if (proc && !proc->Exited()) proc->Kill();
+  }
+
+  static std::string binary() { return base::JoinPath(testing::BuildDir(), "korvel-studio"); }
+
+  // The launch address from "KORVEL Studio: <address>", or "" after `limit`.
+  std::string WaitLaunchAddress(std::chrono::seconds limit = std::chrono::seconds(30)) {
+    const std::string prefix = "KORVEL Studio: ";
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (proc && std::chrono::steady_clock::now() < end) {
+      std::string out = proc->Output();
+      size_t at = out.find(prefix);
+      size_t nl = at == std::string::npos ? std::string::npos : out.find('\n', at);
+      if (nl != std::string::npos) return out.substr(at + prefix.size(), nl - at - prefix.size());
+      if (proc->Exited()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return "";
+  }
+
+  // Sends SIGTERM and waits for the exit; the error of the exit.
+  base::Error Terminate() {
+    ::kill(proc->pid(), SIGTERM);
+    return proc->Wait();
+  }
+
+  std::unique_ptr<base::Process> proc;
+};
+
+// Chromium's arguments for a headless run in tests (no network, root-safe).
+inline std::vector<std::string> HeadlessChromiumArgs(const std::string& profile) {
+  std::vector<std::string> args = {"--headless", "--disable-gpu", "--disable-background-networking",
+                                   "--disable-component-update", "--disable-sync", "--no-first-run",
+                                   "--user-data-dir=" + profile};
+  if (::geteuid() == 0) args.push_back("--no-sandbox");
+  return args;
+}
+
+}  // namespace korvel::platform
