@@ -26,14 +26,24 @@ const std::vector<std::string>& windowsBrowserPaths() {
   return paths;
 }
 
-base::Result<std::string> findHeadlessBrowser() {
-  std::string found = cdp::FindBrowser();
+namespace {
+
+base::Result<std::string> firstBrowser(std::string found, const std::vector<std::string>& fixedPaths) {
   if (!found.empty()) return found;
-  for (const auto& p : windowsBrowserPaths()) {
+  for (const auto& p : fixedPaths) {
     if (base::IsRegularFile(p)) return p;
   }
   return base::Error("no se encontró Chrome ni Edge para renderizar PDF");
 }
+
+}  // namespace
+
+base::Result<std::string> findHeadlessBrowserIn(const std::string& pathEnv, const std::vector<std::string>& folders,
+                                                const std::vector<std::string>& fixedPaths) {
+  return firstBrowser(cdp::FindBrowserIn(pathEnv, folders), fixedPaths);
+}
+
+base::Result<std::string> findHeadlessBrowser() { return firstBrowser(cdp::FindBrowser(), windowsBrowserPaths()); }
 
 std::vector<cdp::Switch> pdfBrowserSwitches() {
   return {{"disable-gpu", ""}, {"no-first-run", ""}, {"no-default-browser-check", ""}};

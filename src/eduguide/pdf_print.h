@@ -18,6 +18,9 @@ namespace korvel::eduguide {
 base::Result<std::string> findHeadlessBrowser();
 // The Windows installation paths tried after the client's own search.
 const std::vector<std::string>& windowsBrowserPaths();
+// The same search over a given PATH value, install folders and fixed paths.
+base::Result<std::string> findHeadlessBrowserIn(const std::string& pathEnv, const std::vector<std::string>& folders,
+                                                const std::vector<std::string>& fixedPaths);
 
 // Prints `htmlPath` to `pdfPath` with the browser `locate` finds.
 base::Error renderHTMLFileToPDF(const base::Context& ctx, const std::string& htmlPath, const std::string& pdfPath,
