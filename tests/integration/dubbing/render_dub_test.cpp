@@ -1,0 +1,123 @@
+// The dubbed render with real FFmpeg on a tiny recording: both sync modes with
+// burned subtitles, the subtitle files, the record update and cancellation.
+#include "base/files.h"
+#include "dub_fixture.h"
+#include "dubbing/dub_folders.h"
+#include "dubbing/texts.h"
+#include "media/ffmpeg.h"
+#include "media/probe.h"
+
+namespace korvel::dubbing::testing {
+namespace {
+
+class RenderDubTest : public DubCloudTest {
+ protected:
+  void SetUp() override {
+    DubCloudTest::SetUp();
+    writeRecording(6, /*withAudio=*/true);
+    const std::string audio = dubAudioDir(project(), "fr");
+    ASSERT_FALSE(base::MkdirAll(audio));
+    // Step 1: a voice longer than its picture; step 2: a short one; step 3: none.
+    korvel::testing::MakeTestWav(base::JoinPath(audio, "seg_001.wav"), 2.4);
+    korvel::testing::MakeTestWav(base::JoinPath(audio, "seg_002.wav"), 1.0);
+    DubProject dub;
+    dub.project_dir = project();
+    dub.target_language = "fr";
+    dub.sync_mode = "freeze";
+    dub.segments.push_back({1, 0, 2, "", "", "Bonjour", "Salut: l'équipe 100%", "", 0});
+    dub.segments.push_back({2, 2, 4, "", "", "Menu", "", "", 0});
+    dub.segments.push_back({3, 4, 6, "", "", "Fin", "Fin", "", 0});
+    ASSERT_FALSE(service_->SaveDub(dub));
+  }
+  RenderRequest request(const std::string& mode) {
+    RenderRequest req;
+    req.project_dir = project();
+    req.target_language = "FR";
+    req.sync_mode = mode;
+    req.burn_subtitles = true;
+    return req;
+  }
+  std::string langDir() const { return dubLangDir(project(), "fr"); }
+};
+
+TEST_F(RenderDubTest, BothModesGiveAVideoOfThePlannedLengthWithSubtitles) {
+  const struct { const char* mode; bool mix; double total; double freeze; int speed; } cases[] = {
+      // freeze: 2 + (2.4 - 2 + 0.15) for step 1, then 2 + 2.
+      {"freeze", false, 6.55, 0.55, 0},
+      // fit_speed: step 1 sped up 1.2x within its picture.
+      {"fit_speed", true, 6.0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    progress_.clear();
+    RenderRequest req = request(c.mode);
+    req.mix_original_audio = c.mix;
+    req.original_audio_volume = 1.5;
+    auto result = service_->RenderDub(base::Context::Background(), req, recorder());
+    ASSERT_TRUE(result.ok()) << result.error().text();
+    EXPECT_EQ(result->language, "fr");
+    EXPECT_EQ(result->video_path, base::JoinPath(langDir(), "tutorial_dub_fr.mp4"));
+    EXPECT_NEAR(result->total_duration_sec, c.total, 1e-9);
+    EXPECT_NEAR(result->freeze_added_sec, c.freeze, 1e-9);
+    EXPECT_EQ(result->speed_adjusted, c.speed);
+    EXPECT_EQ(result->segments_count, 3);
+
+    const double probed = media::ProbeVideoDuration(base::Context::Background(), result->video_path);
+    EXPECT_NEAR(probed, result->total_duration_sec, 0.1);
+    EXPECT_TRUE(media::hasAudioStream(base::Context::Background(), media::DetectFFmpeg(), result->video_path));
+    EXPECT_EQ(media::ProbeVideoDimensions(base::Context::Background(), result->video_path).width, 320);
+    EXPECT_FALSE(base::PathExists(base::JoinPath(langDir(), "render_tmp")));
+
+    const std::string srt = korvel::testing::ReadFileOrEmpty(result->subtitles_srt_path);
+    const std::string vtt = korvel::testing::ReadFileOrEmpty(result->subtitles_vtt_path);
+    EXPECT_EQ(srt.rfind("1\n00:00:00,000 --> 00:00:0", 0), 0u) << srt;
+    EXPECT_EQ(vtt.rfind("WEBVTT\n\n1\n00:00:00.000 --> 00:00:0", 0), 0u) << vtt;
+    EXPECT_NE(vtt.find("Salut: l'équipe 100%"), std::string::npos);
+    EXPECT_NE(vtt.find("\n2\n"), std::string::npos);  // step 2 shows its narration
+
+    auto saved = service_->LoadDub(project(), "fr");
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(saved->sync_mode, c.mode);
+    EXPECT_EQ(saved->output_video_path, result->video_path);
+    EXPECT_NEAR(saved->total_duration_sec, c.total, 1e-9);
+    EXPECT_DOUBLE_EQ(saved->original_audio_volume, 1);
+    EXPECT_TRUE(saved->burn_subtitles);
+
+    ASSERT_GE(progress_.size(), 6u);
+    EXPECT_EQ(progress_[0].title, "Calculando línea de tiempo (Francés)...");
+    EXPECT_EQ(progress_[0].detail,
+              std::string("Modo ") + (std::string(c.mode) == "freeze" ? "Pausa suave inteligente"
+                                                                       : "Ajuste automático de ritmo (atempo)") +
+                  " · 3 segmentos");
+    const std::string stepDetail = std::string("Paso 1 de 3 (0.0s → 2.0s)") +
+                                   (std::string(c.mode) == "freeze" ? " · pausa suave +0." : " · ajuste ritmo 1.20x");
+    EXPECT_EQ(progress_[1].detail.rfind(stepDetail, 0), 0u) << progress_[1].detail;
+    EXPECT_EQ(progress_[progress_.size() - 2].title, "Quemando subtítulos...");
+    EXPECT_EQ(progress_.back().percent, 100);
+  }
+}
+
+TEST_F(RenderDubTest, WithoutBurningTheJoinIsTheFinalFile) {
+  RenderRequest req = request("auto");  // not a mode: the record's "freeze" is used
+  req.burn_subtitles = false;
+  auto result = service_->RenderDub(base::Context::Background(), req, recorder());
+  ASSERT_TRUE(result.ok()) << result.error().text();
+  EXPECT_NEAR(result->total_duration_sec, 6.55, 1e-9);
+  EXPECT_NEAR(media::ProbeVideoDuration(base::Context::Background(), result->video_path), 6.55, 0.1);
+  for (const auto& p : progress_) EXPECT_NE(p.title, "Quemando subtítulos...");
+  EXPECT_FALSE(base::PathExists(base::JoinPath(langDir(), "render_tmp")));
+}
+
+TEST_F(RenderDubTest, CancelledBeforeTheFirstStep) {
+  auto [ctx, cancel] = base::Context::WithCancel(base::Context::Background());
+  cancel();
+  auto result = service_->RenderDub(ctx, request("freeze"));
+  EXPECT_EQ(result.error().text(), kRenderCanceled);
+  EXPECT_FALSE(base::PathExists(base::JoinPath(langDir(), "render_tmp")));
+  EXPECT_FALSE(base::PathExists(base::JoinPath(langDir(), "tutorial_dub_fr.mp4")));
+  EXPECT_TRUE(base::PathExists(base::JoinPath(langDir(), "subtitles_fr.srt")));  // written before any video work
+  EXPECT_EQ(service_->LoadDub(project(), "fr")->sync_mode, "freeze");
+}
+
+}  // namespace
+}  // namespace korvel::dubbing::testing
