@@ -1,0 +1,56 @@
+#include "autopilot_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include "cdp/find_browser.h"
+
+namespace korvel::autopilot::testing {
+
+std::vector<cdp::Switch> DisplaylessSwitches() {
+  return {{"ozone-platform", "headless"}, {"disable-gpu", ""}, {"disable-component-update", ""}};
+}
+
+std::unique_ptr<cdp::Browser> LaunchHeadless(const std::string& profileDir, int width, int height) {
+  cdp::LaunchOptions opts;
+  opts.exec_path = cdp::FindBrowser();
+  opts.user_data_dir = profileDir;
+  opts.headless = true;
+  opts.switches = {{"disable-gpu", ""},         {"disable-background-networking", ""},
+                   {"disable-component-update", ""}, {"disable-sync", ""},
+                   {"no-first-run", ""},         {"no-default-browser-check", ""},
+                   {"hide-scrollbars", ""},
+                   {"window-size", std::to_string(width) + "," + std::to_string(height)}};
+  EXPECT_FALSE(opts.exec_path.empty()) << "no Chromium-family browser installed";
+  auto launched = cdp::Browser::Launch(base::Context::Background(), opts);
+  EXPECT_TRUE(launched.ok()) << launched.error().text();
+  if (!launched.ok()) return nullptr;
+  return std::move(launched.value());
+}
+
+PageServer::PageServer() {
+  port_ = server_.bind_to_any_port("127.0.0.1");
+  thread_ = std::thread([this] { server_.listen_after_bind(); });
+}
+
+PageServer::~PageServer() {
+  server_.stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::string PageServer::url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+void PageServer::Html(const std::string& path, const std::string& html) {
+  server_.Get(path, [html](const httplib::Request&, httplib::Response& res) {
+    res.set_content(html, "text/html; charset=utf-8");
+  });
+}
+
+base::Json Eval(const cdp::Page& page, const std::string& function) {
+  auto v = page.WithTimeout(std::chrono::seconds(10)).Evaluate(base::Context::Background(), function);
+  EXPECT_TRUE(v.ok()) << v.error().text() << " in " << function;
+  return v.ok() ? v.value() : base::Json();
+}
+
+}  // namespace korvel::autopilot::testing

@@ -1,0 +1,166 @@
+// Launching the controlled browser on its profile, the throw-away fallback,
+// the cookie file across browsers and tab following, with a real Chromium.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+#include "autopilot/controlled_browser.h"
+#include "autopilot/cookies.h"
+#include "autopilot/tabs.h"
+#include "autopilot_fixture.h"
+#include "base/files.h"
+#include "cdp/find_browser.h"
+
+namespace korvel::autopilot {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string hostName() {
+  char host[HOST_NAME_MAX + 1] = {};
+  ::gethostname(host, sizeof host - 1);
+  return host;
+}
+
+TEST(LaunchBrowser, StaleLockIsClearedAndAHeldProfileFallsBackToATemporaryOne) {
+  korvel::testing::TempDir dir;
+  const std::string profile = dir.file("browser-profile");
+  ASSERT_FALSE(base::MkdirAll(profile));
+  // What a crashed browser leaves behind.
+  std::filesystem::create_symlink(hostName() + "-999999999", profile + "/SingletonLock");
+  std::filesystem::create_symlink("999999999", profile + "/SingletonCookie");
+  std::filesystem::create_symlink("/nonexistent/SingletonSocket", profile + "/SingletonSocket");
+
+  const std::string exe = cdp::FindBrowser();
+  ASSERT_FALSE(exe.empty());
+  LaunchConfig cfg{profile, testing::DisplaylessSwitches()};
+  auto first = launchBrowserWithFallback(base::Context::Background(), exe, cfg);
+  ASSERT_TRUE(first.ok()) << first.error().text();
+  EXPECT_TRUE(first->persistentProfile);
+  EXPECT_EQ(first->userDataDir, profile);
+  EXPECT_EQ(liveProfileOwner(profile).has_value(), true) << "the new browser holds its profile";
+
+  auto second = launchBrowserWithFallback(base::Context::Background(), exe, cfg);
+  ASSERT_TRUE(second.ok()) << second.error().text();
+  EXPECT_FALSE(second->persistentProfile);
+  EXPECT_EQ(base::BaseName(second->userDataDir).rfind("korvel-studio-browser-", 0), 0u) << second->userDataDir;
+  EXPECT_TRUE(base::IsDir(second->userDataDir));
+  auto pages = second->browser->Pages(base::Context::Background());
+  EXPECT_TRUE(pages.ok()) << pages.error().text();
+
+  second->cleanup();
+  EXPECT_FALSE(base::PathExists(second->userDataDir));
+  EXPECT_TRUE(second->browser->Exited());
+  first->cleanup();
+  EXPECT_TRUE(first->browser->Exited());
+  EXPECT_TRUE(base::IsDir(profile)) << "the persistent profile stays";
+}
+
+TEST(LaunchBrowser, BothLaunchesFailingLeaveNoTemporaryFolder) {
+  korvel::testing::TempDir dir;
+  auto before = base::ListDir(std::filesystem::temp_directory_path().string());
+  LaunchConfig cfg{dir.file("profile"), {}};
+  auto r = launchBrowserWithFallback(base::Context::Background(), dir.file("no-such-browser"), cfg);
+  EXPECT_FALSE(r.ok());
+  for (const auto& name : base::ListDir(std::filesystem::temp_directory_path().string())) {
+    if (name.rfind("korvel-studio-browser-", 0) == 0) {
+      EXPECT_NE(std::find(before.begin(), before.end(), name), before.end()) << name << " was left behind";
+    }
+  }
+}
+
+TEST(BrowserCookies, SavedByOneBrowserRestoredIntoAnother) {
+  korvel::testing::TempDir dir;
+  const std::string file = dir.file("browser-cookies.json");
+  const auto ctx = base::Context::Background();
+  {
+    auto browser = testing::LaunchHeadless(dir.file("p1"));
+    ASSERT_NE(browser, nullptr);
+    saveBrowserCookies(ctx, *browser, file);  // none yet: no file
+    EXPECT_FALSE(base::PathExists(file));
+    cdp::CookieParam c;
+    c.name = "sid";
+    c.value = "sesion-123";
+    c.domain = "erp.example";
+    c.path = "/";
+    c.httpOnly = true;
+    c.secure = true;
+    c.sameSite = "Lax";
+    const double expires = std::floor(std::chrono::duration<double>(
+        std::chrono::system_clock::now().time_since_epoch()).count()) + 30 * 86400;
+    c.expires = expires;
+    ASSERT_FALSE(browser->SetCookies(ctx, {c}));
+    saveBrowserCookies(ctx, *browser, file);
+  }
+  ASSERT_TRUE(base::PathExists(file));
+  EXPECT_EQ(korvel::testing::ReadFileOrEmpty(file).find("sesion-123"), std::string::npos);
+
+  auto browser = testing::LaunchHeadless(dir.file("p2"));
+  ASSERT_NE(browser, nullptr);
+  restoreBrowserCookies(ctx, *browser, file);
+  auto cookies = browser->Cookies(ctx);
+  ASSERT_TRUE(cookies.ok()) << cookies.error().text();
+  ASSERT_EQ(cookies->size(), 1u);
+  EXPECT_EQ((*cookies)[0].name, "sid");
+  EXPECT_EQ((*cookies)[0].value, "sesion-123");
+  EXPECT_TRUE((*cookies)[0].httpOnly);
+  EXPECT_EQ((*cookies)[0].sameSite, "Lax");
+  EXPECT_GT((*cookies)[0].expires, 0);
+  EXPECT_FALSE((*cookies)[0].session);
+
+  // A damaged file changes nothing and reports nothing.
+  korvel::testing::WriteFile(file, "korvel-protected:v1:broken");
+  restoreBrowserCookies(ctx, *browser, file);
+  EXPECT_EQ(browser->Cookies(ctx)->size(), 1u);
+}
+
+TEST(DetectNewActiveTab, FollowsATabTheLinkOpenedAndMovesOnWhenItCloses) {
+  korvel::testing::TempDir dir;
+  testing::PageServer server;
+  server.Html("/", R"(<a id="l" href="/other" target="_blank">abrir</a>)");
+  server.Html("/other", "<title>otra</title>otra");
+  const auto ctx = base::Context::Background();
+  auto browser = testing::LaunchHeadless(dir.file("p"));
+  ASSERT_NE(browser, nullptr);
+  // Pages that were open before the run (the browser's first tab) count as seen.
+  std::set<std::string> seen;
+  for (const auto& p : browser->Pages(ctx).value()) seen.insert(p.TargetID());
+  auto first = browser->NewPage(ctx, server.url("/"));
+  ASSERT_TRUE(first.ok()) << first.error().text();
+  seen.insert(first->TargetID());
+
+  auto stay = detectNewActiveTab(ctx, *browser, *first, seen);
+  EXPECT_FALSE(stay.switchTo);
+  EXPECT_EQ(stay.page.TargetID(), first->TargetID());
+
+  auto link = first->WithTimeout(5s).Find(ctx, "#l");
+  ASSERT_TRUE(link.ok()) << link.error().text();
+  ASSERT_FALSE(link->Click(ctx));
+  TabChoice moved;
+  for (int i = 0; i < 50 && !moved.switchTo; ++i) {
+    std::this_thread::sleep_for(100ms);
+    moved = detectNewActiveTab(ctx, *browser, *first, seen);
+  }
+  ASSERT_TRUE(moved.switchTo);
+  ASSERT_FALSE(moved.page.WaitLoad(ctx));
+  EXPECT_EQ(moved.page.Info(ctx)->title, "otra");
+  EXPECT_FALSE(detectNewActiveTab(ctx, *browser, moved.page, seen).switchTo);
+
+  // The current tab closes: the run carries on in the last tab of the list.
+  ASSERT_FALSE(moved.page.Close(ctx));
+  TabChoice after;
+  for (int i = 0; i < 50; ++i) {
+    after = detectNewActiveTab(ctx, *browser, moved.page, seen);
+    if (after.switchTo) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(after.switchTo);
+  EXPECT_NE(after.page.TargetID(), moved.page.TargetID());
+}
+
+}  // namespace
+}  // namespace korvel::autopilot

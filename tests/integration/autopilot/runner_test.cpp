@@ -1,0 +1,267 @@
+// A whole Autopilot run: a visible Chromium on a private X screen, a small web
+// application on loopback, the development cloud's agent, the real recorder.
+#include "autopilot/runner.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "autopilot_fixture.h"
+#include "base/files.h"
+#include "support/cloud_dev_controls.h"
+#include "support/cloud_dev_server.h"
+#include "support/xvfb_server.h"
+
+namespace korvel::autopilot {
+namespace {
+
+constexpr const char* kHome = R"html(<!doctype html><html><head><title>Demo ERP</title></head>
+<body style="margin:40px;font:16px sans-serif">
+<p><a href="/detail" target="_blank" style="display:inline-block;padding:8px">Abrir detalle</a></p>
+</body></html>)html";
+
+constexpr const char* kDetail = R"html(<!doctype html><html><head><title>Detalle</title></head>
+<body style="margin:40px;font:16px sans-serif">
+<button style="width:200px;height:40px" onclick="fetch('/confirmed')">Confirmar pedido</button>
+<p><input id="name" placeholder="Nombre del cliente" style="width:300px;height:30px"
+       oninput="fetch('/typed?v=' + encodeURIComponent(this.value))"></p>
+</body></html>)html";
+
+// The private screen's desktop as the recorder sees it. No X connection is
+// kept open in the test process, so stopping Xvfb at the end is harmless.
+class ScreenOnlyDesktop : public platform::Desktop {
+ public:
+  ScreenOnlyDesktop(std::string screen, int w, int h) : screen_(std::move(screen)), w_(w), h_(h) {}
+  std::vector<platform::WindowHandle> TopLevelWindows() override { return {}; }
+  bool IsVisible(platform::WindowHandle) override { return false; }
+  bool IsToolWindow(platform::WindowHandle) override { return false; }
+  bool IsMinimized(platform::WindowHandle) override { return false; }
+  std::string WindowTitle(platform::WindowHandle) override { return ""; }
+  void Restore(platform::WindowHandle) override {}
+  void BringToFront(platform::WindowHandle) override {}
+  bool GetWindowRect(platform::WindowHandle, platform::WindowRect&) override { return false; }
+  std::optional<platform::WindowHandle> FindWindowByTitle(const std::string& title) override {
+    std::lock_guard<std::mutex> lock(mu_);
+    focusAsked_.push_back(title);
+    return std::nullopt;
+  }
+  platform::ScreenSize PrimaryScreenSize() override { return {w_, h_}; }
+  void SetCaptureExcluded(platform::WindowHandle, bool) override {}
+  platform::PointerButtons ButtonsDown() override { return {}; }
+  bool CursorPosition(int&, int&) override { return false; }
+  std::function<void()> RunHotkeyLoop(std::vector<platform::HotkeyBinding>, std::function<void(int)>) override {
+    return [] {};
+  }
+  std::string ScreenName() override { return screen_; }
+
+ private:
+  std::string screen_;
+  int w_, h_;
+  std::mutex mu_;
+  std::vector<std::string> focusAsked_;
+};
+
+class AutopilotRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto x = korvel::testing::XvfbServer::Start(1024, 640);
+    ASSERT_TRUE(x.ok()) << x.error().text();
+    xvfb_ = std::move(x.value());
+    // The browser, the recorder and the desktop services all use this screen.
+    ::setenv("DISPLAY", xvfb_->display().c_str(), 1);
+    desktop_ = std::make_unique<ScreenOnlyDesktop>(xvfb_->display(), 1024, 640);
+    recorder::ServiceConfig rc;
+    rc.desktop = desktop_.get();
+    recorder_ = std::make_unique<recorder::Service>(rc);
+    ASSERT_TRUE(cloud_.ok());
+    auto login = client_.Login(ctx_, cloud_.url(), korvel::testing::CloudDevServer::kEmail,
+                               korvel::testing::CloudDevServer::kPassword);
+    ASSERT_TRUE(login.ok()) << login.error().text();
+    client_.Configure(login->tenant_url, login->access_token);
+
+    app_.Html("/", kHome);
+    app_.Html("/detail", kDetail);
+    app_.server().Get("/typed", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard<std::mutex> lock(mu_);
+      typed_ = req.get_param_value("v");
+      res.set_content("ok", "text/plain");
+    });
+    app_.server().Get("/confirmed", [this](const httplib::Request&, httplib::Response& res) {
+      ++confirmed_;
+      res.set_content("ok", "text/plain");
+    });
+    project_ = base::JoinPath(work_.path(), "project");
+    ASSERT_FALSE(base::MkdirAll(project_));
+
+    RunnerConfig cfg;
+    cfg.profileDir = base::JoinPath(work_.path(), "browser-profile");
+    cfg.cookiesPath = base::JoinPath(work_.path(), "browser-cookies.json");
+    cfg.extraSwitches = {{"disable-gpu", ""}, {"disable-component-update", ""}, {"window-size", "1024,640"}};
+    cfg.desktop = desktop_.get();
+    cfg.pace = 0.3;
+    runner_ = std::make_unique<Runner>(client_, *recorder_, cfg);
+  }
+
+  // A real agent takes a while to answer; the first answer here too, so the
+  // recording has frames before a first-step question pauses it.
+  void slowFirstAnswer() { korvel::testing::CloudDevFault(cloud_.url(), "/api/studio/agent/step", 0, "", 1, 1500); }
+
+  RunRequest request(const std::string& goal) {
+    RunRequest req;
+    req.url = app_.url("/");
+    req.goal = goal;
+    req.max_steps = 8;
+    req.save_recipe = true;
+    return req;
+  }
+
+  base::Context ctx_ = base::Context::Background();
+  korvel::testing::TempDir work_;
+  std::unique_ptr<korvel::testing::XvfbServer> xvfb_;
+  korvel::testing::CloudDevServer cloud_;
+  std::unique_ptr<ScreenOnlyDesktop> desktop_;
+  api::Client client_;
+  std::unique_ptr<recorder::Service> recorder_;
+  testing::PageServer app_;
+  std::unique_ptr<Runner> runner_;
+  std::string project_;
+  std::mutex mu_;
+  std::string typed_;
+  std::atomic<int> confirmed_{0};
+};
+
+TEST_F(AutopilotRun, RecordsClicksTypesAsksOnceAndWritesScriptAndRecipe) {
+  struct Asked {
+    std::string title, prompt;
+    int step;
+  };
+  std::vector<Asked> asked;
+  std::vector<int> percents;
+  slowFirstAnswer();
+  auto result = runner_->Run(
+      ctx_, project_, request("login y confirmar un pedido"),
+      [&](const std::string&, const std::string&, int p) { percents.push_back(p); },
+      [&](const std::string& title, const std::string& prompt, int step) {
+        asked.push_back({title, prompt, step});
+        return true;
+      });
+  ASSERT_TRUE(result.ok()) << result.error().text();
+  EXPECT_EQ(result->stopped_reason, "Tutorial completado automáticamente por la IA");
+
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].title, "Autenticación o intervención requerida");
+  EXPECT_EQ(asked[0].step, 1);
+  EXPECT_FALSE(asked[0].prompt.empty());
+
+  // Typed into the field, followed the new tab and clicked in it.
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    EXPECT_EQ(typed_, "KORVEL demo");
+  }
+  EXPECT_EQ(confirmed_.load(), 1);
+  EXPECT_EQ(result->steps_executed, 4);  // click, click, type, finish; the question is no step
+
+  EXPECT_TRUE(base::IsRegularFile(base::JoinPath(project_, "raw_capture.mp4")));
+  EXPECT_TRUE(base::IsRegularFile(base::JoinPath(project_, "proxy_ai.mp4")));
+  EXPECT_EQ(result->raw_video_path, base::JoinPath(project_, "raw_capture.mp4"));
+  EXPECT_GT(result->duration_sec, 1);
+
+  auto script = base::ReadJsonFile(base::JoinPath(project_, "script.json"));
+  ASSERT_TRUE(script.ok()) << script.error().text();
+  EXPECT_EQ((*script)["title"], "login y confirmar un pedido");
+  EXPECT_EQ((*script)["tags"], base::Json::parse(R"(["korvel","tutorial","guia"])"));
+  const auto& segs = (*script)["segments"];
+  ASSERT_EQ(segs.size(), 4u);
+  double previousEnd = 0;
+  for (size_t i = 0; i < segs.size(); ++i) {
+    EXPECT_EQ(segs[i]["id"], static_cast<int>(i) + 1);
+    const double start = segs[i]["start_sec"].get<double>(), end = segs[i]["end_sec"].get<double>();
+    EXPECT_GE(start, previousEnd - 0.01) << i;
+    EXPECT_GT(end, start + 0.4) << i;
+    previousEnd = end;
+    if (i < 3) {
+      ASSERT_TRUE(segs[i].contains("highlight_box")) << i;
+      const auto& box = segs[i]["highlight_box"];
+      for (const char* k : {"x", "y", "w", "h"}) {
+        EXPECT_GE(box[k].get<double>(), 0) << k;
+        EXPECT_LE(box[k].get<double>(), 1) << k;
+      }
+      EXPECT_GT(box["w"].get<double>(), 0);
+    }
+  }
+  EXPECT_FALSE(segs[3].contains("highlight_box"));  // finishing acts on no element
+
+  auto recipe = base::ReadJsonFile(base::JoinPath(project_, "recipe.json"));
+  ASSERT_TRUE(recipe.ok()) << recipe.error().text();
+  EXPECT_EQ(result->recipe_path, base::JoinPath(project_, "recipe.json"));
+  EXPECT_EQ((*recipe)["language"], "es");
+  EXPECT_EQ((*recipe)["tone"], "didactico");
+  ASSERT_EQ((*recipe)["steps"].size(), 4u);
+  EXPECT_EQ((*recipe)["steps"][0]["target"], "Abrir detalle");
+  EXPECT_EQ((*recipe)["steps"][1]["target"], "Confirmar pedido");  // in the tab the link opened
+  EXPECT_EQ((*recipe)["steps"][2]["action"], "type");
+  EXPECT_EQ((*recipe)["steps"][2]["target"], "Nombre del cliente");
+  EXPECT_EQ((*recipe)["steps"][2]["value"], "KORVEL demo");
+  EXPECT_FALSE((*recipe)["steps"][0].contains("value"));
+  EXPECT_EQ((*recipe)["steps"][3]["action"], "finish");
+
+  ASSERT_FALSE(percents.empty());
+  EXPECT_EQ(percents.front(), 5);
+  EXPECT_EQ(percents.back(), 100);
+  EXPECT_FALSE(recorder_->IsRecording());
+}
+
+TEST_F(AutopilotRun, StopMidRunStillLeavesRecordingAndScript) {
+  auto [ctx, cancel] = base::Context::WithCancel(ctx_);
+  auto result = runner_->Run(ctx, project_, request("confirmar un pedido"),
+                             [&, cancel = cancel](const std::string&, const std::string& detail, int) {
+                               // The user stops while the first action runs.
+                               if (detail.rfind("Ejecutando", 0) == 0) cancel();
+                             });
+  ASSERT_TRUE(result.ok()) << result.error().text();
+  EXPECT_EQ(result->stopped_reason, "Detenido por el usuario");
+  EXPECT_EQ(result->steps_executed, 1);
+  EXPECT_TRUE(base::IsRegularFile(base::JoinPath(project_, "raw_capture.mp4")));
+  auto script = base::ReadJsonFile(base::JoinPath(project_, "script.json"));
+  ASSERT_TRUE(script.ok());
+  EXPECT_EQ((*script)["segments"].size(), 1u);
+}
+
+TEST_F(AutopilotRun, ADeclinedQuestionEndsTheLoopAndAManualRecordingBlocksTheStart) {
+  slowFirstAnswer();
+  auto declined = runner_->Run(ctx_, project_, request("login"), nullptr,
+                               [](const std::string&, const std::string&, int) { return false; });
+  ASSERT_TRUE(declined.ok()) << declined.error().text();
+  EXPECT_EQ(declined->stopped_reason, "Detenido en paso 1: Autenticación o intervención requerida");
+  EXPECT_EQ(declined->steps_executed, 0);
+  auto script = base::ReadJsonFile(base::JoinPath(project_, "script.json"));
+  ASSERT_TRUE(script.ok());
+  EXPECT_TRUE((*script)["segments"].is_null());
+
+  const std::string manual = base::JoinPath(work_.path(), "manual");
+  ASSERT_FALSE(base::MkdirAll(manual));
+  recorder::Options opts;
+  opts.fps = 10;
+  ASSERT_FALSE(recorder_->Start(ctx_, manual, opts));
+  auto blocked = runner_->Run(ctx_, project_, request("confirmar"));
+  EXPECT_FALSE(blocked.ok());
+  EXPECT_EQ(blocked.error().text(), "no se pudo iniciar la grabación del piloto: ya hay una grabación en curso");
+  (void)recorder_->Stop();
+}
+
+TEST(AutopilotRunRequest, BlankAddressOrGoalIsRefusedBeforeAnythingStarts) {
+  api::Client client;
+  recorder::Service recorder;
+  Runner runner(client, recorder);
+  for (auto [url, goal] : {std::pair{"", "objetivo"}, std::pair{"https://a.example", "  "}}) {
+    RunRequest req;
+    req.url = url;
+    req.goal = goal;
+    auto r = runner.Run(base::Context::Background(), "unused", req);
+    EXPECT_EQ(r.error().text(), "indica la URL de la plataforma y el objetivo del tutorial");
+  }
+}
+
+}  // namespace
+}  // namespace korvel::autopilot
