@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <iterator>
 
 namespace korvel::base {
 namespace {
@@ -29,17 +30,17 @@ std::string FormatProjectFolderName(WallClock::time_point t) {
 
 std::string FormatRFC3339(WallClock::time_point t) {
   std::tm tm = localTm(t);
+  std::string out = fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}", tm.tm_year + 1900, tm.tm_mon + 1,
+                                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
   long off = tm.tm_gmtoff;
-  std::string zone;
   if (off == 0) {
-    zone = "Z";
+    out.push_back('Z');
   } else {
-    char sign = off < 0 ? '-' : '+';
-    off = std::labs(off);
-    zone = fmt::format("{}{:02d}:{:02d}", sign, off / 3600, (off % 3600) / 60);
+    long abs_off = std::labs(off);
+    fmt::format_to(std::back_inserter(out), "{}{:02d}:{:02d}", off < 0 ? '-' : '+', abs_off / 3600,
+                   (abs_off % 3600) / 60);
   }
-  return fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}{}", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                     tm.tm_hour, tm.tm_min, tm.tm_sec, zone);
+  return out;
 }
 
 double RoundHundredths(double v) { return std::round(v * 100.0) / 100.0; }
