@@ -72,6 +72,16 @@ std::string BuildAtempoFilter(double factor) {
   return chain;
 }
 
+std::string resolveSyncMode(const std::string& requested, const std::string& stored) {
+  if (requested == kSyncFreeze || requested == kSyncFitSpeed) return requested;
+  if (!stored.empty()) return stored;
+  return kSyncFitSpeed;
+}
+
+bool mixesOriginalAudio(bool requested, double volume, bool recordingHasSound) {
+  return requested && volume > 0.005 && recordingHasSound;
+}
+
 std::string syncModeLabel(const std::string& mode) {
   return mode == kSyncFreeze ? "Pausa suave inteligente" : "Ajuste automático de ritmo (atempo)";
 }

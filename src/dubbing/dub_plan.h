@@ -43,6 +43,13 @@ DubPlan planDub(const std::vector<DubSegment>& segments, const std::vector<doubl
 // factor that is not a positive finite number).
 std::string BuildAtempoFilter(double factor);
 
+// The request's mode when it is "freeze" or "fit_speed", else the dub's stored
+// one when set, else "fit_speed".
+std::string resolveSyncMode(const std::string& requested, const std::string& stored);
+// The recording's own sound goes under the voice only when asked for, audible
+// (above 0.005) and present in the recording.
+bool mixesOriginalAudio(bool requested, double volume, bool recordingHasSound);
+
 // The planning progress's name of the mode.
 std::string syncModeLabel(const std::string& mode);
 

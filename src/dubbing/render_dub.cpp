@@ -43,12 +43,6 @@ class WorkFolder {
   std::string path_;
 };
 
-std::string resolveMode(const std::string& requested, const std::string& stored) {
-  if (requested == kSyncFreeze || requested == kSyncFitSpeed) return requested;
-  if (!stored.empty()) return stored;
-  return kSyncFitSpeed;
-}
-
 std::string stepDetail(int m, int n, const segPlan& p) {
   std::string detail = fmt::sprintf("Paso %d de %d (%.1fs → %.1fs)", m + 1, n, p.seg.start_sec, p.seg.end_sec);
   if (p.speedFactor > 1.01) detail += fmt::sprintf(" · ajuste ritmo %.2fx", p.speedFactor);
@@ -78,13 +72,15 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   const std::string langDir = dubLangDir(req.project_dir, code);
   RETURN_IF_ERROR(base::MkdirAll(langDir, 0755));
 
-  const std::string mode = resolveMode(req.sync_mode, dub.sync_mode);
+  const std::string mode = resolveSyncMode(req.sync_mode, dub.sync_mode);
   const double volume = std::clamp(req.original_audio_volume, 0.0, 1.0);
   dub.sync_mode = mode;
   dub.mix_original_audio = req.mix_original_audio;
   dub.original_audio_volume = volume;
   dub.burn_subtitles = req.burn_subtitles;
-  const bool mixOriginal = req.mix_original_audio && volume > 0.005 && media::hasAudioStream(ctx, ffmpeg, raw);
+  // The recording is probed only when its sound was asked for.
+  const bool mixOriginal = mixesOriginalAudio(req.mix_original_audio, volume,
+                                              req.mix_original_audio && media::hasAudioStream(ctx, ffmpeg, raw));
 
   const int n = static_cast<int>(dub.segments.size());
   report(fmt::sprintf("Calculando línea de tiempo (%s)...", lang.name),

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
-#include <unordered_map>
 
 #include "api/client.h"
 #include "base/files.h"
@@ -81,28 +80,6 @@ api::DubTranslateRequest cloudRequest(const Settings& s, const api::ScriptRespon
   return r;
 }
 
-std::vector<DubSegment> segmentsFromCloud(const api::ScriptResponse& script, const api::DubTranslateResponse& answer) {
-  std::unordered_map<int, const api::DubTranslatedSegment*> byId;
-  for (const auto& seg : answer.segments) byId[seg.id] = &seg;  // a later duplicate wins
-  std::vector<DubSegment> out;
-  for (size_t i = 0; i < script.segments.size(); ++i) {
-    const auto& seg = script.segments[i];
-    const api::DubTranslatedSegment* match = nullptr;
-    if (auto it = byId.find(seg.id); it != byId.end()) match = it->second;
-    else if (i < answer.segments.size()) match = &answer.segments[i];
-    DubSegment d;
-    d.id = seg.id;
-    d.start_sec = seg.start_sec;
-    d.end_sec = seg.end_sec;
-    d.original_narration = seg.narration;
-    d.original_caption = seg.caption;
-    d.narration = firstNonEmpty({match ? match->narration : "", seg.narration});
-    d.caption = firstNonEmpty({match ? match->caption : "", seg.caption});
-    out.push_back(std::move(d));
-  }
-  return out;
-}
-
 std::vector<DubSegment> segmentsFromAnalysis(const api::ScriptResponse& analysed, const api::ScriptResponse& script) {
   std::vector<DubSegment> out;
   for (size_t i = 0; i < analysed.segments.size(); ++i) {
@@ -169,7 +146,7 @@ Result<DubProject> Service::Translate(const base::Context& ctx, const TranslateR
       dub.description = firstNonEmpty({answer->description, orig.description});
       dub.tags = answer->tags.empty() ? orig.tags : answer->tags;
       dub.tokens_used = answer->tokens_used;
-      dub.segments = segmentsFromCloud(orig, *answer);
+      dub.segments = dubSegmentsFromCloud(orig, *answer);
       report("Guardando guion doblado...", fmt::sprintf("%d segmentos listos en %s", count, lang.name), 92);
       RETURN_IF_ERROR(SaveDub(dub));
       report("¡Traducción lista!", fmt::sprintf("Guion adaptado a %s %s", lang.flag, lang.name), 100);

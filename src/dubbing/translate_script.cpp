@@ -3,6 +3,7 @@
 #include <fmt/printf.h>
 
 #include <chrono>
+#include <unordered_map>
 
 #include "base/text.h"
 #include "dubbing/glossary.h"
@@ -82,6 +83,28 @@ std::vector<DubSegment> dubSegmentsFromBlocks(const api::ScriptResponse& script,
     d.original_caption = seg.caption;
     d.narration = firstNonEmpty({blockAt(blocks, 3 + 2 * k), seg.narration});
     d.caption = firstNonEmpty({blockAt(blocks, 4 + 2 * k), seg.caption});
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+std::vector<DubSegment> dubSegmentsFromCloud(const api::ScriptResponse& script, const api::DubTranslateResponse& answer) {
+  std::unordered_map<int, const api::DubTranslatedSegment*> byId;
+  for (const auto& seg : answer.segments) byId[seg.id] = &seg;  // a later duplicate wins
+  std::vector<DubSegment> out;
+  for (size_t i = 0; i < script.segments.size(); ++i) {
+    const auto& seg = script.segments[i];
+    const api::DubTranslatedSegment* match = nullptr;
+    if (auto it = byId.find(seg.id); it != byId.end()) match = it->second;
+    else if (i < answer.segments.size()) match = &answer.segments[i];
+    DubSegment d;
+    d.id = seg.id;
+    d.start_sec = seg.start_sec;
+    d.end_sec = seg.end_sec;
+    d.original_narration = seg.narration;
+    d.original_caption = seg.caption;
+    d.narration = firstNonEmpty({match ? match->narration : "", seg.narration});
+    d.caption = firstNonEmpty({match ? match->caption : "", seg.caption});
     out.push_back(std::move(d));
   }
   return out;

@@ -48,4 +48,9 @@ base::Result<NeuralTranslation> translateScriptNeural(const base::Context& ctx, 
 std::vector<DubSegment> dubSegmentsFromBlocks(const api::ScriptResponse& script,
                                               const std::vector<std::string>& blocks);
 
+// One dub segment per script step from the cloud's answer: the answer's step
+// with the same id (a later duplicate wins), else the one at the same position.
+std::vector<DubSegment> dubSegmentsFromCloud(const api::ScriptResponse& script,
+                                             const api::DubTranslateResponse& answer);
+
 }  // namespace korvel::dubbing

@@ -43,6 +43,16 @@ std::string resolveStyle(const std::string& requested, const std::string& stored
   return "";
 }
 
+void attachClip(DubSegment& seg, const api::TTSResponse& answer) {
+  for (const auto& clip : answer.clips) {
+    if (clip.id != seg.id) continue;
+    seg.audio_path = clip.local_path;
+    double length = media::MeasureWavDuration(clip.local_path);
+    if (length <= 0) length = clip.duration_sec;
+    seg.audio_dur_sec = base::RoundHundredths(length);
+  }
+}
+
 int voiceProgressPercent(int k, int n) { return n > 0 ? static_cast<int>(double(k) / n * 95) : 0; }
 
 Result<DubProject> Service::GenerateVoices(const base::Context& ctx, const GenerateVoicesRequest& req,
@@ -93,13 +103,7 @@ Result<DubProject> Service::GenerateVoices(const base::Context& ctx, const Gener
                                             answer.error()));
     }
     dub.tokens_used += answer->tokens_used;
-    for (const auto& clip : answer->clips) {
-      if (clip.id != seg.id) continue;
-      seg.audio_path = clip.local_path;
-      double length = media::MeasureWavDuration(clip.local_path);
-      if (length <= 0) length = clip.duration_sec;
-      seg.audio_dur_sec = base::RoundHundredths(length);
-    }
+    attachClip(seg, *answer);
   }
   if (Error err = SaveDub(dub)) return Result<DubProject>(dub, err);
   report(fmt::sprintf("¡Voces en %s listas!", lang.name),

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "api/records.h"
+#include "dubbing/dub_records.h"
 #include "dubbing/languages.h"
 
 namespace korvel::dubbing {
@@ -15,5 +17,9 @@ std::string resolveVoice(const std::string& requested, const std::string& stored
 std::string resolveStyle(const std::string& requested, const std::string& stored, const LanguageOption& lang);
 // Percent shown before clip k (from 0) of n: the whole part of k / n × 95.
 int voiceProgressPercent(int k, int n);
+
+// Takes the answer's clip for the segment's id: its file and length (measured,
+// or the service's when the file is not a readable WAV), in hundredths.
+void attachClip(DubSegment& seg, const api::TTSResponse& answer);
 
 }  // namespace korvel::dubbing

@@ -79,6 +79,24 @@ TEST(BuildAtempoFilter, StagesWithinFFmpegLimits) {
   for (const auto& c : cases) EXPECT_EQ(BuildAtempoFilter(c.in), c.out) << c.in;
 }
 
+TEST(ResolveSyncMode, RequestThenRecordThenFitSpeed) {
+  const struct { const char* requested; const char* stored; const char* mode; } cases[] = {
+      {"freeze", "fit_speed", "freeze"}, {"fit_speed", "freeze", "fit_speed"}, {"auto", "", "fit_speed"},
+      {"auto", "freeze", "freeze"},      {"odd", "strange", "strange"},         {"", "", "fit_speed"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(resolveSyncMode(c.requested, c.stored), c.mode) << c.requested;
+  // An unknown stored mode plans as "freeze" and reads as the tempo mode.
+  EXPECT_NEAR(planStep(step(0, 5), 6, resolveSyncMode("odd", "strange")).freezeSec, 1.15, 1e-9);
+}
+
+TEST(MixesOriginalAudio, AskedAudibleAndPresent) {
+  EXPECT_TRUE(mixesOriginalAudio(true, 1, true));
+  EXPECT_TRUE(mixesOriginalAudio(true, 0.006, true));
+  EXPECT_FALSE(mixesOriginalAudio(true, 0.004, true));
+  EXPECT_FALSE(mixesOriginalAudio(true, 1, false));
+  EXPECT_FALSE(mixesOriginalAudio(false, 1, true));
+}
+
 TEST(SyncModeLabel, OnlyFreezeIsThePauseMode) {
   EXPECT_EQ(syncModeLabel("freeze"), "Pausa suave inteligente");
   EXPECT_EQ(syncModeLabel("fit_speed"), "Ajuste automático de ritmo (atempo)");

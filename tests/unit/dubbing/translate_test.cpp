@@ -78,6 +78,22 @@ TEST(TranslationBlocks, ThreePlusTwoPerSegment) {
   EXPECT_EQ(segs[1].original_narration, " Abre el Panel Pro 2");
 }
 
+TEST(CloudSegments, MatchedByIdThenByPosition) {
+  api::ScriptResponse script = fourStepScript();  // ids 10, 20, 30, 40
+  api::DubTranslateResponse answer;
+  answer.segments = {{30, "first 30", "c30"}, {99, "unknown id", ""}, {30, " later 30 ", ""}};
+  auto segs = dubSegmentsFromCloud(script, answer);
+  ASSERT_EQ(segs.size(), 4u);
+  EXPECT_EQ(segs[0].narration, "first 30");     // id 10 unknown: position 0
+  EXPECT_EQ(segs[1].narration, "unknown id");   // position 1
+  EXPECT_EQ(segs[1].caption, "");               // blank in both: the script's empty caption
+  EXPECT_EQ(segs[2].narration, "later 30");     // by id, the later duplicate
+  EXPECT_EQ(segs[2].caption, "Paso 3");         // blank translation keeps the script's text
+  EXPECT_EQ(segs[3].narration, "Abre el Panel Pro 4");  // nothing at position 3
+  EXPECT_EQ(segs[3].id, 40);
+  EXPECT_EQ(segs[3].original_narration, " Abre el Panel Pro 4");
+}
+
 TEST(FirstNonEmpty, TrimsAndSkipsBlanks) {
   EXPECT_EQ(firstNonEmpty({"  ", "\n b \n", "c"}), "b");
   EXPECT_EQ(firstNonEmpty({"", " "}), "");

@@ -6,6 +6,7 @@
 #include "dubbing/texts.h"
 #include "dubbing/voices.h"
 #include "support/test_support.h"
+#include "wav_bytes.h"
 
 namespace korvel::dubbing {
 namespace {
@@ -34,6 +35,34 @@ TEST(VoiceProgress, WholePartOfShareOf95) {
   EXPECT_EQ(voiceProgressPercent(1, 3), 31);
   EXPECT_EQ(voiceProgressPercent(2, 3), 63);
   EXPECT_EQ(voiceProgressPercent(0, 0), 0);
+}
+
+TEST(AttachClip, TakesTheClipOfTheSegmentWithItsLength) {
+  TempDir dir;
+  const std::string wav = dir.file("seg_001.wav"), mp3 = dir.file("seg_002.mp3");
+  korvel::testing::WriteFile(wav, testing::SilentWav(2.346));
+  korvel::testing::WriteFile(mp3, "ID3 not a wav");
+  api::TTSResponse answer;
+  answer.clips = {{1, 9.0, "wav", "", wav}, {2, 3.456, "mp3", "", mp3}};
+
+  DubSegment one;
+  one.id = 1;
+  attachClip(one, answer);
+  EXPECT_EQ(one.audio_path, wav);
+  EXPECT_DOUBLE_EQ(one.audio_dur_sec, 2.35);  // measured, not the service's 9
+
+  DubSegment two;
+  two.id = 2;
+  attachClip(two, answer);
+  EXPECT_DOUBLE_EQ(two.audio_dur_sec, 3.46);  // not a WAV: the service's length
+
+  DubSegment other;
+  other.id = 3;
+  other.audio_path = "/old.wav";
+  other.audio_dur_sec = 1;
+  attachClip(other, answer);
+  EXPECT_EQ(other.audio_path, "/old.wav");
+  EXPECT_DOUBLE_EQ(other.audio_dur_sec, 1);
 }
 
 class VoicesFailureTest : public ::testing::Test {
