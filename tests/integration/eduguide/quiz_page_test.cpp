@@ -24,7 +24,7 @@ EduGuide tenQuestions() {
     QuizQuestion question;
     question.id = q + 1;
     question.type = "multiple_choice";
-    question.question = q == 2 ? "¿Qué pasa con </script><b>esto</b>?" : "Pregunta " + std::to_string(q + 1);
+    question.question = q == 2 ? "¿Qué pasa con <!--<script> y </script><b>esto</b>?" : "Pregunta " + std::to_string(q + 1);
     question.options = {"Uno", "Dos", "Tres", "Cuatro"};
     question.correct_index = q % 4;
     question.explanation = q == 0 ? "" : "Porque sí";
@@ -96,7 +96,7 @@ TEST_F(QuizPage, RendersEveryQuestionWithItsTextAsWritten) {
   EXPECT_EQ(count(".qcard"), 10);
   EXPECT_EQ(count("#qcard-0 .opt-btn"), 4);
   EXPECT_EQ(eval("() => document.querySelector('#qcard-2 .q-title').textContent").get<std::string>(),
-            "3. ¿Qué pasa con </script><b>esto</b>?");
+            "3. ¿Qué pasa con <!--<script> y </script><b>esto</b>?");
   EXPECT_EQ(eval("() => document.querySelector('#qcard-0 .opt-badge').textContent").get<std::string>(), "A");
   EXPECT_EQ(text("progressText"), "Respondidas: 0 / 10");
   EXPECT_TRUE(hidden("resultCard"));

@@ -187,6 +187,11 @@ TEST(Escaping, MarkupInGuideTextsIsShownAsText) {
   EXPECT_EQ(count(quiz, "</script>"), 1u);
   EXPECT_TRUE(base::EndsWith(quiz, "</script>\n</body>\n</html>\n"));
   EXPECT_THAT(quiz, HasSubstr("¿Qué hace <\\/script><script>alert(1)<\\/script>?"));
+  // Nor can a comment opener make the browser skip that end tag.
+  g.quiz[0].question = "<!--<script>";
+  std::string commented = renderInteractiveQuizHTML("", g);
+  EXPECT_THAT(commented, Not(HasSubstr("<!--")));
+  EXPECT_THAT(commented, HasSubstr("\"question\":\"<\\u0021--<script>\""));
 
   EXPECT_EQ(pdfHeaderTemplate(g.title),
             "<div style=\"width:100%;font-family:'Segoe UI',sans-serif;font-size:9px;color:#94a3b8;padding:0 36px;"
