@@ -9,8 +9,10 @@ const methodNames = new Set(
 );
 
 // Calls a bound method with its arguments in order; resolves with its result
-// or rejects with the studio's error text.
+// or rejects with the studio's error text. A method this studio does not offer
+// (a feature not built into it) is skipped: it resolves with undefined.
 export async function call(method, ...args) {
+  if (!methodNames.has(method)) return undefined;
   const res = await fetch(`/bridge/call/${encodeURIComponent(method)}`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },

@@ -1,44 +1,70 @@
-// A first page: shows the studio's status until the full interface arrives.
-import { call } from './bridge.js';
+// The page's start: builds the navigation, wires every panel, listens to the
+// studio's events and loads the first data in a fixed order.
+import { on } from './bridge.js';
+import { hideLoading, initFeedback, openIntervention, showLoading } from './feedback.js';
+import { buildNavigation, refreshUi, setNavigationServices, showPanel } from './nav.js';
+import { listProjects } from './projects.js';
+import { loadStatus, onAccount } from './status.js';
+import { initAutopilot, restoreDraft } from './panels/autopilot.js';
+import { initBrandKit, loadBrandKit } from './panels/brandkit.js';
+import { initConnect } from './panels/connect.js';
+import { initDubbing, loadDubLanguages } from './panels/dubbing.js';
+import { initEduGuide } from './panels/eduguide.js';
+import { initHome } from './panels/home.js';
+import { initPublish } from './panels/publish.js';
+import { detectDevices, initRecord, refreshWindows, stopRecording, togglePause } from './panels/record.js';
+import { initScript, setVoices } from './panels/script.js';
 
-const fields = [
-  ['connected', 'Conectado'],
-  ['tenant_url', 'Tenant'],
-  ['user_name', 'Usuario'],
-  ['tenant_name', 'Organización'],
-  ['ffmpeg_ready', 'FFmpeg listo'],
-  ['ffmpeg_path', 'Ruta de FFmpeg'],
-  ['is_recording', 'Grabando'],
-];
+window.addEventListener('error', (e) => {
+  console.error('Error de interfaz:', e.error || e.message);
+  hideLoading();
+});
+window.addEventListener('unhandledrejection', (e) => {
+  console.error('Promesa rechazada:', e.reason);
+  hideLoading();
+});
+// A lone Alt would move the focus to the (absent) menu bar in some web views.
+document.addEventListener('keyup', (e) => {
+  if (e.key === 'Alt') e.preventDefault();
+});
 
-function show(value) {
-  if (value === true) return 'sí';
-  if (value === false) return 'no';
-  return value === '' || value == null ? '—' : String(value);
+on('studio:progress', (p) => {
+  const payload = p || {};
+  showLoading(payload.title || 'Procesando...', payload.detail, payload.percent);
+});
+on('studio:autopilot:needs_user', (p) => openIntervention(p));
+on('studio:hotkey:pause', () => togglePause());
+on('studio:hotkey:stop', () => stopRecording());
+
+buildNavigation();
+initFeedback();
+initHome();
+initConnect();
+initRecord();
+initScript();
+initPublish();
+initAutopilot();
+initBrandKit();
+initEduGuide();
+initDubbing();
+onAccount((me, voices) => {
+  if (voices.length) setVoices(voices);
+});
+setNavigationServices({ listProjects, refreshWindows: () => refreshWindows(false) });
+for (const panel of document.querySelectorAll('.panel')) panel.hidden = panel.dataset.panel !== 'home';
+document.querySelector('.nav-item[data-panel="home"]')?.classList.add('active');
+refreshUi();
+
+async function start() {
+  await loadDubLanguages();
+  await loadStatus();
+  await refreshWindows(false);
+  await listProjects();
+  await loadBrandKit();
+  await detectDevices(false);
+  restoreDraft();
+  document.body.dataset.loaded = 'true';
 }
 
-async function refresh() {
-  const list = document.getElementById('status');
-  try {
-    const status = await call('GetStatus');
-    list.replaceChildren(
-      ...fields.map(([key, label]) => {
-        const row = document.createElement('div');
-        row.className = 'row';
-        row.dataset.key = key;
-        const name = document.createElement('dt');
-        name.textContent = label;
-        const value = document.createElement('dd');
-        value.textContent = show(status[key]);
-        row.append(name, value);
-        return row;
-      }),
-    );
-    document.body.dataset.status = 'ready';
-  } catch (err) {
-    list.textContent = `No se pudo leer el estado: ${err.message}`;
-    document.body.dataset.status = 'error';
-  }
-}
-
-refresh();
+start();
+export { showPanel };

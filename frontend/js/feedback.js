@@ -1,0 +1,111 @@
+// Shared feedback: toasts, the loading overlay driven by progress, and the
+// Autopilot's intervention dialog.
+import { call } from './bridge.js';
+import { state } from './state.js';
+import { $, errorText } from './util.js';
+
+const KINDS = new Set(['info', 'success', 'warning', 'error']);
+
+// Shows `message` in the toast stack; lifetime 0 keeps it until closed.
+export function toast(message, kind = 'info', lifetime = 5500) {
+  const stack = $('toasts');
+  const item = document.createElement('div');
+  item.className = `toast toast-${KINDS.has(kind) ? kind : 'info'}`;
+  item.dataset.kind = KINDS.has(kind) ? kind : 'info';
+  const text = document.createElement('span');
+  text.className = 'toast-text';
+  text.textContent = errorText(message);
+  const close = document.createElement('button');
+  close.type = 'button';
+  close.className = 'toast-close';
+  close.textContent = 'Cerrar';
+  close.addEventListener('click', () => item.remove());
+  item.append(text, close);
+  stack.append(item);
+  if (lifetime > 0) setTimeout(() => item.remove(), lifetime);
+  return item;
+}
+
+// Shows the overlay. Without a percentage the bar stands at 25% with no
+// label. A showing without a cancel action keeps the one already set, so the
+// progress of a cancellable job never removes its stop button.
+export function showLoading(title, subtitle, percent, cancel) {
+  $('loading-title').textContent = title || 'Procesando...';
+  $('loading-subtitle').textContent = subtitle || 'Por favor espera un momento';
+  const bar = $('loading-bar');
+  const label = $('loading-percent');
+  if (percent === undefined || percent === null || percent === '' || !Number.isFinite(Number(percent))) {
+    bar.style.width = '25%';
+    label.textContent = '';
+  } else {
+    const p = Math.min(100, Math.max(5, Math.round(Number(percent))));
+    bar.style.width = `${p}%`;
+    label.textContent = `${p}%`;
+  }
+  if (typeof cancel === 'function') state.overlayCancel = cancel;
+  $('loading-cancel').hidden = !state.overlayCancel;
+  $('loading-overlay').hidden = false;
+}
+
+export function hideLoading() {
+  state.overlayCancel = null;
+  $('loading-cancel').hidden = true;
+  $('loading-overlay').hidden = true;
+}
+
+// Shows the failure of a call as an error toast and, when given, in a
+// panel's output area.
+export function reportError(err, output, lifetime = 7000) {
+  const text = errorText(err);
+  if (output) {
+    const el = typeof output === 'string' ? $(output) : output;
+    if (el) el.textContent = text;
+  }
+  toast(text, 'error', lifetime);
+  return text;
+}
+
+export function openIntervention(payload) {
+  const p = payload || {};
+  $('intervention-title').textContent = p.reason || 'El agente necesita tu intervención';
+  $('intervention-text').textContent =
+    p.prompt || 'Completa el paso requerido en la ventana del navegador y pulsa Continuar.';
+  $('intervention').hidden = false;
+}
+
+async function answerIntervention(proceed) {
+  $('intervention').hidden = true;
+  try {
+    await call('ContinueAutopilot', proceed);
+  } catch (err) {
+    reportError(err);
+  }
+}
+
+export function initFeedback() {
+  $('loading-cancel').addEventListener('click', () => {
+    const cancel = state.overlayCancel;
+    if (cancel) cancel();
+  });
+  $('intervention-continue').addEventListener('click', () => answerIntervention(true));
+  $('intervention-stop').addEventListener('click', () => answerIntervention(false));
+}
+
+let runningJobs = 0;
+
+// Runs a backend call that reports progress. The overlay is hidden when it
+// ends; because events travel on their own stream, a last progress event can
+// land just after the answer, so the overlay is hidden again shortly after
+// unless another job has started meanwhile.
+export async function withOverlay(fn) {
+  runningJobs += 1;
+  try {
+    return await fn();
+  } finally {
+    runningJobs -= 1;
+    hideLoading();
+    setTimeout(() => {
+      if (runningJobs === 0) hideLoading();
+    }, 400);
+  }
+}

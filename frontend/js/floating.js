@@ -1,0 +1,57 @@
+// The floating recording bar: while a recording runs with the floating option
+// only the bar shows, the window is reshaped around it by the studio, and the
+// whole bar is the window's drag handle (it has no title bar).
+import { call } from './bridge.js';
+import { $ } from './util.js';
+
+let floating = false;
+
+export function isFloating() {
+  return floating;
+}
+
+export async function enterFloating() {
+  if (floating) return;
+  floating = true;
+  document.body.classList.add('floating');
+  $('floating-bar').hidden = false;
+  try {
+    await call('EnterFloatingBar');
+  } catch (err) {
+    console.warn('No se pudo preparar la barra flotante:', err);
+  }
+}
+
+export async function leaveFloating() {
+  if (!floating) return;
+  floating = false;
+  document.body.classList.remove('floating');
+  $('floating-bar').hidden = true;
+  try {
+    await call('ExitFloatingBar');
+  } catch (err) {
+    console.warn('No se pudo restaurar la ventana:', err);
+  }
+}
+
+// paused: the badge reads "PAUSA" (amber) instead of "REC".
+export function setFloatingPaused(paused) {
+  $('floating-bar').classList.toggle('paused', paused);
+  $('float-badge').textContent = paused ? 'PAUSA' : 'REC';
+  $('float-pause').textContent = paused ? '▶ Reanudar (F9)' : '⏸ Pausar (F9)';
+}
+
+export function setFloatingTime(text) {
+  $('float-time').textContent = text;
+}
+
+export function initFloating({ onPause, onStop }) {
+  const bar = $('floating-bar');
+  bar.addEventListener('mousedown', (e) => {
+    if (e.button !== 0 || e.target.closest('button')) return;
+    e.preventDefault();
+    call('StartWindowMove').catch((err) => console.warn('No se pudo mover la ventana:', err));
+  });
+  $('float-pause').addEventListener('click', onPause);
+  $('float-stop').addEventListener('click', onStop);
+}

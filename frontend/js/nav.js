@@ -1,0 +1,261 @@
+// Navigation between the nine panels, their step badges, the prerequisite
+// banners and the buttons that depend on the state. refreshUi() recomputes all
+// of them and is called after every change of the client state.
+import { state, allSegmentsVoiced } from './state.js';
+import { $, esc } from './util.js';
+
+// Panel key, label and badge at rest, in navigation order, under their captions.
+export const NAV_GROUPS = [
+  {
+    caption: 'Panel',
+    panels: [
+      ['home', 'Panel Principal', '⌂'],
+      ['connect', 'Conexión Tenant', '1'],
+      ['brandkit', 'Kit de Marca', '🎨'],
+    ],
+  },
+  {
+    caption: 'Herramientas',
+    panels: [
+      ['record', 'Tutorial AI: Generación Manual', '2'],
+      ['autopilot', 'Tutorial AI: Generación Automática', '✦'],
+      ['eduguide', 'Guía PDF + Quiz Educativo', '📄'],
+      ['dubbing', 'Doblaje Multiidioma IA', '🌍'],
+    ],
+  },
+  {
+    caption: 'Producción',
+    panels: [
+      ['script', 'Guion y Voz IA', '3'],
+      ['publish', 'Render y Publicar', '4'],
+    ],
+  },
+];
+
+// What panels add to navigation: `beforeShow` runs when the panel opens,
+// `afterList` once the project listing that opening triggers has answered.
+const panelHooks = {};
+let listProjectsFn = async () => {};
+let refreshWindowsFn = async () => {};
+
+export function registerPanel(key, hooks) {
+  panelHooks[key] = { ...(panelHooks[key] || {}), ...hooks };
+}
+export function setNavigationServices({ listProjects, refreshWindows }) {
+  if (listProjects) listProjectsFn = listProjects;
+  if (refreshWindows) refreshWindowsFn = refreshWindows;
+}
+
+export let currentPanel = 'home';
+
+export function buildNavigation() {
+  const nav = $('nav-items');
+  nav.replaceChildren();
+  for (const group of NAV_GROUPS) {
+    const caption = document.createElement('div');
+    caption.className = 'nav-caption';
+    caption.textContent = group.caption;
+    nav.append(caption);
+    for (const [key, label, badge] of group.panels) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.className = 'nav-item';
+      button.dataset.panel = key;
+      button.innerHTML = `<span class="nav-badge" data-rest="${esc(badge)}">${esc(badge)}</span><span class="nav-label">${esc(label)}</span>`;
+      button.addEventListener('click', () => showPanel(key));
+      nav.append(button);
+    }
+  }
+  // Any element with data-goto opens that panel (banner actions, "Continuar a ..." buttons).
+  document.addEventListener('click', (e) => {
+    const target = e.target instanceof Element ? e.target.closest('[data-goto]') : null;
+    if (target) showPanel(target.dataset.goto);
+  });
+}
+
+// Shows one panel and hides the others.
+export async function showPanel(key, { scrollTop = false } = {}) {
+  currentPanel = key;
+  for (const panel of document.querySelectorAll('.panel')) panel.hidden = panel.dataset.panel !== key;
+  for (const item of document.querySelectorAll('.nav-item')) item.classList.toggle('active', item.dataset.panel === key);
+  if (scrollTop) $('content')?.scrollTo?.({ top: 0 });
+  const hooks = panelHooks[key] || {};
+  if (hooks.beforeShow) hooks.beforeShow();
+  refreshUi();
+  if (['record', 'home', 'autopilot', 'eduguide', 'dubbing'].includes(key)) {
+    if (!['eduguide', 'dubbing'].includes(key)) refreshWindowsFn();
+    await listProjectsFn();
+    if (hooks.afterList) await hooks.afterList();
+    refreshUi();
+  }
+}
+
+function setBadge(key, done) {
+  const item = document.querySelector(`.nav-item[data-panel="${key}"]`);
+  if (!item) return;
+  const badge = item.querySelector('.nav-badge');
+  badge.textContent = done ? '✓' : badge.dataset.rest;
+  badge.classList.toggle('done', done);
+  item.classList.toggle('done', done);
+}
+
+// Fills a panel's banner slot; null empties it.
+export function setBanner(key, banner) {
+  const slot = $(`banner-${key}`);
+  if (!slot) return;
+  if (!banner) {
+    slot.replaceChildren();
+    slot.hidden = true;
+    return;
+  }
+  const box = document.createElement('div');
+  box.className = `banner${banner.variant ? ` banner-${banner.variant}` : ''}`;
+  const text = document.createElement('div');
+  text.className = 'banner-text';
+  const title = document.createElement('strong');
+  title.className = 'banner-title';
+  title.textContent = banner.title;
+  const detail = document.createElement('p');
+  detail.className = 'banner-detail';
+  detail.textContent = banner.detail;
+  text.append(title, detail);
+  box.append(text);
+  if (banner.action && banner.target) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'btn btn-small banner-action';
+    button.textContent = banner.action;
+    button.dataset.goto = banner.target;
+    box.append(button);
+  }
+  slot.replaceChildren(box);
+  slot.hidden = false;
+}
+
+const CONNECT_FIRST = {
+  title: 'Paso 1 pendiente: conecta tu cuenta de KORVEL Cloud',
+  action: 'Ir al Paso 1 →',
+  target: 'connect',
+};
+
+function computeBanners() {
+  const hasProject = !!state.projectDir;
+  const segments = state.segments;
+  const unvoiced = segments.filter((s) => !s.audio_path).length;
+
+  setBanner(
+    'record',
+    state.connected
+      ? null
+      : {
+          title: 'Aún no has conectado tu tenant de KORVEL Cloud (Paso 1)',
+          detail:
+            'Puedes grabar o importar videos localmente ahora, pero necesitarás conectar tu cuenta para generar el guion con IA y publicar.',
+          action: 'Ir al Paso 1 →',
+          target: 'connect',
+        },
+  );
+
+  let script = null;
+  if (!state.connected) {
+    script = {
+      ...CONNECT_FIRST,
+      detail: 'El análisis de video con Gemini y la generación de voz requieren estar conectado a tu tenant.',
+    };
+  } else if (!hasProject) {
+    script = {
+      title: 'Paso 2 pendiente: graba, selecciona o importa un video',
+      detail: 'Necesitas elegir una grabación o importar un archivo MP4 antes de analizarlo con IA.',
+      action: 'Ir al Paso 2 →',
+      target: 'record',
+    };
+  } else if (segments.length > 0 && unvoiced > 0) {
+    script = {
+      title: `Falta generar la voz IA en ${unvoiced} paso(s)`,
+      detail:
+        'Revisa el texto de los segmentos y pulsa «Generar voz para todo el guion» antes de pasar al Render HD.',
+      variant: 'info',
+    };
+  }
+  setBanner('script', script);
+
+  let publish = null;
+  if (!hasProject) {
+    publish = {
+      title: 'Paso 2 pendiente: no hay ningún video seleccionado',
+      detail: 'Graba tu pantalla, importa un video o selecciona una grabación guardada en el Paso 2.',
+      action: 'Ir al Paso 2 →',
+      target: 'record',
+    };
+  } else if (segments.length === 0) {
+    publish = {
+      title: 'Paso 3 pendiente: todavía no se ha generado el guion IA',
+      detail: 'Analiza el video con IA y genera la voz en el Paso 3 antes de renderizar tu tutorial.',
+      action: 'Ir al Paso 3 →',
+      target: 'script',
+    };
+  } else if (unvoiced === segments.length) {
+    publish = {
+      title: 'Atención: aún no has generado el audio de narración (Paso 3)',
+      detail:
+        'Si renderizas ahora, el video saldrá sin voz. Vuelve al Paso 3 y pulsa «Generar voz para todo el guion».',
+      action: 'Generar voz en Paso 3 →',
+      target: 'script',
+    };
+  } else if (!state.finalVideoPath) {
+    publish = {
+      title: 'Listo para renderizar tu tutorial HD',
+      detail:
+        'Pulsa «Renderizar video HD local» primero para unir la voz y subtítulos antes de subirlo a KORVEL Cloud.',
+      variant: 'info',
+    };
+  }
+  setBanner('publish', publish);
+
+  setBanner(
+    'autopilot',
+    state.connected
+      ? null
+      : {
+          ...CONNECT_FIRST,
+          detail:
+            'El Piloto Automático necesita tu tenant conectado para consultar el agente de IA en /api/studio/agent/step.',
+        },
+  );
+}
+
+function enable(id, on) {
+  const el = $(id);
+  if (el) el.disabled = !on;
+}
+
+function computeButtons() {
+  const hasProject = !!state.projectDir;
+  const hasSegments = state.segments.length > 0;
+  const voiced = allSegmentsVoiced();
+  enable('btn-analyze', state.connected && hasProject);
+  enable('btn-voice-all', state.connected && hasSegments);
+  const voice = $('btn-voice-all');
+  if (voice) voice.textContent = voiced ? 'Volver a generar voz' : 'Generar voz para todo el guion';
+  $('btn-script-continue')?.classList.toggle('ready', voiced);
+  enable('btn-autopilot-start', state.connected);
+  enable('btn-render', hasProject && hasSegments);
+  enable('btn-publish', state.connected && hasProject);
+}
+
+function computeBadges() {
+  const withRaw = !!state.projectDir && !!state.rawVideoPath;
+  setBadge('connect', state.connected);
+  setBadge('record', withRaw && state.sourceMode !== 'autopilot');
+  setBadge('autopilot', withRaw && state.sourceMode === 'autopilot');
+  setBadge('script', allSegmentsVoiced());
+  setBadge('publish', !!state.finalVideoPath);
+  setBadge('eduguide', !!(state.eduGuide && Array.isArray(state.eduGuide.steps) && state.eduGuide.steps.length));
+  setBadge('dubbing', state.dubVersions.some((v) => v && v.has_video));
+}
+
+export function refreshUi() {
+  computeBadges();
+  computeBanners();
+  computeButtons();
+}

@@ -1,0 +1,149 @@
+// The connection panel: pairing-code and password log-in, the onboarding
+// card, and the connected card with the tenant, tokens and social accounts.
+import { call } from '../bridge.js';
+import { reportError, showLoading, toast, withOverlay } from '../feedback.js';
+import { refreshUi } from '../nav.js';
+import { state } from '../state.js';
+import { applyAccount, loadStatus, onAccount, onStatus, setTokens } from '../status.js';
+import { $, esc, setText } from '../util.js';
+
+export const DEFAULT_CLOUD_SERVER = 'https://cloud.korvel.app';
+
+// Where the onboarding steps send the user; the query tells the cloud the
+// visit came from the studio.
+const ONBOARDING = {
+  servers: 'https://korvel.app/servidores',
+  signup: 'https://cloud.korvel.app/registro',
+  tenant: 'https://cloud.korvel.app/tenants/nuevo',
+  code: 'https://cloud.korvel.app/ajustes/korvel-studio',
+};
+
+function onboardingURL(key) {
+  const q = new URLSearchParams({
+    perfil: 'creador',
+    origen: 'korvel-studio',
+    event: `studio_onboarding_${key}`,
+    utm_source: 'korvel-studio',
+    utm_medium: 'desktop-app',
+  });
+  return `${ONBOARDING[key]}?${q}`;
+}
+
+function setMode(mode) {
+  const code = mode === 'code';
+  $('mode-code').classList.toggle('active', code);
+  $('mode-password').classList.toggle('active', !code);
+  $('form-code').hidden = !code;
+  $('form-password').hidden = code;
+}
+
+function renderAccounts() {
+  const box = $('connected-accounts');
+  const accounts = state.socialAccounts;
+  setText('connected-social-count', String(accounts.length));
+  if (!accounts.length) {
+    box.innerHTML = `<p class="muted">${esc(
+      'Sin redes conectadas aún (puedes guardar tus videos en la Biblioteca de Medios).',
+    )}</p>`;
+    return;
+  }
+  box.innerHTML = accounts
+    .map((a) => `<span class="pill pill-social">${esc([a.channel, a.name].filter(Boolean).join(' · '))}</span>`)
+    .join('');
+}
+
+function renderStatus(status) {
+  const connected = !!status.connected;
+  $('connected-card').hidden = !connected;
+  $('connect-forms').hidden = connected;
+  setText(
+    'connect-subtitle',
+    connected
+      ? 'Tu sesión está activa y sincronizada con tu espacio de trabajo en KORVEL Cloud.'
+      : 'Conecta tu base de datos (tenant) pegando tu código seguro o iniciando sesión con correo y contraseña.',
+  );
+  setText('connected-tenant', status.tenant_name || 'Tenant KORVEL');
+  setText('connected-url', status.tenant_url || '');
+  setText('connected-user', status.user_name || '—');
+  setText('connected-ffmpeg', status.ffmpeg_ready ? 'Listo' : 'No detectado');
+  if (status.tenant_url) $('connect-url').value = status.tenant_url;
+  renderAccounts();
+}
+
+async function connectWithCode(e) {
+  e.preventDefault();
+  const code = $('connect-code').value.trim();
+  if (!code) {
+    toast('Pega el código seguro generado en tu base de datos de KORVEL Cloud.', 'warning');
+    return;
+  }
+  showLoading('Conectando con código seguro...', 'Validando tu código en KORVEL Cloud y vinculando tu base de datos');
+  try {
+    await withOverlay(() => call('ConnectWithCode', code, $('connect-server').value.trim()));
+  } catch (err) {
+    reportError(err);
+    return;
+  }
+  $('connect-code').value = '';
+  await loadStatus();
+  toast('Tenant conectado correctamente con código seguro.', 'success');
+}
+
+async function connectWithPassword(e) {
+  e.preventDefault();
+  showLoading('Conectando con KORVEL Cloud...', 'Verificando credenciales y permisos de tu tenant');
+  try {
+    await withOverlay(() =>
+      call('ConnectTenant', $('connect-url').value.trim(), $('connect-email').value.trim(), $('connect-password').value),
+    );
+  } catch (err) {
+    reportError(err);
+    return;
+  }
+  $('connect-password').value = '';
+  await loadStatus();
+  toast('Conectado correctamente a KORVEL Cloud.', 'success');
+}
+
+async function disconnect() {
+  try {
+    await call('DisconnectTenant');
+  } catch (err) {
+    reportError(err);
+    return;
+  }
+  setTokens('—');
+  state.socialAccounts = [];
+  renderAccounts();
+  await loadStatus();
+  refreshUi();
+  toast('Sesión desconectada.', 'success');
+}
+
+async function refreshAccount() {
+  let me;
+  try {
+    me = await call('GetAccountInfo');
+  } catch (err) {
+    reportError(err);
+    return;
+  }
+  if (me) applyAccount(me);
+  toast('Datos de tu tenant actualizados.', 'success', 2500);
+}
+
+export function initConnect() {
+  $('connect-server').value = DEFAULT_CLOUD_SERVER;
+  $('mode-code').addEventListener('click', () => setMode('code'));
+  $('mode-password').addEventListener('click', () => setMode('password'));
+  $('form-code').addEventListener('submit', connectWithCode);
+  $('form-password').addEventListener('submit', connectWithPassword);
+  $('btn-disconnect').addEventListener('click', disconnect);
+  $('btn-refresh-account').addEventListener('click', refreshAccount);
+  for (const button of document.querySelectorAll('[data-onboarding]')) {
+    button.addEventListener('click', () => call('OpenExternalURL', onboardingURL(button.dataset.onboarding)));
+  }
+  onStatus(renderStatus);
+  onAccount(renderAccounts);
+  setMode('code');
+}

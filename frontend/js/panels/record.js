@@ -1,0 +1,339 @@
+// The recording panel: what to record, capture options and devices, the
+// recording controls and timer, the result card, discarding, importing and
+// the saved projects grid.
+import { call } from '../bridge.js';
+import { hideLoading, reportError, showLoading, toast, withOverlay } from '../feedback.js';
+import {
+  enterFloating,
+  initFloating,
+  leaveFloating,
+  setFloatingPaused,
+  setFloatingTime,
+} from '../floating.js';
+import { refreshUi, showPanel } from '../nav.js';
+import { announceScript, listProjects, selectProject, setFinalPreview, setRawPreviews } from '../projects.js';
+import { state, clearSelection } from '../state.js';
+import { $, clock, fixed, setText, sleep } from '../util.js';
+
+const rec = {
+  active: false,
+  paused: false,
+  busy: false, // a pause or resume call is on its way
+  accumulatedMs: 0,
+  stretchStart: 0,
+  timer: null,
+};
+
+function setPill(text) {
+  setText('rec-pill', text);
+}
+
+function setTimers(text) {
+  setText('rec-timer', text);
+  setFloatingTime(text);
+}
+
+function elapsedMs() {
+  return rec.accumulatedMs + (rec.paused ? 0 : Date.now() - rec.stretchStart);
+}
+
+function tick() {
+  setTimers(clock(elapsedMs()));
+}
+
+function updateTargetLabel() {
+  const title = $('record-target').value;
+  const fps = $('record-fps').value;
+  setText('record-target-label', `${title ? `Ventana: ${title}` : 'Pantalla completa'} · ${fps} FPS`);
+}
+
+// Refills the window list; the previous choice stays when still listed.
+export async function refreshWindows(report = false) {
+  let titles;
+  try {
+    titles = await call('ListOpenWindows');
+  } catch (err) {
+    if (report) reportError(err);
+    else console.warn('No se pudo listar las ventanas:', err);
+    return;
+  }
+  if (titles === undefined) return;
+  const list = Array.isArray(titles) ? titles : [];
+  const select = $('record-target');
+  const previous = select.value;
+  select.replaceChildren(new Option('Pantalla completa (todos los programas)', ''));
+  for (const title of list) select.append(new Option(title, title));
+  select.value = list.includes(previous) ? previous : '';
+  updateTargetLabel();
+  if (report) toast(`Se detectaron ${list.length} ventana(s) abiertas.`, 'info', 3000);
+}
+
+function fillDevices(id, devices, emptyText) {
+  const select = $(id);
+  const previous = select.value;
+  select.replaceChildren();
+  if (!devices.length) select.append(new Option(emptyText, ''));
+  for (const d of devices) select.append(new Option(d, d));
+  if (devices.includes(previous)) select.value = previous;
+}
+
+export async function detectDevices(report = false) {
+  let devices;
+  try {
+    devices = await call('ListMediaDevices');
+  } catch (err) {
+    if (report) reportError(err);
+    return;
+  }
+  if (!devices) return;
+  const list = (k) => (Array.isArray(devices[k]) ? devices[k] : []);
+  state.mediaDevices = {
+    cameras: list('cameras'),
+    microphones: list('microphones'),
+    system_audios: list('system_audios'),
+    all_audios: list('all_audios'),
+  };
+  const m = state.mediaDevices;
+  fillDevices('webcam-device', m.cameras, 'No se detectaron cámaras web');
+  fillDevices('mic-device', m.microphones.length ? m.microphones : m.all_audios, 'No se detectaron micrófonos');
+  fillDevices(
+    'system-device',
+    m.system_audios.length ? m.system_audios : m.all_audios,
+    'Sin Mezcla estéreo / Loopback (habilítalo en Sonido de Windows)',
+  );
+  if (report) {
+    toast(`Detectados: ${m.cameras.length} cámara(s) · ${m.all_audios.length} dispositivo(s) de audio.`, 'info');
+  }
+}
+
+function devicesKnown() {
+  const m = state.mediaDevices;
+  return m.cameras.length + m.microphones.length + m.system_audios.length + m.all_audios.length > 0;
+}
+
+function bindDeviceToggle(boxId, rowId) {
+  const box = $(boxId);
+  const sync = () => {
+    $(rowId).hidden = !box.checked;
+  };
+  box.addEventListener('change', () => {
+    sync();
+    if (box.checked && !devicesKnown()) detectDevices();
+  });
+  sync();
+}
+
+function recordingOptions() {
+  const webcam = $('opt-webcam').checked;
+  const mic = $('opt-mic').checked;
+  const system = $('opt-system').checked;
+  return {
+    fps: Number($('record-fps').value) || 30,
+    window_title: $('record-target').value || '',
+    hide_mouse: $('opt-hide-mouse').checked,
+    track_clicks: $('opt-clicks').checked,
+    record_webcam: webcam,
+    webcam_device: webcam ? $('webcam-device').value : '',
+    record_mic: mic,
+    mic_device: mic ? $('mic-device').value : '',
+    record_system_audio: system,
+    system_audio_device: system ? $('system-device').value : '',
+  };
+}
+
+function setControls({ start, pause, stop }) {
+  $('btn-rec-start').disabled = !start;
+  $('btn-rec-pause').disabled = !pause;
+  $('btn-rec-stop').disabled = !stop;
+}
+
+function setPauseLabels(paused) {
+  $('btn-rec-pause').textContent = paused ? '▶ Reanudar (F9)' : '⏸ Pausar (F9)';
+  setFloatingPaused(paused);
+}
+
+async function startRecording() {
+  if (rec.active) return;
+  $('btn-rec-start').disabled = true;
+  $('record-result').hidden = true;
+  setTimers('00:00:00');
+  if ($('opt-countdown').checked) {
+    for (const n of [3, 2, 1]) {
+      setPill(`Preparando... ${n}`);
+      setTimers(`00:00:0${n}`);
+      await sleep(900);
+    }
+  }
+  const floating = $('opt-floating').checked;
+  if (floating) {
+    setPauseLabels(false);
+    setFloatingTime('00:00:00');
+    await enterFloating();
+    await sleep(200);
+  }
+  try {
+    await call('StartRecording', recordingOptions());
+  } catch (err) {
+    await leaveFloating();
+    setControls({ start: true, pause: false, stop: false });
+    setPill('Listo para grabar');
+    reportError(err);
+    return;
+  }
+  rec.active = true;
+  rec.paused = false;
+  rec.accumulatedMs = 0;
+  rec.stretchStart = Date.now();
+  clearInterval(rec.timer);
+  rec.timer = setInterval(tick, 400);
+  tick();
+  setPauseLabels(false);
+  setPill('GRABANDO EN VIVO');
+  setControls({ start: false, pause: true, stop: true });
+}
+
+export async function togglePause() {
+  if (!rec.active || rec.busy) return;
+  rec.busy = true;
+  try {
+    if (rec.paused) {
+      await call('ResumeRecording');
+      rec.paused = false;
+      rec.stretchStart = Date.now();
+      setPauseLabels(false);
+      setPill('GRABANDO EN VIVO');
+    } else {
+      await call('PauseRecording');
+      rec.accumulatedMs += Date.now() - rec.stretchStart;
+      rec.paused = true;
+      setPauseLabels(true);
+      setPill('EN PAUSA (F9 para reanudar)');
+    }
+    tick();
+  } catch (err) {
+    await leaveFloating();
+    reportError(err);
+  } finally {
+    rec.busy = false;
+  }
+}
+
+export async function stopRecording() {
+  // The flag drops at once, so a second press (or F10) arriving meanwhile is ignored.
+  if (!rec.active) return;
+  rec.active = false;
+  clearInterval(rec.timer);
+  rec.timer = null;
+  await leaveFloating();
+  setControls({ start: false, pause: false, stop: false });
+  setPill('Uniendo grabación HD y preparando proxy IA...');
+  showLoading('Finalizando grabación HD...', 'Guardando video original y generando copia liviana (480p) para la IA');
+  let result;
+  try {
+    result = await withOverlay(() => call('StopRecording'));
+  } catch (err) {
+    setPill('Listo para grabar');
+    reportError(err);
+    $('btn-rec-start').disabled = false;
+    return;
+  }
+  $('btn-rec-start').disabled = false;
+  const r = result || {};
+  state.sourceMode = 'manual';
+  state.projectDir = r.project_dir || '';
+  state.rawVideoPath = r.raw_video_path || '';
+  state.finalVideoPath = '';
+  state.segments = [];
+  state.selectedProjectMeta = {
+    has_webcam: !!r.webcam_video_path,
+    has_mic_track: !!r.mic_track_path,
+    has_system_track: !!r.system_track_path,
+    clicks_count: r.clicks_count || 0,
+  };
+  announceScript(null);
+  setText('result-duration', `${fixed(r.duration_sec, 1)} s`);
+  setText('result-raw-size', `${fixed(r.raw_size_mb, 1)} MB`);
+  setText('result-proxy-size', `${fixed(r.proxy_size_mb, 2)} MB`);
+  setRawPreviews(state.rawVideoPath);
+  setFinalPreview('');
+  $('record-result').hidden = false;
+  setPill('Grabación finalizada');
+  refreshUi();
+  await listProjects();
+  toast('Grabación HD guardada y lista para reproducir o analizar con IA.', 'success');
+}
+
+// Deletes the selected project and starts over in the panel it came from.
+export async function discardProject() {
+  const dir = state.projectDir;
+  const origin = state.sourceMode === 'autopilot' ? 'autopilot' : 'record';
+  setRawPreviews('');
+  setFinalPreview('');
+  if (dir) {
+    try {
+      await call('DeleteProject', dir);
+    } catch (err) {
+      reportError(err);
+      return;
+    }
+  }
+  clearSelection();
+  for (const id of ['record-result', 'autopilot-result']) {
+    const card = $(id);
+    if (card) card.hidden = true;
+  }
+  setTimers('00:00:00');
+  setText('autopilot-timer', '00:00:00');
+  setPill('Listo para grabar');
+  announceScript(null);
+  refreshUi();
+  await listProjects();
+  await showPanel(origin, { scrollTop: true });
+  toast('Grabación descartada. Ya puedes fabricar el video nuevamente.', 'success', 4000);
+}
+
+async function importVideo() {
+  let project;
+  try {
+    project = await withOverlay(() => call('ImportVideoFile'));
+  } catch (err) {
+    reportError(err);
+    return;
+  }
+  if (!project || !project.project_dir) return; // the user closed the dialog
+  await listProjects();
+  await selectProject(project);
+}
+
+async function openSelected(method, path) {
+  if (!path) return;
+  try {
+    await call(method, path);
+  } catch (err) {
+    reportError(err);
+  }
+}
+
+export function initRecord() {
+  $('record-target').addEventListener('change', updateTargetLabel);
+  $('record-fps').addEventListener('change', updateTargetLabel);
+  $('btn-refresh-windows').addEventListener('click', () => refreshWindows(true));
+  $('btn-detect-devices').addEventListener('click', () => detectDevices(true));
+  bindDeviceToggle('opt-webcam', 'webcam-row');
+  bindDeviceToggle('opt-mic', 'mic-row');
+  bindDeviceToggle('opt-system', 'system-row');
+  $('btn-rec-start').addEventListener('click', startRecording);
+  $('btn-rec-pause').addEventListener('click', togglePause);
+  $('btn-rec-stop').addEventListener('click', stopRecording);
+  initFloating({ onPause: togglePause, onStop: stopRecording });
+  $('btn-open-folder').addEventListener('click', () => openSelected('OpenFolder', state.projectDir));
+  $('btn-play-raw').addEventListener('click', () => openSelected('PlayVideo', state.rawVideoPath));
+  $('btn-discard').addEventListener('click', discardProject);
+  $('btn-import').addEventListener('click', importVideo);
+  $('btn-refresh-projects').addEventListener('click', () => listProjects());
+  setControls({ start: true, pause: false, stop: false });
+  setPill('Listo para grabar');
+  setTimers('00:00:00');
+  updateTargetLabel();
+  hideLoading();
+}

@@ -1,0 +1,221 @@
+// The script panel: analysing the recording, editing the title, tags,
+// description and segments, and voicing all segments or one, after which the
+// script is saved with its clips.
+import { call } from '../bridge.js';
+import { reportError, showLoading, toast, withOverlay } from '../feedback.js';
+import { refreshUi } from '../nav.js';
+import { listProjects, onScriptLoaded } from '../projects.js';
+import { state } from '../state.js';
+import { loadAccount } from '../status.js';
+import { $, esc, splitTags } from '../util.js';
+import { discardProject } from './record.js';
+
+const BUILT_IN_VOICES = ['Aoede', 'Puck', 'Charon', 'Kore'];
+
+function output(text) {
+  $('script-output').textContent = text;
+}
+
+// Fills the editor from a script (null empties it).
+export function fillScript(script) {
+  const s = script || {};
+  $('script-title').value = s.title || '';
+  $('script-description').value = s.description || '';
+  $('script-tags').value = Array.isArray(s.tags) ? s.tags.join(', ') : '';
+  state.segments = Array.isArray(s.segments) ? s.segments.map((seg) => ({ ...seg })) : [];
+  renderSegments();
+  refreshUi();
+}
+
+function voiceBadge(seg) {
+  return seg.audio_path ? `Voz lista (${Number(seg.audio_dur_sec) || 0}s)` : 'Sin audio';
+}
+
+export function renderSegments() {
+  const list = $('segments');
+  if (!state.segments.length) {
+    list.innerHTML = `<p class="empty">${esc(
+      'Sin segmentos todavía. Analiza una grabación o agrega uno manualmente.',
+    )}</p>`;
+    return;
+  }
+  list.replaceChildren(...state.segments.map((seg) => segmentCard(seg)));
+}
+
+function segmentCard(seg) {
+  const card = document.createElement('article');
+  card.className = 'segment-card';
+  card.dataset.id = String(seg.id);
+  const box = seg.highlight_box;
+  const highlighted = box && Number(box.w) > 0;
+  card.innerHTML = `
+    <div class="segment-head">
+      <strong class="segment-step">Paso #${esc(seg.id)}</strong>
+      <label class="inline">Inicio <input type="number" class="seg-start" step="0.1" min="0" value="${esc(seg.start_sec)}"></label>
+      <label class="inline">Fin <input type="number" class="seg-end" step="0.1" min="0" value="${esc(seg.end_sec)}"></label>
+      <span class="voice-badge${seg.audio_path ? ' ready' : ''}">${esc(voiceBadge(seg))}</span>
+      ${highlighted ? `<span class="pill">${esc('🎯 Área resaltada')}</span>` : ''}
+      <span class="spacer"></span>
+      <button type="button" class="btn btn-small seg-voice">Regenerar voz</button>
+      <button type="button" class="btn btn-small btn-danger seg-delete">Eliminar</button>
+    </div>
+    <textarea class="seg-narration" rows="3"></textarea>
+    <input type="text" class="seg-caption">`;
+  // Values are set as properties so the user's text is never parsed as markup.
+  card.querySelector('.seg-narration').value = seg.narration || '';
+  card.querySelector('.seg-caption').value = seg.caption || '';
+  const number = (v) => Math.max(0, Number(v) || 0);
+  card.querySelector('.seg-start').addEventListener('change', (e) => {
+    seg.start_sec = number(e.target.value);
+  });
+  card.querySelector('.seg-end').addEventListener('change', (e) => {
+    seg.end_sec = number(e.target.value);
+  });
+  card.querySelector('.seg-narration').addEventListener('input', (e) => {
+    seg.narration = e.target.value;
+    // The clip spoke the old text: it no longer belongs to this segment.
+    seg.audio_path = '';
+    seg.audio_dur_sec = 0;
+    const badge = card.querySelector('.voice-badge');
+    badge.textContent = voiceBadge(seg);
+    badge.classList.remove('ready');
+    refreshUi();
+  });
+  card.querySelector('.seg-caption').addEventListener('input', (e) => {
+    seg.caption = e.target.value;
+  });
+  card.querySelector('.seg-voice').addEventListener('click', () => voice([seg.id]));
+  card.querySelector('.seg-delete').addEventListener('click', () => {
+    state.segments = state.segments.filter((s) => s !== seg);
+    renderSegments();
+    refreshUi();
+  });
+  return card;
+}
+
+function addSegment() {
+  const last = state.segments[state.segments.length - 1];
+  const start = last ? Number(last.end_sec) || 0 : 0;
+  state.segments.push({
+    id: last ? (Number(last.id) || 0) + 1 : 1,
+    start_sec: start,
+    end_sec: start + 3,
+    narration: '',
+    caption: '',
+  });
+  renderSegments();
+  refreshUi();
+}
+
+async function analyze() {
+  if (!state.projectDir) {
+    toast('Primero realiza una grabación en la pestaña 2.', 'warning');
+    return;
+  }
+  output('Enviando proxy liviano a KORVEL Cloud para análisis con Gemini...');
+  showLoading('Analizando grabación con IA...', 'Gemini está observando el video y redactando el guion paso a paso');
+  let script;
+  try {
+    script = await withOverlay(() =>
+      call('AnalyzeRecording', state.projectDir, $('script-lang').value, $('script-tone').value, $('script-context').value),
+    );
+  } catch (err) {
+    reportError(err, 'script-output');
+    return;
+  }
+  if (!script) return;
+  fillScript(script);
+  const steps = state.segments.length;
+  output(`Guion generado con ${steps} pasos (tokens usados: ${script.tokens_used ?? 0}).`);
+  toast(`Guion generado (${steps} pasos).`, 'success');
+  await loadAccount();
+}
+
+// Voices the segments with these ids (all when `ids` is absent).
+async function voice(ids) {
+  if (!state.segments.length) {
+    toast('Agrega o genera al menos un segmento primero.', 'warning');
+    return;
+  }
+  if (!state.projectDir) {
+    toast('Primero realiza una grabación en la pestaña 2.', 'warning');
+    return;
+  }
+  const chosen = ids ? state.segments.filter((s) => ids.includes(s.id)) : state.segments;
+  const count = chosen.length;
+  output(`Generando voz para ${count} segmento(s)...`);
+  showLoading('Generando narración con IA...', `Sintetizando ${count} segmento(s) de audio con Gemini`);
+  const dir = state.projectDir;
+  let tts;
+  try {
+    tts = await withOverlay(async () => {
+      const answer = await call(
+        'GenerateNarration',
+        dir,
+        $('script-voice').value,
+        $('script-style').value,
+        chosen.map((s) => ({ id: s.id, narration: s.narration || '' })),
+      );
+      if (!answer) return answer;
+      const clips = Array.isArray(answer.clips) ? answer.clips : [];
+      for (const clip of clips) {
+        const seg = state.segments.find((s) => s.id === clip.id);
+        if (!seg) continue;
+        seg.audio_path = clip.local_path || '';
+        seg.audio_dur_sec = Number(clip.duration_sec) || 0;
+      }
+      renderSegments();
+      refreshUi();
+      await call('SaveScript', dir, {
+        title: $('script-title').value,
+        description: $('script-description').value,
+        tags: splitTags($('script-tags').value),
+        segments: state.segments,
+        tokens_used: answer.tokens_used ?? 0,
+      });
+      return answer;
+    });
+  } catch (err) {
+    reportError(err, 'script-output');
+    return;
+  }
+  if (!tts) return;
+  const clips = Array.isArray(tts.clips) ? tts.clips.length : 0;
+  output(`Voces generadas (${clips} clips · tokens usados: ${tts.tokens_used ?? 0}).`);
+  toast('Narración generada correctamente.', 'success');
+  await loadAccount();
+  await listProjects();
+}
+
+// The account's voices replace the built-in choices; the current choice
+// stays when the account still offers it.
+export function setVoices(voices) {
+  const select = $('script-voice');
+  const previous = select.value;
+  const list = voices.length
+    ? voices.map((v) => [v.id, v.label || v.id])
+    : BUILT_IN_VOICES.map((v) => [v, v]);
+  select.replaceChildren(...list.map(([id, label]) => new Option(label, id)));
+  if (list.some(([id]) => id === previous)) select.value = previous;
+}
+
+async function openRaw() {
+  if (!state.rawVideoPath) return;
+  try {
+    await call('PlayVideo', state.rawVideoPath);
+  } catch (err) {
+    reportError(err);
+  }
+}
+
+export function initScript() {
+  setVoices([]);
+  $('btn-analyze').addEventListener('click', analyze);
+  $('btn-voice-all').addEventListener('click', () => voice());
+  $('btn-add-segment').addEventListener('click', addSegment);
+  $('btn-script-open').addEventListener('click', openRaw);
+  $('btn-script-discard').addEventListener('click', discardProject);
+  onScriptLoaded(fillScript);
+  output('Aún no se ha generado un guion.');
+  renderSegments();
+}

@@ -1,0 +1,235 @@
+// The project listing (never two ListProjects at once), the project cards of
+// the recording and Autopilot grids, the home panel's resume card, and
+// selecting, resuming and deleting a project.
+import { call } from './bridge.js';
+import { reportError, toast } from './feedback.js';
+import { refreshUi, showPanel } from './nav.js';
+import { state, clearSelection, allSegmentsVoiced } from './state.js';
+import { $, esc, fixed, mediaUrl, setText } from './util.js';
+
+// Panels that show projects elsewhere (guide and dubbing selectors) and
+// panels that react to a selection register here.
+const listedHooks = [];
+const selectedHooks = [];
+const scriptHooks = [];
+export function onProjectsListed(fn) {
+  listedHooks.push(fn);
+}
+export function onProjectSelected(fn) {
+  selectedHooks.push(fn);
+}
+// fn(script) when a project's script is loaded (null when it has none).
+export function onScriptLoaded(fn) {
+  scriptHooks.push(fn);
+}
+
+// Tells the panels which script is now being edited (null: none).
+export function announceScript(script) {
+  for (const fn of scriptHooks) fn(script);
+}
+
+let listing = null;
+
+// Lists the projects; a request while one runs waits for the same answer.
+export function listProjects() {
+  if (!listing) {
+    listing = fetchProjects().finally(() => {
+      listing = null;
+    });
+  }
+  return listing;
+}
+
+async function fetchProjects() {
+  let projects;
+  try {
+    projects = await call('ListProjects');
+  } catch (err) {
+    reportError(err);
+    return state.projects;
+  }
+  if (projects === undefined) return state.projects;
+  state.projects = Array.isArray(projects) ? projects : [];
+  state.resumeProject = state.projects[0] || null;
+  renderProjects();
+  for (const fn of listedHooks) fn(state.projects);
+  refreshUi();
+  return state.projects;
+}
+
+export function projectLabel(p) {
+  return p.title || p.created_at || p.name || '';
+}
+
+function projectState(p) {
+  if (p.has_final) return 'Render HD listo para publicar';
+  if (p.has_audio) return 'Voces generadas · listo para Render HD';
+  if (p.has_script) return 'Guion listo · falta generar voz IA';
+  return 'Video listo · falta analizar con IA';
+}
+
+export function renderProjects() {
+  setText('home-project-count', String(state.projects.length));
+  renderResume();
+  const withRecipe = state.projects.filter((p) => p.has_recipe);
+  renderGrid($('record-projects'), state.projects, false);
+  renderGrid($('autopilot-projects'), withRecipe.length ? withRecipe : state.projects, true);
+}
+
+function renderResume() {
+  const card = $('resume-card');
+  if (!card) return;
+  const p = state.resumeProject;
+  card.hidden = !p;
+  if (!p) return;
+  setText('resume-title', p.title || `Grabación ${p.created_at}`);
+  const kind = p.has_recipe ? '🤖 Tutorial AI: Generación Automática' : '🎬 Tutorial AI: Generación Manual';
+  setText('resume-meta', [kind, p.created_at, projectState(p)].join(' · '));
+}
+
+function pills(p) {
+  const list = [p.has_recipe ? 'Piloto IA' : 'Manual'];
+  if (p.has_script) list.push('Guion IA');
+  if (p.has_audio) list.push('Voces listas');
+  if (p.has_final) list.push('Renderizado');
+  if (p.has_pdf) list.push('Guía PDF');
+  else if (p.has_edu_guide) list.push('Guía + Quiz');
+  if (Array.isArray(p.dub_languages) && p.dub_languages.length) {
+    list.push(`🌍 ${p.dub_languages.map((l) => String(l).toUpperCase()).join(' · ')}`);
+  }
+  return list.map((t) => `<span class="pill">${esc(t)}</span>`).join('');
+}
+
+function renderGrid(grid, projects, autopilot) {
+  if (!grid) return;
+  if (!projects.length) {
+    grid.innerHTML = `<p class="empty">${esc(
+      autopilot
+        ? 'Todavía no hay ejecuciones guardadas del Piloto Automático.'
+        : 'Todavía no tienes grabaciones guardadas en tu PC.',
+    )}</p>`;
+    return;
+  }
+  grid.replaceChildren(
+    ...projects.map((p) => {
+      const card = document.createElement('article');
+      card.className = 'project-card';
+      card.dataset.dir = p.project_dir;
+      card.classList.toggle('selected', p.project_dir === state.projectDir);
+      card.innerHTML = `
+        <div class="project-head">
+          <span class="project-icon">${p.has_recipe ? '🤖' : '🎬'}</span>
+          <strong class="project-title">${esc(projectLabel(p))}</strong>
+          <span class="project-size">${esc(fixed(p.raw_size_mb, 1))} MB</span>
+        </div>
+        <div class="project-meta">${esc(p.created_at)} · ${esc(p.name)}</div>
+        <div class="pills">${pills(p)}</div>
+        <div class="project-actions">
+          <button type="button" class="btn btn-primary btn-small project-open">${esc(
+            autopilot ? '▶ Continuar proceso →' : '▶ Ver y continuar',
+          )}</button>
+          <button type="button" class="btn btn-danger btn-small project-delete" title="Eliminar">🗑</button>
+        </div>`;
+      card.addEventListener('click', (e) => {
+        if (e.target.closest('.project-delete')) return;
+        if (autopilot) resumeProject(p);
+        else selectProject(p);
+      });
+      card.querySelector('.project-delete').addEventListener('click', () => deleteProject(p));
+      return card;
+    }),
+  );
+}
+
+function markSelected() {
+  for (const card of document.querySelectorAll('.project-card')) {
+    card.classList.toggle('selected', card.dataset.dir === state.projectDir);
+  }
+}
+
+// Puts a video in every raw-video preview ("" empties them).
+export function setRawPreviews(path) {
+  for (const id of ['record-preview', 'script-preview', 'autopilot-preview']) {
+    const video = $(id);
+    if (!video) continue;
+    if (path) video.src = mediaUrl(path);
+    else {
+      video.removeAttribute('src');
+      video.load?.();
+    }
+  }
+}
+
+export function setFinalPreview(path) {
+  const video = $('final-preview');
+  if (!video) return;
+  if (path) video.src = mediaUrl(path);
+  else video.removeAttribute('src');
+}
+
+// Makes `p` (a ProjectSummary) the selected project.
+export async function selectProject(p, { quiet = false } = {}) {
+  state.sourceMode = p.has_recipe ? 'autopilot' : 'manual';
+  state.projectDir = p.project_dir || '';
+  state.rawVideoPath = p.raw_video_path || '';
+  state.finalVideoPath = p.final_video_path || '';
+  state.selectedProjectMeta = {
+    has_webcam: !!p.has_webcam,
+    has_mic_track: !!p.has_mic_track,
+    has_system_track: !!p.has_system_track,
+    clicks_count: p.clicks_count || 0,
+  };
+  setText('result-duration', 'Listo');
+  setText('result-raw-size', `${fixed(p.raw_size_mb, 1)} MB`);
+  setText('result-proxy-size', `${fixed(p.proxy_size_mb, 2)} MB`);
+  const result = $('record-result');
+  if (result) result.hidden = false;
+  setRawPreviews(state.rawVideoPath);
+  setFinalPreview(state.finalVideoPath);
+  for (const fn of selectedHooks) fn(p);
+
+  let script = null;
+  if (p.has_script) {
+    try {
+      script = await call('LoadProjectScript', state.projectDir);
+    } catch (err) {
+      console.warn('No se pudo leer el guion:', err);
+    }
+  }
+  if (!script) state.segments = [];
+  announceScript(script || null);
+  markSelected();
+  refreshUi();
+  if (!quiet) {
+    result?.scrollIntoView?.({ behavior: 'smooth', block: 'start' });
+    toast(`Proyecto "${projectLabel(p)}" cargado exactamente donde lo dejaste.`, 'success', 3500);
+  }
+}
+
+// Selects `p` and opens the panel where its work goes on.
+export async function resumeProject(p) {
+  await selectProject(p, { quiet: true });
+  if (allSegmentsVoiced() || p.has_final) await showPanel('publish');
+  else if (state.segments.length) await showPanel('script');
+  else await showPanel('record');
+}
+
+async function deleteProject(p) {
+  try {
+    await call('DeleteProject', p.project_dir);
+  } catch (err) {
+    reportError(err);
+    return;
+  }
+  if (p.project_dir === state.projectDir) {
+    clearSelection();
+    setRawPreviews('');
+    setFinalPreview('');
+    announceScript(null);
+    const result = $('record-result');
+    if (result) result.hidden = true;
+  }
+  await listProjects();
+  refreshUi();
+  toast('Grabación eliminada.', 'success', 3000);
+}

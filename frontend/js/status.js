@@ -1,0 +1,65 @@
+// The studio's status and the tenant's account: the status box, the home
+// panel's summary and the connection panel follow GetStatus; when connected,
+// GetAccountInfo adds the tokens, the voices and the social accounts.
+import { call } from './bridge.js';
+import { refreshUi } from './nav.js';
+import { state } from './state.js';
+import { $, setText } from './util.js';
+
+// Filled by the panels that show status or account data.
+const listeners = { status: [], account: [] };
+export function onStatus(fn) {
+  listeners.status.push(fn);
+}
+export function onAccount(fn) {
+  listeners.account.push(fn);
+}
+
+export function setTokens(text) {
+  for (const id of ['status-tokens', 'home-tokens', 'connect-tokens']) setText(id, text);
+}
+
+export async function loadStatus() {
+  let status;
+  try {
+    status = await call('GetStatus');
+  } catch (err) {
+    console.error('No se pudo leer el estado:', err);
+    return;
+  }
+  if (!status) return;
+  state.status = status;
+  state.connected = !!status.connected;
+  setText('status-tenant', state.connected ? status.tenant_name || status.tenant_url : 'Desconectado');
+  setText('status-ffmpeg', status.ffmpeg_ready ? 'Listo' : 'No detectado');
+  setText('home-tenant', state.connected ? status.tenant_name || status.tenant_url : 'Sin conectar');
+  setText('home-ffmpeg', status.ffmpeg_ready ? 'Listo' : 'No detectado');
+  const autopilotUrl = $('autopilot-url');
+  if (autopilotUrl && !autopilotUrl.value) autopilotUrl.value = status.last_autopilot_url || status.tenant_url || '';
+  for (const fn of listeners.status) fn(status);
+  document.body.dataset.status = 'ready';
+  refreshUi();
+  if (state.connected) await loadAccount();
+}
+
+// Reads the account; answers whether it could. A failure is only logged.
+export async function loadAccount() {
+  try {
+    const me = await call('GetAccountInfo');
+    if (!me) return false;
+    applyAccount(me);
+    return true;
+  } catch (err) {
+    console.warn('No se pudo consultar /api/studio/me:', err);
+    return false;
+  }
+}
+
+export function applyAccount(me) {
+  const balance = me.tokens_balance;
+  setTokens(balance === undefined || balance === null ? '—' : String(balance));
+  state.socialAccounts = Array.isArray(me.social_accounts) ? me.social_accounts : [];
+  const voices = Array.isArray(me.voices) ? me.voices : [];
+  for (const fn of listeners.account) fn(me, voices);
+  refreshUi();
+}

@@ -1,0 +1,54 @@
+// Small helpers every screen uses: escaping text for markup, the cleaned text
+// of an error, the page address of a local media file, and formatting.
+
+const entities = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
+
+// Text safe to put inside markup (element content or a double-quoted attribute).
+export function esc(value) {
+  return String(value ?? '').replace(/[&<>"]/g, (c) => entities[c]);
+}
+
+// An error's message (or the value itself) as text, trimmed, without a
+// leading "Error:" the backend or the browser may have put in front.
+export function errorText(err) {
+  const raw = err && typeof err === 'object' && 'message' in err ? err.message : err;
+  return String(raw ?? '').trim().replace(/^error:\s*/i, '');
+}
+
+// The page address of a local file; the time stamp defeats caching so a file
+// rewritten under the same name shows anew.
+export function mediaUrl(path) {
+  if (!path) return '';
+  return `/local-media?path=${encodeURIComponent(path)}&t=${Date.now()}`;
+}
+
+// "%.1f" / "%.2f" style formatting of a number.
+export function fixed(value, digits) {
+  const n = Number(value);
+  return (Number.isFinite(n) ? n : 0).toFixed(digits);
+}
+
+const two = (n) => String(n).padStart(2, '0');
+
+// Milliseconds as "HH:MM:SS".
+export function clock(ms) {
+  const total = Math.max(0, Math.floor(ms / 1000));
+  return `${two(Math.floor(total / 3600))}:${two(Math.floor((total % 3600) / 60))}:${two(total % 60)}`;
+}
+
+// "a, b ,, c" → ["a", "b", "c"].
+export function splitTags(text) {
+  return String(text ?? '')
+    .split(',')
+    .map((t) => t.trim())
+    .filter((t) => t !== '');
+}
+
+export const $ = (id) => document.getElementById(id);
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Sets an element's text when the element exists (panels filled later may lack it).
+export function setText(id, text) {
+  const el = $(id);
+  if (el) el.textContent = text;
+}

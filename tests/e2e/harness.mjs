@@ -1,0 +1,128 @@
+// Starts the studio under test (korvel-e2e-studio) and the system Chromium
+// with the studio page open, and offers the small helpers the tests share.
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+
+function studioBinary() {
+  if (process.env.KORVEL_E2E_STUDIO) return process.env.KORVEL_E2E_STUDIO;
+  return join(here, '..', '..', 'build', 'tests', 'e2e', 'korvel-e2e-studio');
+}
+
+// Runs the studio until it prints its test information and launch address.
+function startProcess(args) {
+  const binary = studioBinary();
+  if (!existsSync(binary)) throw new Error(`studio under test not built: ${binary}`);
+  const child = spawn(binary, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  let out = '';
+  let err = '';
+  child.stderr.on('data', (d) => {
+    err += d;
+  });
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`the studio did not start:\n${out}\n${err}`)), 60000);
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`the studio ended with ${code}:\n${out}\n${err}`));
+    });
+    child.stdout.on('data', (d) => {
+      out += d;
+      const info = out.match(/^E2E (\{.*\})$/m);
+      const launch = out.match(/^KORVEL Studio: (\S+)$/m);
+      if (info && launch) {
+        clearTimeout(timer);
+        child.removeAllListeners('exit');
+        resolve({ child, info: JSON.parse(info[1]), launch: launch[1], stderr: () => err });
+      }
+    });
+  });
+}
+
+export async function startStudio({ display = false } = {}) {
+  const proc = await startProcess(display ? ['--display'] : []);
+  const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
+  const page = await browser.newPage({ viewport: { width: 1180, height: 760 } });
+  const consoleErrors = [];
+  page.on('console', (m) => {
+    if (m.type() === 'error') consoleErrors.push(m.text());
+  });
+  page.on('pageerror', (e) => consoleErrors.push(String(e)));
+  await page.goto(proc.launch);
+  await page.waitForSelector('body[data-loaded="true"]', { timeout: 30000 });
+
+  const studio = {
+    info: proc.info,
+    page,
+    consoleErrors,
+    // Calls a bound method (or a test control) from the page, as the page would.
+    async call(method, ...args) {
+      const envelope = await page.evaluate(
+        async ([m, a]) => {
+          const res = await fetch(`/bridge/call/${m}`, {
+            method: 'POST',
+            headers: { 'Content-Type': 'application/json' },
+            body: JSON.stringify(a),
+          });
+          return res.json();
+        },
+        [method, args],
+      );
+      if ('error' in envelope) throw new Error(envelope.error);
+      return envelope.result;
+    },
+    async methods() {
+      return page.evaluate(() => fetch('/bridge/methods').then((r) => r.json()));
+    },
+    async has(...names) {
+      const all = await studio.methods();
+      return names.every((n) => all.includes(n));
+    },
+    async missing(...names) {
+      const all = await studio.methods();
+      return names.filter((n) => !all.includes(n));
+    },
+    async openPanel(key) {
+      await page.click(`.nav-item[data-panel="${key}"]`);
+      await page.waitForSelector(`#panel-${key}:not([hidden])`);
+    },
+    // The text of the newest toast of a kind, waiting for it to appear.
+    async toast(kind, containing) {
+      const loc = page.locator(`#toasts .toast[data-kind="${kind}"]`, { hasText: containing });
+      await loc.first().waitFor({ timeout: 30000 });
+      return loc.first().locator('.toast-text').textContent();
+    },
+    async connectWithDemoCode() {
+      await studio.openPanel('connect');
+      await page.click('#mode-code');
+      await page.fill('#connect-code', 'KRV-DEMO-2026-0001');
+      await page.$eval('#form-code details', (d) => {
+        d.open = true;
+      });
+      await page.fill('#connect-server', proc.info.cloud);
+      await page.click('#btn-connect-code');
+      await page.waitForSelector('#connected-card:not([hidden])', { timeout: 30000 });
+    },
+    async importFixtureVideo() {
+      await studio.call('E2EQueueDialogAnswer', proc.info.video);
+      await studio.openPanel('record');
+      await page.click('#btn-import');
+      await page.waitForSelector('#record-projects .project-card.selected', { timeout: 60000 });
+      await page.waitForSelector('#loading-overlay', { state: 'hidden', timeout: 30000 });
+    },
+    async stop() {
+      await browser.close().catch(() => {});
+      await new Promise((resolve) => {
+        if (proc.child.exitCode !== null) return resolve();
+        proc.child.on('exit', resolve);
+        proc.child.kill('SIGTERM');
+      });
+    },
+  };
+  return studio;
+}
