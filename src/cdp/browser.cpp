@@ -1,9 +1,11 @@
 #include "cdp/browser.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include "cdp/connection.h"
 
@@ -17,6 +19,8 @@ namespace {
 constexpr auto kStartLimit = 60s;
 // Time given to Browser.close before the process is killed.
 constexpr auto kCloseLimit = 10s;
+// Time the killed helpers of the browser get to disappear.
+constexpr auto kGroupGoneLimit = 3s;
 
 std::string tail(const std::string& s, size_t n) { return s.size() <= n ? s : s.substr(s.size() - n); }
 
@@ -77,8 +81,16 @@ bool Browser::Exited() { return !proc_ || proc_->Exited(); }
 
 void Browser::Kill() {
   if (proc_) {
+    int group = proc_->pid();
     proc_->Kill();
-    proc_->Wait();  // reaps it and whatever it left in its group
+    proc_->Wait();  // reaps it and signals whatever it left in its group
+    // Signalled helpers die a moment later; return only once none is left, so
+    // that a closed browser never holds its profile folder.
+    auto deadline = base::Clock::now() + kGroupGoneLimit;
+    while (::kill(-group, 0) == 0 && base::Clock::now() < deadline) {
+      ::kill(-group, SIGKILL);
+      std::this_thread::sleep_for(10ms);
+    }
   }
   if (conn_) conn_->Shutdown();
 }

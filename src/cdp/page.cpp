@@ -122,11 +122,19 @@ base::Error Page::WaitLoad(const base::Context& ctx) const {
   auto state = conn_->Load(sid);
   if (!state.loading) {
     // No navigation seen since attaching: the document may have loaded before.
-    TRY(auto ready, conn_->Call(b.ctx, "Runtime.evaluate", {{"expression", "document.readyState"}, {"returnByValue", true}}, sid));
+    // A tab opened by a link still shows its empty first document while its
+    // navigation is pending; that one's load is not the one wanted.
+    TRY(auto doc, conn_->Call(b.ctx, "Runtime.evaluate",
+                              {{"expression", "[document.readyState, location.href]"}, {"returnByValue", true}}, sid));
+    TRY(auto target, browserCall(b.ctx, "Target.getTargetInfo", {{"targetId", target_id_}}));
     auto now = conn_->Load(sid);
     if (now.loads > state.loads) return {};
-    if (!now.loading && ready.contains("result") && str(ready["result"], "value") == "complete") return {};
-    state = now;
+    const base::Json& value = doc.contains("result") ? doc["result"].value("value", base::Json()) : base::Json();
+    bool complete = value.is_array() && value.size() == 2 && value[0] == "complete";
+    std::string href = complete && value[1].is_string() ? value[1].get<std::string>() : "";
+    std::string target_url = target.contains("targetInfo") ? str(target["targetInfo"], "url") : "";
+    bool pending = href == "about:blank" && !target_url.empty() && target_url != "about:blank";
+    if (!now.loading && complete && !pending) return {};
   }
   return conn_->WaitForLoadAfter(b.ctx, sid, state.loads);
 }

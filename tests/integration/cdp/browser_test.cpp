@@ -7,9 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "base/files.h"
@@ -63,15 +63,12 @@ class BrowserPages : public ::testing::Test {
     EXPECT_TRUE(v.ok()) << v.error().text();
     return v.value();
   }
-  std::vector<std::string> pageUrls() {
-    std::vector<std::string> urls;
+  std::set<std::string> pageIds() {
+    std::set<std::string> ids;
     auto pages = browser_->Pages(bg());
     EXPECT_TRUE(pages.ok()) << pages.error().text();
-    for (const auto& p : pages.value()) {
-      auto info = p.Info(bg());
-      urls.push_back(info.ok() ? info->url : "?");
-    }
-    return urls;
+    for (const auto& p : pages.value()) ids.insert(p.TargetID());
+    return ids;
   }
 
   static korvel::testing::TempDir* profile_;
@@ -254,7 +251,7 @@ TEST_F(BrowserPages, CookiesAreReadBackWithTheirFields) {
 TEST_F(BrowserPages, LinkOpeningANewTabJoinsThePageList) {
   server_->Html("/second", "<html><head><title>Segunda</title></head><body>2</body></html>");
   Page page = open("/first", R"(<html><body><a id="open" href="/second" target="_blank">abrir</a></body></html>)");
-  auto before = pageUrls();
+  auto before = pageIds();
   auto link = page.Find(bg(), "#open");
   ASSERT_TRUE(link.ok());
   ASSERT_FALSE(link->Click(bg()));
@@ -274,6 +271,7 @@ TEST_F(BrowserPages, LinkOpeningANewTabJoinsThePageList) {
     if (!tab) std::this_thread::sleep_for(50ms);
   }
   ASSERT_TRUE(tab.has_value());
+  EXPECT_EQ(before.count(tab->TargetID()), 0u);
   EXPECT_EQ(listed, before.size() + 1);
   EXPECT_FALSE(tab->Activate(bg()));
   EXPECT_FALSE(tab->WaitLoad(bg()));
@@ -408,14 +406,11 @@ TEST_F(BrowserPages, FailedNavigationClosesItsTarget) {
     closed_port = ntohs(addr.sin_port);
     ::close(fd);
   }
-  auto before = pageUrls();
+  auto before = pageIds();
   auto page = browser_->NewPage(bg(), "http://127.0.0.1:" + std::to_string(closed_port) + "/");
   ASSERT_FALSE(page.ok());
   EXPECT_EQ(page.error().text(), "net::ERR_CONNECTION_REFUSED");
-  auto after = pageUrls();
-  std::sort(before.begin(), before.end());
-  std::sort(after.begin(), after.end());
-  EXPECT_EQ(after, before);
+  EXPECT_EQ(pageIds(), before);
 
   auto refused = browser_->PageFor("no-such-target").Info(bg());
   ASSERT_FALSE(refused.ok());
@@ -452,7 +447,10 @@ TEST(BrowserLifecycle, CloseEndsTheBrowserAndEveryChild) {
 
   ASSERT_FALSE(browser->Close(bg()));
   EXPECT_TRUE(browser->Exited());
-  for (int pid : procs) EXPECT_FALSE(alive(pid)) << "process " << pid << " outlived the browser";
+  for (int pid : procs) {
+    EXPECT_FALSE(alive(pid)) << "process " << pid << " outlived the browser: "
+                             << korvel::testing::ReadFileOrEmpty("/proc/" + std::to_string(pid) + "/stat");
+  }
   auto late = page->Evaluate(bg(), "() => 1");
   ASSERT_FALSE(late.ok());
   EXPECT_EQ(late.error().text(), kBrowserClosed);
