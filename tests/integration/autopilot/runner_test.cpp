@@ -1,11 +1,13 @@
 // A whole Autopilot run: a visible Chromium on a private X screen, a small web
 // application on loopback, the development cloud's agent, the real recorder.
 #include "autopilot/runner.h"
+#include "autopilot/run_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "autopilot_fixture.h"
 #include "base/files.h"
@@ -99,7 +101,7 @@ class AutopilotRun : public ::testing::Test {
     cfg.cookiesPath = base::JoinPath(work_.path(), "browser-cookies.json");
     cfg.extraSwitches = {{"disable-gpu", ""}, {"disable-component-update", ""}, {"window-size", "1024,640"}};
     cfg.desktop = desktop_.get();
-    cfg.pace = 0.3;
+    cfg.pace = 0.2;
     runner_ = std::make_unique<Runner>(client_, *recorder_, cfg);
   }
 
@@ -248,6 +250,143 @@ TEST_F(AutopilotRun, ADeclinedQuestionEndsTheLoopAndAManualRecordingBlocksTheSta
   EXPECT_FALSE(blocked.ok());
   EXPECT_EQ(blocked.error().text(), "no se pudo iniciar la grabación del piloto: ya hay una grabación en curso");
   (void)recorder_->Stop();
+}
+
+// An agent that answers from a script, and notes what it was asked.
+class ScriptedAgent {
+ public:
+  explicit ScriptedAgent(std::vector<std::string> answers) : answers_(std::move(answers)) {
+    server_.server().Post("/api/studio/agent/step", [this](const httplib::Request& req, httplib::Response& res) {
+      // Answers take a moment, as a real agent's do, so every recorded
+      // stretch between two questions holds frames.
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      std::lock_guard<std::mutex> lock(mu_);
+      requests_.push_back(base::ParseJson(req.body).value());
+      const size_t i = std::min(requests_.size() - 1, answers_.size() - 1);
+      // "500:<body>" answers a failure.
+      if (answers_[i].rfind("500:", 0) == 0) {
+        res.status = 500;
+        res.set_content(answers_[i].substr(4), "application/json");
+        return;
+      }
+      res.set_content(answers_[i], "application/json");
+    });
+  }
+  std::string url() const { return server_.url(""); }
+  std::vector<base::Json> requests() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return requests_;
+  }
+
+ private:
+  std::vector<std::string> answers_;
+  testing::PageServer server_;
+  std::mutex mu_;
+  std::vector<base::Json> requests_;
+};
+
+TEST_F(AutopilotRun, QuestionsRepeatTheStepAndEveryAnswerIsRecordedByItsRules) {
+  ScriptedAgent agent({
+      R"({"action":"ask_user","caption":"Login"})",
+      R"({"action":"ask_user","caption":"Login","user_prompt":"Entra con tu cuenta"})",
+      R"({"action":"ask_user","caption":"Login"})",
+      // An element the page never listed: no box, the caption as target.
+      R"({"action":"click","element_id":999,"narration":"Uno","caption":"Fantasma"})",
+      // A destructive click on a listed element, confirmed by the user.
+      R"({"action":"click","element_id":1,"narration":"Dos","caption":"Abrir","is_destructive":true})",
+      // No action of its own: nothing happens and the step lasts 2 s.
+      R"({"action":"hover","narration":"Tres","caption":"Pasar"})",
+      // Not narrated: history and recipe, no segment.
+      R"({"action":"scroll","narration":"  ","caption":"Bajar"})",
+      R"({"action":"finish","caption":"Fin","done":true})",
+  });
+  client_.Configure(agent.url(), "token");
+  struct Asked {
+    std::string title, prompt;
+    int step;
+  };
+  std::vector<Asked> asked;
+  RunRequest req = request("un objetivo");
+  req.confirm_destructive = true;
+  auto result = runner_->Run(ctx_, project_, req, nullptr,
+                             [&](const std::string& title, const std::string& prompt, int step) {
+                               asked.push_back({title, prompt, step});
+                               return true;
+                             });
+  ASSERT_TRUE(result.ok()) << result.error().text();
+  EXPECT_EQ(result->stopped_reason, "Tutorial completado automáticamente por la IA");
+  EXPECT_EQ(result->steps_executed, 5);
+
+  ASSERT_EQ(asked.size(), 4u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(asked[i].step, 1);
+    EXPECT_EQ(asked[i].title, "Autenticación o intervención requerida");
+  }
+  EXPECT_EQ(asked[0].prompt, kPromptUserAction);
+  EXPECT_EQ(asked[1].prompt, "Entra con tu cuenta");
+  EXPECT_EQ(asked[3].step, 2);
+  EXPECT_EQ(asked[3].title, "Confirmación de acción sensible");
+  EXPECT_EQ(asked[3].prompt,
+            "El agente está por ejecutar una acción sensible (Abrir). Realízala manualmente o aprueba para continuar.");
+
+  // Step numbers and history as the agent saw them.
+  auto reqs = agent.requests();
+  ASSERT_EQ(reqs.size(), 8u);
+  const int steps[] = {1, 1, 1, 1, 2, 3, 4, 5};
+  for (size_t i = 0; i < reqs.size(); ++i) {
+    EXPECT_EQ(reqs[i]["step_number"], steps[i]) << i;
+    EXPECT_EQ(reqs[i]["max_steps"], 8);
+    EXPECT_EQ(reqs[i]["goal"], "un objetivo");
+    EXPECT_EQ(reqs[i]["language"], "es");
+    EXPECT_EQ(reqs[i]["tone"], "didactico");
+  }
+  EXPECT_TRUE(reqs[3]["history"].is_null());
+  EXPECT_EQ(base::DumpJsonCompact(reqs[4]["history"]),
+            R"([{"step":1,"action":"click","target":"Fantasma","narration":"Uno"}])");
+  EXPECT_EQ(reqs[0]["url"], app_.url("/"));
+  EXPECT_FALSE(reqs[0]["elements"].empty());
+  EXPECT_FALSE(reqs[0].value("screenshot_base64", "").empty());
+
+  auto script = base::ReadJsonFile(base::JoinPath(project_, "script.json"));
+  ASSERT_TRUE(script.ok());
+  const auto& segs = (*script)["segments"];
+  ASSERT_EQ(segs.size(), 3u);
+  EXPECT_EQ(segs[0]["narration"], "Uno");
+  EXPECT_FALSE(segs[0].contains("highlight_box"));
+  EXPECT_EQ(segs[1]["narration"], "Dos");
+  EXPECT_TRUE(segs[1].contains("highlight_box"));
+  EXPECT_EQ(segs[2]["id"], 3);
+  EXPECT_NEAR(segs[2]["end_sec"].get<double>() - segs[2]["start_sec"].get<double>(), 2.0, 1e-9);
+
+  auto recipe = base::ReadJsonFile(base::JoinPath(project_, "recipe.json"));
+  ASSERT_TRUE(recipe.ok());
+  ASSERT_EQ((*recipe)["steps"].size(), 5u);
+  EXPECT_EQ((*recipe)["steps"][0]["target"], "Fantasma");
+  EXPECT_EQ((*recipe)["steps"][1]["target"], "Abrir detalle");
+  EXPECT_EQ((*recipe)["steps"][3]["action"], "scroll");
+  EXPECT_EQ((*recipe)["steps"][3]["step"], 4);
+}
+
+TEST_F(AutopilotRun, AFailingAgentEndsTheLoopWithItsErrorAndTheStepLimitEndsIt) {
+  ScriptedAgent agent({R"({"action":"wait","element_id":1,"narration":"Mira","caption":"Esperar"})"});
+  client_.Configure(agent.url(), "token");
+  RunRequest req = request("esperar");
+  req.max_steps = 1;
+  req.save_recipe = false;
+  auto limited = runner_->Run(ctx_, project_, req);
+  ASSERT_TRUE(limited.ok()) << limited.error().text();
+  EXPECT_EQ(limited->stopped_reason, "Objetivo completado por la IA");
+  EXPECT_EQ(limited->steps_executed, 1);
+  EXPECT_EQ(limited->recipe_path, "");
+  EXPECT_FALSE(base::PathExists(base::JoinPath(project_, "recipe.json")));
+
+  ScriptedAgent broken({R"(500:{"message":"agente caído"})"});
+  client_.Configure(broken.url(), "token");
+  auto failed = runner_->Run(ctx_, project_, request("esperar"));
+  ASSERT_TRUE(failed.ok()) << failed.error().text();
+  EXPECT_EQ(failed->stopped_reason.rfind("Error consultando al agente IA: ", 0), 0u) << failed->stopped_reason;
+  EXPECT_GT(failed->stopped_reason.size(), std::string("Error consultando al agente IA: ").size());
+  EXPECT_EQ(failed->steps_executed, 0);
 }
 
 TEST(AutopilotRunRequest, BlankAddressOrGoalIsRefusedBeforeAnythingStarts) {
