@@ -1,0 +1,105 @@
+// Importing a video, the project cards, selection and the project listing.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { startStudio } from './harness.mjs';
+
+let studio;
+before(async () => {
+  studio = await startStudio();
+});
+after(async () => {
+  await studio?.stop();
+});
+
+test('a cancelled file dialog imports nothing', async () => {
+  const { page } = studio;
+  await studio.openPanel('record');
+  assert.equal(
+    await page.textContent('#record-projects'),
+    'Todavía no tienes grabaciones guardadas en tu PC.',
+  );
+  await page.click('#btn-import');
+  let log = [];
+  for (let i = 0; i < 50 && !log.some((l) => l.startsWith('OpenFileDialog')); i++) {
+    log = await studio.call('E2EWindowLog');
+    await page.waitForTimeout(100);
+  }
+  assert.ok(log.some((l) => l.startsWith('OpenFileDialog Seleccionar video para narrar con IA')), log.join(' | '));
+  await page.waitForTimeout(300);
+  assert.equal(await page.locator('#record-projects .project-card').count(), 0);
+});
+
+test('importing through the file dialog shows the card, selects it and fills the result card', async () => {
+  const { page } = studio;
+  await studio.importFixtureVideo();
+  await studio.toast('success', 'cargado exactamente donde lo dejaste.');
+  const cards = page.locator('#record-projects .project-card');
+  assert.equal(await cards.count(), 1);
+  const card = cards.first();
+  assert.match(await card.locator('.project-size').textContent(), /^\d+\.\d MB$/);
+  assert.deepEqual(await card.locator('.pill').allTextContents(), ['Manual']);
+  assert.equal(await card.locator('.project-open').textContent(), '▶ Ver y continuar');
+  assert.equal(await page.textContent('#result-duration'), 'Listo');
+  assert.match(await page.textContent('#result-proxy-size'), /^\d+\.\d\d MB$/);
+  assert.equal(await page.textContent('.nav-item[data-panel="record"] .nav-badge'), '✓');
+  // The previews play the project's video through the local media address.
+  const src = await page.getAttribute('#record-preview', 'src');
+  assert.match(src, /^\/local-media\?path=.*raw_capture\.mp4&t=\d+$/);
+  const status = await page.evaluate(async (s) => (await fetch(s, { headers: { Range: 'bytes=0-9' } })).status, src);
+  assert.equal(status, 206);
+  // The home panel counts it and offers to resume it.
+  await studio.openPanel('home');
+  assert.equal(await page.textContent('#home-project-count'), '1');
+  assert.equal(await page.isVisible('#resume-card'), true);
+  assert.match(await page.textContent('#resume-meta'), /^🎬 Tutorial AI: Generación Manual · .+ · Video listo · falta analizar con IA$/);
+});
+
+test('a project title with markup shows literally on its card and in the resume card', async () => {
+  const { page } = studio;
+  const [project] = await studio.call('ListProjects');
+  const title = '<img src=x onerror="window.__injected=1"><b>Negrita</b> & "comillas"';
+  await studio.call('SaveScript', project.project_dir, {
+    title,
+    description: '',
+    tags: [],
+    segments: [{ id: 1, start_sec: 0, end_sec: 2, narration: '<i>hola</i>', caption: '' }],
+    tokens_used: 0,
+  });
+  await studio.openPanel('record');
+  await page.click('#btn-refresh-projects');
+  const titleCell = page.locator('#record-projects .project-card .project-title');
+  await page.waitForFunction((t) => document.querySelector('#record-projects .project-title')?.textContent === t, title);
+  assert.equal(await titleCell.locator('*').count(), 0);
+  assert.equal(await page.textContent('#resume-title'), title);
+  assert.equal(await page.evaluate(() => window.__injected), undefined);
+  // Selecting it loads the script; the narration keeps its characters too.
+  await titleCell.click();
+  await page.waitForSelector('#segments .segment-card', { state: 'attached' });
+  assert.equal(await page.inputValue('#script-title'), title);
+  assert.equal(await page.inputValue('#segments .seg-narration'), '<i>hola</i>');
+  await studio.toast('success', `Proyecto "${title}" cargado exactamente donde lo dejaste.`);
+});
+
+test('two quick refreshes of the project list make one ListProjects call', async () => {
+  const { page } = studio;
+  await studio.openPanel('record');
+  // A slow listing, so the second press surely arrives while the first runs.
+  await studio.call('E2ESetDelay', 'ListProjects', 800);
+  const before = await studio.call('E2ECallCount', 'ListProjects');
+  await page.click('#btn-refresh-projects');
+  await page.click('#btn-refresh-projects');
+  await page.waitForTimeout(1500);
+  await studio.call('E2ESetDelay', 'ListProjects', 0);
+  assert.equal((await studio.call('E2ECallCount', 'ListProjects')) - before, 1);
+});
+
+test('deleting the selected project clears the selection', async () => {
+  const { page } = studio;
+  await studio.openPanel('record');
+  await page.click('#record-projects .project-card .project-delete');
+  await studio.toast('success', 'Grabación eliminada.');
+  await page.waitForFunction(() => !document.querySelector('#record-projects .project-card'));
+  assert.equal(await page.isVisible('#record-result'), false);
+  assert.equal(await page.textContent('.nav-item[data-panel="record"] .nav-badge'), '2');
+  assert.deepEqual(await studio.call('ListProjects'), []);
+});
