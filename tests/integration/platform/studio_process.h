@@ -25,6 +25,9 @@ class StudioProcess {
       args = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", binary()};
     } else {
       opts.extra_env.push_back("DISPLAY=" + display);
+      // Under the sanitizers GTK's and fontconfig's process-long caches read as
+      // leaks at exit; the headless run still checks the studio's own.
+      opts.extra_env.push_back("ASAN_OPTIONS=detect_leaks=0");
       args = {"-u", "WAYLAND_DISPLAY", binary()};
     }
     auto started = base::Process::Start(base::Context::Background(), "env", args, opts);
