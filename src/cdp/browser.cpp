@@ -1,10 +1,13 @@
 #include "cdp/browser.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "cdp/connection.h"
@@ -21,6 +24,33 @@ constexpr auto kStartLimit = 60s;
 constexpr auto kCloseLimit = 10s;
 // Time the killed helpers of the browser get to disappear.
 constexpr auto kGroupGoneLimit = 3s;
+
+// Any process of the group that is still running (zombies hold nothing and
+// are reaped by whoever inherited them, possibly much later).
+bool groupHasLiveMembers(int group) {
+  if (::kill(-group, 0) != 0) return false;
+  DIR* d = ::opendir("/proc");
+  if (!d) return false;
+  bool live = false;
+  while (dirent* e = ::readdir(d)) {
+    if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+    std::ifstream f(std::string("/proc/") + e->d_name + "/stat");
+    std::string line;
+    if (!std::getline(f, line)) continue;
+    auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    char state = '?';
+    int ppid = 0, pgrp = 0;
+    rest >> state >> ppid >> pgrp;
+    if (rest && pgrp == group && state != 'Z' && state != 'X') {
+      live = true;
+      break;
+    }
+  }
+  ::closedir(d);
+  return live;
+}
 
 std::string tail(const std::string& s, size_t n) { return s.size() <= n ? s : s.substr(s.size() - n); }
 
@@ -87,7 +117,7 @@ void Browser::Kill() {
     // Signalled helpers die a moment later; return only once none is left, so
     // that a closed browser never holds its profile folder.
     auto deadline = base::Clock::now() + kGroupGoneLimit;
-    while (::kill(-group, 0) == 0 && base::Clock::now() < deadline) {
+    while (groupHasLiveMembers(group) && base::Clock::now() < deadline) {
       ::kill(-group, SIGKILL);
       std::this_thread::sleep_for(10ms);
     }

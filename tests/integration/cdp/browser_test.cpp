@@ -470,8 +470,11 @@ TEST(BrowserLifecycle, ACrashEndsPendingWaits) {
   crash.join();
   ASSERT_FALSE(found.ok());
   EXPECT_EQ(found.error().text(), kBrowserClosed);
-  browser.reset();
-  EXPECT_TRUE(true);
+  // The pipe closes a moment before the process is reported as ended.
+  auto t0 = std::chrono::steady_clock::now();
+  while (!browser->Exited() && msSince(t0) < 5000) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(browser->Exited());
+  EXPECT_EQ(browser->Pages(bg()).error().text(), kBrowserClosed);
 }
 
 TEST(BrowserLifecycle, AProgramThatIsNoBrowserFailsToLaunch) {
