@@ -13,6 +13,7 @@ constexpr auto kScrollSlack = std::chrono::milliseconds(2500);
 // A listing walks the whole document; a page that stalls longer is unreadable.
 constexpr auto kListingLimit = std::chrono::seconds(20);
 constexpr auto kCursorLimit = std::chrono::seconds(5);
+constexpr auto kInsertLimit = std::chrono::seconds(5);
 
 }  // namespace
 
@@ -68,7 +69,7 @@ void typeHumanPaced(const base::Context& ctx, const cdp::Page& page, const cdp::
   if (chars.empty()) return;
   const auto pause = typingPause(chars.size());
   for (const auto& c : chars) {
-    if (page.InsertText(ctx, c)) {
+    if (page.WithTimeout(kInsertLimit).InsertText(ctx, c)) {
       (void)element.EnterText(ctx, text);
       return;
     }
