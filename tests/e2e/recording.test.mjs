@@ -56,9 +56,13 @@ test('record, pause, resume and stop from the page; the result card and the grid
   assert.equal(await page.textContent('#rec-pill'), 'GRABANDO EN VIVO');
   await page.waitForTimeout(1500);
 
-  // Stop pressed twice quickly (the bar's button and F10) stops once.
+  // Stop pressed twice quickly, then F10 as well: one StopRecording.
   const before = await studio.call('E2ECallCount', 'StopRecording');
-  await Promise.all([page.click('#float-stop'), studio.call('E2EEmit', 'studio:hotkey:stop', null)]);
+  await page.evaluate(() => {
+    document.getElementById('float-stop').click();
+    document.getElementById('float-stop').click();
+  });
+  await studio.call('E2EEmit', 'studio:hotkey:stop', null);
   await page.waitForSelector('#record-result:not([hidden])', { timeout: 120000 });
   await page.waitForSelector('#loading-overlay', { state: 'hidden' });
   assert.equal((await studio.call('E2ECallCount', 'StopRecording')) - before, 1);
