@@ -38,7 +38,7 @@ void DubCloudTest::fault(const std::string& path, int status, int count, int del
 base::Json DubCloudTest::requestsTo(const std::string& path) {
   base::Json out = base::Json::array();
   for (const auto& r : korvel::testing::CloudDevRequests(server_.url())) {
-    if (r["path"] == path) out.push_back(r);
+    if (r.value("path", "") == path) out.push_back(r);
   }
   return out;
 }

@@ -102,9 +102,10 @@ TEST_F(TranslateWaysTest, AnalysisWhenBothTranslationsFailThenAManualDraft) {
   ASSERT_EQ(analysed.size(), 1u);
   std::string language, hint;
   for (const auto& part : analysed[0]["parts"]) {
-    if (!part["text"].is_string()) continue;
-    if (part["name"] == "language") language = part["text"];
-    if (part["name"] == "context_hint") hint = part["text"];
+    auto text = part.find("text");  // file parts carry none
+    if (text == part.end() || !text->is_string()) continue;
+    if (part["name"] == "language") language = *text;
+    if (part["name"] == "context_hint") hint = *text;
   }
   EXPECT_EQ(language, "en");
   EXPECT_EQ(hint.rfind("DUBBING TASK: Produce the complete tutorial script and on-screen captions naturally in "
