@@ -223,7 +223,8 @@ base::Result<RecordingResult> Service::StopAndFinalize(const base::Context& ctx)
   r.raw_video_path = base::JoinPath(dir, "raw_capture.mp4");
   r.proxy_video_path = base::JoinPath(dir, "proxy_ai.mp4");
   r.events_json_path = base::JoinPath(dir, "events.json");
-  if (auto err = finalizeSegments(ctx, dir, segments, r.raw_video_path, "capture_concat.txt", cfg_.ffmpeg)) {
+  if (auto err = finalizeSegments(ctx, dir, withoutTracklessSegments(segments), r.raw_video_path,
+                                  "capture_concat.txt", cfg_.ffmpeg)) {
     return {RecordingResult{}, err};
   }
 
@@ -231,7 +232,9 @@ base::Result<RecordingResult> Service::StopAndFinalize(const base::Context& ctx)
                      std::string& resultPath) {
     if (segs.empty()) return;
     const std::string out = base::JoinPath(dir, output);
-    if (!finalizeSegments(ctx, dir, existingFiles(segs), out, listName, cfg_.ffmpeg)) resultPath = out;
+    if (!finalizeSegments(ctx, dir, withoutTracklessSegments(existingFiles(segs)), out, listName, cfg_.ffmpeg)) {
+      resultPath = out;
+    }
   };
   joinAux(webcamSegs, "webcam_raw.mp4", "webcam_concat.txt", r.webcam_video_path);
   joinAux(micSegs, "track_mic.m4a", "mic_concat.txt", r.mic_track_path);
