@@ -12,6 +12,7 @@
 
 #include "api/client.h"
 #include "autopilot/records.h"
+#include "base/progress.h"
 #include "base/context.h"
 #include "base/result.h"
 #include "cdp/switches.h"
@@ -20,7 +21,7 @@
 
 namespace korvel::autopilot {
 
-using ProgressFunc = std::function<void(const std::string& title, const std::string& detail, int percent)>;
+using ProgressFunc = base::ProgressFunc;
 // Asks the user (title, prompt, step number) and blocks until they decide:
 // true to continue, false to stop.
 using WaitForUserFunc = std::function<bool(const std::string& title, const std::string& prompt, int step)>;

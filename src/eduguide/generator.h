@@ -12,6 +12,7 @@
 
 #include "api/client.h"
 #include "api/records.h"
+#include "base/progress.h"
 #include "base/context.h"
 #include "base/result.h"
 #include "eduguide/guide.h"
@@ -19,7 +20,7 @@
 namespace korvel::eduguide {
 
 // Progress of a long operation: a title, a detail and a whole percentage.
-using ProgressFunc = std::function<void(const std::string& title, const std::string& detail, int percent)>;
+using ProgressFunc = base::ProgressFunc;
 // Finds the browser that prints the PDF (findHeadlessBrowser by default).
 using BrowserLocator = std::function<base::Result<std::string>()>;
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "base/progress.h"
 #include "base/context.h"
 #include "base/result.h"
 #include "render/assemble_request.h"
@@ -16,7 +17,7 @@
 namespace korvel::render {
 
 // (title, detail, whole percent 0..100); may be empty.
-using ProgressFunc = std::function<void(const std::string& title, const std::string& detail, int percent)>;
+using ProgressFunc = base::ProgressFunc;
 
 class Assembler {
  public:
