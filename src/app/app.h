@@ -10,6 +10,7 @@
 // by one lock held only while a field is read or replaced.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,8 @@
 #include "config/store.h"
 #include "platform/desktop.h"
 #include "platform/shell.h"
+#include "recorder/options.h"
+#include "render/assemble_request.h"
 
 namespace korvel::api {
 class Client;
@@ -116,6 +119,27 @@ class App {
   base::Result<api::ScriptResponse> LoadProjectScript(const std::string& projectDir);
   base::Error SaveScript(const std::string& projectDir, const api::ScriptResponse& script);
   base::Result<ProjectSummary> ImportVideoFile();
+
+  // Production flows
+  base::Result<std::string> StartRecording(const recorder::Options& opts);
+  base::Error PauseRecording();
+  base::Error ResumeRecording();
+  base::Result<recorder::RecordingResult> StopRecording();
+  base::Result<api::ScriptResponse> AnalyzeRecording(const std::string& projectDir, const std::string& language,
+                                                     const std::string& tone, const std::string& contextHint);
+  base::Result<api::TTSResponse> GenerateNarration(const std::string& projectDir, const std::string& voiceID,
+                                                   const std::string& style,
+                                                   const std::vector<api::TTSSegmentInput>& segments);
+  base::Result<render::AssembleResult> RenderSegmentedVideo(const render::AssembleRequest& req);
+  base::Result<api::PublishResponse> PublishToKorvel(const api::PublishRequest& req);
+  // The wait before a failed narration step is tried again; none sleeps on the context.
+  std::function<void(const base::Context&, std::chrono::milliseconds)> narrationRetryPause;
+
+  // Brand kit
+  config::BrandKit GetBrandKit();
+  base::Result<config::BrandKit> SaveBrandKit(const config::BrandKit& kit);
+  base::Result<config::BrandKit> SyncBrandKitFromCloud();
+  base::Result<std::string> SelectBrandFile(const std::string& kind);
 
   // Serves files of the projects folder at "/local-media?path=...".
   platform::LocalReply localMediaHandler(const platform::LocalRequest& req);

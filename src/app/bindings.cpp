@@ -29,6 +29,18 @@ platform::MethodTable BindMethods(App& app) {
       bind(app, "LoadProjectScript", &App::LoadProjectScript),
       bind(app, "SaveScript", &App::SaveScript),
       bind(app, "ImportVideoFile", &App::ImportVideoFile),
+      bind(app, "StartRecording", &App::StartRecording),
+      bind(app, "PauseRecording", &App::PauseRecording),
+      bind(app, "ResumeRecording", &App::ResumeRecording),
+      bind(app, "StopRecording", &App::StopRecording),
+      bind(app, "AnalyzeRecording", &App::AnalyzeRecording),
+      bind(app, "GenerateNarration", &App::GenerateNarration),
+      bind(app, "RenderSegmentedVideo", &App::RenderSegmentedVideo),
+      bind(app, "PublishToKorvel", &App::PublishToKorvel),
+      bind(app, "GetBrandKit", &App::GetBrandKit),
+      bind(app, "SaveBrandKit", &App::SaveBrandKit),
+      bind(app, "SyncBrandKitFromCloud", &App::SyncBrandKitFromCloud),
+      bind(app, "SelectBrandFile", &App::SelectBrandFile),
   };
 }
 

@@ -1,0 +1,112 @@
+// The brand kit as the page reads, saves and syncs it. It lives only in the
+// settings file; defaults and the tenant name fill what is missing on reading.
+#include "app/brand_kit_methods.h"
+
+#include "api/client.h"
+#include "api/http_client.h"
+#include "app/app.h"
+#include "base/files.h"
+#include "base/text.h"
+#include "config/folders.h"
+
+namespace korvel::app {
+
+BrandFileDialog brandFileDialog(const std::string& kind) {
+  if (kind == "intro" || kind == "outro") {
+    return {std::string("Seleccionar video de ") + (kind == "intro" ? "INTRO" : "OUTRO"), {"Videos (*.mp4, *.mov, *.mkv)", "*.mp4;*.mov;*.mkv"}};
+  }
+  return {"Seleccionar logo de marca",
+          {"Imágenes (*.png, *.jpg, *.jpeg, *.webp)", "*.png;*.jpg;*.jpeg;*.webp"}};
+}
+
+std::string brandAssetExtension(const std::string& contentType) {
+  const std::string type = base::ToLowerAscii(contentType);
+  if (type.find("jpeg") != std::string::npos || type.find("jpg") != std::string::npos) return ".jpg";
+  if (type.find("webp") != std::string::npos) return ".webp";
+  return ".png";
+}
+
+base::Result<std::string> downloadBrandAssetTo(const base::Context& ctx, const std::string& url,
+                                               const std::string& folder) {
+  if (!base::StartsWith(url, "http://") && !base::StartsWith(url, "https://")) return std::string();
+  api::HttpClient http(kBrandDownloadLimit);
+  api::HttpRequest req;
+  req.url = url;
+  req.max_body_bytes = kMaxBrandAssetBytes;
+  req.max_error_body_bytes = 4096;
+  TRY(api::HttpResponse res, http.Do(ctx, req));
+  if (res.status >= 400) return base::Errorf("HTTP %d descargando logo", res.status);
+  RETURN_IF_ERROR(base::MkdirAll(folder, 0755));
+  const std::string path = base::JoinPath(folder, kBrandLogoBaseName + brandAssetExtension(res.Header("Content-Type")));
+  RETURN_IF_ERROR(base::WriteFileAtomic(path, res.body, 0644));
+  return path;
+}
+
+base::Result<std::string> downloadBrandAsset(const base::Context& ctx, const std::string& url) {
+  return downloadBrandAssetTo(ctx, url, config::BrandAssetsDir());
+}
+
+config::BrandKit App::GetBrandKit() {
+  auto state = cfg_.Load();
+  const std::string& tenant = state.value().tenant_name;
+  if (state.ok() && state.value().brand_kit) {
+    config::BrandKit kit = state.value().brand_kit->Normalize();
+    if (base::TrimSpace(kit.brand_name).empty() && !tenant.empty()) kit.brand_name = tenant;
+    return kit;
+  }
+  config::BrandKit kit = config::DefaultBrandKit();
+  if (!tenant.empty()) kit.brand_name = tenant;
+  return kit;
+}
+
+base::Result<config::BrandKit> App::SaveBrandKit(const config::BrandKit& kit) {
+  config::BrandKit normalized = kit.Normalize();
+  auto state = cfg_.Load();
+  // Saving over settings that could not be read would lose the session.
+  if (!state.ok()) return base::Result<config::BrandKit>(std::move(normalized), state.error());
+  config::State next = std::move(state).value();
+  next.brand_kit = normalized;
+  base::Error err = cfg_.Save(next);
+  return base::Result<config::BrandKit>(std::move(normalized), std::move(err));
+}
+
+base::Result<config::BrandKit> App::SyncBrandKitFromCloud() {
+  const base::Context ctx = shellContext().value_or(base::Context::Background());
+  config::BrandKit kit = GetBrandKit();
+  auto me = client_->GetMe(ctx);
+  if (!me.ok()) return base::Result<config::BrandKit>(std::move(kit), me.error());
+
+  auto takeTrimmed = [](std::string& field, const std::string& value) {
+    std::string trimmed = base::TrimSpace(value);
+    if (!trimmed.empty()) field = std::move(trimmed);
+  };
+  takeTrimmed(kit.brand_name, me->tenant_name);
+  if (me->brand_kit) {
+    const api::CloudBrandKit& cloud = *me->brand_kit;
+    takeTrimmed(kit.brand_name, cloud.brand_name);
+    takeTrimmed(kit.tagline, cloud.tagline);
+    takeTrimmed(kit.primary_color, cloud.primary_color);
+    takeTrimmed(kit.secondary_color, cloud.secondary_color);
+    takeTrimmed(kit.text_color, cloud.text_color);
+    const std::string logo = base::TrimSpace(cloud.logo_url);
+    if (!logo.empty()) {
+      kit.logo_url = logo;
+      // A logo that cannot be fetched keeps the one the kit had.
+      auto path = downloadBrandAsset(ctx, logo);
+      if (path.ok() && !path.value().empty()) kit.logo_path = path.value();
+    }
+  }
+  kit.synced_from_cloud = true;
+  return SaveBrandKit(kit);
+}
+
+base::Result<std::string> App::SelectBrandFile(const std::string& kind) {
+  auto ctx = shellContext();
+  if (!ctx || !shell_) return std::string();
+  const BrandFileDialog dialog = brandFileDialog(kind);
+  auto chosen = shell_->OpenFileDialog(*ctx, dialog.title, dialog.filter);
+  if (!chosen.ok()) return chosen.error();
+  return base::TrimSpace(chosen.value());
+}
+
+}  // namespace korvel::app
