@@ -75,10 +75,12 @@ export function buildNavigation() {
 
 // Shows one panel and hides the others.
 export async function showPanel(key, { scrollTop = false } = {}) {
+  // Panels share one scroll area: a panel opened anew starts at its top.
+  const changed = key !== currentPanel;
   currentPanel = key;
   for (const panel of document.querySelectorAll('.panel')) panel.hidden = panel.dataset.panel !== key;
   for (const item of document.querySelectorAll('.nav-item')) item.classList.toggle('active', item.dataset.panel === key);
-  if (scrollTop) $('content')?.scrollTo?.({ top: 0 });
+  if (scrollTop || changed) $('content')?.scrollTo?.({ top: 0 });
   const hooks = panelHooks[key] || {};
   if (hooks.beforeShow) hooks.beforeShow();
   refreshUi();
