@@ -110,7 +110,7 @@ base::Result<std::unique_ptr<Browser>> Browser::Launch(const base::Context& ctx,
   if (!started.ok()) {
     ::close(to_browser[1]);
     ::close(from_browser[0]);
-    return base::Errorf("no se pudo iniciar el navegador: %w", started.error());
+    return started.error();  // callers name the step ("no se pudo iniciar el navegador: ...")
   }
 
   std::unique_ptr<Browser> browser(new Browser());

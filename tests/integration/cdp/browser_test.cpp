@@ -488,7 +488,8 @@ TEST(BrowserLifecycle, AProgramThatIsNoBrowserFailsToLaunch) {
   opts.exec_path = profile.file("missing-browser");
   launched = Browser::Launch(bg(), opts);
   ASSERT_FALSE(launched.ok());
-  EXPECT_EQ(launched.error().text().rfind("no se pudo iniciar el navegador: ", 0), 0u) << launched.error().text();
+  EXPECT_NE(launched.error().text().find("missing-browser"), std::string::npos) << launched.error().text();
+  EXPECT_TRUE(launched.error().isNotFound()) << launched.error().text();
 
   opts.exec_path = testing::HeadlessOptions(profile.path()).exec_path;
   opts.user_data_dir.clear();
