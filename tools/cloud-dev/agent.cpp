@@ -20,6 +20,9 @@ bool isField(const api::AgentElement& e) {
   return type.empty() || type == "text" || type == "email" || type == "password" || type == "search";
 }
 
+constexpr const char* kTypedEmail = "demo@korvel.dev";
+constexpr const char* kTypedText = "KORVEL demo";
+
 std::string label(const api::AgentElement& e) {
   std::string t = base::TrimSpace(e.text);
   if (!t.empty()) return t;
@@ -48,8 +51,10 @@ api::AgentStepResponse DecideStep(const api::AgentStepRequest& req, bool already
   const api::AgentElement* next = nullptr;
   for (const auto& e : req.elements) {
     std::string l = label(e);
-    bool used = std::any_of(req.history.begin(), req.history.end(),
-                            [&](const api::AgentHistoryItem& h) { return h.target == l; });
+    // A field the agent filled shows the typed value as its text from then on.
+    bool filled = isField(e) && (l == kTypedEmail || l == kTypedText);
+    bool used = filled || std::any_of(req.history.begin(), req.history.end(),
+                                      [&](const api::AgentHistoryItem& h) { return h.target == l; });
     if (!used) {
       next = &e;
       break;
@@ -70,7 +75,7 @@ api::AgentStepResponse DecideStep(const api::AgentStepRequest& req, bool already
   r.is_destructive = contains(l, "eliminar") || contains(l, "borrar") || contains(l, "delete") || contains(l, "remove");
   if (isField(*next)) {
     r.action = "type";
-    r.value = base::ToLowerAscii(next->type) == "email" ? "demo@korvel.dev" : "KORVEL demo";
+    r.value = base::ToLowerAscii(next->type) == "email" ? kTypedEmail : kTypedText;
     r.caption = en ? fmt::format("Type in {}", l) : fmt::format("Escribir en {}", l);
     r.narration = en ? fmt::format("We type \"{}\" in the field {}.", r.value, l)
                      : fmt::format("Escribimos «{}» en el campo {}.", r.value, l);
