@@ -80,6 +80,36 @@ test('a project title with markup shows literally on its card and in the resume 
   await studio.toast('success', `Proyecto "${title}" cargado exactamente donde lo dejaste.`);
 });
 
+test('resuming opens the script panel for a script still without voices, publish once every segment has one', async () => {
+  const { page } = studio;
+  await studio.openPanel('home');
+  assert.match(await page.textContent('#resume-meta'), / · Guion listo · falta generar voz IA$/);
+  await page.click('#btn-resume');
+  await page.waitForSelector('#panel-script:not([hidden])');
+  assert.equal(await page.locator('#segments .segment-card').count(), 1);
+  // Banners of a selected project with an unvoiced script.
+  assert.equal(await page.textContent('#banner-script .banner-title'), 'Paso 1 pendiente: conecta tu cuenta de KORVEL Cloud');
+  await studio.openPanel('publish');
+  assert.equal(
+    await page.textContent('#banner-publish .banner-title'),
+    'Atención: aún no has generado el audio de narración (Paso 3)',
+  );
+  assert.equal(await page.isDisabled('#btn-render'), false);
+  assert.equal(await page.isDisabled('#btn-publish'), true);
+
+  const [project] = await studio.call('ListProjects');
+  const script = await studio.call('LoadProjectScript', project.project_dir);
+  script.segments[0].audio_path = project.raw_video_path;
+  script.segments[0].audio_dur_sec = 2.5;
+  await studio.call('SaveScript', project.project_dir, script);
+  await studio.openPanel('home');
+  await page.click('#btn-resume');
+  await page.waitForSelector('#panel-publish:not([hidden])');
+  assert.equal(await page.textContent('#banner-publish .banner-title'), 'Listo para renderizar tu tutorial HD');
+  assert.equal(await page.textContent('.nav-item[data-panel="script"] .nav-badge'), '✓');
+  assert.equal(await page.textContent('#segments .voice-badge'), 'Voz lista (2.5s)');
+});
+
 test('two quick refreshes of the project list make one ListProjects call', async () => {
   const { page } = studio;
   await studio.openPanel('record');
