@@ -228,15 +228,7 @@ void App::setStopHotkeys(std::function<void()> release) {
   stopHotkeys_ = std::move(release);
 }
 
-void App::setCancelDubbing(base::CancelFunc cancel) {
-  base::CancelFunc previous;
-  {
-    std::lock_guard<std::mutex> lock(job_mu_);
-    previous = std::move(cancelDubbing_);
-    cancelDubbing_ = std::move(cancel);
-  }
-  if (previous) previous();
-}
+void App::setCancelDubbing(base::CancelFunc cancel) { (void)beginDubbingJob(std::move(cancel)); }
 
 void App::clearCancelDubbing() {
   base::CancelFunc cancel;

@@ -10,6 +10,7 @@
 // by one lock held only while a field is read or replaced.
 #pragma once
 
+#include <cstdint>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -22,9 +23,15 @@
 #include "app/app_status.h"
 #include "app/continue_queue.h"
 #include "app/project_summary.h"
+#include "autopilot/records.h"
 #include "base/context.h"
+#include "base/progress.h"
 #include "base/result.h"
 #include "config/store.h"
+#include "dubbing/dub_records.h"
+#include "dubbing/job_records.h"
+#include "dubbing/languages.h"
+#include "eduguide/guide.h"
 #include "platform/desktop.h"
 #include "platform/shell.h"
 #include "recorder/options.h"
@@ -160,6 +167,35 @@ class App {
   // The shell's run context; none before startup.
   std::optional<base::Context> shellContext() const;
 
+  // ---- Autopilot, dubbing and guide operations (autopilot_ops.cpp,
+  // dubbing_ops.cpp, guide_ops.cpp) ----
+  // One run at a time: a second start while a run is going is refused.
+  base::Result<autopilot::RunResult> StartAutopilot(const autopilot::RunRequest& req);
+  void ContinueAutopilot(bool answer);
+  void StopAutopilot();
+  // The run's question to the user: shows the window, tells the page, and
+  // waits for an answer on `queue` or the end of `runCtx`.
+  std::function<bool(const std::string&, const std::string&, int)> autopilotWaitForUser(
+      const base::Context& runCtx, std::shared_ptr<ContinueQueue> queue);
+
+  std::vector<dubbing::LanguageOption> GetDubLanguages();
+  base::Result<std::vector<dubbing::DubSummary>> ListProjectDubs(const std::string& projectDir);
+  base::Result<dubbing::DubProject> LoadProjectDub(const std::string& projectDir, const std::string& code);
+  base::Error SaveProjectDub(const dubbing::DubProject& project);
+  base::Error DeleteProjectDub(const std::string& projectDir, const std::string& code);
+  // The three dubbing jobs; starting one cancels the one running.
+  base::Result<dubbing::DubProject> TranslateProjectDub(const dubbing::TranslateRequest& req);
+  base::Result<dubbing::DubProject> GenerateDubVoices(const dubbing::GenerateVoicesRequest& req);
+  base::Result<dubbing::RenderResult> RenderDubVideo(const dubbing::RenderRequest& req);
+  void CancelDubbing();
+
+  base::Result<eduguide::EduGuide> GenerateEduGuide(const eduguide::GenerateRequest& req);
+  base::Result<eduguide::EduGuide> LoadEduGuide(const std::string& projectDir);
+  base::Error SaveEduGuide(const std::string& projectDir, const eduguide::EduGuide& guide);
+  base::Result<std::string> RecaptureGuideFrame(const std::string& projectDir, int stepId, double seconds);
+  base::Result<eduguide::ExportResult> ExportEduGuide(const eduguide::ExportRequest& req);
+  // ---- end of Autopilot, dubbing and guide operations ----
+
   // The long-lived services, for the operations of other features.
   config::Store& cfg() { return cfg_; }
   api::Client& client() { return *client_; }
@@ -186,6 +222,19 @@ class App {
   base::CancelFunc cancelAutopilot_;
   base::CancelFunc cancelDubbing_;
   std::shared_ptr<ContinueQueue> userContinueCh_;
+  // Autopilot and dubbing job bookkeeping (autopilot_ops.cpp, dubbing_ops.cpp),
+  // under job_mu_: whether a run holds the Autopilot, and which job holds the
+  // dubbing cancel, so a job that ends forgets only its own.
+  bool autopilotRunning_ = false;
+  uint64_t dubbingJob_ = 0;
+  bool claimAutopilot();
+  void releaseAutopilot();
+  uint64_t beginDubbingJob(base::CancelFunc cancel);
+  void endDubbingJob(uint64_t job);
+  template <typename Call>
+  auto runDubbingJob(Call call);
+  // A progress callback that forwards every report to emitProgress.
+  base::ProgressFunc pageProgress();
 
   AppEffects effects_;
   platform::Shell* shell_ = nullptr;

@@ -6,8 +6,11 @@
 #include "api/client.h"
 #include "app/app.h"
 #include "app/bindings.h"
+#include "autopilot/runner.h"
 #include "config/store.h"
+#include "dubbing/service.h"
 #include "embedded/frontend.h"
+#include "eduguide/generator.h"
 #include "platform/gtk_shell.h"
 #include "platform/headless_shell.h"
 #include "recorder/service.h"
@@ -23,7 +26,15 @@ std::unique_ptr<App> NewApp() {
   recorderConfig.desktop = effects.desktop;
   auto recorder = std::make_shared<recorder::Service>(recorderConfig);
   auto renderer = std::make_shared<render::Assembler>();
-  return std::make_unique<App>(config::NewStore(), client, recorder, renderer, std::move(effects));
+  autopilot::RunnerConfig runnerConfig;
+  runnerConfig.desktop = effects.desktop;
+  auto runner = std::make_shared<autopilot::Runner>(*client, *recorder, runnerConfig);
+  auto app = std::make_unique<App>(config::NewStore(), client, recorder, renderer, std::move(effects));
+  // The runner keeps references to the client and the recorder; the app holds both for as long.
+  app->autopilot = std::move(runner);
+  app->eduGuide = std::make_shared<eduguide::Generator>(client);
+  app->dubbing = std::make_shared<dubbing::Service>(client, std::make_shared<render::Assembler>());
+  return app;
 }
 
 platform::AppOptions StudioOptions(App& app) {

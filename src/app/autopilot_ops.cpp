@@ -1,0 +1,126 @@
+// The Autopilot from the page: a run in its own project folder with the studio
+// window out of the way, the user's answers to the run's questions through the
+// one-place continue queue, and stopping through the run's cancel (the page,
+// F10 during the run, or closing the window). Only one run at a time: the
+// recorder and the controlled browser's profile are shared, so a second start
+// during a run is refused instead of disturbing the first.
+#include <memory>
+
+#include "app/app.h"
+#include "app/workspace.h"
+#include "autopilot/runner.h"
+#include "base/text.h"
+#include "recorder/hotkeys.h"
+
+namespace korvel::app {
+
+inline constexpr const char* kAutopilotAlreadyRunning =
+    "ya hay un Piloto Automático en curso: detenlo o espera a que termine antes de iniciar otro";
+inline constexpr const char* kAutopilotUnavailable = "el Piloto Automático no está disponible";
+
+namespace {
+
+// Runs `fn` when the scope ends, however it ends.
+template <typename Fn>
+class OnScopeExit {
+ public:
+  explicit OnScopeExit(Fn fn) : fn_(std::move(fn)) {}
+  ~OnScopeExit() { fn_(); }
+  OnScopeExit(const OnScopeExit&) = delete;
+  OnScopeExit& operator=(const OnScopeExit&) = delete;
+
+ private:
+  Fn fn_;
+};
+
+}  // namespace
+
+bool App::claimAutopilot() {
+  std::lock_guard<std::mutex> lock(job_mu_);
+  if (autopilotRunning_) return false;
+  autopilotRunning_ = true;
+  return true;
+}
+
+void App::releaseAutopilot() {
+  std::lock_guard<std::mutex> lock(job_mu_);
+  autopilotRunning_ = false;
+}
+
+base::Result<autopilot::RunResult> App::StartAutopilot(const autopilot::RunRequest& req) {
+  if (!autopilot) return base::Error(kAutopilotUnavailable);
+  // Claimed before anything else, so a refused start leaves no folder and no
+  // changed settings behind.
+  if (!claimAutopilot()) return base::Error(kAutopilotAlreadyRunning);
+  OnScopeExit release([this] { releaseAutopilot(); });
+
+  const std::string url = base::TrimSpace(req.url);
+  if (!url.empty()) {
+    // The form offers the last address next time; failing to keep it is not
+    // worth stopping the run for.
+    auto state = cfg_.Load();
+    if (state.ok()) {
+      config::State updated = state.value();
+      updated.last_autopilot_url = url;
+      (void)cfg_.Save(updated);
+    }
+  }
+
+  auto dir = newProjectDir();
+  if (!dir.ok()) return base::Result<autopilot::RunResult>(autopilot::RunResult{}, dir.error());
+
+  auto [runCtx, cancel] = base::Context::WithCancel(shellContext().value_or(base::Context::Background()));
+  setCancelAutopilot(cancel);
+  auto queue = std::make_shared<ContinueQueue>();
+  setUserContinueQueue(queue);
+  if (effects_.setCaptureExclusion) effects_.setCaptureExclusion(true);
+  MinimizeApp();
+
+  OnScopeExit cleanUp([this, cancel = cancel] {
+    clearHotkeys();
+    setCancelAutopilot(nullptr);
+    setUserContinueQueue(nullptr);
+    cancel();  // the run is over: its context goes with it
+    if (effects_.setCaptureExclusion) effects_.setCaptureExclusion(false);
+    withShell([](platform::Shell& s, const base::Context& ctx) {
+      s.WindowUnminimise(ctx);
+      s.WindowShow(ctx);
+    });
+  });
+
+  clearHotkeys();
+  if (effects_.desktop) {
+    // F10 stops the run directly; F9 has nothing to pause during a run.
+    setStopHotkeys(recorder::StartHotkeys(*effects_.desktop, nullptr, [this] { StopAutopilot(); }));
+  }
+  return autopilot->Run(runCtx, dir.value(), req, pageProgress(), autopilotWaitForUser(runCtx, queue));
+}
+
+std::function<bool(const std::string&, const std::string&, int)> App::autopilotWaitForUser(
+    const base::Context& runCtx, std::shared_ptr<ContinueQueue> queue) {
+  return [this, runCtx, queue](const std::string& reason, const std::string& prompt, int step) {
+    withShell([](platform::Shell& s, const base::Context& ctx) {
+      s.WindowUnminimise(ctx);
+      s.WindowShow(ctx);
+    });
+    base::Json payload = base::Json::object();
+    payload["reason"] = reason;
+    payload["prompt"] = prompt;
+    payload["step_number"] = step;
+    emitEvent(kEventAutopilotNeedsUser, payload);
+
+    std::optional<bool> answer = queue ? queue->Take(runCtx) : std::nullopt;
+    // A stopped run answers false even when a "continue" was already waiting.
+    if (runCtx.Done() || !answer || !*answer) return false;
+    MinimizeApp();
+    return true;
+  };
+}
+
+void App::ContinueAutopilot(bool answer) {
+  if (auto queue = userContinueQueue()) queue->TryPut(answer);
+}
+
+void App::StopAutopilot() { stopAutopilotJob(); }
+
+}  // namespace korvel::app
