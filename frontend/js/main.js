@@ -2,7 +2,7 @@
 // studio's events and loads the first data in a fixed order.
 import { on } from './bridge.js';
 import { hideLoading, initFeedback, openIntervention, showLoading } from './feedback.js';
-import { buildNavigation, refreshUi, setNavigationServices, showPanel } from './nav.js';
+import { buildNavigation, refreshUi, setNavigationServices } from './nav.js';
 import { listProjects } from './projects.js';
 import { loadStatus, onAccount } from './status.js';
 import { initAutopilot, restoreDraft } from './panels/autopilot.js';
@@ -67,4 +67,3 @@ async function start() {
 }
 
 start();
-export { showPanel };

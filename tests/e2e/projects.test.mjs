@@ -133,3 +133,18 @@ test('deleting the selected project clears the selection', async () => {
   assert.equal(await page.textContent('.nav-item[data-panel="record"] .nav-badge'), '2');
   assert.deepEqual(await studio.call('ListProjects'), []);
 });
+
+test('discarding from the script panel deletes the project and starts over in the recording panel', async () => {
+  const { page } = studio;
+  await studio.importFixtureVideo();
+  await studio.openPanel('script');
+  assert.match(await page.getAttribute('#script-preview', 'src'), /^\/local-media\?path=/);
+  await page.click('#btn-script-discard');
+  await studio.toast('success', 'Grabación descartada. Ya puedes fabricar el video nuevamente.');
+  await page.waitForSelector('#panel-record:not([hidden])');
+  assert.equal(await page.isVisible('#record-result'), false);
+  assert.equal(await page.textContent('#rec-pill'), 'Listo para grabar');
+  assert.equal(await page.getAttribute('#script-preview', 'src'), null);
+  assert.deepEqual(await studio.call('ListProjects'), []);
+  assert.equal(await page.textContent('#record-projects'), 'Todavía no tienes grabaciones guardadas en tu PC.');
+});

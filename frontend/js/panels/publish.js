@@ -4,11 +4,7 @@
 // ("final-preview") that selecting a project fills.
 //
 // To be filled: the render options, the render request, the effect badges
-// and the publication form.
-import { onProjectSelected, onScriptLoaded } from '../projects.js';
+// (follow onProjectSelected and onScriptLoaded of projects.js) and the
+// publication form.
 
-export function initPublish() {
-  // The effect badges follow the selected project and its script.
-  onProjectSelected(() => {});
-  onScriptLoaded(() => {});
-}
+export function initPublish() {}

@@ -2,7 +2,7 @@
 // recording controls and timer, the result card, discarding, importing and
 // the saved projects grid.
 import { call } from '../bridge.js';
-import { hideLoading, reportError, showLoading, toast, withOverlay } from '../feedback.js';
+import { reportError, showLoading, toast, withOverlay } from '../feedback.js';
 import {
   enterFloating,
   initFloating,
@@ -335,5 +335,4 @@ export function initRecord() {
   setPill('Listo para grabar');
   setTimers('00:00:00');
   updateTargetLabel();
-  hideLoading();
 }
