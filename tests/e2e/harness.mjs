@@ -52,7 +52,9 @@ export async function startStudio({ display = false } = {}) {
   page.on('console', (m) => {
     if (m.type() === 'error') consoleErrors.push(m.text());
   });
-  page.on('pageerror', (e) => consoleErrors.push(String(e)));
+  // Uncaught errors of the page fail the test file when the studio stops.
+  const pageErrors = [];
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
   await page.goto(proc.launch);
   await page.waitForSelector('body[data-loaded="true"]', { timeout: 30000 });
 
@@ -116,12 +118,14 @@ export async function startStudio({ display = false } = {}) {
       await page.waitForSelector('#loading-overlay', { state: 'hidden', timeout: 30000 });
     },
     async stop() {
+      if (process.env.KORVEL_E2E_SHOW_CONSOLE) console.log(consoleErrors.join('\n'));
       await browser.close().catch(() => {});
       await new Promise((resolve) => {
         if (proc.child.exitCode !== null) return resolve();
         proc.child.on('exit', resolve);
         proc.child.kill('SIGTERM');
       });
+      if (pageErrors.length) throw new Error(`uncaught errors in the page:\n${pageErrors.join('\n')}`);
     },
   };
   return studio;
