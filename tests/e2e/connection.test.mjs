@@ -76,6 +76,27 @@ test('disconnecting returns to the forms and resets the tokens', async () => {
   assert.equal(await page.textContent('.nav-item[data-panel="connect"] .nav-badge'), '1');
 });
 
+test('e-mail and password connect too, and the tenant URL is refilled from the status', async () => {
+  const { page } = studio;
+  await page.click('#mode-password');
+  assert.equal(await page.isVisible('#form-code'), false);
+  await page.fill('#connect-url', studio.info.cloud);
+  await page.fill('#connect-email', 'demo@korvel.dev');
+  await page.fill('#connect-password', 'incorrecta');
+  await page.click('#btn-connect-password');
+  await studio.toast('error', 'correo o contraseña incorrectos');
+  await page.fill('#connect-password', 'demo1234');
+  await page.click('#btn-connect-password');
+  await studio.toast('success', 'Conectado correctamente a KORVEL Cloud.');
+  await page.waitForSelector('#connected-card:not([hidden])');
+  assert.equal(await page.inputValue('#connect-url'), studio.info.cloud);
+  assert.equal(await page.inputValue('#connect-password'), '');
+  await page.click('#btn-refresh-account');
+  await studio.toast('success', 'Datos de tu tenant actualizados.');
+  await page.click('#btn-disconnect');
+  await page.waitForSelector('#connect-forms:not([hidden])');
+});
+
 test('the onboarding buttons open cloud pages in the system browser', async () => {
   const { page } = studio;
   await page.click('[data-onboarding="code"]');
