@@ -1,0 +1,126 @@
+// A manual recording from the application on a private X screen: F9 and F10
+// reach the page as events, the page's pause and resume make two segments,
+// and the stopped recording is a listed project with its video and proxy.
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/workspace.h"
+#include "base/files.h"
+#include "flows_fixture.h"
+#include "media/probe.h"
+#include "platform/desktop_x11.h"
+#include "support/xvfb_server.h"
+
+namespace korvel::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 8s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(25ms);
+  }
+  return true;
+}
+
+class RecordingFlowTest : public HomeFixture {
+ protected:
+  void SetUp() override {
+    HomeFixture::SetUp();
+    auto started = testing::XvfbServer::Start(320, 180);
+    ASSERT_TRUE(started.ok()) << started.error().text();
+    xvfb = std::move(started.value());
+    desktop = std::make_unique<platform::X11Desktop>(xvfb->display());
+    ASSERT_TRUE(desktop->connected());
+    recorder::ServiceConfig cfg;
+    cfg.desktop = desktop.get();
+    AppEffects effects;
+    effects.desktop = desktop.get();
+    app = std::make_unique<App>(config::NewStore(), std::make_shared<api::Client>(),
+                                std::make_shared<recorder::Service>(cfg), std::make_shared<render::Assembler>(),
+                                effects);
+    app->setShell(&shell);
+    app->startup(base::Context::Background());
+    // The page: F9 pauses or resumes, whichever applies.
+    shell.onEvent = [this](const std::string& name) {
+      if (name != kEventHotkeyPause) return;
+      base::Error err = app->recorder().IsPaused() ? app->ResumeRecording() : app->PauseRecording();
+      EXPECT_FALSE(err) << err.text();
+    };
+  }
+  void TearDown() override {
+    {
+      std::lock_guard<std::mutex> lock(shell.eventsMu);
+      shell.onEvent = nullptr;
+    }
+    if (app) app->shutdown(base::Context::Background());
+    app.reset();
+    desktop.reset();
+    HomeFixture::TearDown();
+  }
+
+  // Presses `key` until `event` has been emitted `n` times in all (the key
+  // grab starts a moment after the recording).
+  void pressUntil(const char* key, const char* event, size_t n) {
+    for (int i = 0; i < 20 && shell.count(event) < n; ++i) {
+      auto r = xvfb->Run("xdotool", {"key", key});
+      ASSERT_TRUE(r.ok()) << r.error().text();
+      shell.waitFor(event, n, 1500ms);
+    }
+    ASSERT_EQ(shell.count(event), n) << key << " did not reach the page as " << event;
+  }
+
+  std::unique_ptr<testing::XvfbServer> xvfb;
+  std::unique_ptr<platform::X11Desktop> desktop;
+  EventShell shell;
+  std::unique_ptr<App> app;
+};
+
+TEST_F(RecordingFlowTest, HotkeysPauseResumeAndStopIntoAListedProject) {
+  recorder::Options opts;
+  opts.fps = 15;
+  auto dir = app->StartRecording(opts);
+  ASSERT_TRUE(dir.ok()) << dir.error().text();
+  EXPECT_EQ(base::DirName(dir.value()), projects);
+  EXPECT_TRUE(app->GetStatus().is_recording);
+  ASSERT_TRUE(eventually([&] { return base::PathExists(base::JoinPath(*dir, "capture_seg_001.mp4")); }));
+  std::this_thread::sleep_for(700ms);
+
+  pressUntil("F9", kEventHotkeyPause, 1);
+  ASSERT_TRUE(eventually([&] { return app->recorder().IsPaused(); })) << "the page's pause";
+  std::this_thread::sleep_for(300ms);
+  pressUntil("F9", kEventHotkeyPause, 2);
+  ASSERT_TRUE(eventually([&] { return !app->recorder().IsPaused(); })) << "the page's resume";
+  ASSERT_TRUE(eventually([&] { return base::PathExists(base::JoinPath(*dir, "capture_seg_002.mp4")); }));
+  std::this_thread::sleep_for(700ms);
+
+  pressUntil("F10", kEventHotkeyStop, 1);
+  auto result = app->StopRecording();
+  ASSERT_TRUE(result.ok()) << result.error().text();
+  EXPECT_FALSE(app->GetStatus().is_recording);
+  EXPECT_EQ(result->project_dir, dir.value());
+  EXPECT_GT(result->duration_sec, 1.0);
+
+  auto listed = app->ListProjects();
+  ASSERT_TRUE(listed.ok()) << listed.error().text();
+  ASSERT_EQ(listed->size(), 1u);
+  const ProjectSummary& p = listed->front();
+  EXPECT_EQ(p.project_dir, dir.value());
+  EXPECT_EQ(p.raw_video_path, base::JoinPath(*dir, kRawCaptureFile));
+  EXPECT_NEAR(media::ProbeVideoDuration(base::Context::Background(), p.raw_video_path), result->duration_sec, 0.5);
+  EXPECT_EQ(p.proxy_video_path, base::JoinPath(*dir, kProxyFile));
+  EXPECT_GT(p.proxy_size_mb, 0);
+  EXPECT_GT(p.raw_size_mb, 0);
+
+  // The keys were released with the stop: F9 no longer reaches the page.
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(xvfb->Run("xdotool", {"key", "F9"}).ok());
+  EXPECT_FALSE(shell.waitFor(kEventHotkeyPause, 3, 700ms));
+}
+
+}  // namespace
+}  // namespace korvel::app
