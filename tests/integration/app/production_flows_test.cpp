@@ -192,5 +192,25 @@ TEST_F(NarrationTest, AStepFailingTwiceStopsWithItsIdAndKeepsTheClipsBefore) {
   EXPECT_THAT(shell.percents(), ElementsAre(0, 33)) << "no report for a step never tried, no final report";
 }
 
+TEST_F(NarrationTest, APublicationThatFailsReportsOnlyItsStart) {
+  api::PublishRequest req;
+  req.video_path = base::JoinPath(project, "no-existe.mp4");
+  req.title = "Sin video";
+  auto published = app->PublishToKorvel(req);
+  ASSERT_FALSE(published.ok());
+  EXPECT_THAT(shell.progress(), ElementsAre(Progress{"Subiendo video final a KORVEL Cloud...",
+                                                     "Transfiriendo 0.0 MB al banco de medios de tu tenant", 50}));
+  EXPECT_TRUE(received("/api/studio/publish").empty());
+
+  // A refusal of the cloud reaches the page unchanged.
+  testing::MakeTestVideo(req.video_path, 1.0, 64, 36);
+  testing::CloudDevFault(cloud.url(), "/api/studio/publish", 413, R"({"message":"video demasiado grande"})");
+  shell.clearEvents();
+  published = app->PublishToKorvel(req);
+  ASSERT_FALSE(published.ok());
+  EXPECT_THAT(published.error().text(), HasSubstr("video demasiado grande"));
+  EXPECT_THAT(shell.percents(), ElementsAre(50));
+}
+
 }  // namespace
 }  // namespace korvel::app

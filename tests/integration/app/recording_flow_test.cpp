@@ -90,6 +90,12 @@ TEST_F(RecordingFlowTest, HotkeysPauseResumeAndStopIntoAListedProject) {
   ASSERT_TRUE(eventually([&] { return base::PathExists(base::JoinPath(*dir, "capture_seg_001.mp4")); }));
   std::this_thread::sleep_for(700ms);
 
+  // A second start is refused and leaves the running recording and its keys alone.
+  auto second = app->StartRecording(opts);
+  ASSERT_FALSE(second.ok());
+  EXPECT_EQ(second.error().text(), recorder::kErrAlreadyRecording);
+  EXPECT_TRUE(app->GetStatus().is_recording);
+
   pressUntil("F9", kEventHotkeyPause, 1);
   ASSERT_TRUE(eventually([&] { return app->recorder().IsPaused(); })) << "the page's pause";
   std::this_thread::sleep_for(300ms);
@@ -107,7 +113,7 @@ TEST_F(RecordingFlowTest, HotkeysPauseResumeAndStopIntoAListedProject) {
 
   auto listed = app->ListProjects();
   ASSERT_TRUE(listed.ok()) << listed.error().text();
-  ASSERT_EQ(listed->size(), 1u);
+  ASSERT_EQ(listed->size(), 1u) << "the refused start's empty folder is not a project";
   const ProjectSummary& p = listed->front();
   EXPECT_EQ(p.project_dir, dir.value());
   EXPECT_EQ(p.raw_video_path, base::JoinPath(*dir, kRawCaptureFile));

@@ -211,5 +211,30 @@ TEST_F(BrandKitTest, TheMethodTableOffersTheMainRoadAndTheBrandKit) {
                                    "GetBrandKit", "SaveBrandKit", "SyncBrandKitFromCloud", "SelectBrandFile"}));
 }
 
+TEST_F(BrandKitTest, ThePageSavesAndReadsTheKitAsJson) {
+  auto table = BindMethods(*app);
+  auto call = [&](const std::string& name, const Json& args) {
+    for (const auto& m : table) {
+      if (m.name == name) return m.handler(args);
+    }
+    return base::Result<Json>(base::Error("no such method " + name));
+  };
+  config::BrandKit page;
+  page.enabled = true;
+  page.brand_name = "Acme";
+  page.watermark_scale = 0.5;
+  page.logo_url = "https://acme.example/logo.png";
+  Json sent = page.toJson();
+  auto saved = call("SaveBrandKit", Json::array({sent}));
+  ASSERT_TRUE(saved.ok()) << saved.error().text();
+  Json want = sent;
+  want["watermark_scale"] = 0.1;
+  EXPECT_EQ(saved.value(), want) << saved.value().dump();
+  auto read = call("GetBrandKit", Json::array());
+  ASSERT_TRUE(read.ok()) << read.error().text();
+  EXPECT_EQ(read.value(), want);
+  EXPECT_FALSE(read.value().contains("synced_from_cloud"));
+}
+
 }  // namespace
 }  // namespace korvel::app
