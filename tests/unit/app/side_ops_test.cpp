@@ -16,7 +16,7 @@
 #include "dubbing/texts.h"
 #include "eduguide/generator.h"
 #include "fake_desktop.h"
-#include "fake_shell.h"
+#include "hook_shell.h"
 #include "home_fixture.h"
 #include "recorder/hotkeys.h"
 #include "recorder/service.h"
@@ -34,26 +34,6 @@ using namespace std::chrono_literals;
 constexpr const char* kNeedsUserLogin =
     R"(event studio:autopilot:needs_user {"reason":"Autenticación o intervención requerida",)"
     R"("prompt":"Inicia sesión en el ERP","step_number":3})";
-
-// A shell that also lets a test act while an operation reports progress.
-class HookShell : public FakeShell {
- public:
-  void EmitEvent(const base::Context& ctx, const std::string& name, const Json& payload) override {
-    FakeShell::EmitEvent(ctx, name, payload);
-    if (onEvent) onEvent(name, payload);
-  }
-  std::function<void(const std::string&, const Json&)> onEvent;
-
-  // The window and capture operations, without the events.
-  std::vector<std::string> windowOps() {
-    std::lock_guard<std::mutex> lock(mu);
-    std::vector<std::string> out;
-    for (const auto& op : ops) {
-      if (op.rfind("event ", 0) != 0) out.push_back(op);
-    }
-    return out;
-  }
-};
 
 class SideOpsTest : public HomeFixture {
  protected:
@@ -142,7 +122,7 @@ TEST_F(SideOpsTest, ARunThatCannotOpenItsBrowserCleansUpAndRefusesASecondStart) 
   base::Result<autopilot::RunResult> second = autopilot::RunResult{};
   std::optional<bool> afterStopKey;
   bool keysDuringRun = false;
-  shell.onEvent = [&](const std::string& name, const Json& payload) {
+  shell.setOnEvent([&](const std::string& name, const Json& payload) {
     if (name != kEventProgress || payload["title"] != "Abriendo navegador controlado...") return;
     keysDuringRun = desktop.registered();
     autopilot::RunRequest other;
@@ -156,7 +136,7 @@ TEST_F(SideOpsTest, ARunThatCannotOpenItsBrowserCleansUpAndRefusesASecondStart) 
     auto [limit, cancel] = base::Context::WithTimeout(base::Context::Background(), 10s);
     if (queue) afterStopKey = queue->Take(limit);
     cancel();
-  };
+  });
 
   autopilot::RunRequest req;
   req.url = "  https://erp.example/login  ";
@@ -184,7 +164,7 @@ TEST_F(SideOpsTest, ARunThatCannotOpenItsBrowserCleansUpAndRefusesASecondStart) 
   EXPECT_EQ(base::ListDir(projects).size(), 1u);
 
   // Once the run is over another one may start.
-  shell.onEvent = nullptr;
+  shell.setOnEvent(nullptr);
   auto again = app->StartAutopilot(req);
   EXPECT_THAT(again.error().text(), StartsWith("no se pudo iniciar el navegador: "));
 }
@@ -192,16 +172,16 @@ TEST_F(SideOpsTest, ARunThatCannotOpenItsBrowserCleansUpAndRefusesASecondStart) 
 TEST_F(SideOpsTest, ADubbingJobCancelsThePreviousAndForgetsOnlyItsOwnCancel) {
   app->setCancelDubbing([this] { shell.log("cancel previous job"); });
   // While the translation runs, another job takes over the dubbing cancel.
-  shell.onEvent = [&](const std::string& name, const Json&) {
+  shell.setOnEvent([&](const std::string& name, const Json&) {
     if (name == kEventProgress) app->setCancelDubbing([this] { shell.log("cancel newer job"); });
-  };
+  });
   dubbing::TranslateRequest req;
   req.project_dir = home.file("sin-guion");
   req.target_language = "fr";
   ASSERT_FALSE(base::MkdirAll(req.project_dir));
   auto dub = app->TranslateProjectDub(req);
   EXPECT_EQ(dub.error().text(), dubbing::kTranslationCanceled);  // replaced by the newer job
-  shell.onEvent = nullptr;
+  shell.setOnEvent(nullptr);
 
   std::vector<std::string> cancels;
   for (const auto& op : shell.ops) {
