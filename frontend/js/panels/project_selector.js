@@ -1,0 +1,29 @@
+// The project selectors of the guide and dubbing panels: the text of an
+// entry, which project a selector shows, and paths inside a project. Free of
+// the DOM and the bridge.
+
+// The selector entry of a project: title (or creation time), folder name and
+// what it already has.
+export function projectEntry(p, extra) {
+  const label = p.title || p.created_at || p.name || '';
+  return `${label} (${p.name || ''})${p.has_script ? ' · Con guion' : ''}${extra(p)}`;
+}
+
+// The project a panel's selector should show: a project newly selected in
+// the studio (`selectedDir` other than `seenSelected`, the selection the panel
+// last followed) wins; otherwise the panel keeps its own choice while it is
+// listed; else the studio's selection, else the first project.
+export function pickProject(projects, selectedDir, currentDir, seenSelected) {
+  const listed = (dir) => !!dir && projects.some((p) => p.project_dir === dir);
+  if (listed(selectedDir) && selectedDir !== seenSelected) return selectedDir;
+  if (listed(currentDir)) return currentDir;
+  if (listed(selectedDir)) return selectedDir;
+  return projects[0] ? projects[0].project_dir : '';
+}
+
+// A path inside the project folder, written with the folder's own separator.
+export function projectSubPath(projectDir, ...parts) {
+  const dir = String(projectDir ?? '');
+  const sep = dir.includes('\\') && !dir.includes('/') ? '\\' : '/';
+  return [dir.replace(/[\\/]+$/, ''), ...parts].join(sep);
+}
