@@ -1,24 +1,286 @@
-// The Autopilot panel ("autopilot"). Its frame is in place: the banner slot,
-// the start button whose enabling the navigation computes
-// ("btn-autopilot-start"), the URL field the status fills ("autopilot-url"),
-// the raw preview ("autopilot-preview"), the result card of a saved run and
-// the grid of saved runs ("autopilot-projects") that the project listing fills.
-//
-// To be filled: the run form and its draft, starting and stopping a run, and
-// the result of a finished run.
-import { onProjectSelected } from '../projects.js';
-import { $, setText } from '../util.js';
+// The Autopilot panel ("autopilot"): the run form with its draft kept in the
+// page's local storage, starting a run (stopped from the loading overlay),
+// the result of a run and the grid of saved runs. The agent's questions
+// during a run arrive as events and are answered in the intervention dialog
+// (feedback.js).
+import { call } from '../bridge.js';
+import { reportError, showLoading, toast, withOverlay } from '../feedback.js';
+import { refreshUi } from '../nav.js';
+import { announceScript, listProjects, onProjectSelected, setFinalPreview, setRawPreviews } from '../projects.js';
+import { state } from '../state.js';
+import { $, esc, fixed, setText } from '../util.js';
+import { discardProject } from './record.js';
+
+export const DRAFT_KEY = 'korvel_studio_autopilot_draft';
+
+function options(list, chosen) {
+  return list
+    .map(([v, label]) => `<option value="${esc(v)}"${v === chosen ? ' selected' : ''}>${esc(label)}</option>`)
+    .join('');
+}
+
+const FORM = `
+  <label>URL de la plataforma a grabar <input type="url" id="autopilot-url" spellcheck="false" placeholder="https://"></label>
+  <label>Contexto y objetivo del tutorial
+    <textarea id="autopilot-goal" rows="3"></textarea>
+  </label>
+  <div class="grid-3">
+    <label>Idioma del tutorial
+      <select id="autopilot-lang">${options(
+        [
+          ['es', 'Español'],
+          ['en', 'English'],
+        ],
+        'es',
+      )}</select>
+    </label>
+    <label>Tono de explicación
+      <select id="autopilot-tone">${options(
+        [
+          ['didactico', 'Didáctico'],
+          ['docente', 'Docente'],
+          ['profesional', 'Profesional'],
+          ['cercano', 'Cercano'],
+        ],
+        'didactico',
+      )}</select>
+    </label>
+    <label>Límite máximo de pasos
+      <select id="autopilot-max-steps">${options(
+        [
+          ['8', '8'],
+          ['15', '15'],
+          ['25', '25'],
+        ],
+        '15',
+      )}</select>
+    </label>
+  </div>
+  <div class="checks">
+    <label class="check"><input type="checkbox" id="autopilot-confirm" checked> Pedir confirmación antes de guardar o eliminar</label>
+    <label class="check"><input type="checkbox" id="autopilot-recipe" checked> Guardar flujo como receta reutilizable (JSON)</label>
+  </div>
+  <div class="actions">
+    <button type="button" class="btn btn-primary" id="btn-autopilot-start" disabled>🤖 Iniciar Piloto Automático</button>
+    <button type="button" class="btn" data-goto="record">Grabar manualmente en su lugar</button>
+  </div>
+  <pre class="output" id="autopilot-output" hidden></pre>`;
+
+const RESULT = `
+  <h2>Ejecución del Piloto Automático</h2>
+  <div class="result-body">
+    <video id="autopilot-preview" controls preload="metadata"></video>
+    <dl class="facts">
+      <dt>Duración</dt><dd id="autopilot-duration">—</dd>
+      <dt>Pasos ejecutados</dt><dd id="autopilot-steps">—</dd>
+      <dt>Video HD local</dt><dd id="autopilot-raw-size">—</dd>
+    </dl>
+  </div>
+  <span class="timer" id="autopilot-timer" hidden>00:00:00</span>
+  <div class="actions">
+    <button type="button" class="btn btn-primary" data-goto="script">Continuar a Guion y Voz IA →</button>
+    <button type="button" class="btn" id="btn-autopilot-play">Abrir en reproductor externo</button>
+    <button type="button" class="btn" id="btn-autopilot-folder">Abrir carpeta</button>
+    <button type="button" class="btn btn-danger" id="btn-autopilot-discard">↻ Descartar y fabricar nuevamente</button>
+  </div>`;
+
+const DRAFT_FIELDS = [
+  ['url', 'autopilot-url'],
+  ['goal', 'autopilot-goal'],
+  ['lang', 'autopilot-lang'],
+  ['tone', 'autopilot-tone'],
+  ['maxSteps', 'autopilot-max-steps'],
+];
+
+function output(text) {
+  const el = $('autopilot-output');
+  el.hidden = false;
+  el.textContent = text;
+}
+
+function saveDraft() {
+  const draft = {};
+  for (const [key, id] of DRAFT_FIELDS) draft[key] = $(id).value;
+  try {
+    localStorage.setItem(DRAFT_KEY, JSON.stringify(draft));
+  } catch {
+    // No storage (private mode, full disk): the form simply is not remembered.
+  }
+}
 
 // Restores the form draft kept in the page's local storage.
-export function restoreDraft() {}
+export function restoreDraft() {
+  let draft;
+  try {
+    draft = JSON.parse(localStorage.getItem(DRAFT_KEY) || 'null');
+  } catch {
+    return;
+  }
+  if (!draft || typeof draft !== 'object') return;
+  for (const [key, id] of DRAFT_FIELDS) {
+    const value = draft[key];
+    if (typeof value !== 'string' && typeof value !== 'number') continue;
+    const el = $(id);
+    const text = String(value);
+    // A select keeps its choice when the draft names an option it lacks;
+    // an empty draft address leaves the one the status offered.
+    if (el.tagName === 'SELECT' && ![...el.options].some((o) => o.value === text)) continue;
+    if (key === 'url' && !text) continue;
+    el.value = text;
+  }
+}
+
+function showRunCard({ duration, steps, rawSize }) {
+  setText('autopilot-duration', duration);
+  setText('autopilot-steps', steps);
+  setText('autopilot-raw-size', rawSize);
+  $('autopilot-result').hidden = false;
+}
+
+async function stopRun() {
+  toast('Deteniendo Piloto Automático y guardando lo grabado hasta ahora...', 'info', 4000);
+  try {
+    await call('StopAutopilot');
+  } catch (err) {
+    reportError(err);
+  }
+}
+
+async function start() {
+  const url = $('autopilot-url').value.trim();
+  const goal = $('autopilot-goal').value.trim();
+  if (!url || !goal) {
+    toast('Indica la URL de la plataforma y el objetivo del tutorial antes de iniciar.', 'warning');
+    return;
+  }
+  output('Iniciando Piloto Automático (pulsa "Detener generación" o F10 en cualquier momento)...');
+  showLoading(
+    'Iniciando Piloto Automático IA...',
+    'Abriendo Chrome/Edge y preparando grabación DXGI (F10 para detener)',
+    5,
+    stopRun,
+  );
+  let result;
+  try {
+    result = await withOverlay(() =>
+      call('StartAutopilot', {
+        url,
+        goal,
+        language: $('autopilot-lang').value,
+        tone: $('autopilot-tone').value,
+        max_steps: Number($('autopilot-max-steps').value),
+        confirm_destructive: $('autopilot-confirm').checked,
+        save_recipe: $('autopilot-recipe').checked,
+      }),
+    );
+  } catch (err) {
+    reportError(err, 'autopilot-output');
+    return;
+  }
+  if (!result) return;
+  await showResult(result);
+}
+
+async function showResult(r) {
+  state.sourceMode = 'autopilot';
+  state.projectDir = r.project_dir || '';
+  state.rawVideoPath = r.raw_video_path || '';
+  state.finalVideoPath = '';
+  // The run recorded the screen alone; the listing below may say more.
+  state.selectedProjectMeta = { has_webcam: false, has_mic_track: false, has_system_track: false, clicks_count: 0 };
+  const script = r.script && Array.isArray(r.script.segments) && r.script.segments.length ? r.script : null;
+  // A run without a script leaves nothing of the previous project's script behind.
+  announceScript(script);
+  setRawPreviews(state.rawVideoPath);
+  setFinalPreview('');
+
+  const duration = `${fixed(r.duration_sec, 1)} s`;
+  const steps = Number(r.steps_executed) || state.segments.length;
+  setText('result-duration', duration);
+  setText('result-raw-size', `${fixed(r.raw_size_mb, 1)} MB`);
+  setText('result-proxy-size', `${fixed(r.proxy_size_mb, 2)} MB`);
+  const recordCard = $('record-result');
+  if (recordCard) recordCard.hidden = false;
+  showRunCard({ duration, steps: String(steps), rawSize: `${fixed(r.raw_size_mb, 1)} MB` });
+  $('autopilot-result').scrollIntoView?.({ behavior: 'smooth', block: 'start' });
+
+  const lines = [
+    `Estado: ${r.stopped_reason || ''}`,
+    `Pasos ejecutados: ${steps} · Duración: ${duration}`,
+    `Video HD: ${r.raw_video_path || ''}`,
+  ];
+  if (r.recipe_path) lines.push(`Receta guardada: ${r.recipe_path}`);
+  output(lines.join('\n'));
+  refreshUi();
+
+  const projects = await listProjects();
+  const listed = (projects || []).find((p) => p.project_dir === state.projectDir);
+  if (listed) {
+    state.selectedProjectMeta = {
+      has_webcam: !!listed.has_webcam,
+      has_mic_track: !!listed.has_mic_track,
+      has_system_track: !!listed.has_system_track,
+      clicks_count: listed.clicks_count || 0,
+    };
+    for (const card of document.querySelectorAll('.project-card')) {
+      card.classList.toggle('selected', card.dataset.dir === state.projectDir);
+    }
+  }
+  refreshUi();
+  toast(
+    `Piloto Automático completado (${steps} pasos). Revisa el video antes de generar la narración.`,
+    'success',
+    6000,
+  );
+}
+
+async function openWith(method, path) {
+  if (!path) return;
+  try {
+    await call(method, path);
+  } catch (err) {
+    reportError(err);
+  }
+}
 
 export function initAutopilot() {
+  $('autopilot-body').innerHTML = FORM;
+  $('autopilot-result').innerHTML = RESULT;
+  // The saved runs' card gets its refresh button beside the title.
+  const grid = $('autopilot-projects');
+  const title = grid.parentElement.querySelector('h2');
+  if (title) {
+    const head = document.createElement('div');
+    head.className = 'card-head';
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'btn btn-small';
+    button.id = 'btn-autopilot-refresh';
+    button.textContent = 'Actualizar';
+    button.addEventListener('click', () => listProjects());
+    title.replaceWith(head);
+    head.append(title, button);
+  }
+
+  for (const [, id] of DRAFT_FIELDS) {
+    $(id).addEventListener('input', saveDraft);
+    $(id).addEventListener('change', saveDraft);
+  }
+  $('btn-autopilot-start').addEventListener('click', start);
+  $('btn-autopilot-discard').addEventListener('click', discardProject);
+  $('btn-autopilot-play').addEventListener('click', () => openWith('PlayVideo', state.rawVideoPath));
+  $('btn-autopilot-folder').addEventListener('click', () => openWith('OpenFolder', state.projectDir));
+
   // A project made by the Autopilot shows its run card ("Guardado" steps when
   // it has a script).
   onProjectSelected((p) => {
     const card = $('autopilot-result');
-    if (!card) return;
     card.hidden = !p.has_recipe;
-    if (p.has_recipe) setText('autopilot-steps', p.has_script ? 'Guardado' : '—');
+    if (!p.has_recipe) return;
+    showRunCard({
+      duration: '—',
+      steps: p.has_script ? 'Guardado' : '—',
+      rawSize: `${fixed(p.raw_size_mb, 1)} MB`,
+    });
   });
 }

@@ -1,10 +1,374 @@
-// The render and publication panel ("publish"). Its frame is in place: the
-// banner slot, the render and publish buttons whose enabling the navigation
-// computes (ids "btn-render", "btn-publish") and the final preview
-// ("final-preview") that selecting a project fills.
-//
-// To be filled: the render options, the render request, the effect badges
-// (follow onProjectSelected and onScriptLoaded of projects.js) and the
-// publication form.
+// The render and publication panel ("publish"): the render options with their
+// effect badges, the render request, the final preview, and the publication
+// form with its destination, format, date and social accounts.
+import { call } from '../bridge.js';
+import { reportError, showLoading, toast, withOverlay } from '../feedback.js';
+import { refreshUi, registerPanel } from '../nav.js';
+import { listProjects, onProjectSelected, onScriptLoaded, setFinalPreview } from '../projects.js';
+import { state } from '../state.js';
+import { onAccount } from '../status.js';
+import { $, esc, setText, splitTags } from '../util.js';
+import { brandSummary, onBrandKitLoaded } from './brandkit.js';
 
-export function initPublish() {}
+const MIX_SLIDERS = [
+  ['mix-narration', 'Narración IA:', 100],
+  ['mix-mic', 'Micrófono:', 85],
+  ['mix-system', 'Audio sistema:', 45],
+];
+
+function options(list, chosen) {
+  return list
+    .map(([value, label]) => `<option value="${esc(value)}"${value === chosen ? ' selected' : ''}>${esc(label)}</option>`)
+    .join('');
+}
+
+function check(id, text, on = false) {
+  return `<label class="check"><input type="checkbox" id="${id}"${on ? ' checked' : ''}> ${text}</label>`;
+}
+
+function effectBox(id, title, badgeId, body) {
+  return `
+    <div class="effect-box" id="${id}-box">
+      <div class="effect-head">
+        ${check(id, esc(title))}
+        ${badgeId ? `<span class="pill effect-badge" id="${badgeId}"></span>` : ''}
+      </div>
+      <div class="effect-options" id="${id}-options" hidden>${body}</div>
+    </div>`;
+}
+
+const MARKUP = `
+  <div class="card render-card">
+    <h2>Render local</h2>
+    ${check('opt-burn-subs', `Quemar subtítulos modernos en el video (además de generar <code>subtitles.srt</code>)`)}
+    ${check('opt-highlight', esc('🎯 Resaltar las áreas marcadas en el guion'))}
+    <div class="effects">
+      ${effectBox(
+        'opt-zoom',
+        '🔍 Auto-Zoom cinematográfico',
+        'zoom-badge',
+        `<div class="grid-2">
+          <label>Nivel de acercamiento
+            <select id="zoom-factor">${options(
+              [
+                ['1.25', 'Suave (1.25x)'],
+                ['1.40', 'Cinematográfico (1.40x)'],
+                ['1.65', 'Pronunciado (1.65x)'],
+              ],
+              '1.40',
+            )}</select>
+          </label>
+          <label>Transición suave
+            <select id="zoom-smooth">${options(
+              [
+                ['0.35', 'Rápida (0.35s)'],
+                ['0.50', 'Suave (0.50s)'],
+                ['0.75', 'Lenta (0.75s)'],
+              ],
+              '0.50',
+            )}</select>
+          </label>
+        </div>`,
+      )}
+      ${effectBox(
+        'opt-webcam-bubble',
+        '📷 Burbuja de Webcam',
+        'webcam-badge',
+        `<div class="grid-2">
+          <label>Esquina
+            <select id="webcam-position">${options(
+              [
+                ['bottom-right', 'Abajo a la derecha'],
+                ['bottom-left', 'Abajo a la izquierda'],
+                ['top-right', 'Arriba a la derecha'],
+                ['top-left', 'Arriba a la izquierda'],
+              ],
+              'bottom-right',
+            )}</select>
+          </label>
+          <label>Tamaño de burbuja
+            <select id="webcam-size">${options(
+              [
+                ['160', '160 px'],
+                ['200', '200 px'],
+                ['260', '260 px'],
+              ],
+              '200',
+            )}</select>
+          </label>
+        </div>`,
+      )}
+      <div class="effect-box" id="opt-brand-box">
+        <div class="effect-head">
+          ${check('opt-brand', `${esc('🎨 Aplicar Kit de Marca')} <span class="muted">(intro, outro y marca de agua)</span>`)}
+          <button type="button" class="btn btn-small" data-goto="brandkit">Configurar →</button>
+        </div>
+        <p class="muted brand-summary" id="brand-summary"></p>
+      </div>
+      ${effectBox(
+        'opt-mix',
+        '🎚 Mezcla de Audio Multipista',
+        'mix-badge',
+        `${check('mix-include-mic', 'Incluir pista de Micrófono', true)}
+        ${check('mix-include-system', 'Incluir audio del Sistema', true)}
+        ${MIX_SLIDERS.map(
+          ([id, label, value]) => `
+          <label class="slider">${esc(label)}
+            <input type="range" id="${id}" min="0" max="150" step="5" value="${value}">
+            <span class="slider-value" id="${id}-value">${value}%</span>
+          </label>`,
+        ).join('')}
+        ${check('mix-ducking', 'Auto-Ducking limpio:', true)}`,
+      )}
+    </div>
+    <div class="actions">
+      <button type="button" class="btn btn-primary" id="btn-render" disabled>Renderizar video HD local</button>
+    </div>
+    <video id="final-preview" controls preload="auto"></video>
+    <pre class="output" id="render-output">Esperando render local...</pre>
+  </div>
+
+  <div class="card publish-card">
+    <h2>Autopublicación en KORVEL Cloud</h2>
+    <div class="grid-2">
+      <label>Destino en KORVEL Cloud
+        <select id="publish-mode">${options(
+          [
+            ['library', 'Solo Biblioteca de Medios (mkt_assets)'],
+            ['draft', 'Crear borrador en Calendario Social'],
+            ['schedule', 'Programar fecha y hora'],
+            ['publish_now', 'Publicar ahora en cuentas elegidas'],
+          ],
+          'library',
+        )}</select>
+      </label>
+      <label>Formato
+        <select id="publish-format">${options(
+          [
+            ['feed', 'feed'],
+            ['reel', 'reel'],
+          ],
+          'feed',
+        )}</select>
+      </label>
+    </div>
+    <label id="publish-date-row" hidden>Fecha y hora programada
+      <input type="datetime-local" id="publish-date">
+    </label>
+    <div class="publish-accounts" id="publish-accounts"></div>
+    <div class="actions">
+      <button type="button" class="btn btn-primary" id="btn-publish" disabled>Subir y publicar en KORVEL Cloud</button>
+      <button type="button" class="btn" data-goto="dubbing">🌍 Doblar este video a otros idiomas →</button>
+      <button type="button" class="btn" data-goto="eduguide">📄 Crear Guía PDF + Quiz de este video →</button>
+    </div>
+    <pre class="output" id="publish-output">Esperando publicación...</pre>
+  </div>`;
+
+const checked = (id) => !!$(id)?.checked;
+const value = (id) => $(id)?.value ?? '';
+
+// Options of an effect show only while its box is ticked.
+function syncOptions(id) {
+  const opts = $(`${id}-options`);
+  if (opts) opts.hidden = !checked(id);
+}
+
+function scriptTitle() {
+  return value('script-title').trim();
+}
+
+// The badges and boxes that depend on the selected project and the brand kit.
+export function refreshEffects() {
+  const meta = state.selectedProjectMeta;
+  const highlighted = state.segments.filter((s) => s.highlight_box && Number(s.highlight_box.w) > 0).length;
+  const focal = (Number(meta.clicks_count) || 0) + highlighted;
+  setText('zoom-badge', focal > 0 ? `${focal} punto(s) focales` : 'Sin clics');
+
+  setText('webcam-badge', meta.has_webcam ? 'Webcam lista' : 'No grabada');
+  // Without a webcam track there is nothing to put in the bubble.
+  const webcam = $('opt-webcam-bubble');
+  webcam.disabled = !meta.has_webcam;
+  if (!meta.has_webcam) webcam.checked = false;
+  syncOptions('opt-webcam-bubble');
+
+  const tracks = [];
+  if (meta.has_mic_track) tracks.push('Mic');
+  if (meta.has_system_track) tracks.push('Sistema');
+  setText('mix-badge', tracks.length ? tracks.join(' + ') : 'Sin pistas extra');
+
+  setText('brand-summary', brandSummary(state.brandKit));
+}
+
+// The render request: each optional effect is present only when ticked.
+export function buildRenderRequest() {
+  const req = {
+    project_dir: state.projectDir,
+    raw_video_path: state.rawVideoPath,
+    output_file_name: 'tutorial_final.mp4',
+    video_title: scriptTitle(),
+    burn_subtitles: checked('opt-burn-subs'),
+    highlight_areas: checked('opt-highlight'),
+    segments: state.segments,
+  };
+  if (checked('opt-zoom')) {
+    req.auto_zoom = {
+      enabled: true,
+      zoom_factor: Number(value('zoom-factor')) || 1.4,
+      smooth_sec: Number(value('zoom-smooth')) || 0.5,
+    };
+  }
+  if (checked('opt-webcam-bubble')) {
+    req.webcam = {
+      enabled: true,
+      position: value('webcam-position') || 'bottom-right',
+      size: Number(value('webcam-size')) || 200,
+    };
+  }
+  if (checked('opt-brand') && state.brandKit) {
+    req.brand_kit = { ...state.brandKit, enabled: true };
+  }
+  if (checked('opt-mix')) {
+    req.audio_mix = {
+      enabled: true,
+      narration_volume: Number(value('mix-narration')) / 100,
+      mic_volume: Number(value('mix-mic')) / 100,
+      system_volume: Number(value('mix-system')) / 100,
+      include_mic: checked('mix-include-mic'),
+      include_system_audio: checked('mix-include-system'),
+      auto_ducking: checked('mix-ducking'),
+      ducking_level: 0.22,
+    };
+  }
+  return req;
+}
+
+function renderOutput(text) {
+  setText('render-output', text);
+}
+
+async function render() {
+  if (!state.rawVideoPath || !state.segments.length) {
+    toast('Necesitas una grabación y al menos un segmento en el guion.', 'warning');
+    return;
+  }
+  renderOutput('Renderizando video HD en tu PC con FFmpeg (aplicando pausas suaves y subtítulos)...');
+  showLoading(
+    'Renderizando video HD local...',
+    'FFmpeg está sincronizando narración, pausas suaves y subtítulos en tu PC',
+  );
+  let result;
+  try {
+    result = await withOverlay(() => call('RenderSegmentedVideo', buildRenderRequest()));
+  } catch (err) {
+    reportError(err, 'render-output');
+    return;
+  }
+  if (!result) return;
+  state.finalVideoPath = result.video_path || '';
+  playFinal(state.finalVideoPath);
+  const lines = [
+    `Video HD listo: ${result.video_path}`,
+    `Duración final: ${result.total_duration_sec}s (freeze-frame agregado: ${result.freeze_added_sec}s)`,
+  ];
+  const effects = Array.isArray(result.applied_effects) ? result.applied_effects : [];
+  if (effects.length) lines.push(`Efectos aplicados: ${effects.join(' · ')}`);
+  lines.push(`Subtítulos: ${result.subtitles_path}`);
+  renderOutput(lines.join('\n'));
+  toast('Video HD renderizado localmente.', 'success');
+  refreshUi();
+  await listProjects();
+}
+
+function playFinal(path) {
+  setFinalPreview(path);
+  const video = $('final-preview');
+  if (!path || !video) return;
+  // The web view may refuse to start sound on its own; the video stays ready to play.
+  video.play?.()?.catch?.(() => {});
+}
+
+function renderAccounts() {
+  const box = $('publish-accounts');
+  if (!box) return;
+  const accounts = state.socialAccounts;
+  if (!accounts.length) {
+    box.innerHTML = `<p class="empty">${esc(
+      'No hay cuentas sociales conectadas en este tenant (puedes guardar en Biblioteca).',
+    )}</p>`;
+    return;
+  }
+  box.innerHTML = accounts
+    .map((a) => {
+      const label = [a.name, a.channel || a.type].filter(Boolean).join(' · ');
+      return `<label class="check"><input type="checkbox" class="publish-account" value="${esc(a.id)}"> ${esc(label)}</label>`;
+    })
+    .join('');
+}
+
+export function buildPublishRequest(videoPath) {
+  const req = {
+    video_path: videoPath,
+    title: scriptTitle() || 'Tutorial KORVEL Studio',
+    description: value('script-description'),
+    tags: splitTags(value('script-tags')),
+    channel_account_ids: [...document.querySelectorAll('#publish-accounts .publish-account:checked')].map((el) =>
+      Number(el.value),
+    ),
+    format: value('publish-format'),
+    mode: value('publish-mode'),
+  };
+  const when = value('publish-date');
+  if (when) req.scheduled_at = when;
+  return req;
+}
+
+async function publish() {
+  const video = state.finalVideoPath || state.rawVideoPath;
+  if (!video) {
+    toast('Renderiza o graba un video primero.', 'warning');
+    return;
+  }
+  setText('publish-output', 'Subiendo video final a KORVEL Cloud...');
+  showLoading('Subiendo a KORVEL Cloud...', 'Guardando video en tu tenant y preparando publicación');
+  let answer;
+  try {
+    answer = await withOverlay(() => call('PublishToKorvel', buildPublishRequest(video)));
+  } catch (err) {
+    reportError(err, 'publish-output');
+    return;
+  }
+  if (answer === undefined) return;
+  setText('publish-output', JSON.stringify(answer, null, 2));
+  toast('Video enviado correctamente a KORVEL Cloud.', 'success');
+}
+
+function syncDateField() {
+  $('publish-date-row').hidden = value('publish-mode') !== 'schedule';
+}
+
+export function initPublish() {
+  $('publish-body').outerHTML = `<div id="publish-body" class="publish-body">${MARKUP}</div>`;
+  for (const id of ['opt-zoom', 'opt-webcam-bubble', 'opt-mix']) {
+    $(id).addEventListener('change', () => syncOptions(id));
+    syncOptions(id);
+  }
+  for (const [id] of MIX_SLIDERS) {
+    $(id).addEventListener('input', () => setText(`${id}-value`, `${value(id)}%`));
+  }
+  $('publish-mode').addEventListener('change', syncDateField);
+  syncDateField();
+  $('btn-render').addEventListener('click', render);
+  $('btn-publish').addEventListener('click', publish);
+
+  onProjectSelected(refreshEffects);
+  onScriptLoaded(refreshEffects);
+  onBrandKitLoaded((kit) => {
+    if (kit && kit.enabled) $('opt-brand').checked = true;
+    refreshEffects();
+  });
+  onAccount(renderAccounts);
+  // The script may have changed (analysis, new highlight boxes) since the last look.
+  registerPanel('publish', { beforeShow: refreshEffects });
+  renderAccounts();
+  refreshEffects();
+}

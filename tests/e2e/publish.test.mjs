@@ -1,0 +1,243 @@
+// The render and publication panel: a voiced project rendered with subtitles
+// and auto-zoom, the request the page sends for each combination of effects,
+// the final preview through the media address, and a scheduled publication
+// that reaches the development cloud.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { startStudio } from './harness.mjs';
+
+const NEEDED = ['RenderSegmentedVideo', 'PublishToKorvel', 'AnalyzeRecording', 'GenerateNarration'];
+
+let studio;
+let missing = [];
+before(async () => {
+  studio = await startStudio();
+  missing = await studio.missing(...NEEDED);
+  if (missing.length) return;
+  const { page } = studio;
+  await studio.connectWithDemoCode();
+  await studio.importFixtureVideo();
+  // A script with its voices, as the script panel makes it.
+  await studio.openPanel('script');
+  await page.click('#btn-analyze');
+  await page.waitForSelector('#segments .segment-card', { timeout: 120000 });
+  await page.waitForSelector('#loading-overlay', { state: 'hidden', timeout: 30000 });
+  await page.click('#btn-voice-all');
+  await page.waitForFunction(
+    () => {
+      const badges = [...document.querySelectorAll('#segments .voice-badge')];
+      return badges.length > 0 && badges.every((b) => b.textContent.startsWith('Voz lista'));
+    },
+    null,
+    { timeout: 120000 },
+  );
+  await page.waitForSelector('#loading-overlay', { state: 'hidden', timeout: 30000 });
+});
+after(async () => {
+  await studio?.stop();
+});
+
+function skipWhenMissing(t) {
+  if (!missing.length) return false;
+  t.skip(`pending: ${missing.join(', ')} not in the studio's method table yet`);
+  return true;
+}
+
+// The arguments of the next call of `method` the page sends over the bridge.
+function nextCall(method) {
+  return studio.page
+    .waitForRequest((r) => r.url().endsWith(`/bridge/call/${method}`), { timeout: 30000 })
+    .then((r) => JSON.parse(r.postData()));
+}
+
+test('effect badges follow the project: no clicks, no webcam track, no extra sound tracks', async (t) => {
+  if (skipWhenMissing(t)) return;
+  const { page } = studio;
+  await studio.openPanel('publish');
+  assert.equal(await page.textContent('#zoom-badge'), 'Sin clics');
+  assert.equal(await page.textContent('#webcam-badge'), 'No grabada');
+  assert.equal(await page.textContent('#mix-badge'), 'Sin pistas extra');
+  // An imported video has no webcam track: the bubble cannot be chosen.
+  assert.equal(await page.isChecked('#opt-webcam-bubble'), false);
+  assert.equal(await page.isDisabled('#opt-webcam-bubble'), true);
+  assert.equal(await page.isHidden('#opt-webcam-bubble-options'), true);
+  assert.equal(await page.textContent('#render-output'), 'Esperando render local...');
+  assert.equal(await page.textContent('#publish-output'), 'Esperando publicación...');
+  // Options of an effect show while it is ticked.
+  assert.equal(await page.isHidden('#opt-zoom-options'), true);
+  await page.check('#opt-zoom');
+  assert.equal(await page.isVisible('#opt-zoom-options'), true);
+  await page.uncheck('#opt-zoom');
+  assert.equal(await page.isHidden('#opt-zoom-options'), true);
+});
+
+test('render with subtitles and auto-zoom: the output names the effects and the final video plays', async (t) => {
+  if (skipWhenMissing(t)) return;
+  const { page } = studio;
+  await studio.openPanel('publish');
+  await page.check('#opt-burn-subs');
+  await page.check('#opt-zoom');
+  const sent = nextCall('RenderSegmentedVideo');
+  await page.click('#btn-render');
+  const [req] = await sent;
+  assert.deepEqual(req.auto_zoom, { enabled: true, zoom_factor: 1.4, smooth_sec: 0.5 });
+  assert.equal('webcam' in req, false);
+  assert.equal(req.burn_subtitles, true);
+
+  await page.waitForFunction(() => document.getElementById('render-output').textContent.startsWith('Video HD listo:'), null, {
+    timeout: 180000,
+  });
+  const lines = (await page.textContent('#render-output')).split('\n');
+  assert.match(lines[0], /^Video HD listo: .*tutorial_final\.mp4$/);
+  assert.match(lines[1], /^Duración final: [\d.]+s \(freeze-frame agregado: [\d.]+s\)$/);
+  assert.equal(lines[2], 'Efectos aplicados: Auto-Zoom');
+  assert.match(lines[3], /^Subtítulos: .*subtitles\.srt$/);
+  assert.equal(await studio.toast('success', 'Video HD renderizado'), 'Video HD renderizado localmente.');
+
+  const src = await page.getAttribute('#final-preview', 'src');
+  assert.match(src, /^\/local-media\?path=.*tutorial_final\.mp4&t=\d+$/);
+  await page.waitForFunction(() => document.getElementById('final-preview').readyState >= 2, null, { timeout: 30000 });
+  // The publish step is done once the final video exists.
+  assert.equal(await page.textContent('.nav-item[data-panel="publish"] .nav-badge'), '✓');
+  assert.equal(await page.isHidden('#banner-publish'), true);
+});
+
+test('the render request carries an effect only while its option is ticked', async (t) => {
+  if (skipWhenMissing(t)) return;
+  const { page } = studio;
+  await studio.openPanel('publish');
+  // The render is answered here, so only the request is looked at.
+  await page.route('**/bridge/call/RenderSegmentedVideo', (route) =>
+    route.fulfill({ contentType: 'application/json', body: JSON.stringify({ error: 'render de prueba detenido' }) }),
+  );
+  try {
+    for (const id of ['#opt-zoom', '#opt-brand', '#opt-mix', '#opt-burn-subs', '#opt-highlight']) await page.uncheck(id);
+    let sent = nextCall('RenderSegmentedVideo');
+    await page.click('#btn-render');
+    let [req] = await sent;
+    assert.deepEqual(Object.keys(req), [
+      'project_dir',
+      'raw_video_path',
+      'output_file_name',
+      'video_title',
+      'burn_subtitles',
+      'highlight_areas',
+      'segments',
+    ]);
+    assert.equal(req.output_file_name, 'tutorial_final.mp4');
+    assert.equal(req.burn_subtitles, false);
+    assert.ok(req.segments.length >= 1 && req.segments.every((s) => s.audio_path));
+    assert.equal(await studio.toast('error', 'render de prueba detenido'), 'render de prueba detenido');
+    assert.equal(await page.textContent('#render-output'), 'render de prueba detenido');
+
+    // The mix with its sliders as fractions, the other choices as chosen.
+    await page.check('#opt-mix');
+    await page.uncheck('#mix-include-system');
+    await page.$eval('#mix-narration', (el) => {
+      el.value = '120';
+      el.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    assert.equal(await page.textContent('#mix-narration-value'), '120%');
+    await page.check('#opt-zoom');
+    await page.selectOption('#zoom-factor', '1.65');
+    await page.selectOption('#zoom-smooth', '0.75');
+    sent = nextCall('RenderSegmentedVideo');
+    await page.click('#btn-render');
+    [req] = await sent;
+    assert.deepEqual(req.auto_zoom, { enabled: true, zoom_factor: 1.65, smooth_sec: 0.75 });
+    assert.deepEqual(req.audio_mix, {
+      enabled: true,
+      narration_volume: 1.2,
+      mic_volume: 0.85,
+      system_volume: 0.45,
+      include_mic: true,
+      include_system_audio: false,
+      auto_ducking: true,
+      ducking_level: 0.22,
+    });
+    assert.equal('webcam' in req, false);
+    assert.equal('brand_kit' in req, false);
+
+    // The brand box sends the saved kit, switched on.
+    await page.uncheck('#opt-mix');
+    await page.uncheck('#opt-zoom');
+    await page.check('#opt-brand');
+    const saved = await studio.call('GetBrandKit');
+    sent = nextCall('RenderSegmentedVideo');
+    await page.click('#btn-render');
+    [req] = await sent;
+    assert.deepEqual(req.brand_kit, { ...saved, enabled: true });
+    assert.equal('auto_zoom' in req || 'audio_mix' in req || 'webcam' in req, false);
+    await page.uncheck('#opt-brand');
+  } finally {
+    await page.unroute('**/bridge/call/RenderSegmentedVideo');
+  }
+});
+
+test('publishing to "schedule" shows the date field and sends the date with the ticked accounts', async (t) => {
+  if (skipWhenMissing(t)) return;
+  const { page } = studio;
+  await studio.openPanel('publish');
+  for (const [mode, shown] of [
+    ['schedule', true],
+    ['draft', false],
+    ['publish_now', false],
+    ['library', false],
+    ['schedule', true],
+  ]) {
+    await page.selectOption('#publish-mode', mode);
+    assert.equal(await page.isVisible('#publish-date-row'), shown, mode);
+  }
+  assert.deepEqual(await page.locator('#publish-accounts label').allTextContents(), [
+    ' KORVEL Demo en YouTube · youtube',
+    ' KORVEL Demo en LinkedIn · linkedin',
+  ]);
+  await page.fill('#publish-date', '2027-03-01T10:30');
+  await page.selectOption('#publish-format', 'reel');
+  await page.check('#publish-accounts .publish-account[value="102"]');
+  await studio.openPanel('script');
+  await page.fill('#script-title', '  Tutorial de prueba  ');
+  await page.fill('#script-tags', 'erp, ventas ,, demo');
+  await studio.openPanel('publish');
+
+  const sent = nextCall('PublishToKorvel');
+  await page.click('#btn-publish');
+  const [req] = await sent;
+  assert.equal(req.title, 'Tutorial de prueba');
+  assert.deepEqual(req.tags, ['erp', 'ventas', 'demo']);
+  assert.deepEqual(req.channel_account_ids, [102]);
+  assert.equal(req.format, 'reel');
+  assert.equal(req.mode, 'schedule');
+  assert.equal(req.scheduled_at, '2027-03-01T10:30');
+  assert.match(req.video_path, /tutorial_final\.mp4$/);
+
+  await studio.toast('success', 'Video enviado');
+  const shown = await page.textContent('#publish-output');
+  const answer = JSON.parse(shown);
+  assert.equal(shown, JSON.stringify(answer, null, 2));
+  assert.equal(answer.status, 'scheduled');
+  // What reached the cloud.
+  const metadata = await fetch(`${studio.info.cloud}/dev/uploads/${answer.asset_id}/metadata`).then((r) => r.json());
+  assert.equal(metadata.scheduled_at, '2027-03-01T10:30');
+  assert.deepEqual(metadata.channel_account_ids, [102]);
+
+  // Without a date the key is left out.
+  await page.fill('#publish-date', '');
+  await page.selectOption('#publish-mode', 'library');
+  const again = nextCall('PublishToKorvel');
+  await page.click('#btn-publish');
+  const [plain] = await again;
+  assert.equal('scheduled_at' in plain, false);
+  await page.waitForSelector('#loading-overlay', { state: 'hidden', timeout: 30000 });
+});
+
+test('the panel links open the dubbing and guide panels', async (t) => {
+  if (skipWhenMissing(t)) return;
+  const { page } = studio;
+  await studio.openPanel('publish');
+  await page.click('#panel-publish [data-goto="dubbing"]');
+  await page.waitForSelector('#panel-dubbing:not([hidden])');
+  await studio.openPanel('publish');
+  await page.click('#panel-publish [data-goto="eduguide"]');
+  await page.waitForSelector('#panel-eduguide:not([hidden])');
+});
