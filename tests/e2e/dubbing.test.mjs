@@ -1,0 +1,207 @@
+// The dubbing panel against the studio and the development cloud: the
+// language picker, a full automatic batch into two languages, the bilingual
+// editor with its pace pills, and cancelling a running voice job.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { startStudio } from './harness.mjs';
+
+const DUB_METHODS = [
+  'GetDubLanguages',
+  'ListProjectDubs',
+  'LoadProjectDub',
+  'SaveProjectDub',
+  'TranslateProjectDub',
+  'GenerateDubVoices',
+  'RenderDubVideo',
+  'CancelDubbing',
+];
+
+let studio;
+let missing = [];
+let project;
+before(async () => {
+  studio = await startStudio();
+  missing = await studio.missing(...DUB_METHODS);
+  await studio.importFixtureVideo();
+  [project] = await studio.call('ListProjects');
+  await studio.call('SaveScript', project.project_dir, {
+    title: 'Cómo abrir el menú',
+    description: 'Un recorrido corto.',
+    tags: ['menú'],
+    segments: [
+      { id: 1, start_sec: 0, end_sec: 1.5, narration: 'Abre el menú principal.', caption: 'Abrir menú' },
+      { id: 2, start_sec: 1.5, end_sec: 3, narration: 'Elige la opción Guardar.', caption: 'Guardar' },
+    ],
+    tokens_used: 0,
+  });
+  await studio.connectWithDemoCode();
+});
+after(async () => {
+  await studio?.stop();
+});
+
+function needs(t, ...methods) {
+  const absent = methods.filter((m) => missing.includes(m));
+  if (absent.length) t.skip(`pending: ${absent.join(', ')} not in the studio's method table yet`);
+  return absent.length === 0;
+}
+
+const page = () => studio.page;
+const segments = () => page().locator('#dub-segments .dub-segment');
+const selectedChips = () => page().locator('#dub-chips .dub-chip.selected').evaluateAll((els) => els.map((e) => e.dataset.code));
+const chipCodes = () => page().locator('#dub-chips .dub-chip').evaluateAll((els) => els.map((e) => e.dataset.code));
+
+async function cloud(method, path, body) {
+  const res = await fetch(`${studio.info.cloud}${path}`, {
+    method,
+    headers: body ? { 'Content-Type': 'application/json' } : {},
+    body: body ? JSON.stringify(body) : undefined,
+  });
+  assert.equal(res.status, 200, `${method} ${path}`);
+}
+
+test('language picker: no chip for the source, the last language stays, a new source moves the selection', async () => {
+  await studio.openPanel('dubbing');
+  assert.equal(await page().inputValue('#dub-project'), project.project_dir);
+  assert.equal(await page().isVisible('#banner-dubbing'), false);
+  assert.equal((await chipCodes()).includes('es'), false);
+  assert.deepEqual(await selectedChips(), ['en']);
+  assert.equal(await page().textContent('#dub-counter'), '1 idioma seleccionado');
+  await page().click('#dub-chips .dub-chip[data-code="en"]');
+  assert.deepEqual(await selectedChips(), ['en'], 'the last language was removed');
+
+  await page().selectOption('#dub-source', 'en');
+  assert.equal((await chipCodes()).includes('en'), false);
+  assert.deepEqual(await selectedChips(), ['es']);
+  await page().click('#dub-chips .dub-chip[data-code="de"]');
+  assert.equal(await page().textContent('#dub-counter'), '2 idiomas seleccionados');
+  await page().click('#dub-chips .dub-chip[data-code="es"]');
+  await page().selectOption('#dub-source', 'de');
+  assert.deepEqual(await selectedChips(), ['en']);
+  await page().selectOption('#dub-source', 'es');
+  assert.deepEqual(await selectedChips(), ['en']);
+
+  // The account's voices, each offered for every language.
+  const voices = await page().$eval('#dub-voice', (s) => [...s.options].map((o) => o.text));
+  assert.deepEqual(voices, [
+    '✨ Automática según idioma destino (recomendado)',
+    'Aoede · femenina cálida · Multiidioma',
+    'Puck · masculina enérgica · Multiidioma',
+    'Charon · masculina grave · Multiidioma',
+    'Kore · femenina clara · Multiidioma',
+  ]);
+});
+
+test('full automatic dubbing into English and French gives two HD versions', async (t) => {
+  if (!needs(t, 'TranslateProjectDub', 'GenerateDubVoices', 'RenderDubVideo', 'ListProjectDubs', 'LoadProjectDub')) return;
+  await studio.openPanel('dubbing');
+  await page().click('#dub-chips .dub-chip[data-code="fr"]');
+  assert.deepEqual(await selectedChips(), ['en', 'fr']);
+  await page().click('#dub-full');
+  await page().waitForFunction(
+    () => document.getElementById('dub-status').textContent.startsWith('Doblaje completo finalizado:'),
+    null,
+    { timeout: 240000 },
+  );
+  await page().waitForSelector('#loading-overlay', { state: 'hidden' });
+  const lines = (await page().textContent('#dub-status')).split('\n');
+  assert.equal(lines.length, 3);
+  assert.match(lines[1], /^• 🇺🇸 Inglés \(\d+\.\d\ds\)$/);
+  assert.match(lines[2], /^• 🇫🇷 Francés \(\d+\.\d\ds\)$/);
+  await studio.toast('success', '¡Doblaje completo listo para 2 idioma(s)!');
+
+  const versions = page().locator('#dub-versions .dub-version');
+  assert.deepEqual(await versions.evaluateAll((els) => els.map((e) => e.dataset.code)), ['en', 'fr']);
+  assert.deepEqual(await versions.locator('.dub-version-pill').allTextContents(), ['MP4 HD', 'MP4 HD']);
+  assert.match(await versions.first().locator('.dub-version-meta').textContent(), /^2 segmentos · 2 con voz · \d\d\/\d\d\/\d{4} \d\d:\d\d$/);
+  assert.deepEqual(await page().locator('#dub-chips .dub-chip-status').allTextContents(), ['MP4', 'MP4']);
+  assert.equal(await page().textContent('.nav-item[data-panel="dubbing"] .nav-badge'), '✓');
+
+  // The last language is open, with its source, voices and output.
+  assert.equal(await page().textContent('#dub-work-name'), 'Francés (Français)');
+  assert.equal(await page().textContent('#dub-work-source'), 'IA · Traducción directa');
+  assert.equal(await page().textContent('#dub-work-voices'), '2 / 2 voces');
+  assert.equal(await segments().count(), 2);
+  assert.equal(await segments().first().locator('.dub-original').textContent(), 'Abre el menú principal.');
+  assert.match(await segments().first().locator('.dub-narration').inputValue(), /^\[fr\] /);
+  assert.equal(await page().textContent('#dub-out-sync'), 'Ritmo inteligente (atempo)');
+  assert.equal(await page().textContent('#dub-out-subs'), 'Quemados + SRT/VTT');
+  assert.match(await page().textContent('#dub-out-duration'), /^\d+\.\d\ds$/);
+  const [listed] = await studio.call('ListProjects');
+  assert.deepEqual(listed.dub_languages, ['en', 'fr']);
+});
+
+test('the output card plays the dubbed video', async (t) => {
+  if (!needs(t, 'TranslateProjectDub', 'RenderDubVideo')) return;
+  assert.equal(await page().isVisible('#dub-output'), true);
+  const src = await page().getAttribute('#dub-preview', 'src');
+  assert.match(src, /^\/local-media\?path=.*dubs%2Ffr%2Ftutorial_dub_fr\.mp4&t=\d+$/);
+  const played = await page().evaluate(async () => {
+    const video = document.getElementById('dub-preview');
+    video.muted = true;
+    await video.play();
+    await new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`still at ${video.currentTime}`)), 20000);
+      video.addEventListener('timeupdate', function check() {
+        if (video.currentTime > 0.2) {
+          clearTimeout(timer);
+          video.removeEventListener('timeupdate', check);
+          resolve();
+        }
+      });
+    });
+    video.pause();
+    return { time: video.currentTime, duration: video.duration };
+  });
+  assert.ok(played.time > 0.2 && played.duration > 1, JSON.stringify(played));
+});
+
+test('editing a narration clears its clip: the pace pill waits for a voice', async (t) => {
+  if (!needs(t, 'TranslateProjectDub', 'GenerateDubVoices')) return;
+  const first = segments().first();
+  assert.notEqual(await first.locator('.dub-pace').textContent(), 'Sin voz aún');
+  assert.equal(await first.locator('.dub-audio').count(), 1);
+  await first.locator('.dub-narration').fill('Ouvrez le menu principal.');
+  assert.equal(await first.locator('.dub-pace').textContent(), 'Sin voz aún');
+  assert.equal(await first.locator('.dub-audio').count(), 0);
+  assert.equal(await page().textContent('#dub-work-voices'), '1 / 2 voces');
+  assert.notEqual(await segments().nth(1).locator('.dub-pace').textContent(), 'Sin voz aún');
+});
+
+test('a running voice job stops from the overlay', async (t) => {
+  if (!needs(t, 'GenerateDubVoices', 'CancelDubbing')) return;
+  // The cloud holds speech requests back, so the job is still running when stopped.
+  await cloud('POST', '/dev/faults', { path: '/api/studio/tts', status: 0, body: '', count: 4, delay_ms: 15000 });
+  try {
+    await page().click('#dub-voice-all');
+    await page().waitForSelector('#loading-cancel:not([hidden])');
+    // The job's own progress may already have replaced the first title.
+    assert.match(await page().textContent('#loading-title'), /Sintetizando voz/);
+    await page().click('#loading-cancel');
+    await studio.toast('warning', 'Cancelando operación de doblaje...');
+    await studio.toast('error', '');
+    await page().waitForSelector('#loading-overlay', { state: 'hidden' });
+    assert.ok((await studio.call('E2ECallCount', 'CancelDubbing')) >= 1);
+    // The edited narration was saved before voicing.
+    const dub = await studio.call('LoadProjectDub', project.project_dir, 'fr');
+    assert.equal(dub.segments[0].narration, 'Ouvrez le menu principal.');
+  } finally {
+    await cloud('DELETE', '/dev/faults');
+  }
+});
+
+test('pace pills: 3.25 s of voice on a 2 s step speeds up to 1.32x or pauses 1.4 s', async (t) => {
+  if (!needs(t, 'LoadProjectDub', 'SaveProjectDub', 'ListProjectDubs')) return;
+  const dub = await studio.call('LoadProjectDub', project.project_dir, 'en');
+  // Any existing file stands for a clip of the stated length.
+  dub.segments[0] = { ...dub.segments[0], start_sec: 0, end_sec: 2, audio_path: studio.info.video, audio_dur_sec: 3.25 };
+  dub.segments[1] = { ...dub.segments[1], start_sec: 2, end_sec: 4, audio_path: studio.info.video, audio_dur_sec: 2.03 };
+  await studio.call('SaveProjectDub', dub);
+  await page().selectOption('#dub-sync', 'fit_speed');
+  await page().click('#dub-versions .dub-version[data-code="en"]');
+  await page().waitForFunction(() => document.getElementById('dub-work-name').textContent === 'Inglés (English)');
+  assert.equal(await segments().first().locator('.dub-timing').textContent(), '0.0s → 2.0s (2.0s)');
+  assert.deepEqual(await segments().locator('.dub-pace').allTextContents(), ['⚡ Ritmo 1.32x', '✓ Encaja (2.03s / 2.00s)']);
+  await page().selectOption('#dub-sync', 'freeze');
+  assert.deepEqual(await segments().locator('.dub-pace').allTextContents(), ['⏸ Pausa +1.4s', '✓ Encaja (2.03s / 2.00s)']);
+});
