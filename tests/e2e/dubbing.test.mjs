@@ -22,19 +22,6 @@ let project;
 before(async () => {
   studio = await startStudio();
   missing = await studio.missing(...DUB_METHODS);
-  await studio.importFixtureVideo();
-  [project] = await studio.call('ListProjects');
-  await studio.call('SaveScript', project.project_dir, {
-    title: 'Cómo abrir el menú',
-    description: 'Un recorrido corto.',
-    tags: ['menú'],
-    segments: [
-      { id: 1, start_sec: 0, end_sec: 1.5, narration: 'Abre el menú principal.', caption: 'Abrir menú' },
-      { id: 2, start_sec: 1.5, end_sec: 3, narration: 'Elige la opción Guardar.', caption: 'Guardar' },
-    ],
-    tokens_used: 0,
-  });
-  await studio.connectWithDemoCode();
 });
 after(async () => {
   await studio?.stop();
@@ -60,10 +47,44 @@ async function cloud(method, path, body) {
   assert.equal(res.status, 200, `${method} ${path}`);
 }
 
+test('banners: first a video to dub, then the connection', async () => {
+  await studio.openPanel('dubbing');
+  assert.equal(await page().textContent('#banner-dubbing .banner-title'), 'Aún no tienes un video seleccionado para doblar');
+  assert.equal(await page().textContent('#banner-dubbing .banner-action'), 'Ir a Grabar →');
+  assert.equal(await page().isVisible('#dub-workspace'), false);
+  assert.deepEqual(await page().$eval('#dub-project', (s) => [...s.options].map((o) => o.text)), [
+    'No hay grabaciones todavía (graba o importa un video)',
+  ]);
+  await page().click('#dub-translate');
+  await studio.toast('warning', 'Selecciona o importa un video primero.');
+
+  await studio.importFixtureVideo();
+  [project] = await studio.call('ListProjects');
+  await studio.call('SaveScript', project.project_dir, {
+    title: 'Cómo abrir el menú',
+    description: 'Un recorrido corto.',
+    tags: ['menú'],
+    segments: [
+      { id: 1, start_sec: 0, end_sec: 1.5, narration: 'Abre el menú principal.', caption: 'Abrir menú' },
+      { id: 2, start_sec: 1.5, end_sec: 3, narration: 'Elige la opción Guardar.', caption: 'Guardar' },
+    ],
+    tokens_used: 0,
+  });
+  await studio.openPanel('dubbing');
+  await page().waitForSelector('#banner-dubbing .banner-title:has-text("Conecta")');
+  assert.equal(
+    await page().textContent('#banner-dubbing .banner-title'),
+    'Conecta tu tenant de KORVEL Cloud para traducción y voces IA',
+  );
+  await page().click('#dub-full');
+  await studio.toast('warning', 'Conecta tu tenant de KORVEL Cloud en el Paso 1 para el doblaje automático completo.');
+  await studio.connectWithDemoCode();
+});
+
 test('language picker: no chip for the source, the last language stays, a new source moves the selection', async () => {
   await studio.openPanel('dubbing');
   assert.equal(await page().inputValue('#dub-project'), project.project_dir);
-  assert.equal(await page().isVisible('#banner-dubbing'), false);
+  await page().waitForSelector('#banner-dubbing', { state: 'hidden' });
   assert.equal((await chipCodes()).includes('es'), false);
   assert.deepEqual(await selectedChips(), ['en']);
   assert.equal(await page().textContent('#dub-counter'), '1 idioma seleccionado');
@@ -204,4 +225,73 @@ test('pace pills: 3.25 s of voice on a 2 s step speeds up to 1.32x or pauses 1.4
   assert.deepEqual(await segments().locator('.dub-pace').allTextContents(), ['⚡ Ritmo 1.32x', '✓ Encaja (2.03s / 2.00s)']);
   await page().selectOption('#dub-sync', 'freeze');
   assert.deepEqual(await segments().locator('.dub-pace').allTextContents(), ['⏸ Pausa +1.4s', '✓ Encaja (2.03s / 2.00s)']);
+});
+
+test('one language by hand: translate, voice one step, render, publish and delete', async (t) => {
+  if (!needs(t, 'TranslateProjectDub', 'GenerateDubVoices', 'RenderDubVideo', 'SaveProjectDub', 'DeleteProjectDub')) return;
+  await studio.openPanel('dubbing');
+  await page().click('#dub-chips .dub-chip[data-code="de"]');
+  await page().click('#dub-chips .dub-chip[data-code="en"]');
+  await page().click('#dub-chips .dub-chip[data-code="fr"]');
+  assert.deepEqual(await selectedChips(), ['de']);
+  await page().click('#dub-translate');
+  await page().waitForFunction(() => document.getElementById('dub-status').textContent.startsWith('Traducción completada'), null, {
+    timeout: 120000,
+  });
+  assert.equal(
+    await page().textContent('#dub-status'),
+    'Traducción completada para: 🇩🇪 Alemán\nRevisa el guion bilingüe abajo y genera las voces IA.',
+  );
+  await studio.toast('success', 'Traducción lista (🇩🇪 Alemán).');
+  assert.equal(await page().textContent('#dub-work-name'), 'Alemán (Deutsch)');
+  assert.equal(await page().textContent('#dub-work-voices'), '0 / 2 voces');
+  assert.equal(await page().isVisible('#dub-output'), false);
+  const pill = page().locator('#dub-versions .dub-version[data-code="de"] .dub-version-pill');
+  assert.equal(await pill.textContent(), 'Borrador');
+  assert.equal(await page().textContent('#dub-chips .dub-chip[data-code="de"] .dub-chip-status'), 'Guion');
+
+  // Localized fields are saved with the dub.
+  await page().fill('#dub-title', 'Wie man das Menü öffnet');
+  await page().fill('#dub-tags', ' menü ,, tutorial ');
+  await page().click('#dub-save');
+  await studio.toast('success', 'Cambios del doblaje guardados.');
+  const saved = await studio.call('LoadProjectDub', project.project_dir, 'de');
+  assert.equal(saved.title, 'Wie man das Menü öffnet');
+  assert.deepEqual(saved.tags, ['menü', 'tutorial']);
+
+  await segments().nth(1).locator('.dub-seg-voice').click();
+  await studio.toast('success', 'Voces en Alemán generadas correctamente.');
+  assert.equal(await page().textContent('#dub-work-voices'), '1 / 2 voces');
+  assert.equal(await segments().first().locator('.dub-pace').textContent(), 'Sin voz aún');
+  assert.notEqual(await segments().nth(1).locator('.dub-pace').textContent(), 'Sin voz aún');
+  assert.equal(await page().textContent('#dub-chips .dub-chip[data-code="de"] .dub-chip-status'), '🎙 1/2');
+
+  await page().uncheck('#dub-burn');
+  await page().selectOption('#dub-sync', 'freeze');
+  await page().click('#dub-render');
+  await page().waitForSelector('#dub-output:not([hidden])', { timeout: 120000 });
+  await studio.toast('success', 'Video doblado en Alemán renderizado en HD.');
+  assert.match(
+    await page().textContent('#dub-status'),
+    /^Video doblado \(Alemán\) listo: .*tutorial_dub_de\.mp4\nDuración: \d+\.\d\ds · Segmentos con ajuste de ritmo: \d+ · Pausas agregadas: \d+\.\d\ds\nSubtítulos: .*subtitles_de\.srt$/,
+  );
+  assert.equal(await page().textContent('#dub-out-sync'), 'Pausa suave (freeze)');
+  assert.equal(await page().textContent('#dub-out-subs'), 'SRT + WebVTT');
+  assert.equal(await pill.textContent(), 'MP4 HD');
+
+  await cloud('DELETE', '/dev/requests');
+  await page().click('#dub-publish');
+  await studio.toast('success', 'Versión doblada en Alemán subida a KORVEL Cloud.');
+  const log = await (await fetch(`${studio.info.cloud}/dev/requests`)).json();
+  const publish = log.find((r) => r.path === '/api/studio/publish');
+  assert.ok(publish, 'nothing was published');
+  const metadata = JSON.parse(publish.parts.find((p) => p.name === 'metadata').text);
+  assert.equal(metadata.title, 'Wie man das Menü öffnet');
+  assert.equal(metadata.mode, 'library');
+
+  await page().click('#dub-delete');
+  await studio.toast('success', 'Versión doblada en Alemán eliminada.');
+  assert.equal(await page().isVisible('#dub-workspace'), false);
+  assert.equal(await page().locator('#dub-versions .dub-version[data-code="de"]').count(), 0);
+  assert.deepEqual((await studio.call('ListProjectDubs', project.project_dir)).map((d) => d.language), ['en', 'fr']);
 });

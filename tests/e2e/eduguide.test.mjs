@@ -81,6 +81,7 @@ test('connected, the cloud writes the guide; institution and author come from th
   if (!needs(t, 'GenerateEduGuide')) return;
   await studio.connectWithDemoCode();
   await studio.openPanel('eduguide');
+  await page().waitForFunction(() => document.getElementById('edu-institution').value !== '');
   assert.equal(await page().inputValue('#edu-institution'), 'KORVEL Demo');
   assert.equal(await page().inputValue('#edu-author'), 'Demo KORVEL');
   await page().check('#edu-use-ai');
