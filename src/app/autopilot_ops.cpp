@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/workspace.h"
 #include "autopilot/runner.h"
+#include "base/scope_exit.h"
 #include "base/text.h"
 #include "recorder/hotkeys.h"
 
@@ -17,23 +18,6 @@ namespace korvel::app {
 inline constexpr const char* kAutopilotAlreadyRunning =
     "ya hay un Piloto Automático en curso: detenlo o espera a que termine antes de iniciar otro";
 inline constexpr const char* kAutopilotUnavailable = "el Piloto Automático no está disponible";
-
-namespace {
-
-// Runs `fn` when the scope ends, however it ends.
-template <typename Fn>
-class OnScopeExit {
- public:
-  explicit OnScopeExit(Fn fn) : fn_(std::move(fn)) {}
-  ~OnScopeExit() { fn_(); }
-  OnScopeExit(const OnScopeExit&) = delete;
-  OnScopeExit& operator=(const OnScopeExit&) = delete;
-
- private:
-  Fn fn_;
-};
-
-}  // namespace
 
 bool App::claimAutopilot() {
   std::lock_guard<std::mutex> lock(job_mu_);
@@ -52,7 +36,7 @@ base::Result<autopilot::RunResult> App::StartAutopilot(const autopilot::RunReque
   // Claimed before anything else, so a refused start leaves no folder and no
   // changed settings behind.
   if (!claimAutopilot()) return base::Error(kAutopilotAlreadyRunning);
-  OnScopeExit release([this] { releaseAutopilot(); });
+  base::ScopeExit release([this] { releaseAutopilot(); });
 
   const std::string url = base::TrimSpace(req.url);
   if (!url.empty()) {
@@ -76,7 +60,7 @@ base::Result<autopilot::RunResult> App::StartAutopilot(const autopilot::RunReque
   if (effects_.setCaptureExclusion) effects_.setCaptureExclusion(true);
   MinimizeApp();
 
-  OnScopeExit cleanUp([this, cancel = cancel] {
+  base::ScopeExit cleanUp([this, cancel = cancel] {
     clearHotkeys();
     setCancelAutopilot(nullptr);
     setUserContinueQueue(nullptr);

@@ -1,5 +1,7 @@
 #include "autopilot/runner.h"
 
+#include "base/scope_exit.h"
+
 #include <sodium.h>
 
 #include <chrono>
@@ -39,19 +41,7 @@ std::string encodeBase64(const std::string& bytes) {
   return out;
 }
 
-// Runs `fn` when the scope ends, however it ends.
-class Finally {
- public:
-  explicit Finally(std::function<void()> fn) : fn_(std::move(fn)) {}
-  ~Finally() {
-    if (fn_) fn_();
-  }
-  Finally(const Finally&) = delete;
-  Finally& operator=(const Finally&) = delete;
 
- private:
-  std::function<void()> fn_;
-};
 
 // One run's state between preparation and finishing.
 class Session {
@@ -248,14 +238,14 @@ base::Result<RunResult> Runner::Run(const base::Context& ctx, const std::string&
   launchCfg.extraSwitches = cfg_.extraSwitches;
   auto launched = launchBrowserWithFallback(ctx, browserPath, launchCfg);
   if (!launched.ok()) return base::Errorf("no se pudo iniciar el navegador: %w", launched.error());
-  Finally cleanup(launched->cleanup);
+  base::ScopeExit cleanup(launched->cleanup);
   cdp::Browser& browser = *launched->browser;
 
   // The pipe is the connection: check that the browser answers on it.
   auto pages = browser.Pages(ctx);
   if (!pages.ok()) return base::Errorf("no se pudo conectar a Chrome DevTools: %w", pages.error());
   const std::string cookiesPath = cfg_.cookiesPath.empty() ? cookiesFilePath() : cfg_.cookiesPath;
-  Finally closing([&] {
+  base::ScopeExit closing([&] {
     auto [cookieCtx, cancelCookies] = base::Context::WithTimeout(background, kCookieLimit);
     saveBrowserCookies(cookieCtx, browser, cookiesPath);
     cancelCookies();
