@@ -187,6 +187,14 @@ test('editing a narration clears its clip: the pace pill waits for a voice', asy
   assert.equal(await first.locator('.dub-audio').count(), 0);
   assert.equal(await page().textContent('#dub-work-voices'), '1 / 2 voces');
   assert.notEqual(await segments().nth(1).locator('.dub-pace').textContent(), 'Sin voz aún');
+  // Visiting another panel keeps the unsaved edit.
+  await page().fill('#dub-title', 'Comment ouvrir le menu');
+  await studio.openPanel('home');
+  await studio.openPanel('dubbing');
+  await page().waitForSelector('#banner-dubbing', { state: 'hidden' });
+  assert.equal(await segments().first().locator('.dub-narration').inputValue(), 'Ouvrez le menu principal.');
+  assert.equal(await segments().first().locator('.dub-pace').textContent(), 'Sin voz aún');
+  assert.equal(await page().inputValue('#dub-title'), 'Comment ouvrir le menu');
 });
 
 test('a running voice job stops from the overlay', async (t) => {

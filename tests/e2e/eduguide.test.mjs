@@ -139,6 +139,11 @@ test('deleting a step renumbers the cards and keeps the other ids; a new step ta
   assert.equal(await steps().last().locator('.edu-step-title').inputValue(), `Paso ${added}`);
   assert.equal(await steps().last().locator('.edu-shot-empty').textContent(), 'Sin captura todavía.Ajusta el segundo y pulsa Recapturar.');
   assert.equal((await counts())[0], ids.length + 1);
+  // Visiting another panel keeps the unsaved steps.
+  await studio.openPanel('home');
+  await studio.openPanel('eduguide');
+  await page().waitForSelector('#edu-workspace:not([hidden])');
+  assert.equal(await steps().last().getAttribute('data-id'), added);
 });
 
 test('recapturing a step shows the frame of the new second', async (t) => {

@@ -153,8 +153,7 @@ function setBannerFor() {
   }
 }
 
-// Shows the project's dubs and opens one: the active dub when it is of this
-// project and still there, else the first one.
+// Shows the project's dubs and opens one.
 async function openProject() {
   setBannerFor();
   if (!shownDir) {
@@ -168,10 +167,14 @@ async function openProject() {
   const dir = shownDir;
   await listDubs();
   if (dir !== shownDir) return;
+  // The dub being edited stays as it is, unsaved edits included, while its
+  // language is still there; else the first dub opens.
   const active = state.activeDub;
   const keep = active && active.project_dir === dir && state.dubVersions.some((v) => v.language === active.target_language);
-  const code = keep ? active.target_language : state.dubVersions[0]?.language;
-  if (code) await openDub(code);
+  if (keep) {
+    collectDub();
+    setActiveDub(active);
+  } else if (state.dubVersions.length) await openDub(state.dubVersions[0].language);
   else setActiveDub(null);
 }
 
