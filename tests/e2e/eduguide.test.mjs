@@ -223,3 +223,28 @@ test('exporting shows the result box with the PDF button when the PDF was made',
   const entries = await page().$eval('#edu-project', (s) => [...s.options].map((o) => o.text));
   assert.ok(entries[1].endsWith(' · PDF listo'), entries[1]);
 });
+
+test('importing from the panel selects the new video; choosing the first one again shows its guide', async (t) => {
+  if (!needs(t, 'LoadEduGuide')) return;
+  await studio.openPanel('eduguide');
+  const [first] = await studio.call('ListProjects');
+  await studio.call('E2EQueueDialogAnswer', studio.info.video);
+  await page().click('#edu-import');
+  await studio.toast('success', 'Video importado. Ya puedes generar tu Guía PDF + Quiz.');
+  const projects = await studio.call('ListProjects');
+  assert.equal(projects.length, 2);
+  const fresh = projects.find((p) => p.project_dir !== first.project_dir);
+  assert.equal(await page().inputValue('#edu-project'), fresh.project_dir);
+  assert.equal(await page().isVisible('#edu-workspace'), false);
+
+  await page().selectOption('#edu-project', first.project_dir);
+  await page().waitForSelector('#edu-workspace:not([hidden])');
+  assert.match(await page().textContent('#edu-status'), /^Guía guardada cargada \(\d+ pasos · 10 preguntas\)\.$/);
+  assert.equal(await page().isVisible('#edu-result'), false);
+  await page().selectOption('#edu-project', fresh.project_dir);
+  await page().waitForSelector('#edu-workspace', { state: 'hidden' });
+  assert.equal(
+    await page().textContent('#edu-status'),
+    'Proyecto seleccionado. Pulsa «Generar Guía Ilustrada + Quiz» para crear el material educativo.',
+  );
+});
