@@ -3,7 +3,9 @@
 // private X screen, in which the agent asks for the user, the dialog answers
 // "continue" and the run's result fills the panel.
 import assert from 'node:assert/strict';
+import { readdirSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { startStudio } from './harness.mjs';
 
@@ -36,6 +38,24 @@ after(async () => {
   await studio?.stop();
   await new Promise((resolve) => site?.close(resolve));
 });
+
+// Whether the newest project's screen capture has written frames.
+function captureStarted() {
+  const root = join(studio.info.home, 'Videos', 'KORVEL Studio');
+  try {
+    const newest = readdirSync(root).sort().pop();
+    if (!newest) return false;
+    const dir = join(root, newest);
+    return readdirSync(dir).some((f) => f.startsWith('capture_seg') && statSync(join(dir, f)).size > 0);
+  } catch {
+    return false;
+  }
+}
+
+async function ensureConnected() {
+  const connected = await studio.page.$eval('#connected-card', (el) => !el.hidden);
+  if (!connected) await studio.connectWithDemoCode();
+}
 
 async function form() {
   const { page } = studio;
@@ -82,7 +102,7 @@ test('the form draft is kept in local storage on every change and survives a rel
 
 test('starting without an address or a goal warns and starts nothing', async () => {
   const { page } = studio;
-  await studio.connectWithDemoCode();
+  await ensureConnected();
   await studio.openPanel('autopilot');
   assert.equal(await page.isDisabled('#btn-autopilot-start'), false);
   await page.fill('#autopilot-url', siteUrl);
@@ -102,6 +122,7 @@ test('a run asks for the user, continues on "▶ Ya terminé, continuar" and fil
     return;
   }
   const { page } = studio;
+  await ensureConnected();
   // The recording has frames before the agent's first answer pauses it.
   await fetch(`${studio.info.cloud}/dev/faults`, {
     method: 'POST',
@@ -132,7 +153,10 @@ test('a run asks for the user, continues on "▶ Ya terminé, continuar" and fil
 
   await page.waitForSelector('#intervention:not([hidden])', { timeout: 90000 });
   assert.ok((await page.textContent('#intervention-title')).length > 0);
-  assert.ok((await page.textContent('#intervention-text')).length > 0);
+  assert.equal(
+    await page.textContent('#intervention-text'),
+    'Inicia sesión en la plataforma en la ventana del navegador y pulsa «Continuar Piloto Automático».',
+  );
   await page.click('#intervention-continue');
   assert.equal(await page.isHidden('#intervention'), true);
 
@@ -157,4 +181,49 @@ test('a run asks for the user, continues on "▶ Ya terminé, continuar" and fil
   assert.equal(await page.textContent('.nav-item[data-panel="autopilot"] .nav-badge'), '✓');
   await page.waitForSelector('#autopilot-projects .project-card.selected');
   assert.equal(await page.isHidden('#loading-overlay'), true);
+});
+
+test('"■ Detener generación" stops a run through StopAutopilot and keeps what was recorded', async (t) => {
+  const missing = await studio.missing('StartAutopilot', 'StopAutopilot');
+  if (missing.length) {
+    t.skip(`pending: ${missing.join(', ')} not in the studio's method table yet`);
+    return;
+  }
+  const { page } = studio;
+  await ensureConnected();
+  // The agent takes its time, so the stop arrives in the middle of the run.
+  await fetch(`${studio.info.cloud}/dev/faults`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ path: '/api/studio/agent/step', status: 0, count: 1, delay_ms: 8000 }),
+  });
+  await studio.openPanel('autopilot');
+  await page.fill('#autopilot-url', siteUrl);
+  await page.fill('#autopilot-goal', 'Recorrer el ERP de prueba');
+  await page.click('#btn-autopilot-start');
+  await page.waitForSelector('#loading-cancel:not([hidden])');
+  // Stopped once the browser runs, the agent is thinking and the recording
+  // has frames; progress of the run kept the stop button.
+  await fetch(`${studio.info.cloud}/dev/requests`, { method: 'DELETE' });
+  for (let i = 0; i < 600; i++) {
+    const log = await fetch(`${studio.info.cloud}/dev/requests`).then((r) => r.json());
+    if (JSON.stringify(log).includes('/api/studio/agent/step')) break;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  for (let i = 0; i < 300 && !captureStarted(); i++) await new Promise((resolve) => setTimeout(resolve, 100));
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  assert.notEqual(await page.textContent('#loading-title'), 'Iniciando Piloto Automático IA...');
+  assert.equal(await page.isVisible('#loading-cancel'), true);
+  await page.click('#loading-cancel');
+  assert.equal(
+    await studio.toast('info', 'Deteniendo'),
+    'Deteniendo Piloto Automático y guardando lo grabado hasta ahora...',
+  );
+  await page.waitForSelector('#loading-overlay', { state: 'hidden', timeout: 120000 });
+  assert.equal(await studio.call('E2ECallCount', 'StopAutopilot'), 1);
+  // What was recorded until the stop is the run's result.
+  const lines = (await page.textContent('#autopilot-output')).split('\n');
+  assert.match(lines[0], /^Estado: \S/);
+  assert.match(lines[2], /^Video HD: .*raw_capture\.mp4$/);
+  assert.equal(await page.isVisible('#autopilot-result'), true);
 });

@@ -1,7 +1,7 @@
 // The brand kit panel: syncing needs a connection, the cloud's kit fills the
 // editor and its preview, saving turns the percentages back into fractions,
 // a reload shows the same kit, file choices and "✕", and the render panel's
-// brand box and summary follow the saved kit.
+// brand box and summary and the guide's accent colour follow the saved kit.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { startStudio } from './harness.mjs';
@@ -150,6 +150,10 @@ test('synced from the cloud, saved with fractions, the same after a reload; the 
     tagline: 'Tutoriales que enseñan',
     logoShown: true,
   });
+
+  // The guide's accent colour takes the brand's primary colour.
+  assert.equal(await page.inputValue('#edu-accent'), '#7c3aed');
+  assert.equal(await page.textContent('#edu-accent-hex'), '#7c3aed');
 
   // Edit, then save: percentages go back as fractions.
   await page.check('#brand-enabled');

@@ -231,6 +231,21 @@ test('publishing to "schedule" shows the date field and sends the date with the 
   await page.waitForSelector('#loading-overlay', { state: 'hidden', timeout: 30000 });
 });
 
+test('clicks and highlighted steps count as focal points of the zoom', async (t) => {
+  if (skipWhenMissing(t)) return;
+  const { page } = studio;
+  const [project] = await studio.call('ListProjects');
+  const script = await studio.call('LoadProjectScript', project.project_dir);
+  script.segments[0].highlight_box = { x: 0.1, y: 0.2, w: 0.3, h: 0.2 };
+  script.segments.push({ ...script.segments[0], id: 99, highlight_box: { x: 0.5, y: 0.5, w: 0, h: 0.1 } });
+  await studio.call('SaveScript', project.project_dir, script);
+  await studio.openPanel('record');
+  await page.click(`#record-projects .project-card[data-dir="${project.project_dir}"] .project-title`);
+  await studio.openPanel('publish');
+  // A box without width marks nothing.
+  assert.equal(await page.textContent('#zoom-badge'), '1 punto(s) focales');
+});
+
 test('the panel links open the dubbing and guide panels', async (t) => {
   if (skipWhenMissing(t)) return;
   const { page } = studio;

@@ -246,7 +246,7 @@ export function kitFromControls() {
 function applyKit(kit) {
   state.brandKit = kit;
   fillControls(kit);
-  const accent = $('edu-accent-color');
+  const accent = $('edu-accent');
   if (accent) {
     accent.value = kit.primary_color || DEFAULTS.primary_color;
     accent.dispatchEvent(new Event('input', { bubbles: true }));
