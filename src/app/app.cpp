@@ -196,8 +196,11 @@ platform::LocalReply App::localMediaHandler(const platform::LocalRequest& req) {
   auto projects = config::ProjectsDir();
   if (!projects.ok()) return platform::LocalReply::Text(500, "directorio base no disponible");
   // Links are resolved before comparing: a link inside the projects folder
-  // that points elsewhere is outside.
-  if (!base::IsInsideFolder(path, projects.value())) return platform::LocalReply::Text(403, "acceso denegado");
+  // that points elsewhere is outside. The brand assets folder is served too,
+  // so the brand kit preview can show the logo downloaded from the tenant.
+  if (!base::IsInsideFolder(path, projects.value()) && !base::IsInsideFolder(path, config::BrandAssetsDir())) {
+    return platform::LocalReply::Text(403, "acceso denegado");
+  }
   return platform::LocalReply::Serve(base::AbsPath(path));
 }
 

@@ -82,6 +82,22 @@ TEST_F(AppBridgeTest, LocalMediaServesProjectFilesWithRanges) {
   EXPECT_EQ(dotted->status, 200);
 }
 
+TEST_F(AppBridgeTest, LocalMediaServesTheDownloadedBrandLogo) {
+  const std::string assets = config::BrandAssetsDir();
+  testing::WriteFile(base::JoinPath(assets, "tenant_logo.png"), "png-bytes");
+  auto logo = media(base::JoinPath(assets, "tenant_logo.png"));
+  ASSERT_TRUE(logo);
+  EXPECT_EQ(logo->status, 200);
+  EXPECT_EQ(logo->body, "png-bytes");
+  // The settings beside it stay private.
+  testing::WriteFile(base::JoinPath(base::DirName(assets), "config.json"), "{}");
+  for (const std::string& path : {assets, base::JoinPath(base::DirName(assets), "config.json")}) {
+    auto res = media(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->status, 403) << path;
+  }
+}
+
 TEST_F(AppBridgeTest, LocalMediaRefusesEverythingOutsideTheProjectsFolder) {
   std::string dir = makeProject("20250114-093000");
   std::string sibling = base::JoinPath(home.path(), "Videos", "KORVEL Studio Old");
