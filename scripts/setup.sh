@@ -10,7 +10,7 @@ packages=(
   libfmt-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libre2-dev
   libutf8proc-dev libsodium-dev libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev
   # runtime programs
-  ffmpeg chromium xdg-utils ca-certificates fonts-dejavu-core fonts-noto-color-emoji
+  ffmpeg chromium xdg-utils ca-certificates fonts-dejavu-core fonts-noto-color-emoji fonts-noto-cjk
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # test programs
   xvfb xauth xdotool espeak-ng poppler-utils pulseaudio imagemagick procps iproute2 nodejs npm
