@@ -170,6 +170,32 @@ TEST_F(ServiceTest, TwoPausesAndAStopMakeThreeSegmentsPerSourceJoinedInOrder) {
   EXPECT_EQ(log->fps, 30);
 }
 
+TEST_F(ServiceTest, AMicrophoneThatFailsInOneSegmentIsJoinedFromTheOthers) {
+  // This stand-in gives up on the second microphone segment at once, writing nothing.
+  std::string script = base::ReplaceAll(kFakeFFmpeg, "@LOG@", bin.file("calls.log"));
+  script = base::ReplaceAll(script, "case \"$*\" in", "case \"$last\" in *mic_seg_002*) exit 1 ;; esac\ncase \"$*\" in");
+  testing::WriteFile(bin.file("ffmpeg"), script);
+  ::chmod(bin.file("ffmpeg").c_str(), 0755);
+  Service s(config());
+  Options o;
+  o.record_mic = true;
+  o.mic_device = "Mic";
+  ASSERT_FALSE(s.Start(ctx, project, o));
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_FALSE(s.Pause());
+    ASSERT_FALSE(s.Resume(ctx));
+  }
+  auto r = s.StopAndFinalize(ctx);
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(r->mic_track_path, seg("track_mic.m4a"));
+  std::vector<std::string> micList;
+  for (const auto& line : calls()) {
+    if (line.rfind("LIST ", 0) == 0 && line.find("mic_seg_") != std::string::npos) micList.push_back(line);
+  }
+  auto quoted = [&](const char* name) { return "LIST file '" + base::ReplaceAll(seg(name), "'", "'\\''") + "'"; };
+  EXPECT_EQ(micList, (std::vector<std::string>{quoted("mic_seg_001.m4a"), quoted("mic_seg_003.m4a")}));
+}
+
 TEST_F(ServiceTest, WithoutClickLoggingTheLogHasTheScreenAndTheRecordingRate) {
   desktop.screen = {1280, 720};
   Service s(config());
