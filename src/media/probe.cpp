@@ -3,7 +3,6 @@
 #include <re2/re2.h>
 
 #include <charconv>
-#include <cstdlib>
 
 #include "base/files.h"
 #include "base/process.h"
@@ -28,10 +27,12 @@ const RE2& dimensionsPattern() {
   return re;
 }
 
+// from_chars, not strtod: the window toolkit switches the process to the
+// user's locale, and a Spanish locale would stop strtod at the '.'.
 double readDecimal(const std::string& s) {
-  char* end = nullptr;
-  double v = std::strtod(s.c_str(), &end);
-  if (end == s.c_str()) return 0;
+  double v = 0;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc()) return 0;
   return v;
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 #include "media/probe.h"
 
 namespace korvel::media {
@@ -21,6 +24,23 @@ TEST(ParseDurationText, ReadsHoursMinutesAndFractions) {
       {"Duration: 00:00:03.00\nDuration: 00:00:09.00", 3},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(parseDurationText(c.text), c.seconds) << c.text;
+}
+
+// The window toolkit puts the process in the user's locale; a decimal comma
+// there must not cut the fraction of a duration.
+TEST(ParseDurationText, IgnoresTheLocalesDecimalComma) {
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  const char* comma = nullptr;
+  for (const char* name : {"es_ES.UTF-8", "es_ES.utf8", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+    if (std::setlocale(LC_NUMERIC, name)) {
+      comma = name;
+      break;
+    }
+  }
+  if (!comma) GTEST_SKIP() << "no locale with a decimal comma on this machine";
+  const double seconds = parseDurationText("  Duration: 00:01:23.45, start: 0.000000");
+  std::setlocale(LC_NUMERIC, before.c_str());
+  EXPECT_DOUBLE_EQ(seconds, 83.45) << comma;
 }
 
 TEST(ParseDimensionsText, TakesFirstVideoStreamSizeAfterAComma) {
