@@ -3,6 +3,9 @@
 #include <fmt/printf.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "base/files.h"
 #include "base/process.h"
@@ -27,14 +30,24 @@ std::vector<std::string> extractFrameArgs(const std::string& videoPath, const st
 base::Error extractFrame(const base::Context& ctx, const std::string& ffmpegPath, const std::string& videoPath,
                          const std::string& outputPath, double seconds) {
   seconds = std::max(0.0, seconds);
-  auto run = base::RunCombined(ctx, ffmpegPath, extractFrameArgs(videoPath, outputPath, seconds));
-  if (!run.ok()) return base::Errorf("error extrayendo captura en %.2fs: %w (%s)", seconds, run.error(), run.value());
-  // A moment past the end of the video exits 0 without writing anything.
-  if (base::FileSize(outputPath) <= 0) {
-    return base::Errorf("error extrayendo captura en %.2fs: %w (%s)", seconds,
-                        base::Error("FFmpeg no escribió ninguna imagen"), run.value());
+  // FFmpeg writes beside the target (same extension, so the same image
+  // format), and the frame replaces the target only once it exists: a moment
+  // past the end of the video exits 0 without writing anything, and the
+  // screenshot taken before must then neither pass for the new one nor be lost.
+  const std::string partial = base::JoinPath(base::DirName(outputPath), ".partial-" + base::BaseName(outputPath));
+  (void)base::RemoveFile(partial);
+  auto run = base::RunCombined(ctx, ffmpegPath, extractFrameArgs(videoPath, partial, seconds));
+  base::Error err;
+  if (!run.ok()) {
+    err = base::Errorf("error extrayendo captura en %.2fs: %w (%s)", seconds, run.error(), run.value());
+  } else if (base::FileSize(partial) <= 0) {
+    err = base::Errorf("error extrayendo captura en %.2fs: %w (%s)", seconds,
+                       base::Error("FFmpeg no escribió ninguna imagen"), run.value());
+  } else if (std::rename(partial.c_str(), outputPath.c_str()) != 0) {
+    err = base::Errorf("error extrayendo captura en %.2fs: %s", seconds, std::strerror(errno));
   }
-  return {};
+  if (err) (void)base::RemoveFile(partial);
+  return err;
 }
 
 }  // namespace korvel::eduguide

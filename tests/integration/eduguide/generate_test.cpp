@@ -116,12 +116,17 @@ TEST(RecaptureFrame, FFmpegFailureCarriesItsOutput) {
   EXPECT_THAT(path.error().text(), StartsWith("error extrayendo captura en 1.23s: exit status"));
   EXPECT_THAT(path.error().text(), HasSubstr("Invalid data found"));
 
-  // A moment past the end writes no image: that is a failure too, not a path to nothing.
+  // A moment past the end writes no image: that is a failure too, not a path
+  // to nothing, nor to the screenshot taken before, which stays as it was.
   korvel::testing::TempDir shortProject;
   MakeBrightnessRamp(shortProject.file("raw_capture.mp4"), 1);
+  auto first = gen.RecaptureFrame(bg(), shortProject.path(), 1, 0);
+  ASSERT_TRUE(first.ok()) << first.error().text();
   auto past = gen.RecaptureFrame(bg(), shortProject.path(), 1, 30);
   ASSERT_FALSE(past.ok());
   EXPECT_THAT(past.error().text(), StartsWith("error extrayendo captura en 30.00s: FFmpeg no escribió ninguna imagen"));
+  EXPECT_NEAR(RampSecond(MeanLuma(*first)), 0, 0.1);
+  EXPECT_THAT(base::ListDir(shortProject.file("guide/frames")), ::testing::ElementsAre("step_001.png"));
 }
 
 }  // namespace
