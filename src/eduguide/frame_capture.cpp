@@ -3,9 +3,8 @@
 #include <fmt/printf.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "base/files.h"
 #include "base/process.h"
@@ -43,8 +42,10 @@ base::Error extractFrame(const base::Context& ctx, const std::string& ffmpegPath
   } else if (base::FileSize(partial) <= 0) {
     err = base::Errorf("error extrayendo captura en %.2fs: %w (%s)", seconds,
                        base::Error("FFmpeg no escribió ninguna imagen"), run.value());
-  } else if (std::rename(partial.c_str(), outputPath.c_str()) != 0) {
-    err = base::Errorf("error extrayendo captura en %.2fs: %s", seconds, std::strerror(errno));
+  } else {
+    std::error_code ec;
+    std::filesystem::rename(partial, outputPath, ec);
+    if (ec) err = base::Errorf("error extrayendo captura en %.2fs: %s", seconds, ec.message());
   }
   if (err) (void)base::RemoveFile(partial);
   return err;
