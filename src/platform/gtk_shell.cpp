@@ -1,10 +1,12 @@
 #include "platform/gtk_shell.h"
 
+#include <fmt/format.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cctype>
+#include <clocale>
 #include <future>
 #include <mutex>
 #include <signal.h>
@@ -72,8 +74,7 @@ namespace {
 
 void applyBackground(GtkWidget* window, const Rgba& bg) {
   GtkCssProvider* css = gtk_css_provider_new();
-  std::string rule = "window { background-color: rgba(" + std::to_string(bg.r) + "," + std::to_string(bg.g) + "," +
-                     std::to_string(bg.b) + "," + std::to_string(bg.a) + "); }";
+  std::string rule = fmt::format("window {{ background-color: rgba({},{},{},{}); }}", bg.r, bg.g, bg.b, bg.a);
   gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
   gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
@@ -108,7 +109,13 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 GtkShell::GtkShell() : impl_(std::make_unique<Impl>()) {}
 GtkShell::~GtkShell() = default;
 
-bool GtkShell::OpenDisplay() { return gtk_init_check(nullptr, nullptr); }
+bool GtkShell::OpenDisplay() {
+  bool opened = gtk_init_check(nullptr, nullptr);
+  // GTK takes the user's locale; numbers the studio reads and writes (FFmpeg
+  // output, filter graphs, JSON) must keep '.' as the decimal point.
+  std::setlocale(LC_NUMERIC, "C");
+  return opened;
+}
 
 base::Error GtkShell::Run(const AppOptions& options) {
   if (!OpenDisplay()) return base::Error("no se pudo abrir la pantalla para la ventana");
