@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 
 #include "base/files.h"
 #include "base/text.h"
@@ -87,6 +89,14 @@ base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& proj
   if (!base::PathExists(projectsDir)) return list;  // nothing recorded yet
   if (!base::IsDir(projectsDir)) {
     return base::Errorf("no se pudo leer la carpeta de proyectos %s: no es una carpeta", projectsDir.c_str());
+  }
+  // A folder that is there but cannot be read is an error, not an empty list:
+  // the user would otherwise think the projects were gone.
+  std::error_code unreadable;
+  std::filesystem::directory_iterator probe(projectsDir, unreadable);
+  if (unreadable) {
+    return base::Errorf("no se pudo leer la carpeta de proyectos %s: %s", projectsDir.c_str(),
+                        unreadable.message().c_str());
   }
   for (const auto& name : base::ListDir(projectsDir)) {
     const std::string dir = base::JoinPath(projectsDir, name);

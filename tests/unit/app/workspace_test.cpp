@@ -106,6 +106,19 @@ TEST_F(WorkspaceTest, NoProjectsFolderYetIsAnEmptyList) {
   EXPECT_TRUE(listed->empty());
 }
 
+TEST_F(WorkspaceTest, AProjectsFolderThatCannotBeReadIsAnError) {
+  makeProject("20250114-093000");
+  ASSERT_EQ(::chmod(projects.c_str(), 0), 0);
+  struct RestoreMode {
+    std::string path;
+    ~RestoreMode() { ::chmod(path.c_str(), 0755); }
+  } restore{projects};
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  auto listed = ListProjects();
+  EXPECT_FALSE(listed.ok());
+  EXPECT_TRUE(listed->empty());
+}
+
 TEST_F(WorkspaceTest, NewProjectFolderIsNamedByTheLocalTime) {
   auto before = base::FormatProjectFolderName(base::WallClock::now());
   auto dir = newProjectDir();
