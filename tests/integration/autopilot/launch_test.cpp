@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -62,15 +63,19 @@ TEST(LaunchBrowser, StaleLockIsClearedAndAHeldProfileFallsBackToATemporaryOne) {
 
 TEST(LaunchBrowser, BothLaunchesFailingLeaveNoTemporaryFolder) {
   korvel::testing::TempDir dir;
-  auto before = base::ListDir(std::filesystem::temp_directory_path().string());
+  // A temporary folder of its own: a browser of a test running beside this one
+  // may have its throw-away profile in the shared one at this very moment.
+  const std::string tmp = dir.file("tmp");
+  ASSERT_FALSE(base::MkdirAll(tmp));
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string saved = oldTmp ? oldTmp : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
   LaunchConfig cfg{dir.file("profile"), {}};
   auto r = launchBrowserWithFallback(base::Context::Background(), dir.file("no-such-browser"), cfg);
+  if (oldTmp) ::setenv("TMPDIR", saved.c_str(), 1);
+  else ::unsetenv("TMPDIR");
   EXPECT_FALSE(r.ok());
-  for (const auto& name : base::ListDir(std::filesystem::temp_directory_path().string())) {
-    if (name.rfind("korvel-studio-browser-", 0) == 0) {
-      EXPECT_NE(std::find(before.begin(), before.end(), name), before.end()) << name << " was left behind";
-    }
-  }
+  EXPECT_EQ(base::ListDir(tmp), std::vector<std::string>{}) << "a temporary profile was left behind";
 }
 
 TEST(BrowserCookies, SavedByOneBrowserRestoredIntoAnother) {

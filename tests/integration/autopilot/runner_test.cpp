@@ -368,7 +368,8 @@ TEST_F(AutopilotRun, QuestionsRepeatTheStepAndEveryAnswerIsRecordedByItsRules) {
 }
 
 TEST_F(AutopilotRun, AFailingAgentEndsTheLoopWithItsErrorAndTheStepLimitEndsIt) {
-  ScriptedAgent agent({R"({"action":"wait","element_id":1,"narration":"Mira","caption":"Esperar"})"});
+  // Not narrated: the run's script has no segments at all.
+  ScriptedAgent agent({R"({"action":"wait","element_id":1,"narration":"","caption":"Esperar"})"});
   client_.Configure(agent.url(), "token");
   RunRequest req = request("esperar");
   req.max_steps = 1;
@@ -379,6 +380,9 @@ TEST_F(AutopilotRun, AFailingAgentEndsTheLoopWithItsErrorAndTheStepLimitEndsIt) 
   EXPECT_EQ(limited->steps_executed, 1);
   EXPECT_EQ(limited->recipe_path, "");
   EXPECT_FALSE(base::PathExists(base::JoinPath(project_, "recipe.json")));
+  auto script = base::ReadJsonFile(base::JoinPath(project_, "script.json"));
+  ASSERT_TRUE(script.ok()) << script.error().text();
+  EXPECT_TRUE((*script)["segments"].is_null());
 
   ScriptedAgent broken({R"(500:{"message":"agente caído"})"});
   client_.Configure(broken.url(), "token");
