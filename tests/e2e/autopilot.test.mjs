@@ -3,7 +3,7 @@
 // private X screen, in which the agent asks for the user, the dialog answers
 // "continue" and the run's result fills the panel.
 import assert from 'node:assert/strict';
-import { readdirSync, statSync } from 'node:fs';
+import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -226,4 +226,10 @@ test('"■ Detener generación" stops a run through StopAutopilot and keeps what
   assert.match(lines[0], /^Estado: \S/);
   assert.match(lines[2], /^Video HD: .*raw_capture\.mp4$/);
   assert.equal(await page.isVisible('#autopilot-result'), true);
+  // The run's script reaches the script panel even when it has no steps yet.
+  const root = join(studio.info.home, 'Videos', 'KORVEL Studio');
+  const saved = JSON.parse(readFileSync(join(root, readdirSync(root).sort().pop(), 'script.json'), 'utf8'));
+  assert.ok(saved.title);
+  assert.equal(await page.inputValue('#script-title'), saved.title);
+  assert.equal(await page.inputValue('#script-tags'), (saved.tags || []).join(', '));
 });

@@ -188,8 +188,10 @@ async function showResult(r) {
   state.finalVideoPath = '';
   // The run recorded the screen alone; the listing below may say more.
   state.selectedProjectMeta = { has_webcam: false, has_mic_track: false, has_system_track: false, clicks_count: 0 };
-  const script = r.script && Array.isArray(r.script.segments) && r.script.segments.length ? r.script : null;
-  // A run without a script leaves nothing of the previous project's script behind.
+  // The run's script fills the script panel even when it has no steps yet
+  // (its title and tags are still the run's); a run without one leaves
+  // nothing of the previous project's script behind.
+  const script = r.script && typeof r.script === 'object' ? r.script : null;
   announceScript(script);
   setRawPreviews(state.rawVideoPath);
   setFinalPreview('');
