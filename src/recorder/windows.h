@@ -30,7 +30,7 @@ struct WindowBounds {
 std::pair<std::string, bool> visibleWindowTitle(platform::Desktop& desktop, platform::WindowHandle w);
 
 // Titles of the listable windows, once each, sorted by character codes. Empty
-// when there are none (the page receives null). The error is always empty.
+// when there are none. The error is always empty.
 base::Result<std::vector<std::string>> ListOpenWindows(platform::Desktop& desktop);
 
 // Restores and raises the first listable window titled exactly `title` and
