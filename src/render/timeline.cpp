@@ -91,7 +91,7 @@ std::string FormatSRT(const std::vector<TimelineEntry>& entries) {
 }
 
 std::string formatSRTTime(double seconds) {
-  if (!(seconds > 0)) seconds = 0;
+  if (!(seconds > 0) || !std::isfinite(seconds)) seconds = 0;  // no time stamp from a broken duration
   auto ms = static_cast<int64_t>(std::round(seconds * 1000));  // std::round: half away from zero
   int64_t h = ms / 3600000;
   ms %= 3600000;

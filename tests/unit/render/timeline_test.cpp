@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "render/timeline.h"
 #include "support/test_support.h"
 
@@ -112,7 +115,8 @@ TEST(FormatSRTTime, RoundsAndPrintsHours) {
     double in;
     const char* out;
   } cases[] = {{0, "00:00:00,000"},      {-3, "00:00:00,000"},        {12.3456, "00:00:12,346"},
-               {59.9996, "00:01:00,000"}, {3661.25, "01:01:01,250"}, {360000.5, "100:00:00,500"}};
+               {59.9996, "00:01:00,000"}, {3661.25, "01:01:01,250"}, {360000.5, "100:00:00,500"},
+               {std::numeric_limits<double>::infinity(), "00:00:00,000"}, {std::nan(""), "00:00:00,000"}};
   for (const auto& c : cases) EXPECT_EQ(formatSRTTime(c.in), c.out) << c.in;
 }
 
