@@ -1,5 +1,4 @@
 # Shells and the bridge between the page and the studio.
-pkg_check_modules(KORVEL_SHELL_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 add_library(korvel_platform_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/bridge_server.cpp
@@ -10,4 +9,4 @@ add_library(korvel_platform_shell STATIC
 target_include_directories(korvel_platform_shell PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(korvel_platform_shell
   PUBLIC korvel_base
-  PRIVATE PkgConfig::KORVEL_SHELL_HTTPLIB PkgConfig::SODIUM PkgConfig::GTK3 PkgConfig::WEBKIT)
+  PRIVATE PkgConfig::HTTPLIB PkgConfig::SODIUM PkgConfig::GTK3 PkgConfig::WEBKIT)

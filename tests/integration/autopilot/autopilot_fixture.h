@@ -2,7 +2,7 @@
 // window size, a loopback server for the test pages, and page-side probes.
 #pragma once
 
-#include <httplib.h>
+#include "support/page_server.h"
 
 #include <memory>
 #include <string>
@@ -22,19 +22,7 @@ std::vector<cdp::Switch> DisplaylessSwitches();
 // 1000-pixel-high view below the headless window frame.
 std::unique_ptr<cdp::Browser> LaunchHeadless(const std::string& profileDir, int width = 1200, int height = 1087);
 
-class PageServer {
- public:
-  PageServer();
-  ~PageServer();
-  std::string url(const std::string& path) const;
-  void Html(const std::string& path, const std::string& html);
-  httplib::Server& server() { return server_; }
-
- private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-};
+using korvel::testing::PageServer;
 
 // Evaluates an expression-bodied function in the page; fails the test on error.
 base::Json Eval(const cdp::Page& page, const std::string& function);

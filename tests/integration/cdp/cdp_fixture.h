@@ -2,7 +2,7 @@
 // loopback web server for the test pages, and a look at the browser's processes.
 #pragma once
 
-#include <httplib.h>
+#include "support/page_server.h"
 
 #include <memory>
 #include <set>
@@ -21,21 +21,7 @@ LaunchOptions HeadlessOptions(const std::string& profile_dir);
 std::unique_ptr<Browser> LaunchHeadless(const std::string& profile_dir);
 
 // A web server on 127.0.0.1 at a port the system chose.
-class PageServer {
- public:
-  PageServer();
-  ~PageServer();
-  httplib::Server& server() { return server_; }
-  std::string url(const std::string& path) const;
-  int port() const { return port_; }
-  // Serves `html` at `path`.
-  void Html(const std::string& path, const std::string& html);
-
- private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-};
+using korvel::testing::PageServer;
 
 // Every live process of a process group and the descendants of `pid`.
 std::set<int> ProcessesOf(int pid);
