@@ -147,9 +147,15 @@ base::Error GtkShell::Run(const AppOptions& options) {
                      gtk_main_quit();
                    }),
                    impl_.get());
-  g_signal_connect(window, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+  g_signal_connect(window, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent* event, gpointer data) -> gboolean {
                      auto* impl = static_cast<Impl*>(data);
-                     impl->pending_w = impl->pending_h = 0;
+                     // Only the configure that carries the requested size settles it:
+                     // an earlier one (say, from a new minimum size) would make
+                     // centring use a size the window is about to leave.
+                     const GdkEventConfigure& c = event->configure;
+                     if (c.width == impl->pending_w && c.height == impl->pending_h) {
+                       impl->pending_w = impl->pending_h = 0;
+                     }
                      return FALSE;
                    }),
                    impl_.get());
