@@ -12,13 +12,18 @@ after(async () => {
   await studio?.stop();
 });
 
-async function progressShows(percent) {
+// Each event carries its own detail text, and the page is read only once that
+// text shows: the overlay is already open from the case before, so waiting for
+// it to open would read the previous event's state.
+async function progressShows(percent, detail) {
   const { page } = studio;
-  await studio.call('E2EEmit', 'studio:progress', { title: 'Renderizando', detail: 'Paso 1', percent });
-  await page.waitForSelector('#loading-overlay:not([hidden])');
+  await studio.call('E2EEmit', 'studio:progress', { title: 'Renderizando', detail, percent });
+  await page.waitForFunction(
+    (d) => document.getElementById('loading-subtitle').textContent === d && !document.getElementById('loading-overlay').hidden,
+    detail,
+  );
   return page.evaluate(() => ({
     title: document.getElementById('loading-title').textContent,
-    detail: document.getElementById('loading-subtitle').textContent,
     width: document.getElementById('loading-bar').style.width,
     label: document.getElementById('loading-percent').textContent,
   }));
@@ -30,12 +35,11 @@ test('progress percentages are clamped to 5..100', async () => {
     [250, '100%'],
     [42.4, '42%'],
   ];
-  for (const [percent, shown] of cases) {
-    const seen = await progressShows(percent);
+  for (const [i, [percent, shown]] of cases.entries()) {
+    const seen = await progressShows(percent, `Paso ${i + 1}`);
     assert.equal(seen.width, shown, `percent ${percent}`);
     assert.equal(seen.label, shown, `percent ${percent}`);
     assert.equal(seen.title, 'Renderizando');
-    assert.equal(seen.detail, 'Paso 1');
   }
 });
 
