@@ -13,7 +13,9 @@ inline constexpr int kHotkeyStopID = 9002;   // F10
 
 // Registers F9 and F10. Every press (key repeats included) starts its callback
 // on a new thread, so a slow callback never holds up the next key; an absent
-// callback is skipped. The answer releases the keys without waiting.
+// callback is skipped. The answer releases the keys: no press starts a
+// callback after it, and it waits for the callbacks still running, unless it
+// is called from one of them.
 std::function<void()> StartHotkeys(platform::Desktop& desktop, std::function<void()> onPause,
                                    std::function<void()> onStop);
 

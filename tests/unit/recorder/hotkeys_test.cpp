@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -57,6 +58,63 @@ TEST(StartHotkeys, AnAbsentCallbackIsSkipped) {
   desktop.hotkeyHandler(9002);
   ASSERT_TRUE(calls.waitFor(0, 1));
   EXPECT_FALSE(hotkeyAction(9001, nullptr, [] {}));
+  stop();
+}
+
+TEST(StartHotkeys, ReleasingWaitsForARunningCallbackAndLaterPressesDoNothing) {
+  fakes::FakeDesktop desktop;
+  std::mutex mu;
+  std::condition_variable cv;
+  bool entered = false, mayFinish = false, finished = false;
+  int stops = 0;
+  auto stop = StartHotkeys(desktop, nullptr, [&] {
+    std::unique_lock lock(mu);
+    ++stops;
+    entered = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return mayFinish; });
+    finished = true;
+  });
+  desktop.hotkeyHandler(9002);
+  {
+    std::unique_lock lock(mu);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return entered; }));
+  }
+  std::atomic<bool> released{false};
+  std::thread releaser([&] {
+    stop();
+    released = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(released.load());  // the callback still runs
+  {
+    std::lock_guard lock(mu);
+    mayFinish = true;
+  }
+  cv.notify_all();
+  releaser.join();
+  {
+    std::lock_guard lock(mu);
+    EXPECT_TRUE(finished);
+  }
+  // A press the loop still delivers after the release starts nothing.
+  desktop.hotkeyHandler(9002);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::lock_guard lock(mu);
+  EXPECT_EQ(stops, 1);
+}
+
+TEST(StartHotkeys, ACallbackMayReleaseTheKeysItself) {
+  fakes::FakeDesktop desktop;
+  Calls calls;
+  std::function<void()> stop;
+  stop = StartHotkeys(desktop, nullptr, [&] {
+    stop();  // would wait for itself forever
+    calls.add(calls.stops);
+  });
+  desktop.hotkeyHandler(9002);
+  ASSERT_TRUE(calls.waitFor(0, 1));
+  EXPECT_EQ(desktop.hotkeyStops.load(), 1);
   stop();
 }
 
