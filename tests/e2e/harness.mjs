@@ -66,7 +66,10 @@ export async function startStudio({ display = false } = {}) {
     async call(method, ...args) {
       const envelope = await page.evaluate(
         async ([m, a]) => {
-          const res = await fetch(`/bridge/call/${m}`, {
+          // The page's own fetch, so calls made from the test are not taken
+          // for the page's (see afterAnswer).
+          const send = window.__e2eFetch || fetch;
+          const res = await send(`/bridge/call/${m}`, {
             method: 'POST',
             headers: { 'Content-Type': 'application/json' },
             body: JSON.stringify(a),
@@ -93,6 +96,58 @@ export async function startStudio({ display = false } = {}) {
       await page.click(`.nav-item[data-panel="${key}"]`);
       await page.waitForSelector(`#panel-${key}:not([hidden])`);
     },
+    // Runs `action`, then waits until the page has received the answer of a
+    // call of `method` made meanwhile, has run the code awaiting it, and has
+    // no other bridge call under way (one started by that code included).
+    // For checks whose expected state may already show before the page has
+    // handled the answer: a kept value, a cancelled dialog, a count.
+    async afterAnswer(method, action, { timeout = 60000 } = {}) {
+      const before = await page.evaluate((m) => {
+        if (!window.__e2eAnswered) {
+          window.__e2eAnswered = {};
+          window.__e2ePending = 0;
+          const plain = window.fetch.bind(window);
+          window.__e2eFetch = plain;
+          window.fetch = async (input, init) => {
+            const url = typeof input === 'string' ? input : input.url;
+            const match = /\/bridge\/call\/([^/?#]+)$/.exec(url);
+            if (!match) return plain(input, init);
+            const name = decodeURIComponent(match[1]);
+            window.__e2ePending += 1;
+            let done = false;
+            // Counted in a task of its own: by then the code awaiting the
+            // answer has run up to its next await.
+            const finish = () => {
+              if (done) return;
+              done = true;
+              setTimeout(() => {
+                window.__e2ePending -= 1;
+                window.__e2eAnswered[name] = (window.__e2eAnswered[name] || 0) + 1;
+              }, 0);
+            };
+            let res;
+            try {
+              res = await plain(input, init);
+            } catch (err) {
+              finish();
+              throw err;
+            }
+            for (const read of ['json', 'text']) {
+              const original = res[read].bind(res);
+              res[read] = () => original().finally(finish);
+            }
+            return res;
+          };
+        }
+        return window.__e2eAnswered[m] || 0;
+      }, method);
+      await action();
+      await page.waitForFunction(
+        ([m, n]) => (window.__e2eAnswered[m] || 0) > n && window.__e2ePending === 0,
+        [method, before],
+        { timeout },
+      );
+    },
     // The text of the newest toast of a kind, waiting for it to appear.
     async toast(kind, containing) {
       const loc = page.locator(`#toasts .toast[data-kind="${kind}"]`, { hasText: containing });
@@ -111,11 +166,27 @@ export async function startStudio({ display = false } = {}) {
       await page.waitForSelector('#connected-card:not([hidden])', { timeout: 30000 });
     },
     async importFixtureVideo() {
+      const known = (await studio.call('ListProjects')).map((p) => p.project_dir);
       await studio.call('E2EQueueDialogAnswer', proc.info.video);
       await studio.openPanel('record');
       await page.click('#btn-import');
-      await page.waitForSelector('#record-projects .project-card.selected', { timeout: 60000 });
-      await page.waitForSelector('#loading-overlay', { state: 'hidden', timeout: 30000 });
+      // The new project's card selected: a card selected before does not count.
+      await page.waitForFunction(
+        (dirs) =>
+          [...document.querySelectorAll('#record-projects .project-card.selected')].some((c) => !dirs.includes(c.dataset.dir)),
+        known,
+        { timeout: 60000 },
+      );
+      // The import's last progress event may land after its answer and show
+      // the overlay again for a moment: wait until that event has shown and
+      // the overlay is hidden.
+      await page.waitForFunction(
+        () =>
+          document.getElementById('loading-title').textContent === '¡Video importado!' &&
+          document.getElementById('loading-overlay').hidden,
+        null,
+        { timeout: 30000 },
+      );
     },
     async stop() {
       if (process.env.KORVEL_E2E_SHOW_CONSOLE) console.log(consoleErrors.join('\n'));
