@@ -112,15 +112,25 @@ test('resuming opens the script panel for a script still without voices, publish
 
 test('two quick refreshes of the project list make one ListProjects call', async () => {
   const { page } = studio;
-  await studio.openPanel('record');
-  // A slow listing, so the second press surely arrives while the first runs.
+  // The listing that opening the panel starts is over before counting.
+  await studio.afterAnswer('ListProjects', () => studio.openPanel('record'));
+  // A slow listing: a second call, had the page made one, reaches the studio
+  // long before the first is answered.
   await studio.call('E2ESetDelay', 'ListProjects', 800);
-  const before = await studio.call('E2ECallCount', 'ListProjects');
-  await page.click('#btn-refresh-projects');
-  await page.click('#btn-refresh-projects');
-  await page.waitForTimeout(1500);
-  await studio.call('E2ESetDelay', 'ListProjects', 0);
-  assert.equal((await studio.call('E2ECallCount', 'ListProjects')) - before, 1);
+  try {
+    const before = await studio.call('E2ECallCount', 'ListProjects');
+    // Both presses in one go, so the second always lands while the first listing runs.
+    await studio.afterAnswer('ListProjects', () =>
+      page.evaluate(() => {
+        const button = document.getElementById('btn-refresh-projects');
+        button.click();
+        button.click();
+      }),
+    );
+    assert.equal((await studio.call('E2ECallCount', 'ListProjects')) - before, 1);
+  } finally {
+    await studio.call('E2ESetDelay', 'ListProjects', 0);
+  }
 });
 
 test('deleting the selected project clears the selection', async () => {
