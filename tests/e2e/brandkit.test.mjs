@@ -101,16 +101,9 @@ test('logo and clip choices fill their fields, a cancelled dialog keeps them, "â
   await studio.call('E2EQueueDialogAnswer', '/srv/marca/intro.mp4');
   await page.click('#brandkit-body [data-brand-file="intro"]');
   await page.waitForFunction(() => document.getElementById('brand-intro-video').value === '/srv/marca/intro.mp4');
-  // Nothing queued: the dialog is cancelled and the field keeps its file.
-  await page.click('#brandkit-body [data-brand-file="intro"]');
-  await page.waitForFunction(async () => {
-    const r = await fetch('/bridge/call/E2EWindowLog', {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: '[]',
-    }).then((x) => x.json());
-    return r.result.filter((e) => e.startsWith('OpenFileDialog')).length >= 3;
-  });
+  // Nothing queued: the dialog is cancelled and the field keeps its file,
+  // looked at once the page has handled the cancelled answer.
+  await studio.afterAnswer('SelectBrandFile', () => page.click('#brandkit-body [data-brand-file="intro"]'));
   assert.equal(await page.inputValue('#brand-intro-video'), '/srv/marca/intro.mp4');
   const log = (await studio.call('E2EWindowLog')).filter((e) => e.startsWith('OpenFileDialog'));
   assert.deepEqual(log, [
@@ -177,7 +170,8 @@ test('synced from the cloud, saved with fractions, the same after a reload; the 
   const sent = page
     .waitForRequest((r) => r.url().endsWith('/bridge/call/SaveBrandKit'))
     .then((r) => JSON.parse(r.postData()));
-  await page.click('#btn-brand-save');
+  // The first case's "guardado" toast may still show: wait for this save's answer.
+  await studio.afterAnswer('SaveBrandKit', () => page.click('#btn-brand-save'));
   const [kit] = await sent;
   assert.equal(kit.watermark_opacity, 0.6);
   assert.equal(kit.watermark_scale, 0.15);
