@@ -190,7 +190,9 @@ test('editing a narration clears its clip: the pace pill waits for a voice', asy
   // Visiting another panel keeps the unsaved edit.
   await page().fill('#dub-title', 'Comment ouvrir le menu');
   await studio.openPanel('home');
-  await studio.openPanel('dubbing');
+  // The edit is still on screen before the panel has reloaded the project's
+  // dubs: look once it has.
+  await studio.afterAnswer('ListProjectDubs', () => studio.openPanel('dubbing'));
   await page().waitForSelector('#banner-dubbing', { state: 'hidden' });
   assert.equal(await segments().first().locator('.dub-narration').inputValue(), 'Ouvrez le menu principal.');
   assert.equal(await segments().first().locator('.dub-pace').textContent(), 'Sin voz aún');
