@@ -43,7 +43,8 @@ async function counts() {
 }
 
 test('a project without a guide: the selector lists it and the workspace waits', async () => {
-  await studio.openPanel('eduguide');
+  // The page before entering looks the same: look once the panel has asked for the guide.
+  await studio.afterAnswer('LoadEduGuide', () => studio.openPanel('eduguide'));
   const [project] = await studio.call('ListProjects');
   assert.equal(await page().inputValue('#edu-project'), project.project_dir);
   const entries = await page().$eval('#edu-project', (s) => [...s.options].map((o) => o.text));
@@ -139,9 +140,10 @@ test('deleting a step renumbers the cards and keeps the other ids; a new step ta
   assert.equal(await steps().last().locator('.edu-step-title').inputValue(), `Paso ${added}`);
   assert.equal(await steps().last().locator('.edu-shot-empty').textContent(), 'Sin captura todavía.Ajusta el segundo y pulsa Recapturar.');
   assert.equal((await counts())[0], ids.length + 1);
-  // Visiting another panel keeps the unsaved steps.
+  // Visiting another panel keeps the unsaved steps: looked at once the panel
+  // has handled its entry (the workspace shows throughout).
   await studio.openPanel('home');
-  await studio.openPanel('eduguide');
+  await studio.afterAnswer('ListProjects', () => studio.openPanel('eduguide'));
   await page().waitForSelector('#edu-workspace:not([hidden])');
   assert.equal(await steps().last().getAttribute('data-id'), added);
 });
@@ -219,7 +221,11 @@ test('exporting shows the result box with the PDF button when the PDF was made',
   assert.equal(project.has_pdf, true);
   assert.ok(readdirSync(`${project.project_dir}/guide`).some((f) => f.endsWith('.pdf')), 'no PDF in the guide folder');
   for (const id of ['#edu-open-quiz', '#edu-open-guide', '#edu-open-folder']) assert.equal(await page().isVisible(id), true);
-  // The project list now tells the guide's PDF is ready.
+  // The project list now tells the guide's PDF is ready, once the listing
+  // the export starts has answered.
+  await page().waitForFunction(() => document.getElementById('edu-project').options[1]?.text.endsWith(' · PDF listo'), null, {
+    timeout: 30000,
+  });
   const entries = await page().$eval('#edu-project', (s) => [...s.options].map((o) => o.text));
   assert.ok(entries[1].endsWith(' · PDF listo'), entries[1]);
 });
