@@ -240,7 +240,10 @@ test('clicks and highlighted steps count as focal points of the zoom', async (t)
   script.segments.push({ ...script.segments[0], id: 99, highlight_box: { x: 0.5, y: 0.5, w: 0, h: 0.1 } });
   await studio.call('SaveScript', project.project_dir, script);
   await studio.openPanel('record');
-  await page.click(`#record-projects .project-card[data-dir="${project.project_dir}"] .project-title`);
+  // Selecting loads the saved script; the badge is read once the page has it.
+  await studio.afterAnswer('LoadProjectScript', () =>
+    page.click(`#record-projects .project-card[data-dir="${project.project_dir}"] .project-title`),
+  );
   await studio.openPanel('publish');
   // A box without width marks nothing.
   assert.equal(await page.textContent('#zoom-badge'), '1 punto(s) focales');
