@@ -21,7 +21,9 @@ async function answer(method, result) {
 
 test('a window that closed is dropped from the list and the choice falls back to full screen', async () => {
   const { page } = studio;
-  await studio.openPanel('record');
+  // Opening the panel lists the real windows: that answer comes in before the
+  // replaced one, so it cannot overwrite it.
+  await studio.afterAnswer('ListOpenWindows', () => studio.openPanel('record'));
   assert.equal(await page.textContent('#record-target-label'), 'Pantalla completa · 30 FPS');
   await answer('ListOpenWindows', ['Editor de texto', 'Navegador web']);
   await page.click('#btn-refresh-windows');
