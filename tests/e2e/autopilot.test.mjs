@@ -180,7 +180,9 @@ test('a run asks for the user, continues on "▶ Ya terminé, continuar" and fil
   // The run is the selected project, listed among the saved runs.
   assert.equal(await page.textContent('.nav-item[data-panel="autopilot"] .nav-badge'), '✓');
   await page.waitForSelector('#autopilot-projects .project-card.selected');
-  assert.equal(await page.isHidden('#loading-overlay'), true);
+  // The run's last progress event may land just after its answer; the overlay
+  // is then hidden again shortly after.
+  await page.waitForSelector('#loading-overlay', { state: 'hidden', timeout: 5000 });
 });
 
 test('"■ Detener generación" stops a run through StopAutopilot and keeps what was recorded', async (t) => {
@@ -211,8 +213,12 @@ test('"■ Detener generación" stops a run through StopAutopilot and keeps what
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
   for (let i = 0; i < 300 && !captureStarted(); i++) await new Promise((resolve) => setTimeout(resolve, 100));
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  assert.notEqual(await page.textContent('#loading-title'), 'Iniciando Piloto Automático IA...');
+  // The run's progress event comes on its own stream: wait for it to replace the first title.
+  await page.waitForFunction(
+    () => document.getElementById('loading-title').textContent !== 'Iniciando Piloto Automático IA...',
+    null,
+    { timeout: 30000 },
+  );
   assert.equal(await page.isVisible('#loading-cancel'), true);
   await page.click('#loading-cancel');
   assert.equal(
