@@ -14,8 +14,10 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& more) 
 }
 }  // namespace
 
-std::string dubPictureChain(double freezeSec) {
-  const std::string chain = "fps=30,format=yuv420p";
+std::string dubPictureChain(double freezeSec, int evenCropWidth, int evenCropHeight) {
+  std::string chain = "fps=30";
+  if (evenCropWidth > 0 && evenCropHeight > 0) chain += fmt::sprintf(",crop=%d:%d:0:0", evenCropWidth, evenCropHeight);
+  chain += ",format=yuv420p";
   if (freezeSec > 0) return fmt::sprintf("tpad=stop_mode=clone:stop_duration=%.3f,%s", freezeSec, chain);
   return chain;
 }
@@ -28,7 +30,7 @@ std::string dubVoiceChain(double tempo, double targetSec) {
 
 std::vector<std::string> dubClipArgs(const DubClipPlan& p) {
   std::vector<std::string> args = {"-y", "-ss", sec(p.start_sec), "-t", sec(p.picture_sec), "-i", p.raw_video};
-  const std::string picture = dubPictureChain(p.freeze_sec);
+  const std::string picture = dubPictureChain(p.freeze_sec, p.even_crop_width, p.even_crop_height);
   const std::string target = sec(p.target_sec);
   if (!p.voice.empty()) {
     append(args, {"-i", p.voice});

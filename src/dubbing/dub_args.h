@@ -20,10 +20,14 @@ struct DubClipPlan {
   std::string voice;  // "" without a voice clip on disk
   bool mix_original = false;
   double original_volume = 0;
+  // The even frame a recording of odd width or height is cropped to (0 when
+  // both are even): libx264 cannot encode 4:2:0 pictures of odd size.
+  int even_crop_width = 0;
+  int even_crop_height = 0;
   std::string clip_path;
 };
 
-std::string dubPictureChain(double freezeSec);
+std::string dubPictureChain(double freezeSec, int evenCropWidth = 0, int evenCropHeight = 0);
 std::string dubVoiceChain(double tempo, double targetSec);
 std::vector<std::string> dubClipArgs(const DubClipPlan& plan);
 std::vector<std::string> dubJoinArgs(const std::string& concatList, const std::string& output);

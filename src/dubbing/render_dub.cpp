@@ -105,6 +105,9 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   RETURN_IF_ERROR(base::MkdirAll(workPath, 0755));
   WorkFolder work(workPath);
 
+  const media::Size size = media::ProbeVideoDimensions(ctx, raw);
+  const bool oddSize = size.width > 1 && size.height > 1 && (size.width % 2 != 0 || size.height % 2 != 0);
+
   std::vector<std::string> concat;
   for (int m = 0; m < n; ++m) {
     if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
@@ -119,6 +122,10 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
     if (!step.seg.audio_path.empty() && base::PathExists(step.seg.audio_path)) clip.voice = step.seg.audio_path;
     clip.mix_original = mixOriginal;
     clip.original_volume = volume;
+    if (oddSize) {
+      clip.even_crop_width = size.width / 2 * 2;
+      clip.even_crop_height = size.height / 2 * 2;
+    }
     clip.clip_path = work.file(fmt::sprintf("part_%03d.mp4", m + 1));
     report(fmt::sprintf("Renderizando doblaje (%s %s)...", lang.flag, lang.name), stepDetail(m, n, step),
            12 + static_cast<int>(double(m) / n * 65));

@@ -175,6 +175,10 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
     plan.mic = mic;
     plan.system = system;
     if (req.audio_mix) plan.mix = *req.audio_mix;
+    if ((size.width % 2 != 0 || size.height % 2 != 0) && width > 0 && height > 0) {
+      plan.even_crop_width = width;
+      plan.even_crop_height = height;
+    }
     if (clicks) {
       Focus focus = ResolveSegmentFocus(step, *clicks);
       if (focus.found) {

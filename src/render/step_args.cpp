@@ -48,6 +48,9 @@ std::vector<std::string> stepClipArgs(const StepClipPlan& p) {
   }
 
   std::string chain = "setpts=PTS-STARTPTS,fps=30";
+  if (p.even_crop_width > 0 && p.even_crop_height > 0) {
+    chain += fmt::sprintf(",crop=%d:%d:0:0", p.even_crop_width, p.even_crop_height);
+  }
   if (p.freeze_sec > 0) chain += fmt::sprintf(",tpad=stop_mode=clone:stop_duration=%.3f", p.freeze_sec);
   if (!p.zoom_filter.empty()) chain += "," + p.zoom_filter;
   chain += ",format=yuv420p";

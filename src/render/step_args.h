@@ -26,6 +26,11 @@ struct StepClipPlan {
   std::string system;  // only with multitrack
   AudioMixConfig mix;
   std::string zoom_filter;  // "" when the step has no zoom focus
+  // The even frame a recording of odd width or height is cropped to (0 when
+  // both are even): libx264 cannot encode 4:2:0 pictures of odd size, and the
+  // brand cards are made at the even size.
+  int even_crop_width = 0;
+  int even_crop_height = 0;
   std::string clip_path;
 };
 

@@ -108,6 +108,17 @@ TEST_F(RenderDubTest, WithoutBurningTheJoinIsTheFinalFile) {
   EXPECT_FALSE(base::PathExists(base::JoinPath(langDir(), "render_tmp")));
 }
 
+TEST_F(RenderDubTest, AnOddSizedRecordingIsDubbedAtItsEvenFrame) {
+  korvel::testing::RunFFmpeg({"-y", "-f", "lavfi", "-i", "testsrc=size=321x181:rate=30:duration=6", "-c:v",
+                              "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv444p", file("raw_capture.mp4")});
+  auto result = service_->RenderDub(base::Context::Background(), request("freeze"));
+  ASSERT_TRUE(result.ok()) << result.error().text();
+  const media::Size size = media::ProbeVideoDimensions(base::Context::Background(), result->video_path);
+  EXPECT_EQ(size.width, 320);
+  EXPECT_EQ(size.height, 180);
+  EXPECT_NEAR(media::ProbeVideoDuration(base::Context::Background(), result->video_path), 6.55, 0.1);
+}
+
 TEST_F(RenderDubTest, CancelledBeforeTheFirstStep) {
   auto [ctx, cancel] = base::Context::WithCancel(base::Context::Background());
   cancel();

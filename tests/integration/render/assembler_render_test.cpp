@@ -159,6 +159,28 @@ TEST(AssembleSegmentsRender, EveryEffectWithBrandCards) {
   EXPECT_EQ(p.reports[5].detail, "Uniendo 2 clips con sincronización continua (6.5s totales)");
 }
 
+// Imported videos may have any size; 4:2:0 H.264 needs an even one.
+TEST(AssembleSegmentsRender, AnOddSizedRecordingIsRenderedAtItsEvenFrameWithABrandCard) {
+  Project p;
+  testing::RunFFmpeg({"-f", "lavfi", "-i", "testsrc=size=321x181:rate=30:duration=2", "-c:v", "libx264", "-preset",
+                      "ultrafast", "-pix_fmt", "yuv444p", p.file("raw_capture.mp4")});
+  ASSERT_EQ(check::Streams(p.file("raw_capture.mp4")).at(0).width, 321);
+  testing::MakeTestWav(p.file("audio/seg_001.wav"), 1.0);
+  AssembleRequest req = p.request();
+  req.segments = {step(1, 0, 1, "Uno", p.file("audio/seg_001.wav")), step(2, 1, 2, "Dos")};
+  BrandKitOptions kit;
+  kit.enabled = true;
+  kit.brand_name = "Acme";
+  kit.intro_enabled = true;
+  kit.intro_duration_sec = 1;
+  req.brand_kit = kit;
+
+  auto r = Assembler().AssembleSegments(base::Context::Background(), req, p.progress());
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  expectJobStreams(r->video_path, 320, 180);
+  EXPECT_NEAR(check::Duration(r->video_path), 3.0, 0.25);
+}
+
 TEST(AssembleSegmentsRender, MissingInputsAreNeverErrors) {
   // A folder with a quote and a colon: the concat list and the subtitles
   // filter must both keep their paths whole.

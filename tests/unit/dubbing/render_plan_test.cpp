@@ -1,6 +1,8 @@
 // The dub render's plan, tempo chains, WebVTT and command lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/files.h"
 #include "dubbing/dub_args.h"
 #include "dubbing/dub_plan.h"
@@ -157,6 +159,17 @@ TEST(DubClipArgs, FrozenVoiceMixedOverTheOriginal) {
                         "[0:a]volume=0.300,apad=whole_dur=6.150[orig];[1:a]apad=whole_dur=6.150[dub];"
                         "[orig][dub]amix=inputs=2:duration=longest:normalize=0[aout]",
                         "-map", "0:v:0", "-map", "[aout]", "-t", "6.150"}));
+}
+
+TEST(DubClipArgs, AnOddSizedRecordingIsCroppedToItsEvenFrame) {
+  DubClipPlan p = clip();
+  p.freeze_sec = 1.15;
+  p.even_crop_width = 320;
+  p.even_crop_height = 180;
+  const Args args = dubClipArgs(p);
+  auto vf = std::find(args.begin(), args.end(), "-vf");
+  ASSERT_NE(vf, args.end());
+  EXPECT_EQ(*(vf + 1), "tpad=stop_mode=clone:stop_duration=1.150,fps=30,crop=320:180:0:0,format=yuv420p");
 }
 
 TEST(DubClipArgs, WithoutAVoice) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "render/assembler.h"
 #include "render/brand_clip.h"
 #include "render/overlay.h"
@@ -51,6 +53,18 @@ TEST(StepClipArgs, SimpleFormWithTheSilentSourceAndZoom) {
                           "setpts=PTS-STARTPTS,fps=30,zoompan=z='1.2',format=yuv420p", "-t", "4.000", "-map", "0:v:0",
                           "-map", "1:a:0"},
                          "part_001.mp4"));
+}
+
+TEST(StepClipArgs, AnOddSizedRecordingIsCroppedToItsEvenFrameBeforeTheHeldFrame) {
+  StepClipPlan p = basePlan();
+  p.voice = "seg_001.wav";
+  p.even_crop_width = 320;
+  p.even_crop_height = 180;
+  Args args = stepClipArgs(p);
+  auto vf = std::find(args.begin(), args.end(), "-vf");
+  ASSERT_NE(vf, args.end());
+  EXPECT_EQ(*(vf + 1),
+            "setpts=PTS-STARTPTS,fps=30,crop=320:180:0:0,tpad=stop_mode=clone:stop_duration=1.150,format=yuv420p");
 }
 
 TEST(StepClipArgs, WebcamIsInputTwoAfterAVoice) {
