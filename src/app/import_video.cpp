@@ -1,5 +1,7 @@
 #include "app/import_video.h"
 
+#include <fmt/format.h>
+
 #include "app/app.h"
 #include "app/workspace.h"
 #include "base/files.h"
@@ -23,9 +25,15 @@ std::string importExtension(const std::string& path) {
   return base::ToLowerAscii(path.substr(dot));
 }
 
-std::vector<std::string> importConvertArgs(const std::string& input, const std::string& output) {
-  return {"-y",      "-i",      input,       "-c:v", "libx264", "-preset",    "veryfast", "-crf",
-          "18",      "-pix_fmt", "yuv420p",   "-c:a", "aac",     "-movflags", "+faststart", output};
+std::vector<std::string> importConvertArgs(const std::string& input, const std::string& output, int evenCropWidth,
+                                           int evenCropHeight) {
+  std::vector<std::string> args = {"-y", "-i", input};
+  if (evenCropWidth > 0 && evenCropHeight > 0) {
+    args.insert(args.end(), {"-vf", fmt::format("crop={}:{}:0:0", evenCropWidth, evenCropHeight)});
+  }
+  args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                           "-movflags", "+faststart", output});
+  return args;
 }
 
 base::Result<ProjectSummary> App::ImportVideoFile() {
@@ -42,7 +50,11 @@ base::Result<ProjectSummary> App::ImportVideoFile() {
   if (importExtension(source) == ".mp4") {
     if (base::Error err = copyFile(source, raw)) return base::Errorf("no se pudo copiar el video: %w", err);
   } else {
-    auto run = base::RunCombined(*ctx, "ffmpeg", importConvertArgs(source, raw));
+    const media::Size size = media::ProbeVideoDimensions(*ctx, source);
+    const bool odd = size.width > 1 && size.height > 1 && (size.width % 2 != 0 || size.height % 2 != 0);
+    auto run = base::RunCombined(*ctx, "ffmpeg",
+                                 odd ? importConvertArgs(source, raw, size.width / 2 * 2, size.height / 2 * 2)
+                                     : importConvertArgs(source, raw));
     if (!run.ok()) {
       return base::Errorf("no se pudo convertir el video a MP4: %w (%s)", run.error(), run.value().c_str());
     }

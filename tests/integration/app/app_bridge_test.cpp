@@ -15,6 +15,7 @@
 #include "base/files.h"
 #include "config/folders.h"
 #include "config/store.h"
+#include "media/probe.h"
 #include "platform/bridge_server.h"
 #include "platform_bridge_client.h"
 #include "recorder/event_log.h"
@@ -255,6 +256,18 @@ TEST_F(AppBridgeTest, ImportCopiesMp4AndConvertsOtherContainers) {
   auto failed = app->ImportVideoFile();
   EXPECT_THAT(failed.error().text(), ::testing::StartsWith("no se pudo convertir el video a MP4: exit status"));
   EXPECT_THAT(failed.error().text(), ::testing::HasSubstr("broken.mkv"));
+}
+
+TEST_F(AppBridgeTest, AnOddSizedVideoFromAnotherContainerIsImportedAtItsEvenFrame) {
+  std::string source = home.file("movil.mkv");
+  testing::RunFFmpeg({"-f", "lavfi", "-i", "testsrc=size=161x91:rate=30:duration=1", "-c:v", "libx264", "-preset",
+                      "ultrafast", "-pix_fmt", "yuv444p", source});
+  shell.chosen = source;
+  auto imported = app->ImportVideoFile();
+  ASSERT_TRUE(imported.ok()) << imported.error().text();
+  const media::Size size = media::ProbeVideoDimensions(base::Context::Background(), imported->raw_video_path);
+  EXPECT_EQ(size.width, 160);
+  EXPECT_EQ(size.height, 90);
 }
 
 }  // namespace

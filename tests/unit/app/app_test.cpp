@@ -243,6 +243,10 @@ TEST(ImportVideo, DialogFilterExtensionAndConversionArguments) {
   EXPECT_THAT(importConvertArgs("/in/a.mov", "/p/raw_capture.mp4"),
               ElementsAre("-y", "-i", "/in/a.mov", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt",
                           "yuv420p", "-c:a", "aac", "-movflags", "+faststart", "/p/raw_capture.mp4"));
+  EXPECT_THAT(importConvertArgs("/in/a.mov", "/p/raw_capture.mp4", 320, 180),
+              ElementsAre("-y", "-i", "/in/a.mov", "-vf", "crop=320:180:0:0", "-c:v", "libx264", "-preset", "veryfast",
+                          "-crf", "18", "-pix_fmt", "yuv420p", "-c:a", "aac", "-movflags", "+faststart",
+                          "/p/raw_capture.mp4"));
 }
 
 }  // namespace
