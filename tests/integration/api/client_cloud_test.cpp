@@ -413,7 +413,9 @@ TEST_F(CloudClientTest, TheRequestLimitIsASettingTheTestCanShorten) {
   EXPECT_LT(base::Clock::now() - started, std::chrono::seconds(10));
   EXPECT_FALSE(me.error().isContextEnd());
   EXPECT_NE(me.error().text().find("se agotó el tiempo límite de 0.4 s"), std::string::npos) << me.error().text();
-  // The same client answers normally afterwards.
+  // The same client answers normally afterwards. A server kept busy past the
+  // limit may not have taken up the stall yet: it must not hold this call.
+  testing::CloudDevCall(server_.url(), "DELETE", "/dev/faults");
   EXPECT_TRUE(quick.GetMe(kCtx).ok());
 }
 

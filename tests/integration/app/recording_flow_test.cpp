@@ -3,6 +3,7 @@
 // and the stopped recording is a listed project with its video and proxy.
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -18,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 8s) {
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
@@ -48,8 +49,16 @@ class RecordingFlowTest : public HomeFixture {
     // The page: F9 pauses or resumes, whichever applies.
     shell.onEvent = [this](const std::string& name) {
       if (name != kEventHotkeyPause) return;
-      base::Error err = app->recorder().IsPaused() ? app->ResumeRecording() : app->PauseRecording();
+      if (app->recorder().IsPaused()) {
+        base::Error err = app->ResumeRecording();
+        EXPECT_FALSE(err) << err.text();
+        return;
+      }
+      const auto asked = std::chrono::steady_clock::now();
+      base::Error err = app->PauseRecording();
       EXPECT_FALSE(err) << err.text();
+      pausingUs += std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - asked)
+                       .count();
     };
   }
   void TearDown() override {
@@ -78,7 +87,13 @@ class RecordingFlowTest : public HomeFixture {
   std::unique_ptr<platform::X11Desktop> desktop;
   EventShell shell;
   std::unique_ptr<App> app;
+  // Time spent in the page's pauses: FFmpeg grabs frames until its quit arrives.
+  std::atomic<long long> pausingUs{0};
 };
+
+double secondsSince(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
 
 TEST_F(RecordingFlowTest, HotkeysPauseResumeAndStopIntoAListedProject) {
   recorder::Options opts;
@@ -88,6 +103,10 @@ TEST_F(RecordingFlowTest, HotkeysPauseResumeAndStopIntoAListedProject) {
   EXPECT_EQ(base::DirName(dir.value()), projects);
   EXPECT_TRUE(app->GetStatus().is_recording);
   ASSERT_TRUE(eventually([&] { return base::PathExists(base::JoinPath(*dir, "capture_seg_001.mp4")); }));
+  // Each segment was seen recording from its file being there until its
+  // pause or stop was asked for.
+  auto shown = std::chrono::steady_clock::now();
+  double seenRecording = 0;
   std::this_thread::sleep_for(700ms);
 
   // A second start is refused and leaves the running recording and its keys alone.
@@ -96,15 +115,18 @@ TEST_F(RecordingFlowTest, HotkeysPauseResumeAndStopIntoAListedProject) {
   EXPECT_EQ(second.error().text(), recorder::kErrAlreadyRecording);
   EXPECT_TRUE(app->GetStatus().is_recording);
 
+  seenRecording += secondsSince(shown);
   pressUntil("F9", kEventHotkeyPause, 1);
   ASSERT_TRUE(eventually([&] { return app->recorder().IsPaused(); })) << "the page's pause";
   std::this_thread::sleep_for(300ms);
   pressUntil("F9", kEventHotkeyPause, 2);
   ASSERT_TRUE(eventually([&] { return !app->recorder().IsPaused(); })) << "the page's resume";
   ASSERT_TRUE(eventually([&] { return base::PathExists(base::JoinPath(*dir, "capture_seg_002.mp4")); }));
+  shown = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(700ms);
 
   pressUntil("F10", kEventHotkeyStop, 1);
+  seenRecording += secondsSince(shown);
   auto result = app->StopRecording();
   ASSERT_TRUE(result.ok()) << result.error().text();
   EXPECT_FALSE(app->GetStatus().is_recording);
@@ -117,7 +139,11 @@ TEST_F(RecordingFlowTest, HotkeysPauseResumeAndStopIntoAListedProject) {
   const ProjectSummary& p = listed->front();
   EXPECT_EQ(p.project_dir, dir.value());
   EXPECT_EQ(p.raw_video_path, base::JoinPath(*dir, kRawCaptureFile));
-  EXPECT_NEAR(media::ProbeVideoDuration(base::Context::Background(), p.raw_video_path), result->duration_sec, 0.5);
+  // The clock counts each segment from FFmpeg's start, the video from its
+  // first frame, which a busy machine delays: compared with what was seen.
+  const double probed = media::ProbeVideoDuration(base::Context::Background(), p.raw_video_path);
+  EXPECT_GE(probed, seenRecording - 0.25) << "the raw video lacks recorded time";
+  EXPECT_LE(probed, result->duration_sec + pausingUs.load() / 1e6 + 0.5) << "the raw video against the clock";
   EXPECT_EQ(p.proxy_video_path, base::JoinPath(*dir, kProxyFile));
   EXPECT_GT(p.proxy_size_mb, 0);
   EXPECT_GT(p.raw_size_mb, 0);

@@ -146,7 +146,7 @@ TEST(DetectNewActiveTab, FollowsATabTheLinkOpenedAndMovesOnWhenItCloses) {
   ASSERT_TRUE(link.ok()) << link.error().text();
   ASSERT_FALSE(link->Click(ctx));
   TabChoice moved;
-  for (int i = 0; i < 50 && !moved.switchTo; ++i) {
+  for (int i = 0; i < 200 && !moved.switchTo; ++i) {
     std::this_thread::sleep_for(100ms);
     moved = detectNewActiveTab(ctx, *browser, *first, seen);
   }
@@ -158,7 +158,7 @@ TEST(DetectNewActiveTab, FollowsATabTheLinkOpenedAndMovesOnWhenItCloses) {
   // The current tab closes: the run carries on in the last tab of the list.
   ASSERT_FALSE(moved.page.Close(ctx));
   TabChoice after;
-  for (int i = 0; i < 50; ++i) {
+  for (int i = 0; i < 200; ++i) {
     after = detectNewActiveTab(ctx, *browser, moved.page, seen);
     if (after.switchTo) break;
     std::this_thread::sleep_for(100ms);

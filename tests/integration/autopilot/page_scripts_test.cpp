@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -15,6 +17,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::Eval;
+
+// Polls until `done` holds: a busy renderer runs transitions and timers late.
+// The checks after it say what is wrong when it never does.
+void settle(const std::function<bool()>& done) {
+  for (int i = 0; i < 150 && !done(); ++i) std::this_thread::sleep_for(100ms);
+}
 
 class PageScripts : public ::testing::Test {
  protected:
@@ -186,7 +194,12 @@ TEST_F(PageScripts, CursorAppearsWithItsIdAndMovesToTheTargetPoint) {
   showAICursor(ctx_, page, listed.at("Guardar").id, true);
   const auto centre = "() => { const r = document.getElementById('korvel-ai-cursor').getBoundingClientRect();"
                       " return [r.left + r.width / 2, r.top + r.height / 2, r.width]; }";
-  std::this_thread::sleep_for(1200ms);  // the move (0.45 s) and the press (0.82 s) are over
+  const auto transform = "() => document.getElementById('korvel-ai-cursor').style.transform";
+  // Until the move (0.45 s) and the press (0.82 s) are over.
+  settle([&] {
+    return Eval(page, transform) == "translate(-50%, -50%) scale(1)" &&
+           std::abs(Eval(page, centre)[2].get<double>() - 28) <= 0.5;
+  });
   auto at = Eval(page, centre);
   // 85 % along the control (170 px of 200), centred vertically.
   EXPECT_NEAR(at[0].get<double>(), 270, 1.5);
@@ -195,15 +208,18 @@ TEST_F(PageScripts, CursorAppearsWithItsIdAndMovesToTheTargetPoint) {
   auto style = Eval(page, "() => { const s = getComputedStyle(document.getElementById('korvel-ai-cursor'));"
                           " return [s.position, s.pointerEvents, s.zIndex, s.borderRadius]; }");
   EXPECT_EQ(style, base::Json::parse(R"(["fixed","none","2147483647","50%"])"));
-  EXPECT_EQ(Eval(page, "() => document.getElementById('korvel-ai-cursor').style.transform"),
-            "translate(-50%, -50%) scale(1)");
+  EXPECT_EQ(Eval(page, transform), "translate(-50%, -50%) scale(1)");
 
   // A control at the right edge: the dot stays 16 px inside the view, and
   // the same dot is reused.
   showAICursor(ctx_, page, listed.at("X").id, false);
-  std::this_thread::sleep_for(700ms);
+  const double right = Eval(page, "() => innerWidth").get<double>() - 16;
+  settle([&] {
+    auto now = Eval(page, centre);
+    return std::abs(now[0].get<double>() - right) <= 1.5 && std::abs(now[1].get<double>() - 16) <= 1.5;
+  });
   at = Eval(page, centre);
-  EXPECT_NEAR(at[0].get<double>(), Eval(page, "() => innerWidth").get<double>() - 16, 1.5);
+  EXPECT_NEAR(at[0].get<double>(), right, 1.5);
   EXPECT_NEAR(at[1].get<double>(), 16, 1.5);
   EXPECT_EQ(Eval(page, "() => document.querySelectorAll('#korvel-ai-cursor').length"), 1);
 }
@@ -245,7 +261,8 @@ TEST_F(PageScripts, TypesAtAHumanPaceSlowerForShortTexts) {
   EXPECT_EQ(Eval(page, "() => document.getElementById('f').value"), shortText);
   auto gaps = typedGaps(page);
   ASSERT_EQ(gaps.size(), 44u);
-  EXPECT_GE(gaps[gaps.size() / 2], 38) << "median pause for 45 characters";
+  const double slowMedian = gaps[gaps.size() / 2];
+  EXPECT_GE(slowMedian, 38) << "median pause for 45 characters";
 
   Eval(page, "() => { document.getElementById('f').value = ''; window.stamps = []; }");
   const std::string longText = shortText + "!";
@@ -254,7 +271,10 @@ TEST_F(PageScripts, TypesAtAHumanPaceSlowerForShortTexts) {
   gaps = typedGaps(page);
   ASSERT_EQ(gaps.size(), 45u);
   EXPECT_GE(gaps[gaps.size() / 2], 18) << "median pause for 46 characters";
-  EXPECT_LT(gaps[gaps.size() / 2], 38) << "median pause for 46 characters";
+  // Each gap also holds a round trip to the page, which a busy machine makes
+  // long: compared with the slow pace, which holds the same, not with a
+  // fixed figure. The pauses differ by 23 ms.
+  EXPECT_LT(gaps[gaps.size() / 2], slowMedian - 10) << "median pause for 46 characters";
 
   typeHumanPaced(ctx_, page, *field, "");  // nothing to type
   EXPECT_EQ(Eval(page, "() => document.getElementById('f').value"), longText);

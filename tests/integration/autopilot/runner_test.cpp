@@ -109,6 +109,21 @@ class AutopilotRun : public ::testing::Test {
   // recording has frames before a first-step question pauses it.
   void slowFirstAnswer() { korvel::testing::CloudDevFault(cloud_.url(), "/api/studio/agent/step", 0, "", 1, 1500); }
 
+  // Progress that holds each look at the page until the capture has begun: a
+  // busy machine can take longer to start FFmpeg than an agent takes to answer,
+  // and a run stopped before the first frame has no recording to keep.
+  ProgressFunc afterCaptureStarts(ProgressFunc inner = nullptr) {
+    return [this, inner](const std::string& title, const std::string& detail, int percent) {
+      if (title.rfind("Piloto Automático · Paso", 0) == 0) {
+        const std::string first = base::JoinPath(project_, "capture_seg_001.mp4");
+        for (int i = 0; i < 600 && !base::PathExists(first); ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+      }
+      if (inner) inner(title, detail, percent);
+    };
+  }
+
   RunRequest request(const std::string& goal) {
     RunRequest req;
     req.url = app_.url("/");
@@ -143,7 +158,7 @@ TEST_F(AutopilotRun, RecordsClicksTypesAsksOnceAndWritesScriptAndRecipe) {
   slowFirstAnswer();
   auto result = runner_->Run(
       ctx_, project_, request("login y confirmar un pedido"),
-      [&](const std::string&, const std::string&, int p) { percents.push_back(p); },
+      afterCaptureStarts([&](const std::string&, const std::string&, int p) { percents.push_back(p); }),
       [&](const std::string& title, const std::string& prompt, int step) {
         asked.push_back({title, prompt, step});
         return true;
@@ -216,11 +231,11 @@ TEST_F(AutopilotRun, RecordsClicksTypesAsksOnceAndWritesScriptAndRecipe) {
 
 TEST_F(AutopilotRun, StopMidRunStillLeavesRecordingAndScript) {
   auto [ctx, cancel] = base::Context::WithCancel(ctx_);
-  auto result = runner_->Run(ctx, project_, request("confirmar un pedido"),
-                             [&, cancel = cancel](const std::string&, const std::string& detail, int) {
-                               // The user stops while the first action runs.
-                               if (detail.rfind("Ejecutando", 0) == 0) cancel();
-                             });
+  // The user stops while the first action runs.
+  auto stopAtFirstAction = [&, cancel = cancel](const std::string&, const std::string& detail, int) {
+    if (detail.rfind("Ejecutando", 0) == 0) cancel();
+  };
+  auto result = runner_->Run(ctx, project_, request("confirmar un pedido"), afterCaptureStarts(stopAtFirstAction));
   ASSERT_TRUE(result.ok()) << result.error().text();
   EXPECT_EQ(result->stopped_reason, "Detenido por el usuario");
   EXPECT_EQ(result->steps_executed, 1);
@@ -232,7 +247,7 @@ TEST_F(AutopilotRun, StopMidRunStillLeavesRecordingAndScript) {
 
 TEST_F(AutopilotRun, ADeclinedQuestionEndsTheLoopAndAManualRecordingBlocksTheStart) {
   slowFirstAnswer();
-  auto declined = runner_->Run(ctx_, project_, request("login"), nullptr,
+  auto declined = runner_->Run(ctx_, project_, request("login"), afterCaptureStarts(),
                                [](const std::string&, const std::string&, int) { return false; });
   ASSERT_TRUE(declined.ok()) << declined.error().text();
   EXPECT_EQ(declined->stopped_reason, "Detenido en paso 1: Autenticación o intervención requerida");
@@ -374,7 +389,7 @@ TEST_F(AutopilotRun, AFailingAgentEndsTheLoopWithItsErrorAndTheStepLimitEndsIt) 
   RunRequest req = request("esperar");
   req.max_steps = 1;
   req.save_recipe = false;
-  auto limited = runner_->Run(ctx_, project_, req);
+  auto limited = runner_->Run(ctx_, project_, req, afterCaptureStarts());
   ASSERT_TRUE(limited.ok()) << limited.error().text();
   EXPECT_EQ(limited->stopped_reason, "Objetivo completado por la IA");
   EXPECT_EQ(limited->steps_executed, 1);
@@ -386,7 +401,7 @@ TEST_F(AutopilotRun, AFailingAgentEndsTheLoopWithItsErrorAndTheStepLimitEndsIt) 
 
   ScriptedAgent broken({R"(500:{"message":"agente caído"})"});
   client_.Configure(broken.url(), "token");
-  auto failed = runner_->Run(ctx_, project_, request("esperar"));
+  auto failed = runner_->Run(ctx_, project_, request("esperar"), afterCaptureStarts());
   ASSERT_TRUE(failed.ok()) << failed.error().text();
   EXPECT_EQ(failed->stopped_reason.rfind("Error consultando al agente IA: ", 0), 0u) << failed->stopped_reason;
   EXPECT_GT(failed->stopped_reason.size(), std::string("Error consultando al agente IA: ").size());

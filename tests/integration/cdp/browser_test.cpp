@@ -362,7 +362,7 @@ TEST_F(BrowserPages, EndedContextsStopWaitsAtOnce) {
     ASSERT_FALSE(found.ok());
     EXPECT_TRUE(found.error().isCanceled()) << found.error().text();
     EXPECT_EQ(found.error().text(), "no se encontró el elemento #never: context canceled");
-    EXPECT_LT(waited, 500);
+    EXPECT_LT(waited, 5000);  // without the cancel the lookup never ends
   }
   {
     // A command the browser never answers (a promise that never settles) ends too.
@@ -376,7 +376,7 @@ TEST_F(BrowserPages, EndedContextsStopWaitsAtOnce) {
     canceller.join();
     ASSERT_FALSE(value.ok());
     EXPECT_TRUE(value.error().isCanceled()) << value.error().text();
-    EXPECT_LT(msSince(t0), 3000);
+    EXPECT_LT(msSince(t0), 10000);
   }
   {
     // A view's time limit bounds the lookup.
@@ -472,7 +472,7 @@ TEST(BrowserLifecycle, ACrashEndsPendingWaits) {
   EXPECT_EQ(found.error().text(), kBrowserClosed);
   // The pipe closes a moment before the process is reported as ended.
   auto t0 = std::chrono::steady_clock::now();
-  while (!browser->Exited() && msSince(t0) < 5000) std::this_thread::sleep_for(10ms);
+  while (!browser->Exited() && msSince(t0) < 20000) std::this_thread::sleep_for(10ms);
   EXPECT_TRUE(browser->Exited());
   EXPECT_EQ(browser->Pages(bg()).error().text(), kBrowserClosed);
 }

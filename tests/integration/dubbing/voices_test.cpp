@@ -88,11 +88,18 @@ TEST_F(VoicesTest, CancelledBeforeAClipOrDuringOne) {
   // (a cancellation) is wrapped in the step's message.
   fault(kTTS, 0, 1, 15000);
   auto [ctx2, cancel2] = base::Context::WithCancel(base::Context::Background());
-  std::thread canceller([c = cancel2] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    c();
-  });
-  auto during = service_->GenerateVoices(ctx2, request());
+  // Counted from the clip's start, so a slow start cannot turn this into a
+  // cancel before the first clip.
+  std::thread canceller;
+  ProgressFunc atClip = [&, c = cancel2](const std::string&, const std::string&, int) {
+    if (canceller.joinable()) return;
+    canceller = std::thread([c] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      c();
+    });
+  };
+  auto during = service_->GenerateVoices(ctx2, request(), atClip);
+  ASSERT_TRUE(canceller.joinable()) << during.error().text();
   canceller.join();
   EXPECT_EQ(during.error().text().rfind("error generando voz del segmento #1 (Francés): ", 0), 0u)
       << during.error().text();

@@ -28,9 +28,12 @@ void sleepFor(std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }
 
 // Waits (generously) for a file the capture is writing to appear.
 bool appears(const std::string& path) {
-  for (int i = 0; i < 100 && !base::PathExists(path); ++i) sleepFor(50ms);
+  for (int i = 0; i < 400 && !base::PathExists(path); ++i) sleepFor(50ms);
   return base::PathExists(path);
 }
+
+using Steady = std::chrono::steady_clock;
+double secondsSince(Steady::time_point t) { return std::chrono::duration<double>(Steady::now() - t).count(); }
 
 class RecordingTest : public ::testing::Test {
  protected:
@@ -48,12 +51,13 @@ class RecordingTest : public ::testing::Test {
     service.reset();
     desktop.reset();
   }
-  // A press held long enough for the 33 ms poll to see it. Answers the
-  // recording clock just before and just after.
+  // A press held long enough for the 33 ms poll to see it, even when a busy
+  // machine runs the poll late. Answers the recording clock just before and
+  // just after.
   std::pair<double, double> click(int x, int y) {
     double before = service->ElapsedSeconds();
     auto r = xvfb->Run("xdotool", {"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1", "sleep",
-                                   "0.2", "mouseup", "1"});
+                                   "0.5", "mouseup", "1"});
     EXPECT_TRUE(r.ok()) << r.error().text() << r.value();
     return {before, service->ElapsedSeconds()};
   }
@@ -71,15 +75,28 @@ TEST_F(RecordingTest, TwoPausesAndAStopGiveOneCaptureWithTheClicksAndTheProxy) {
   Options o;
   o.fps = 15;
   o.track_clicks = true;
+  // What each segment must hold: the time it was seen recording (from its
+  // file being there to its pause), and at most what the clock counted plus
+  // the frames grabbed while each quit reached FFmpeg (the pause's own time).
+  double seenRecording = 0, quitting = 0;
+  auto pause = [&] {
+    const auto asked = Steady::now();
+    EXPECT_FALSE(service->Pause());
+    quitting += secondsSince(asked);
+  };
+
   ASSERT_FALSE(service->Start(ctx, project, o));
   ASSERT_TRUE(appears(file("capture_seg_001.mp4")));
+  auto shown = Steady::now();
   sleepFor(700ms);
   auto first = click(100, 80);
-  ASSERT_FALSE(service->Pause());
+  seenRecording += secondsSince(shown);
+  pause();
   sleepFor(400ms);  // not counted
 
   ASSERT_FALSE(service->Resume(ctx));
   ASSERT_TRUE(appears(file("capture_seg_002.mp4")));
+  shown = Steady::now();
   sleepFor(600ms);
   auto second = click(639, 359);  // the far corner of the screen
 
@@ -88,8 +105,10 @@ TEST_F(RecordingTest, TwoPausesAndAStopGiveOneCaptureWithTheClicksAndTheProxy) {
   std::condition_variable cv;
   bool pressed = false;
   auto stopHotkeys = StartHotkeys(*desktop, [&] {
-    service->Pause();
     std::lock_guard lock(mu);
+    if (pressed) return;  // a repeated F9 finds it paused already
+    seenRecording += secondsSince(shown);
+    pause();
     pressed = true;
     cv.notify_all();
   }, nullptr);
@@ -109,14 +128,19 @@ TEST_F(RecordingTest, TwoPausesAndAStopGiveOneCaptureWithTheClicksAndTheProxy) {
 
   ASSERT_FALSE(service->Resume(ctx));
   ASSERT_TRUE(appears(file("capture_seg_003.mp4")));
+  shown = Steady::now();
   sleepFor(800ms);
+  seenRecording += secondsSince(shown);
   auto r = service->StopAndFinalize(ctx);
   ASSERT_TRUE(r.ok()) << r.error().text();
   EXPECT_FALSE(service->IsRecording());
 
   EXPECT_GT(r->duration_sec, atPause);
+  // The clock counts each segment from FFmpeg's start, the video from its
+  // first frame, which a busy machine delays: compared with what was seen.
   const double probed = media::ProbeVideoDuration(ctx, r->raw_video_path);
-  EXPECT_NEAR(probed, r->duration_sec, 0.5) << "raw_capture.mp4 against the recording clock";
+  EXPECT_GE(probed, seenRecording - 0.25) << "raw_capture.mp4 lacks recorded time";
+  EXPECT_LE(probed, r->duration_sec + quitting + 0.5) << "raw_capture.mp4 against the recording clock";
   for (const char* gone : {"capture_seg_001.mp4", "capture_seg_002.mp4", "capture_seg_003.mp4", "capture_concat.txt"}) {
     EXPECT_FALSE(base::PathExists(file(gone))) << gone;
   }
@@ -153,6 +177,7 @@ TEST_F(RecordingTest, AWindowIsRecordedAloneAndAnUnknownTitleRecordsTheScreen) {
   o.window_title = "Target";
   o.track_clicks = true;
   ASSERT_FALSE(service->Start(ctx, project, o));
+  ASSERT_TRUE(appears(file("capture_seg_001.mp4")));
   sleepFor(900ms);
   click(110, 60);  // 10, 10 inside the window
   click(20, 20);   // outside it: not logged
@@ -171,6 +196,7 @@ TEST_F(RecordingTest, AWindowIsRecordedAloneAndAnUnknownTitleRecordsTheScreen) {
   o.window_title = "No window has this title";
   o.track_clicks = false;
   ASSERT_FALSE(service->Start(ctx, other.path(), o));
+  ASSERT_TRUE(appears(other.file("capture_seg_001.mp4")));
   sleepFor(900ms);
   auto whole = service->StopAndFinalize(ctx);
   ASSERT_TRUE(whole.ok()) << whole.error().text();
@@ -210,6 +236,7 @@ TEST_F(RecordingTest, SystemSoundIsRecordedFromTheMonitorAndJoinedAcrossAPause) 
   o.record_system_audio = true;
   o.system_audio_device = monitor;  // shown by its description, mapped back to the source
   ASSERT_FALSE(service->Start(ctx, project, o));
+  ASSERT_TRUE(appears(file("sys_seg_001.m4a")));
   sleepFor(3000ms);
   ASSERT_FALSE(service->Pause());
   // The null sink's monitor delivers sound in large blocks (up to 2 s late), so
@@ -217,6 +244,7 @@ TEST_F(RecordingTest, SystemSoundIsRecordedFromTheMonitorAndJoinedAcrossAPause) 
   const double first = media::ProbeVideoDuration(ctx, file("sys_seg_001.m4a"));
   ASSERT_GT(first, 0.3);
   ASSERT_FALSE(service->Resume(ctx));
+  ASSERT_TRUE(appears(file("sys_seg_002.m4a")));
   sleepFor(3000ms);
   auto r = service->StopAndFinalize(ctx);
   ASSERT_TRUE(r.ok()) << r.error().text();

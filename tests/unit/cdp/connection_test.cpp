@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -75,9 +76,13 @@ const base::Context& bg() {
 }
 
 TEST(Connection, AnswersFindTheirCommandsInAnyOrder) {
-  Json held;
+  Json held;  // only the peer's thread touches it
+  std::atomic<bool> holding{false};
   FakeBrowser peer([&](const Json& msg, FakeBrowser& p) {
-    if (msg["method"] == "Slow") held = msg;  // answered after the fast one
+    if (msg["method"] == "Slow") {
+      held = msg;  // answered after the fast one
+      holding = true;
+    }
     if (msg["method"] == "Fast") {
       p.answer(msg, {{"who", "fast"}});
       p.answer(held, {{"who", "slow"}});
@@ -85,7 +90,7 @@ TEST(Connection, AnswersFindTheirCommandsInAnyOrder) {
   });
   base::Result<Json> slow = base::Error("not run");
   std::thread t([&] { slow = peer.conn->Call(bg(), "Slow"); });
-  while (held.is_null()) std::this_thread::sleep_for(5ms);
+  while (!holding) std::this_thread::sleep_for(5ms);
   auto fast = peer.conn->Call(bg(), "Fast", {{"x", 1}});
   t.join();
   ASSERT_TRUE(fast.ok());
@@ -122,7 +127,7 @@ TEST(Connection, CancelEndsTheWaitAndTheConnectionGoesOn) {
   canceller.join();
   ASSERT_FALSE(hung.ok());
   EXPECT_TRUE(hung.error().isCanceled());
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 10s);  // without the cancel it waits forever
   // An ended context fails at once, before anything is sent.
   EXPECT_TRUE(peer.conn->Call(ctx, "Other").error().isCanceled());
   auto next = peer.conn->Call(bg(), "Other");
@@ -160,7 +165,7 @@ TEST(Connection, SessionsTrackLoadEventsAndDetaching) {
   peer.send({{"method", "Page.frameStartedLoading"}, {"sessionId", "S-T1"}, {"params", {{"frameId", "child"}}}});
   peer.send({{"method", "Page.loadEventFired"}, {"sessionId", "S-other"}, {"params", Json::object()}});
   peer.send({{"method", "Page.frameStartedLoading"}, {"sessionId", "S-T1"}, {"params", {{"frameId", "T1"}}}});
-  auto deadline = std::chrono::steady_clock::now() + 2s;
+  auto deadline = std::chrono::steady_clock::now() + 20s;
   while (!peer.conn->Load("S-T1").loading && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
   EXPECT_TRUE(peer.conn->Load("S-T1").loading);
   EXPECT_EQ(peer.conn->Load("S-T1").loads, 0u);

@@ -135,7 +135,13 @@ TEST_F(ClickTrackerTest, PollingTaskLogsAPressAndStopJoinsIt) {
   auto t = NewClickTracker(desktop, {}, false, cfg);
   t->Start();
   desktop.press(true, false, 640, 360);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // dozens of ticks, even on a busy machine
+  // The next read of the buttons sees the press, and the read after it comes
+  // only once that tick has logged it, however late a busy machine runs it.
+  const int seen = desktop.buttonReads.load() + 2;
+  for (int i = 0; i < 2000 && desktop.buttonReads.load() < seen; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GE(desktop.buttonReads.load(), seen) << "the polling task never ran";
   EventLog log = t->Stop();
   ASSERT_EQ(log.events.size(), 1u);
   EXPECT_EQ(log.events[0].x, 640);

@@ -73,6 +73,7 @@ class FakeDesktop : public platform::Desktop {
   }
   platform::PointerButtons ButtonsDown() override {
     std::lock_guard lock(mu_);
+    ++buttonReads;
     return {left_, right_};
   }
   bool CursorPosition(int& x, int& y) override {
@@ -93,6 +94,7 @@ class FakeDesktop : public platform::Desktop {
   std::vector<platform::HotkeyBinding> hotkeyKeys;
   std::function<void(int)> hotkeyHandler;
   std::atomic<int> hotkeyStops{0};
+  std::atomic<int> buttonReads{0};  // ButtonsDown calls: one per tracker tick
 
  private:
   Win* find(platform::WindowHandle h) {
