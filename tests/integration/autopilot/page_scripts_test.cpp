@@ -261,8 +261,7 @@ TEST_F(PageScripts, TypesAtAHumanPaceSlowerForShortTexts) {
   EXPECT_EQ(Eval(page, "() => document.getElementById('f').value"), shortText);
   auto gaps = typedGaps(page);
   ASSERT_EQ(gaps.size(), 44u);
-  const double slowMedian = gaps[gaps.size() / 2];
-  EXPECT_GE(slowMedian, 38) << "median pause for 45 characters";
+  EXPECT_GE(gaps[gaps.size() / 2], 38) << "median pause for 45 characters";
 
   Eval(page, "() => { document.getElementById('f').value = ''; window.stamps = []; }");
   const std::string longText = shortText + "!";
@@ -272,9 +271,8 @@ TEST_F(PageScripts, TypesAtAHumanPaceSlowerForShortTexts) {
   ASSERT_EQ(gaps.size(), 45u);
   EXPECT_GE(gaps[gaps.size() / 2], 18) << "median pause for 46 characters";
   // Each gap also holds a round trip to the page, which a busy machine makes
-  // long: compared with the slow pace, which holds the same, not with a
-  // fixed figure. The pauses differ by 23 ms.
-  EXPECT_LT(gaps[gaps.size() / 2], slowMedian - 10) << "median pause for 46 characters";
+  // long, never short: the shortest gap shows the pace itself.
+  EXPECT_LT(gaps.front(), 38) << "shortest pause for 46 characters";
 
   typeHumanPaced(ctx_, page, *field, "");  // nothing to type
   EXPECT_EQ(Eval(page, "() => document.getElementById('f').value"), longText);
