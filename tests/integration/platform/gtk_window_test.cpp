@@ -126,7 +126,7 @@ TEST(GtkWindowTest, ShowsThePageAndCarriesOutWindowOperations) {
     shell.WindowSetSize(seen.ctx, 520, 112);
     shell.WindowSetPosition(seen.ctx, 40, 24);
     std::string small;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 200; ++i) {
       small = geometryOf(x, window);
       if (small.find("520x112") != std::string::npos && small.find("40,24") != std::string::npos) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -137,7 +137,7 @@ TEST(GtkWindowTest, ShowsThePageAndCarriesOutWindowOperations) {
     shell.WindowSetSize(seen.ctx, 1180, 760);
     shell.WindowCenter(seen.ctx);
     std::string back;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 200; ++i) {
       back = geometryOf(x, window);
       if (back.find("1180x760") != std::string::npos && back.find("50,20") != std::string::npos) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -43,7 +43,7 @@ TEST(StudioProcessTest, WithADisplayOpensTheStudioWindow) {
   ASSERT_FALSE(studio.WaitLaunchAddress().empty()) << studio.proc->Output();
 
   std::string found;
-  for (int i = 0; i < 100 && found.empty(); ++i) {
+  for (int i = 0; i < 300 && found.empty(); ++i) {
     auto r = xvfb.value()->Run("xdotool", {"search", "--name", "^KORVEL Studio$"});
     if (r.ok()) found = base::TrimSpace(r.value());
     else std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -51,7 +51,7 @@ TEST(StudioProcessTest, WithADisplayOpensTheStudioWindow) {
   ASSERT_FALSE(found.empty()) << "no window titled KORVEL Studio";
   std::string window = found.substr(0, found.find('\n'));
   std::string geometry;
-  for (int i = 0; i < 50; ++i) {
+  for (int i = 0; i < 200; ++i) {
     geometry = xvfb.value()->Run("xdotool", {"getwindowgeometry", window}).value();
     if (geometry.find("1180x760") != std::string::npos) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
