@@ -53,6 +53,18 @@ std::string stepProgressDetail(int index, int count, double startSec, double end
   return detail;
 }
 
+CardWords introCardWords(const std::string& videoTitle, const BrandKitOptions& kit) {
+  std::string title = base::TrimSpace(videoTitle);
+  if (title.empty()) title = kit.brand_name;
+  return {title, kit.brand_name};
+}
+
+CardWords outroCardWords(const BrandKitOptions& kit) {
+  std::string title = base::TrimSpace(kit.brand_name);
+  if (title.empty()) title = "Gracias por ver";
+  return {title, kit.tagline};
+}
+
 Assembler::Assembler() : locate_(media::DetectFFmpeg) {}
 Assembler::Assembler(Locator locateFFmpeg) : locate_(std::move(locateFFmpeg)) {}
 
@@ -132,11 +144,10 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   double introLength = 0;
   if (brand && kit.intro_enabled) {
     report("Generando Intro de marca...", "Aplicando colores y logo del Kit de Marca", 8);
-    std::string title = base::TrimSpace(req.video_title);
-    if (title.empty()) title = kit.brand_name;
+    CardWords words = introCardWords(req.video_title, kit);
     std::string clip = work.file("brand_intro.mp4");
     auto made = NormalizeOrGenerateBrandClip(ctx, ffmpeg, clip, kit.intro_video_path, width, height,
-                                             kit.intro_duration_sec, title, kit.brand_name, kit);
+                                             kit.intro_duration_sec, words.title, words.second_line, kit);
     if (!made.ok()) return made.error();
     introLength = *made;
     concat.push_back(concatLine(clip));
@@ -192,11 +203,10 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
 
   if (brand && kit.outro_enabled) {
     report("Generando Outro de marca...", "Creando cierre institucional del Kit de Marca", 76);
-    std::string title = base::TrimSpace(kit.brand_name);
-    if (title.empty()) title = "Gracias por ver";
+    CardWords words = outroCardWords(kit);
     std::string clip = work.file("brand_outro.mp4");
     auto made = NormalizeOrGenerateBrandClip(ctx, ffmpeg, clip, kit.outro_video_path, width, height,
-                                             kit.outro_duration_sec, title, kit.tagline, kit);
+                                             kit.outro_duration_sec, words.title, words.second_line, kit);
     if (!made.ok()) return made.error();
     concat.push_back(concatLine(clip));
     effects.push_back("Outro de marca");

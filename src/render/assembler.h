@@ -37,4 +37,15 @@ class Assembler {
 // The detail text of a step's progress report.
 std::string stepProgressDetail(int index, int count, double startSec, double endSec, double freezeSec);
 
+// What a brand card says: a title and a second line.
+struct CardWords {
+  std::string title;
+  std::string second_line;
+  bool operator==(const CardWords&) const = default;
+};
+// The intro: the video's title over the brand name, or the brand name on both lines.
+CardWords introCardWords(const std::string& videoTitle, const BrandKitOptions& kit);
+// The outro: the brand name over its tagline, or "Gracias por ver" without a brand name.
+CardWords outroCardWords(const BrandKitOptions& kit);
+
 }  // namespace korvel::render

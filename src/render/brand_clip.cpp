@@ -136,12 +136,16 @@ base::Result<double> NormalizeOrGenerateBrandClip(const base::Context& ctx, cons
   const std::string& source = sourceVideo;
   if (!base::TrimSpace(source).empty() && base::PathExists(source)) {
     double length = media::ProbeVideoDuration(ctx, source);
-    if (length <= 0) length = lengthSec;
     bool audio = media::hasAudioStream(ctx, ffmpeg, source);
     auto run = base::RunCombined(ctx, ffmpeg, brandClipReencodeArgs(source, output, width, height, audio));
     if (!run.ok()) {
       return base::Result<double>(0.0, base::Errorf("error normalizando clip de marca: %w (%s)", run.error(), *run));
     }
+    // A source without a stated duration (a raw stream) still plays for its
+    // real length in the joined video; the re-encoded clip states it, and the
+    // subtitles are shifted by it.
+    if (length <= 0) length = media::ProbeVideoDuration(ctx, output);
+    if (length <= 0) length = lengthSec;
     return length;
   }
 

@@ -120,6 +120,21 @@ TEST(BrandCardRender, UserClipIsFittedWithOrWithoutSound) {
   }
 }
 
+// A raw stream states no duration; the intro still lasts as long as it plays,
+// or the burned subtitles would run ahead of the steps.
+TEST(BrandCardRender, UserClipWithoutAStatedDurationAnswersItsPlayedLength) {
+  TempDir dir;
+  testing::RunFFmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=30:duration=1.5", "-c:v", "libx264", "-preset",
+                      "ultrafast", "-f", "h264", dir.file("intro.h264")});
+  for (double configured : {0.0, 4.0}) {
+    auto len = NormalizeOrGenerateBrandClip(base::Context::Background(), media::DetectFFmpeg(), dir.file("out.mp4"),
+                                            dir.file("intro.h264"), kW, kH, configured, "", "", BrandKitOptions{});
+    ASSERT_TRUE(len.ok()) << len.error().text();
+    EXPECT_NEAR(*len, 1.5, 0.1) << configured;
+    EXPECT_NEAR(check::Duration(dir.file("out.mp4")), *len, 0.1) << configured;
+  }
+}
+
 TEST(BrandCardRender, FailuresCarryFFmpegOutput) {
   TempDir dir;
   auto card = NormalizeOrGenerateBrandClip(base::Context::Background(), media::DetectFFmpeg(),

@@ -191,5 +191,16 @@ TEST(StepProgressDetail, MentionsTheFreezeOnlyWhenThereIsOne) {
             "Paso 2 de 3 (10.3s → 12.0s) · pausa suave +1.2s para completar voz");
 }
 
+TEST(BrandCardWords, FallBacksOfTheIntroAndTheOutro) {
+  BrandKitOptions kit;
+  kit.brand_name = "Acme";
+  kit.tagline = "Hecho con cariño";
+  EXPECT_EQ(introCardWords("  Primeros pasos ", kit), (CardWords{"Primeros pasos", "Acme"}));
+  EXPECT_EQ(introCardWords("   ", kit), (CardWords{"Acme", "Acme"}));  // no title: the brand on both lines
+  EXPECT_EQ(outroCardWords(kit), (CardWords{"Acme", "Hecho con cariño"}));
+  kit.brand_name = "  ";
+  EXPECT_EQ(outroCardWords(kit), (CardWords{"Gracias por ver", "Hecho con cariño"}));
+}
+
 }  // namespace
 }  // namespace korvel::render
