@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "base/files.h"
+#include "base/json.h"
 #include "base/text.h"
 #include "fake_desktop.h"
 #include "recorder/event_log.h"
@@ -250,6 +251,48 @@ TEST_F(ServiceTest, StopEndsEverythingAndKeepsTheSegments) {
   ASSERT_FALSE(s.Start(ctx, project, o));
   EXPECT_FALSE(s.Resume(ctx));  // not paused: ignored
   ASSERT_FALSE(s.Stop());
+}
+
+// The page sends the request and reads the result by these keys; a key spelt
+// differently would silently drop a source or a path.
+TEST(RecordingRecords, KeysOfTheRequestAndTheResult) {
+  EXPECT_EQ(base::DumpJsonCompact(Options{}.toJson()), R"({"fps":0})");
+  auto o = base::DecodeRecord<Options>(
+      R"({"fps":24,"window_title":"Editor","hide_mouse":true,"track_clicks":true,"record_webcam":true,)"
+      R"("webcam_device":"Cam","record_mic":true,"mic_device":"Mic","record_system_audio":true,)"
+      R"("system_audio_device":"Mix"})");
+  ASSERT_TRUE(o.ok()) << o.error().text();
+  EXPECT_EQ(o->fps, 24);
+  EXPECT_EQ(o->window_title, "Editor");
+  EXPECT_TRUE(o->hide_mouse && o->track_clicks && o->record_webcam && o->record_mic && o->record_system_audio);
+  EXPECT_EQ(o->webcam_device, "Cam");
+  EXPECT_EQ(o->mic_device, "Mic");
+  EXPECT_EQ(o->system_audio_device, "Mix");
+  EXPECT_EQ(base::DumpJsonCompact(o->toJson()),
+            R"({"fps":24,"window_title":"Editor","hide_mouse":true,"track_clicks":true,"record_webcam":true,)"
+            R"("webcam_device":"Cam","record_mic":true,"mic_device":"Mic","record_system_audio":true,)"
+            R"("system_audio_device":"Mix"})");
+
+  RecordingResult r;
+  r.project_dir = "/p";
+  r.raw_video_path = "/p/raw_capture.mp4";
+  r.proxy_video_path = "/p/proxy_ai.mp4";
+  r.events_json_path = "/p/events.json";
+  r.duration_sec = 4.5;
+  r.raw_size_mb = 2;
+  r.proxy_size_mb = 0.25;
+  EXPECT_EQ(base::DumpJsonCompact(r.toJson()),
+            R"({"project_dir":"/p","raw_video_path":"/p/raw_capture.mp4","proxy_video_path":"/p/proxy_ai.mp4",)"
+            R"("events_json_path":"/p/events.json","duration_sec":4.5,"raw_size_mb":2,"proxy_size_mb":0.25})");
+  r.webcam_video_path = "/p/webcam_raw.mp4";
+  r.mic_track_path = "/p/track_mic.m4a";
+  r.system_track_path = "/p/track_system.m4a";
+  r.clicks_count = 3;
+  auto j = r.toJson();
+  EXPECT_EQ(j["webcam_video_path"], "/p/webcam_raw.mp4");
+  EXPECT_EQ(j["mic_track_path"], "/p/track_mic.m4a");
+  EXPECT_EQ(j["system_track_path"], "/p/track_system.m4a");
+  EXPECT_EQ(j["clicks_count"], 3);
 }
 
 }  // namespace
