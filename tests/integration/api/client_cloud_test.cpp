@@ -176,7 +176,7 @@ TEST_F(CloudClientTest, LoginToANServerThatIsNotThereSaysWhichAddress) {
   EXPECT_NE(r.error().text().find("no hay conexión con el servidor"), std::string::npos) << r.error().text();
 }
 
-TEST_F(CloudClientTest, AnalysisPartsInOrderWithoutEventsAndWithTwoDecimals) {
+TEST_F(CloudClientTest, AnalysisPartsInOrderWithAndWithoutTheClickLog) {
   testing::WriteFile(dir_.file("proxy ai.mp4"), "not really a video");
   AnalyzeRequest req;
   req.proxy_video_path = dir_.file("proxy ai.mp4");
@@ -211,6 +211,23 @@ TEST_F(CloudClientTest, AnalysisPartsInOrderWithoutEventsAndWithTwoDecimals) {
   auto last = requestsTo(server_.url(), "/api/studio/analyze").back();
   EXPECT_EQ(partNames(last), (std::vector<std::string>{"proxy_video", "language", "tone", "context_hint"}));
   EXPECT_EQ((*findPart(last, "language"))["text"], "en");
+
+  // An existing click log goes right after the proxy, as a file part of its own name.
+  const std::string log = R"j({"screen_width":1280,"screen_height":720,"fps":30,"events":[]})j";
+  testing::WriteFile(dir_.file("project/events.json"), log);
+  req.events_json_path = dir_.file("project/events.json");
+  req.tone = "didactico";
+  req.context_hint = "alta de clientes";
+  ASSERT_TRUE(client_.AnalyzeVideo(kCtx, req).ok());
+  auto withLog = requestsTo(server_.url(), "/api/studio/analyze").back();
+  EXPECT_EQ(partNames(withLog),
+            (std::vector<std::string>{"proxy_video", "events_json", "language", "tone", "context_hint"}));
+  const Json& events = *findPart(withLog, "events_json");
+  EXPECT_EQ(events["filename"], "events.json");
+  EXPECT_EQ(events["content_type"], "application/octet-stream");
+  EXPECT_EQ(events["size"], log.size());
+  EXPECT_EQ((*findPart(withLog, "tone"))["text"], "didactico");
+  EXPECT_EQ((*findPart(withLog, "context_hint"))["text"], "alta de clientes");
 }
 
 TEST_F(CloudClientTest, UnreadableUploadFilesFailBeforeSending) {
@@ -231,6 +248,7 @@ TEST_F(CloudClientTest, ClipsAreWrittenByIdAndFormatWithLocalPaths) {
                 R"j({"id":5,"duration_sec":1.5,"format":"mp3","audio_base64":"aGVsbG8="},)j"
                 R"j({"id":1234,"duration_sec":2,"format":"","audio_base64":"d29ybGQ="}]})j");
   std::string target = dir_.file("dub/es/audio");
+  testing::WriteFile(base::JoinPath(target, "seg_005.mp3"), "an older take");  // replaced, not kept
   auto r = client_.GenerateTTSToDir(kCtx, target, "Kore", "calido", {{5, "uno"}, {1234, "dos"}});
   ASSERT_TRUE(r.ok()) << r.error().text();
   EXPECT_EQ(r->tokens_used, 9);
