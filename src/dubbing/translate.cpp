@@ -196,9 +196,11 @@ Result<DubProject> Service::Translate(const base::Context& ctx, const TranslateR
       analyze.context_hint = buildDubContextHint(s.glossary, lang, orig);
       analyze.duration_sec = duration;
       auto analysed = client_->AnalyzeVideo(ctx, analyze);
+      if (ctx.Done()) return canceled(kDubbingCanceled);
       if (analysed.ok() && !analysed->segments.empty()) {
         if (s.target != "es" && s.target != "en") {
           auto further = translateScriptNeural(ctx, translators_, "en", s.target, s.glossary, progress, *analysed);
+          if (ctx.Done()) return canceled(kTranslationCanceled);
           if (further.ok() && !further->segments.empty()) {
             const int n = static_cast<int>(further->segments.size());
             dub.source = kSourceAutoTranslate;
@@ -228,6 +230,10 @@ Result<DubProject> Service::Translate(const base::Context& ctx, const TranslateR
       }
     }
   }
+
+  // A job stopped during the analysis ends here: a draft saved after the
+  // cancel would be reported as a finished translation.
+  if (ctx.Done()) return canceled(kDubbingCanceled);
 
   // Way 4: a draft the user edits by hand.
   if (script) {

@@ -169,5 +169,30 @@ TEST_F(TranslateWaysTest, CancellingAStalledTranslation) {
   EXPECT_FALSE(base::PathExists(file("dubs/de/dub_script.json")));
 }
 
+TEST_F(TranslateWaysTest, CancellingDuringTheAnalysisLeavesNoDraft) {
+  // The user stopped the job: no way after the one running may save a dub.
+  writeScript();
+  writeRecording(3);
+  fault(kCloudTranslate, 500);
+  fault(kGoogle, 500);
+  fault(kMyMemory, 500);
+  fault(kAnalyze, 0, 1, 15000);
+  auto [ctx, cancel] = base::Context::WithCancel(base::Context::Background());
+  std::thread canceller;
+  ProgressFunc atAnalysis = [&, c = cancel](const std::string& title, const std::string&, int) {
+    if (canceller.joinable() || title.rfind("Generando doblaje IA en", 0) != 0) return;
+    canceller = std::thread([c] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      c();
+    });
+  };
+  auto dub = service_->Translate(ctx, request("pt"), atAnalysis);
+  ASSERT_TRUE(canceller.joinable()) << (dub.ok() ? dub->source : dub.error().text());
+  canceller.join();
+  EXPECT_EQ(dub.ok() ? dub->source : dub.error().text(), kDubbingCanceled);
+  EXPECT_TRUE(!dub.ok() && dub.error().isCanceled());
+  EXPECT_FALSE(base::PathExists(file("dubs/pt/dub_script.json")));
+}
+
 }  // namespace
 }  // namespace korvel::dubbing::testing
