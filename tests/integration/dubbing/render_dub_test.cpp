@@ -100,8 +100,19 @@ TEST_F(RenderDubTest, BothModesGiveAVideoOfThePlannedLengthWithSubtitles) {
 TEST_F(RenderDubTest, WithoutBurningTheJoinIsTheFinalFile) {
   RenderRequest req = request("auto");  // not a mode: the record's "freeze" is used
   req.burn_subtitles = false;
-  auto result = service_->RenderDub(base::Context::Background(), req, recorder());
+  // Looked at when the job reports it is done, while its work folder still exists.
+  bool sawWorkFolder = false, sawMerged = false;
+  ProgressFunc record = recorder();
+  ProgressFunc progress = [&](const std::string& title, const std::string& detail, int percent) {
+    record(title, detail, percent);
+    if (percent != 100) return;
+    sawWorkFolder = base::PathExists(base::JoinPath(langDir(), "render_tmp", "part_001.mp4"));
+    sawMerged = base::PathExists(base::JoinPath(langDir(), "render_tmp", "merged_no_subs.mp4"));
+  };
+  auto result = service_->RenderDub(base::Context::Background(), req, progress);
   ASSERT_TRUE(result.ok()) << result.error().text();
+  EXPECT_TRUE(sawWorkFolder);
+  EXPECT_FALSE(sawMerged);
   EXPECT_NEAR(result->total_duration_sec, 6.55, 1e-9);
   EXPECT_NEAR(media::ProbeVideoDuration(base::Context::Background(), result->video_path), 6.55, 0.1);
   for (const auto& p : progress_) EXPECT_NE(p.title, "Quemando subtítulos...");
