@@ -32,7 +32,10 @@ std::string BuildWebcamOverlayFilter(int webcamInput, const std::string& inLabel
       "geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='if(lte((X-%d)*(X-%d)+(Y-%d)*(Y-%d),%d),255,0)'[cam_circ]",
       webcamInput, pad, size, size, r, r, r, r, inner);
   auto [x, y] = cornerOverlayCoords(config.position, 28);
-  return fmt::sprintf("%s;[%s][cam_circ]overlay=%s:%s:shortest=1[%s]", bubble, inLabel, x, y, outLabel);
+  // A webcam file may end before the screen recording does (the camera starts
+  // later, or one of its segments failed); the step's picture must play on,
+  // without the bubble, rather than stop where the webcam ends.
+  return fmt::sprintf("%s;[%s][cam_circ]overlay=%s:%s:eof_action=pass[%s]", bubble, inLabel, x, y, outLabel);
 }
 
 int watermarkWidth(int frameWidth, double scale) {

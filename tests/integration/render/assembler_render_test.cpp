@@ -181,6 +181,24 @@ TEST(AssembleSegmentsRender, AnOddSizedRecordingIsRenderedAtItsEvenFrameWithABra
   EXPECT_NEAR(check::Duration(r->video_path), 3.0, 0.25);
 }
 
+// The camera starts later than the screen or loses a segment, so its file can
+// be the shorter one: the step plays on to its end, the bubble simply goes.
+TEST(AssembleSegmentsRender, AWebcamShorterThanTheStepDoesNotStopThePicture) {
+  Project p;
+  testing::MakeTestVideo(p.file("raw_capture.mp4"), 3, 320, 180);
+  testing::MakeTestVideo(p.file("webcam_raw.mp4"), 1, 160, 120);
+  AssembleRequest req = p.request();
+  req.segments = {step(1, 0, 3, "Uno")};
+  req.webcam = WebcamConfig{true, "", "", 120, ""};
+  auto r = Assembler().AssembleSegments(base::Context::Background(), req);
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(r->applied_effects, std::vector<std::string>{"Webcam"});
+  auto streams = check::Streams(r->video_path);
+  ASSERT_EQ(streams.size(), 2u);
+  EXPECT_NEAR(streams[0].duration, 3, 0.15) << "the picture stopped with the webcam";
+  EXPECT_NEAR(streams[1].duration, 3, 0.15);
+}
+
 TEST(AssembleSegmentsRender, MissingInputsAreNeverErrors) {
   // A folder with a quote and a colon: the concat list and the subtitles
   // filter must both keep their paths whole.

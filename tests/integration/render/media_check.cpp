@@ -14,7 +14,7 @@ namespace korvel::render::check {
 std::vector<Stream> Streams(const std::string& path) {
   auto r = base::RunCombined(base::Context::Background(), "ffprobe",
                              {"-v", "error", "-show_entries",
-                              "stream=codec_type,codec_name,r_frame_rate,sample_rate,channels,width,height", "-of",
+                              "stream=codec_type,codec_name,r_frame_rate,sample_rate,channels,width,height,duration", "-of",
                               "json", path});
   std::vector<Stream> out;
   if (!r.ok()) return out;
@@ -29,6 +29,7 @@ std::vector<Stream> Streams(const std::string& path) {
     st.channels = s.value("channels", 0);
     st.width = s.value("width", 0);
     st.height = s.value("height", 0);
+    st.duration = std::atof(s.value("duration", "0").c_str());
     out.push_back(st);
   }
   return out;

@@ -15,6 +15,7 @@ struct Stream {
   int channels = 0;
   int width = 0;
   int height = 0;
+  double duration = 0;  // of this stream alone, seconds
 };
 
 std::vector<Stream> Streams(const std::string& path);

@@ -101,13 +101,13 @@ TEST(BuildWebcamOverlayFilter, RoundBubbleHeldWithTheFreeze) {
             "[2:v]tpad=stop_mode=clone:stop_duration=1.150,fps=30,crop='min(iw,ih)':'min(iw,ih)',scale=200:200,"
             "format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':"
             "a='if(lte((X-100)*(X-100)+(Y-100)*(Y-100),9604),255,0)'[cam_circ];"
-            "[v_base][cam_circ]overlay=28:28:shortest=1[v_out]");
+            "[v_base][cam_circ]overlay=28:28:eof_action=pass[v_out]");
   c.size = 301;
   c.position = "anywhere";
   EXPECT_EQ(BuildWebcamOverlayFilter(1, "a", "b", 0, c),
             "[1:v]fps=30,crop='min(iw,ih)':'min(iw,ih)',scale=300:300,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':"
             "b='b(X,Y)':a='if(lte((X-150)*(X-150)+(Y-150)*(Y-150),21904),255,0)'[cam_circ];"
-            "[a][cam_circ]overlay=W-w-28:H-h-28:shortest=1[b]");
+            "[a][cam_circ]overlay=W-w-28:H-h-28:eof_action=pass[b]");
   EXPECT_EQ(webcamBubbleSize(500), 360);
   EXPECT_EQ(webcamBubbleSize(120), 120);
   EXPECT_EQ(webcamBubbleSize(119), 200);
