@@ -62,6 +62,24 @@ TEST_F(VoicesTest, EachNarratedStepGetsARealClip) {
   EXPECT_EQ(service_->LoadDub(project(), "fr")->voice_id, "Kore");
 }
 
+TEST_F(VoicesTest, AnAnswerWithoutTheStepsClipKeepsItsOldClipAndCountsTheTokens) {
+  auto first = service_->GenerateVoices(base::Context::Background(), request());
+  ASSERT_TRUE(first.ok()) << first.error().text();
+  const std::string oldClip = first->segments[0].audio_path;
+  const double oldLength = first->segments[0].audio_dur_sec;
+  ASSERT_FALSE(oldClip.empty());
+
+  korvel::testing::CloudDevFault(cloud(), kTTS, 200, R"({"clips":[],"tokens_used":7})");
+  GenerateVoicesRequest again = request();
+  again.segment_ids = {1};
+  auto dub = service_->GenerateVoices(base::Context::Background(), again);
+  ASSERT_TRUE(dub.ok()) << dub.error().text();
+  EXPECT_EQ(dub->segments[0].audio_path, oldClip);
+  EXPECT_DOUBLE_EQ(dub->segments[0].audio_dur_sec, oldLength);
+  EXPECT_EQ(dub->tokens_used, first->tokens_used + 7);
+  EXPECT_EQ(service_->LoadDub(project(), "fr")->tokens_used, first->tokens_used + 7);
+}
+
 TEST_F(VoicesTest, ASecondStepFailingTwiceKeepsTheFirstClip) {
   // The fault is queued once the second clip is about to be requested.
   ProgressFunc progress = [this](const std::string&, const std::string& detail, int) {
