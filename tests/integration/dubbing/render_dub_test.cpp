@@ -119,10 +119,14 @@ TEST_F(RenderDubTest, WithoutBurningTheJoinIsTheFinalFile) {
   EXPECT_FALSE(base::PathExists(base::JoinPath(langDir(), "render_tmp")));
 }
 
-TEST_F(RenderDubTest, AnOddSizedRecordingIsDubbedAtItsEvenFrame) {
+TEST_F(RenderDubTest, AnOddSizedSilentRecordingIsDubbedAtItsEvenFrame) {
   korvel::testing::RunFFmpeg({"-y", "-f", "lavfi", "-i", "testsrc=size=321x181:rate=30:duration=6", "-c:v",
                               "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv444p", file("raw_capture.mp4")});
-  auto result = service_->RenderDub(base::Context::Background(), request("freeze"));
+  // This recording has no sound: asking to mix it in must not break the render.
+  RenderRequest req = request("freeze");
+  req.mix_original_audio = true;
+  req.original_audio_volume = 1;
+  auto result = service_->RenderDub(base::Context::Background(), req);
   ASSERT_TRUE(result.ok()) << result.error().text();
   const media::Size size = media::ProbeVideoDimensions(base::Context::Background(), result->video_path);
   EXPECT_EQ(size.width, 320);
