@@ -205,6 +205,22 @@ TEST_F(AppBridgeTest, ConnectingSavesOnlyTheNewSession) {
   EXPECT_TRUE(client->IsConfigured());
 }
 
+TEST_F(AppBridgeTest, ASessionThatCannotBeSavedLeavesTheClientAsItWas) {
+  LoginServer cloud;
+  // A folder where the settings file would go: even root cannot replace it.
+  testing::WriteFile(base::JoinPath(config::SettingsPath(), "keep"), "x");
+  for (bool connectedBefore : {false, true}) {
+    if (connectedBefore) client->Configure("https://old.example", "tok-old");
+    else client->Configure("", "");
+    auto status = app->ConnectTenant(cloud.url(), "ana@acme.example", "secreto");
+    ASSERT_FALSE(status.ok());
+    EXPECT_THAT(status.error().text(), ::testing::StartsWith("no se pudo guardar la sesión local: "));
+    EXPECT_FALSE(status.value().connected);
+    EXPECT_EQ(client->IsConfigured(), connectedBefore);
+  }
+  EXPECT_FALSE(cloud.last_body.empty()) << "the login itself went through";
+}
+
 TEST_F(AppBridgeTest, ImportCopiesMp4AndConvertsOtherContainers) {
   std::string source = home.file("Mi Clip.MP4");
   testing::MakeTestVideo(source, 1.0, 160, 90);

@@ -231,6 +231,19 @@ TEST_F(AppTest, MethodTableDecodesArgumentsAndEncodesResults) {
   EXPECT_EQ((*listed)[0]["title"], "Guion");
 }
 
+TEST_F(AppTest, AnMp4ThatCannotBeCopiedIsAnErrorAndNoProject) {
+  start();
+  shell.chosen = home.file("gone/Clip.MP4");  // chosen, then moved away before the copy
+  auto imported = app->ImportVideoFile();
+  ASSERT_FALSE(imported.ok());
+  EXPECT_THAT(imported.error().text(), ::testing::StartsWith("no se pudo copiar el video: "));
+  // The folder stays behind without a recording, so the list does not show it.
+  EXPECT_EQ(base::ListDir(projects).size(), 1u);
+  auto listed = app->ListProjects();
+  ASSERT_TRUE(listed.ok());
+  EXPECT_THAT(listed.value(), IsEmpty());
+}
+
 TEST(ImportVideo, DialogFilterExtensionAndConversionArguments) {
   EXPECT_EQ(importFilter().display_name, "Videos (*.mp4, *.mov, *.mkv, *.webm)");
   EXPECT_EQ(importFilter().pattern, "*.mp4;*.mov;*.mkv;*.webm");

@@ -12,6 +12,7 @@
 #include "app/bindings.h"
 #include "autopilot/runner.h"
 #include "base/files.h"
+#include "config/folders.h"
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "eduguide/generator.h"
@@ -167,6 +168,25 @@ TEST_F(SideOpsTest, ARunThatCannotOpenItsBrowserCleansUpAndRefusesASecondStart) 
   shell.setOnEvent(nullptr);
   auto again = app->StartAutopilot(req);
   EXPECT_THAT(again.error().text(), StartsWith("no se pudo iniciar el navegador: "));
+}
+
+TEST_F(SideOpsTest, DamagedSettingsAreNotOverwrittenByTheLastAutopilotAddress) {
+  autopilot::RunnerConfig cfg;
+  cfg.desktop = &desktop;
+  cfg.browserPath = home.file("no-such-browser");
+  cfg.profileDir = home.file("profile");
+  cfg.cookiesPath = home.file("cookies.json");
+  app->autopilot = std::make_shared<autopilot::Runner>(*client, *recorder, cfg);
+  const std::string damaged = "{\"tenant_url\": \"https://acme.example\", ";
+  testing::WriteFile(config::SettingsPath(), damaged);
+
+  autopilot::RunRequest req;
+  req.url = "https://erp.example/login";
+  req.goal = "crear una factura";
+  auto result = app->StartAutopilot(req);
+  EXPECT_THAT(result.error().text(), StartsWith("no se pudo iniciar el navegador: "))
+      << "the address that could not be kept does not stop the run";
+  EXPECT_EQ(testing::ReadFileOrEmpty(config::SettingsPath()), damaged);
 }
 
 TEST_F(SideOpsTest, ADubbingJobCancelsThePreviousAndForgetsOnlyItsOwnCancel) {
