@@ -3,12 +3,17 @@
 #include "autopilot/runner.h"
 #include "autopilot/run_rules.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
 #include <thread>
 
+#include "autopilot/controlled_browser.h"
 #include "autopilot_fixture.h"
 #include "base/files.h"
 #include "support/cloud_dev_controls.h"
@@ -388,24 +393,70 @@ TEST_F(AutopilotRun, AFailingAgentEndsTheLoopWithItsErrorAndTheStepLimitEndsIt) 
   client_.Configure(agent.url(), "token");
   RunRequest req = request("esperar");
   req.max_steps = 1;
-  req.save_recipe = false;
   auto limited = runner_->Run(ctx_, project_, req, afterCaptureStarts());
   ASSERT_TRUE(limited.ok()) << limited.error().text();
   EXPECT_EQ(limited->stopped_reason, "Objetivo completado por la IA");
   EXPECT_EQ(limited->steps_executed, 1);
-  EXPECT_EQ(limited->recipe_path, "");
-  EXPECT_FALSE(base::PathExists(base::JoinPath(project_, "recipe.json")));
   auto script = base::ReadJsonFile(base::JoinPath(project_, "script.json"));
   ASSERT_TRUE(script.ok()) << script.error().text();
   EXPECT_TRUE((*script)["segments"].is_null());
+  // The recipe still lists the step that was executed without narration.
+  EXPECT_EQ(limited->recipe_path, base::JoinPath(project_, "recipe.json"));
+  auto recipe = base::ReadJsonFile(base::JoinPath(project_, "recipe.json"));
+  ASSERT_TRUE(recipe.ok()) << recipe.error().text();
+  ASSERT_EQ((*recipe)["steps"].size(), 1u);
+  const auto& step = (*recipe)["steps"][0];
+  EXPECT_EQ(step["step"], 1);
+  EXPECT_EQ(step["action"], "wait");
+  EXPECT_EQ(step["target"], "Abrir detalle");
+  EXPECT_EQ(step["narration"], "");
+  EXPECT_TRUE(step.contains("highlight_box"));
 
   ScriptedAgent broken({R"(500:{"message":"agente caído"})"});
   client_.Configure(broken.url(), "token");
-  auto failed = runner_->Run(ctx_, project_, request("esperar"), afterCaptureStarts());
+  ASSERT_FALSE(base::RemoveFile(base::JoinPath(project_, "recipe.json")));
+  req.max_steps = 8;
+  req.save_recipe = false;
+  auto failed = runner_->Run(ctx_, project_, req, afterCaptureStarts());
   ASSERT_TRUE(failed.ok()) << failed.error().text();
   EXPECT_EQ(failed->stopped_reason.rfind("Error consultando al agente IA: ", 0), 0u) << failed->stopped_reason;
   EXPECT_GT(failed->stopped_reason.size(), std::string("Error consultando al agente IA: ").size());
   EXPECT_EQ(failed->steps_executed, 0);
+  EXPECT_EQ(failed->recipe_path, "");
+  EXPECT_FALSE(base::PathExists(base::JoinPath(project_, "recipe.json")));
+}
+
+// A loopback port that was free a moment ago: connecting to it is refused.
+int refusedPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  int port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+    port = ntohs(addr.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
+
+TEST_F(AutopilotRun, APageThatCannotBeOpenedEndsTheRunBeforeRecordingAndClosesTheBrowser) {
+  const int port = refusedPort();
+  ASSERT_GT(port, 0);
+  RunRequest req = request("abrir");
+  req.url = "http://127.0.0.1:" + std::to_string(port) + "/";
+  std::vector<std::string> titles;
+  auto r = runner_->Run(ctx_, project_, req,
+                        [&](const std::string& title, const std::string&, int) { titles.push_back(title); });
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().text(), "no se pudo abrir " + req.url + ": net::ERR_CONNECTION_REFUSED");
+  EXPECT_EQ(titles, std::vector<std::string>{"Abriendo navegador controlado..."});
+  EXPECT_FALSE(recorder_->IsRecording());
+  EXPECT_EQ(base::ListDir(project_), std::vector<std::string>{}) << "nothing is recorded or written";
+  // The browser is gone: its profile is free for the next run.
+  EXPECT_FALSE(liveProfileOwner(base::JoinPath(work_.path(), "browser-profile")).has_value());
 }
 
 TEST(AutopilotRunRequest, BlankAddressOrGoalIsRefusedBeforeAnythingStarts) {
