@@ -250,6 +250,35 @@ TEST_F(AutopilotRun, StopMidRunStillLeavesRecordingAndScript) {
   EXPECT_EQ((*script)["segments"].size(), 1u);
 }
 
+TEST_F(AutopilotRun, StopDuringAStalledAgentRequestEndsItWithItsError) {
+  // The agent would not answer for a minute.
+  korvel::testing::CloudDevFault(cloud_.url(), "/api/studio/agent/step", 0, "", 1, 60000);
+  auto [ctx, cancel] = base::Context::WithCancel(ctx_);
+  std::thread stopper;
+  auto stopOnceAsked = [&, cancel = cancel](const std::string& title, const std::string&, int) {
+    if (title.rfind("Piloto Automático · Paso 1 ", 0) != 0 || stopper.joinable()) return;
+    stopper = std::thread([this, cancel] {
+      auto asked = [&] {
+        for (const auto& r : korvel::testing::CloudDevRequests(cloud_.url())) {
+          if (r["path"] == "/api/studio/agent/step") return true;
+        }
+        return false;
+      };
+      for (int i = 0; i < 300 && !asked(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      cancel();
+    });
+  };
+  const auto t0 = std::chrono::steady_clock::now();
+  auto result = runner_->Run(ctx, project_, request("confirmar"), afterCaptureStarts(stopOnceAsked));
+  const auto took = std::chrono::steady_clock::now() - t0;
+  if (stopper.joinable()) stopper.join();
+  ASSERT_TRUE(result.ok()) << result.error().text();
+  EXPECT_EQ(result->stopped_reason.rfind("Error consultando al agente IA: ", 0), 0u) << result->stopped_reason;
+  EXPECT_EQ(result->steps_executed, 0);
+  EXPECT_LT(took, std::chrono::seconds(45)) << "the run waited for the stalled agent";
+  EXPECT_TRUE(base::IsRegularFile(base::JoinPath(project_, "raw_capture.mp4")));
+}
+
 TEST_F(AutopilotRun, ADeclinedQuestionEndsTheLoopAndAManualRecordingBlocksTheStart) {
   slowFirstAnswer();
   auto declined = runner_->Run(ctx_, project_, request("login"), afterCaptureStarts(),
