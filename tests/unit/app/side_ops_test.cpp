@@ -52,6 +52,15 @@ class SideOpsTest : public HomeFixture {
     app->eduGuide = std::make_shared<eduguide::Generator>(nullptr);
     app->startup(base::Context::Background());
   }
+  // A real Autopilot runner whose browser does not exist: a run ends at its launch.
+  void useRunnerWithoutABrowser() {
+    autopilot::RunnerConfig cfg;
+    cfg.desktop = &desktop;
+    cfg.browserPath = home.file("no-such-browser");
+    cfg.profileDir = home.file("profile");
+    cfg.cookiesPath = home.file("cookies.json");
+    app->autopilot = std::make_shared<autopilot::Runner>(*client, *recorder, cfg);
+  }
 
   HookShell shell;
   FakeDesktop desktop;
@@ -113,12 +122,7 @@ TEST_F(SideOpsTest, ContinueAndStopWithoutARunDoNothing) {
 }
 
 TEST_F(SideOpsTest, ARunThatCannotOpenItsBrowserCleansUpAndRefusesASecondStart) {
-  autopilot::RunnerConfig cfg;
-  cfg.desktop = &desktop;
-  cfg.browserPath = home.file("no-such-browser");
-  cfg.profileDir = home.file("profile");
-  cfg.cookiesPath = home.file("cookies.json");
-  app->autopilot = std::make_shared<autopilot::Runner>(*client, *recorder, cfg);
+  useRunnerWithoutABrowser();
 
   base::Result<autopilot::RunResult> second = autopilot::RunResult{};
   std::optional<bool> afterStopKey;
@@ -171,12 +175,7 @@ TEST_F(SideOpsTest, ARunThatCannotOpenItsBrowserCleansUpAndRefusesASecondStart) 
 }
 
 TEST_F(SideOpsTest, DamagedSettingsAreNotOverwrittenByTheLastAutopilotAddress) {
-  autopilot::RunnerConfig cfg;
-  cfg.desktop = &desktop;
-  cfg.browserPath = home.file("no-such-browser");
-  cfg.profileDir = home.file("profile");
-  cfg.cookiesPath = home.file("cookies.json");
-  app->autopilot = std::make_shared<autopilot::Runner>(*client, *recorder, cfg);
+  useRunnerWithoutABrowser();
   const std::string damaged = "{\"tenant_url\": \"https://acme.example\", ";
   testing::WriteFile(config::SettingsPath(), damaged);
 
