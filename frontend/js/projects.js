@@ -2,7 +2,7 @@
 // the recording and Autopilot grids, the home panel's resume card, and
 // selecting, resuming and deleting a project.
 import { call } from './bridge.js';
-import { reportError, toast } from './feedback.js';
+import { reportError, toast, withOverlay } from './feedback.js';
 import { refreshUi, showPanel } from './nav.js';
 import { state, clearSelection, allSegmentsVoiced } from './state.js';
 import { $, esc, fixed, mediaUrl, setText } from './util.js';
@@ -55,6 +55,20 @@ async function fetchProjects() {
   for (const fn of listedHooks) fn(state.projects);
   refreshUi();
   return state.projects;
+}
+
+// Imports a video file as a new project under the overlay. Answers the new
+// project, or null when the dialog was closed or the import failed (the error
+// is shown, also in `statusId` when given).
+export async function importVideoFile(statusId) {
+  let project;
+  try {
+    project = await withOverlay(() => call('ImportVideoFile'));
+  } catch (err) {
+    reportError(err, statusId);
+    return null;
+  }
+  return project && project.project_dir ? project : null;
 }
 
 export function projectLabel(p) {

@@ -5,7 +5,7 @@
 import { call } from '../bridge.js';
 import { reportError, showLoading, toast, withOverlay } from '../feedback.js';
 import { refreshUi, registerPanel, setBanner } from '../nav.js';
-import { listProjects, onProjectsListed, selectProject } from '../projects.js';
+import { importVideoFile, listProjects, onProjectsListed, selectProject } from '../projects.js';
 import { state } from '../state.js';
 import { loadAccount, onAccount } from '../status.js';
 import { $, esc, mediaUrl, splitTags } from '../util.js';
@@ -206,14 +206,8 @@ async function openDub(code) {
 }
 
 async function importVideo() {
-  let project;
-  try {
-    project = await withOverlay(() => call('ImportVideoFile'));
-  } catch (err) {
-    reportError(err, 'dub-status');
-    return;
-  }
-  if (!project || !project.project_dir) return; // the dialog was closed
+  const project = await importVideoFile('dub-status');
+  if (!project) return;
   await selectProject(project, { quiet: true });
   await listProjects();
   shownDir = project.project_dir;

@@ -5,7 +5,7 @@
 import { call } from '../bridge.js';
 import { reportError, showLoading, toast, withOverlay } from '../feedback.js';
 import { refreshUi, registerPanel, setBanner } from '../nav.js';
-import { listProjects, onProjectsListed, selectProject } from '../projects.js';
+import { importVideoFile, listProjects, onProjectsListed, selectProject } from '../projects.js';
 import { state } from '../state.js';
 import { $, esc, mediaUrl } from '../util.js';
 import {
@@ -135,14 +135,8 @@ async function chooseProject() {
 }
 
 async function importVideo() {
-  let project;
-  try {
-    project = await withOverlay(() => call('ImportVideoFile'));
-  } catch (err) {
-    reportError(err, 'edu-status');
-    return;
-  }
-  if (!project || !project.project_dir) return; // the dialog was closed
+  const project = await importVideoFile('edu-status');
+  if (!project) return;
   await selectProject(project, { quiet: true });
   await listProjects();
   shownDir = project.project_dir;

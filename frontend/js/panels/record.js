@@ -11,7 +11,7 @@ import {
   setFloatingTime,
 } from '../floating.js';
 import { refreshUi, showPanel } from '../nav.js';
-import { announceScript, listProjects, selectProject, setFinalPreview, setRawPreviews } from '../projects.js';
+import { announceScript, importVideoFile, listProjects, selectProject, setFinalPreview, setRawPreviews } from '../projects.js';
 import { state, clearSelection } from '../state.js';
 import { $, clock, fixed, setText, sleep } from '../util.js';
 
@@ -293,14 +293,8 @@ export async function discardProject() {
 }
 
 async function importVideo() {
-  let project;
-  try {
-    project = await withOverlay(() => call('ImportVideoFile'));
-  } catch (err) {
-    reportError(err);
-    return;
-  }
-  if (!project || !project.project_dir) return; // the user closed the dialog
+  const project = await importVideoFile();
+  if (!project) return;
   await listProjects();
   await selectProject(project);
 }
