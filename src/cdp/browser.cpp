@@ -1,19 +1,17 @@
 #include "cdp/browser.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "cdp/connection.h"
+#include "cdp/process_tree.h"
 
 namespace korvel::cdp {
 
@@ -27,61 +25,6 @@ constexpr auto kStartLimit = 60s;
 constexpr auto kCloseLimit = 10s;
 // Time the killed helpers of the browser get to disappear.
 constexpr auto kGroupGoneLimit = 3s;
-
-struct ProcStat {
-  int pid = 0;
-  int ppid = 0;
-  int pgrp = 0;
-  char state = '?';
-};
-
-std::vector<ProcStat> allProcesses() {
-  std::vector<ProcStat> out;
-  DIR* d = ::opendir("/proc");
-  if (!d) return out;
-  while (dirent* e = ::readdir(d)) {
-    if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-    std::ifstream f(std::string("/proc/") + e->d_name + "/stat");
-    std::string line;
-    if (!std::getline(f, line)) continue;
-    auto close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 1));
-    ProcStat st;
-    st.pid = std::atoi(e->d_name);
-    rest >> st.state >> st.ppid >> st.pgrp;
-    if (rest) out.push_back(st);
-  }
-  ::closedir(d);
-  return out;
-}
-
-// The browser and every helper it started: its process group, plus
-// descendants that moved to a group of their own (the zygote does).
-std::set<int> browserProcesses(int pid) {
-  auto all = allProcesses();
-  std::set<int> found;
-  for (const auto& s : all) {
-    if (s.pid == pid || s.pgrp == pid) found.insert(s.pid);
-  }
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const auto& s : all) {
-      if (found.count(s.ppid) && !found.count(s.pid)) grew = found.insert(s.pid).second || grew;
-    }
-  }
-  return found;
-}
-
-// Those of `pids` still running (zombies hold nothing and are reaped by
-// whoever inherited them, possibly much later).
-std::set<int> stillRunning(const std::set<int>& pids) {
-  std::set<int> live;
-  for (const auto& s : allProcesses()) {
-    if (pids.count(s.pid) && s.state != 'Z' && s.state != 'X') live.insert(s.pid);
-  }
-  return live;
-}
 
 std::string tail(const std::string& s, size_t n) { return s.size() <= n ? s : s.substr(s.size() - n); }
 
@@ -143,15 +86,15 @@ bool Browser::Exited() { return !proc_ || proc_->Exited(); }
 void Browser::Kill() {
   if (proc_) {
     int group = proc_->pid();
-    std::set<int> helpers = browserProcesses(group);
+    std::set<int> helpers = ProcessTree(group);
     for (int pid : helpers) ::kill(pid, SIGKILL);
     proc_->Kill();
     proc_->Wait();  // reaps it and signals whatever it left in its group
     // Signalled helpers die a moment later; return only once none is left, so
     // that a closed browser never holds its profile folder.
     auto deadline = base::Clock::now() + kGroupGoneLimit;
-    for (auto live = stillRunning(helpers); !live.empty() && base::Clock::now() < deadline;
-         live = stillRunning(helpers)) {
+    for (auto live = StillRunning(helpers); !live.empty() && base::Clock::now() < deadline;
+         live = StillRunning(helpers)) {
       for (int pid : live) ::kill(pid, SIGKILL);
       std::this_thread::sleep_for(10ms);
     }

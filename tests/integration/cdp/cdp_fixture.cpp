@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cdp/find_browser.h"
+#include "cdp/process_tree.h"
 
 namespace korvel::cdp::testing {
 
@@ -34,56 +35,7 @@ std::unique_ptr<Browser> LaunchHeadless(const std::string& profile_dir) {
   return std::move(launched.value());
 }
 
-namespace {
-
-struct Stat {
-  int pid = 0, ppid = 0, pgrp = 0;
-  char state = '?';
-};
-
-bool readStat(int pid, Stat& out) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(f, line)) return false;
-  // The command name may hold spaces and parentheses: fields start after the last ')'.
-  auto close = line.rfind(')');
-  if (close == std::string::npos) return false;
-  std::istringstream rest(line.substr(close + 2));
-  out.pid = pid;
-  rest >> out.state >> out.ppid >> out.pgrp;
-  return static_cast<bool>(rest);
-}
-
-std::vector<Stat> allProcesses() {
-  std::vector<Stat> out;
-  DIR* d = ::opendir("/proc");
-  if (!d) return out;
-  while (dirent* e = ::readdir(d)) {
-    int pid = std::atoi(e->d_name);
-    Stat s;
-    if (pid > 0 && readStat(pid, s) && s.state != 'Z') out.push_back(s);
-  }
-  ::closedir(d);
-  return out;
-}
-
-}  // namespace
-
-std::set<int> ProcessesOf(int pid) {
-  auto all = allProcesses();
-  std::set<int> found;
-  for (const auto& s : all) {
-    if (s.pid == pid || s.pgrp == pid) found.insert(s.pid);
-  }
-  // Descendants that may have left the group.
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const auto& s : all) {
-      if (found.count(s.ppid) && !found.count(s.pid)) grew = found.insert(s.pid).second || grew;
-    }
-  }
-  return found;
-}
+std::set<int> ProcessesOf(int pid) { return StillRunning(ProcessTree(pid)); }
 
 std::set<unsigned long> ListeningTcpInodes() {
   std::set<unsigned long> inodes;

@@ -23,7 +23,7 @@ std::unique_ptr<Browser> LaunchHeadless(const std::string& profile_dir);
 // A web server on 127.0.0.1 at a port the system chose.
 using korvel::testing::PageServer;
 
-// Every live process of a process group and the descendants of `pid`.
+// The live processes of the browser `pid` started (cdp::ProcessTree).
 std::set<int> ProcessesOf(int pid);
 // Inodes of the TCP sockets in the listening state (IPv4 and IPv6).
 std::set<unsigned long> ListeningTcpInodes();
