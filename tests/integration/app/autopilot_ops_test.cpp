@@ -10,7 +10,6 @@
 #include <future>
 #include <thread>
 
-#include "../../unit/app/fake_desktop.h"
 #include "../../unit/app/hook_shell.h"
 #include "../../unit/app/home_fixture.h"
 #include "api/client.h"
@@ -22,6 +21,7 @@
 #include "render/assembler.h"
 #include "support/cloud_dev_controls.h"
 #include "support/cloud_dev_server.h"
+#include "support/fake_desktop.h"
 #include "support/xvfb_server.h"
 
 namespace korvel::app {
@@ -74,7 +74,7 @@ class AppAutopilotTest : public HomeFixture {
     xvfb_ = std::move(x.value());
     // The browser and the recorder use this screen.
     ::setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    desktop_ = std::make_unique<FakeDesktop>(xvfb_->display(), 1024, 640);
+    desktop_ = std::make_unique<testing::FakeDesktop>(xvfb_->display(), 1024, 640);
 
     pages_.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content(kHome, "text/html"); });
     pages_.Get("/detail",
@@ -132,7 +132,7 @@ class AppAutopilotTest : public HomeFixture {
 
   HookShell shell_;
   std::unique_ptr<korvel::testing::XvfbServer> xvfb_;
-  std::unique_ptr<FakeDesktop> desktop_;
+  std::unique_ptr<testing::FakeDesktop> desktop_;
   httplib::Server pages_;
   int pagesPort_ = 0;
   std::thread pagesThread_;

@@ -18,6 +18,7 @@
 #include "base/files.h"
 #include "support/cloud_dev_controls.h"
 #include "support/cloud_dev_server.h"
+#include "support/fake_desktop.h"
 #include "support/xvfb_server.h"
 
 namespace korvel::autopilot {
@@ -35,40 +36,6 @@ constexpr const char* kDetail = R"html(<!doctype html><html><head><title>Detalle
        oninput="fetch('/typed?v=' + encodeURIComponent(this.value))"></p>
 </body></html>)html";
 
-// The private screen's desktop as the recorder sees it. No X connection is
-// kept open in the test process, so stopping Xvfb at the end is harmless.
-class ScreenOnlyDesktop : public platform::Desktop {
- public:
-  ScreenOnlyDesktop(std::string screen, int w, int h) : screen_(std::move(screen)), w_(w), h_(h) {}
-  std::vector<platform::WindowHandle> TopLevelWindows() override { return {}; }
-  bool IsVisible(platform::WindowHandle) override { return false; }
-  bool IsToolWindow(platform::WindowHandle) override { return false; }
-  bool IsMinimized(platform::WindowHandle) override { return false; }
-  std::string WindowTitle(platform::WindowHandle) override { return ""; }
-  void Restore(platform::WindowHandle) override {}
-  void BringToFront(platform::WindowHandle) override {}
-  bool GetWindowRect(platform::WindowHandle, platform::WindowRect&) override { return false; }
-  std::optional<platform::WindowHandle> FindWindowByTitle(const std::string& title) override {
-    std::lock_guard<std::mutex> lock(mu_);
-    focusAsked_.push_back(title);
-    return std::nullopt;
-  }
-  platform::ScreenSize PrimaryScreenSize() override { return {w_, h_}; }
-  void SetCaptureExcluded(platform::WindowHandle, bool) override {}
-  platform::PointerButtons ButtonsDown() override { return {}; }
-  bool CursorPosition(int&, int&) override { return false; }
-  std::function<void()> RunHotkeyLoop(std::vector<platform::HotkeyBinding>, std::function<void(int)>) override {
-    return [] {};
-  }
-  std::string ScreenName() override { return screen_; }
-
- private:
-  std::string screen_;
-  int w_, h_;
-  std::mutex mu_;
-  std::vector<std::string> focusAsked_;
-};
-
 class AutopilotRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -77,7 +44,7 @@ class AutopilotRun : public ::testing::Test {
     xvfb_ = std::move(x.value());
     // The browser, the recorder and the desktop services all use this screen.
     ::setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    desktop_ = std::make_unique<ScreenOnlyDesktop>(xvfb_->display(), 1024, 640);
+    desktop_ = std::make_unique<korvel::testing::FakeDesktop>(xvfb_->display(), 1024, 640);
     recorder::ServiceConfig rc;
     rc.desktop = desktop_.get();
     recorder_ = std::make_unique<recorder::Service>(rc);
@@ -142,7 +109,7 @@ class AutopilotRun : public ::testing::Test {
   korvel::testing::TempDir work_;
   std::unique_ptr<korvel::testing::XvfbServer> xvfb_;
   korvel::testing::CloudDevServer cloud_;
-  std::unique_ptr<ScreenOnlyDesktop> desktop_;
+  std::unique_ptr<korvel::testing::FakeDesktop> desktop_;
   api::Client client_;
   std::unique_ptr<recorder::Service> recorder_;
   testing::PageServer app_;

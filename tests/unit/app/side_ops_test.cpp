@@ -16,12 +16,12 @@
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "eduguide/generator.h"
-#include "fake_desktop.h"
 #include "hook_shell.h"
 #include "home_fixture.h"
 #include "recorder/hotkeys.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
+#include "support/fake_desktop.h"
 
 namespace korvel::app {
 namespace {
@@ -63,7 +63,7 @@ class SideOpsTest : public HomeFixture {
   }
 
   HookShell shell;
-  FakeDesktop desktop;
+  testing::FakeDesktop desktop;
   std::shared_ptr<api::Client> client;
   std::shared_ptr<recorder::Service> recorder;
   std::unique_ptr<App> app;

@@ -10,7 +10,7 @@
 
 #include "platform/desktop.h"
 
-namespace korvel::app {
+namespace korvel::testing {
 
 class FakeDesktop : public platform::Desktop {
  public:
@@ -77,4 +77,4 @@ class FakeDesktop : public platform::Desktop {
   int released_ = 0;
 };
 
-}  // namespace korvel::app
+}  // namespace korvel::testing
