@@ -70,20 +70,31 @@ std::string buildDubContextHint(const std::string& glossary, const LanguageOptio
   return hint;
 }
 
+namespace {
+
+// A step of the script with its translated texts; an empty translation keeps
+// the original text.
+DubSegment translatedSegment(const api::ScriptSegment& seg, const std::string& narration,
+                             const std::string& caption) {
+  DubSegment d;
+  d.id = seg.id;
+  d.start_sec = seg.start_sec;
+  d.end_sec = seg.end_sec;
+  d.original_narration = seg.narration;
+  d.original_caption = seg.caption;
+  d.narration = firstNonEmpty({narration, seg.narration});
+  d.caption = firstNonEmpty({caption, seg.caption});
+  return d;
+}
+
+}  // namespace
+
 std::vector<DubSegment> dubSegmentsFromBlocks(const api::ScriptResponse& script,
                                               const std::vector<std::string>& blocks) {
   std::vector<DubSegment> out;
   for (size_t k = 0; k < script.segments.size(); ++k) {
     const auto& seg = script.segments[k];
-    DubSegment d;
-    d.id = seg.id;
-    d.start_sec = seg.start_sec;
-    d.end_sec = seg.end_sec;
-    d.original_narration = seg.narration;
-    d.original_caption = seg.caption;
-    d.narration = firstNonEmpty({blockAt(blocks, 3 + 2 * k), seg.narration});
-    d.caption = firstNonEmpty({blockAt(blocks, 4 + 2 * k), seg.caption});
-    out.push_back(std::move(d));
+    out.push_back(translatedSegment(seg, blockAt(blocks, 3 + 2 * k), blockAt(blocks, 4 + 2 * k)));
   }
   return out;
 }
@@ -97,15 +108,7 @@ std::vector<DubSegment> dubSegmentsFromCloud(const api::ScriptResponse& script, 
     const api::DubTranslatedSegment* match = nullptr;
     if (auto it = byId.find(seg.id); it != byId.end()) match = it->second;
     else if (i < answer.segments.size()) match = &answer.segments[i];
-    DubSegment d;
-    d.id = seg.id;
-    d.start_sec = seg.start_sec;
-    d.end_sec = seg.end_sec;
-    d.original_narration = seg.narration;
-    d.original_caption = seg.caption;
-    d.narration = firstNonEmpty({match ? match->narration : "", seg.narration});
-    d.caption = firstNonEmpty({match ? match->caption : "", seg.caption});
-    out.push_back(std::move(d));
+    out.push_back(translatedSegment(seg, match ? match->narration : "", match ? match->caption : ""));
   }
   return out;
 }
