@@ -11,21 +11,27 @@ const AXE = require.resolve('axe-core/axe.min.js');
 
 const PANELS = ['home', 'connect', 'brandkit', 'record', 'autopilot', 'eduguide', 'dubbing', 'script', 'publish'];
 
-// The colour-contrast failures of what is visible now, as "selector: fg on bg ratio".
-async function contrastFailures(page) {
+// The failures of axe-core `rules` on what is visible now; colour contrast as
+// "selector: fg on bg = ratio", other rules as "rule: selector".
+async function axeFailures(page, rules = ['color-contrast']) {
   if (!(await page.evaluate(() => !!window.axe))) await page.addScriptTag({ path: AXE });
-  return page.evaluate(async () => {
-    const result = await window.axe.run(document, { runOnly: { type: 'rule', values: ['color-contrast'] } });
+  return page.evaluate(async (values) => {
+    const result = await window.axe.run(document, { runOnly: { type: 'rule', values } });
     const out = [];
     for (const v of result.violations) {
       for (const n of v.nodes) {
         const d = (n.any[0] && n.any[0].data) || {};
-        out.push(`${n.target.join(' ')}: ${d.fgColor} on ${d.bgColor} = ${d.contrastRatio}:1 (needs ${d.expectedContrastRatio})`);
+        out.push(
+          v.id === 'color-contrast'
+            ? `${n.target.join(' ')}: ${d.fgColor} on ${d.bgColor} = ${d.contrastRatio}:1 (needs ${d.expectedContrastRatio})`
+            : `${v.id}: ${n.target.join(' ')}`,
+        );
       }
     }
     return out;
-  });
+  }, rules);
 }
+const contrastFailures = (page) => axeFailures(page);
 
 let studio;
 before(async () => {
@@ -110,5 +116,44 @@ test('axe-core finds no colour-contrast failure on any panel, before and after c
   });
   const f = await contrastFailures(page);
   if (f.length) failures['avisos y overlay'] = f;
+  await page.evaluate(async () => {
+    const fb = await import('/js/feedback.js');
+    fb.hideLoading();
+    for (const close of document.querySelectorAll('#toasts .toast button')) close.click();
+  });
   assert.deepEqual(failures, {});
+});
+
+test('the exported guide and quiz are readable (AA contrast) and the guide has its <main> landmark', async () => {
+  const { page } = studio;
+  await studio.openPanel('eduguide');
+  const [project] = await studio.call('ListProjects');
+  await page.selectOption('#edu-project', project.project_dir);
+  await page.click('#edu-generate');
+  await page.waitForFunction(() => document.getElementById('edu-status').textContent.startsWith('¡Listo!'), null, {
+    timeout: 120000,
+  });
+  await page.waitForSelector('#loading-overlay', { state: 'hidden' });
+  assert.deepEqual(await contrastFailures(page), [], 'guide panel with a guide');
+  await page.click('#edu-export');
+  await page.waitForSelector('#edu-result:not([hidden])', { timeout: 120000 });
+  await page.waitForSelector('#loading-overlay', { state: 'hidden' });
+  assert.deepEqual(await contrastFailures(page), [], 'guide panel after the export');
+
+  const reader = await page.context().browser().newPage();
+  await reader.goto(`file://${project.project_dir}/guide/guia_paso_a_paso.html`);
+  assert.equal(await reader.locator('main').count(), 1);
+  assert.deepEqual(await axeFailures(reader, ['color-contrast', 'landmark-one-main', 'region']), []);
+
+  await reader.goto(`file://${project.project_dir}/guide/quiz_interactivo.html`);
+  assert.deepEqual(await axeFailures(reader, ['color-contrast', 'landmark-one-main']), [], 'quiz before answering');
+  // Every question answered with its first option, then graded: the result
+  // card, the badge and the right and wrong marks are on screen.
+  const cards = await reader.locator('.qcard').count();
+  for (let i = 0; i < cards; i += 1) await reader.locator(`#qcard-${i} .opt-btn`).first().click();
+  assert.deepEqual(await axeFailures(reader), [], 'quiz answered');
+  await reader.click('#submitBtn');
+  await reader.waitForSelector('#resultCard:not([hidden])');
+  assert.deepEqual(await axeFailures(reader), [], 'quiz graded');
+  await reader.close();
 });
