@@ -126,6 +126,7 @@ test('axe-core finds no colour-contrast failure on any panel, before and after c
 
 test('the exported guide and quiz are readable (AA contrast) and the guide has its <main> landmark', async () => {
   const { page } = studio;
+  if (!(await studio.call('ListProjects')).length) await studio.importFixtureVideo();
   await studio.openPanel('eduguide');
   const [project] = await studio.call('ListProjects');
   await page.selectOption('#edu-project', project.project_dir);
