@@ -8,11 +8,11 @@
 # studio never does this: it is only this script's doing.
 #
 #   scripts/run.sh              set up, build, run
-#   scripts/run.sh --no-build   run what is built (KORVEL_BUILD_DIR, default build/)
+#   scripts/run.sh --no-build   run what is built (in $KORVEL_BUILD_DIR, default build/)
 #   scripts/run.sh --no-demo    never start the development cloud
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${KORVEL_BUILD_DIR:-build}
+build=${KORVEL_BUILD_DIR:-$PWD/build}
 do_build=1
 demo=1
 for a in "$@"; do
@@ -38,20 +38,25 @@ connected() {
 }
 
 if [ "$demo" = 0 ] || connected; then
-  exec "./$build/korvel-studio"
+  exec "$build/korvel-studio"
 fi
 
 log=$(mktemp /tmp/korvel-cloud-dev-XXXXXX.log)
-"./$build/tools/cloud-dev/korvel-cloud-dev" --port 0 >"$log" 2>&1 &
+"$build/tools/cloud-dev/korvel-cloud-dev" --port 0 >"$log" 2>&1 &
 cloud_pid=$!
+studio_pid=""
 stop_cloud() {
   kill "$cloud_pid" 2>/dev/null || true
   wait "$cloud_pid" 2>/dev/null || true
   rm -f "$log"
 }
 trap stop_cloud EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+# A stop asked of this script is passed to the studio, which closes its window
+# as the user would; the development cloud is stopped once the studio has ended.
+forward() { [ -n "$studio_pid" ] && kill "-$1" "$studio_pid" 2>/dev/null || exit 1; }
+trap 'forward TERM' TERM
+# (TERM for both: a background job of a script starts with SIGINT ignored.)
+trap 'forward TERM' INT
 
 url=""
 for _ in $(seq 1 100); do
@@ -67,6 +72,11 @@ if [ -z "$url" ]; then
 fi
 echo "run.sh: nube de desarrollo en $url (cuenta demo@korvel.dev / demo1234, código KRV-DEMO-2026-0001)"
 # Not exec: this shell stays to stop the development cloud when the studio ends.
+"$build/korvel-studio" --demo-cloud "$url" &
+studio_pid=$!
 status=0
-"./$build/korvel-studio" --demo-cloud "$url" || status=$?
+# A trapped signal interrupts wait; wait again until the studio has really ended.
+while kill -0 "$studio_pid" 2>/dev/null; do
+  wait "$studio_pid" && status=0 || status=$?
+done
 exit "$status"
