@@ -176,5 +176,52 @@ TEST(StudioProcessTest, ASecondStartRaisesTheFirstWindowAndEnds) {
   EXPECT_TRUE((*first)->Wait().ok()) << (*first)->Output();
 }
 
+// The minimum size the window manager is told, in screen pixels, from
+// WM_NORMAL_HINTS ("program specified minimum size: 960 by 640").
+std::pair<int, int> minimumSize(const testing::XvfbServer& x, const std::string& window) {
+  auto r = x.Run("xprop", {"-id", window, "WM_NORMAL_HINTS"});
+  std::string text = r.ok() ? r.value() : "";
+  int w = 0, h = 0;
+  size_t at = text.find("minimum size: ");
+  if (at != std::string::npos) std::sscanf(text.c_str() + at, "minimum size: %d by %d", &w, &h);
+  return {w, h};
+}
+
+TEST(StudioProcessTest, TheMinimumSizeFitsTheScreenAtScaleTwo) {
+  const struct {
+    int width, height;
+    const char* scale;
+    int min_w, min_h;  // screen pixels
+  } cases[] = {
+      {1920, 1080, "1", 960, 640},
+      // 960x540 application pixels: 960x640 would not fit; less the title bar's room.
+      {1920, 1080, "2", 2 * 928, 2 * 508},
+  };
+  for (const auto& c : cases) {
+    auto xvfb = testing::XvfbServer::Start(c.width, c.height);
+    ASSERT_TRUE(xvfb.ok()) << xvfb.error().text();
+    testing::TempDir home;
+    base::ProcessOptions opts;
+    opts.extra_env = {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + base::JoinPath(home.path(), ".config"),
+                      "XDG_RUNTIME_DIR=" + home.path(), xvfb.value()->envEntry(), std::string("GDK_SCALE=") + c.scale,
+                      "ASAN_OPTIONS=detect_leaks=0"};
+    auto studio = base::Process::Start(base::Context::Background(), StudioProcess::binary(), {}, opts);
+    ASSERT_TRUE(studio.ok());
+    std::vector<std::string> windows;
+    for (int i = 0; i < 300 && windows.empty(); ++i) {
+      windows = studioWindows(*xvfb.value());
+      if (windows.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(windows.size(), 1u) << (*studio)->Output();
+    auto [w, h] = minimumSize(*xvfb.value(), windows[0]);
+    EXPECT_EQ(w, c.min_w) << "scale " << c.scale;
+    EXPECT_EQ(h, c.min_h) << "scale " << c.scale;
+    EXPECT_LE(w, c.width);
+    EXPECT_LE(h, c.height);
+    ::kill((*studio)->pid(), SIGTERM);
+    EXPECT_TRUE((*studio)->Wait().ok()) << (*studio)->Output();
+  }
+}
+
 }  // namespace
 }  // namespace korvel::platform
