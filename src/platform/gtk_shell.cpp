@@ -88,6 +88,9 @@ void applyBackground(GtkWidget* window, const Rgba& bg) {
 // The studio speaks Spanish; GTK's own texts (file chooser, tooltips) follow
 // when a Spanish locale is installed. Numbers keep '.' (FFmpeg, filters, JSON).
 void preferSpanishTexts() {
+  static bool done = false;  // once: GTK only accepts it before its first init
+  if (done) return;
+  done = true;
   gtk_disable_setlocale();
   std::setlocale(LC_ALL, "");
   const char* messages = std::setlocale(LC_MESSAGES, nullptr);

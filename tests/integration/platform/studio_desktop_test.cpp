@@ -187,7 +187,7 @@ std::pair<int, int> minimumSize(const testing::XvfbServer& x, const std::string&
   return {w, h};
 }
 
-TEST(StudioProcessTest, TheMinimumSizeFitsTheScreenAtScaleTwo) {
+TEST(StudioProcessTest, TheMinimumSizeFitsTheScreenAtScaleTwoAndTheWindowHasItsIcon) {
   const struct {
     int width, height;
     const char* scale;
@@ -218,6 +218,13 @@ TEST(StudioProcessTest, TheMinimumSizeFitsTheScreenAtScaleTwo) {
     EXPECT_EQ(h, c.min_h) << "scale " << c.scale;
     EXPECT_LE(w, c.width);
     EXPECT_LE(h, c.height);
+    // The window carries its icon (also from the build folder, where no theme
+    // has it) and the class the desktop entry names.
+    auto props = xvfb.value()->Run("xprop", {"-id", windows[0], "WM_CLASS", "_NET_WM_ICON"});
+    std::string text = props.ok() ? props.value() : "";
+    EXPECT_THAT(text.substr(0, text.find('\n')), ::testing::StartsWith("WM_CLASS(STRING) = \"korvel-studio\""));
+    // xprop draws the icon it shows as text art: only its heading is compared.
+    EXPECT_NE(text.find("_NET_WM_ICON(CARDINAL) = \tIcon ("), std::string::npos) << "no _NET_WM_ICON";
     ::kill((*studio)->pid(), SIGTERM);
     EXPECT_TRUE((*studio)->Wait().ok()) << (*studio)->Output();
   }
