@@ -135,23 +135,37 @@ std::vector<std::string> studioWindows(const testing::XvfbServer& x) {
   return ids;
 }
 
+// The environment of a studio with its own home and runtime folder on `x`.
+std::vector<std::string> studioEnv(const testing::XvfbServer& x, const std::string& home, const std::string& runtime) {
+  return {"HOME=" + home, "XDG_CONFIG_HOME=" + base::JoinPath(home, ".config"), "XDG_RUNTIME_DIR=" + runtime,
+          x.envEntry(), "ASAN_OPTIONS=detect_leaks=0"};
+}
+
+// Starts the studio with `env` and waits for its windows (none after 30 s).
+std::vector<std::string> startWindowed(const testing::XvfbServer& x, const std::vector<std::string>& env,
+                                       std::unique_ptr<base::Process>& studio) {
+  base::ProcessOptions opts;
+  opts.extra_env = env;
+  auto started = base::Process::Start(base::Context::Background(), StudioProcess::binary(), {}, opts);
+  if (!started.ok()) return {};
+  studio = std::move(started.value());
+  std::vector<std::string> windows;
+  for (int i = 0; i < 300 && windows.empty() && !studio->Exited(); ++i) {
+    windows = studioWindows(x);
+    if (windows.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return windows;
+}
+
 TEST(StudioProcessTest, ASecondStartRaisesTheFirstWindowAndEnds) {
   auto xvfb = testing::XvfbServer::Start(1280, 800);
   ASSERT_TRUE(xvfb.ok()) << xvfb.error().text();
   testing::TempDir home, runtime;
-  std::vector<std::string> env = {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + base::JoinPath(home.path(), ".config"),
-                                  "XDG_RUNTIME_DIR=" + runtime.path(), xvfb.value()->envEntry(),
-                                  "ASAN_OPTIONS=detect_leaks=0"};
-  base::ProcessOptions opts;
-  opts.extra_env = env;
-  auto first = base::Process::Start(base::Context::Background(), StudioProcess::binary(), {}, opts);
-  ASSERT_TRUE(first.ok());
-  std::vector<std::string> windows;
-  for (int i = 0; i < 300 && windows.empty(); ++i) {
-    windows = studioWindows(*xvfb.value());
-    if (windows.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_EQ(windows.size(), 1u) << (*first)->Output();
+  std::vector<std::string> env = studioEnv(*xvfb.value(), home.path(), runtime.path());
+  std::unique_ptr<base::Process> first;
+  std::vector<std::string> windows = startWindowed(*xvfb.value(), env, first);
+  ASSERT_TRUE(first);
+  ASSERT_EQ(windows.size(), 1u) << first->Output();
   // Hidden (there is no window manager to minimise it), so that coming
   // forward shows in the window's map state.
   ASSERT_TRUE(xvfb.value()->Run("xdotool", {"windowunmap", "--sync", windows[0]}).ok());
@@ -161,7 +175,7 @@ TEST(StudioProcessTest, ASecondStartRaisesTheFirstWindowAndEnds) {
   EXPECT_EQ(second.out, "KORVEL Studio ya está abierto: se muestra su ventana.\n");
   EXPECT_THAT(second.out + second.err, ::testing::Not(HasSubstr("KORVEL Studio: http")));
 
-  EXPECT_FALSE((*first)->Exited()) << (*first)->Output();
+  EXPECT_FALSE(first->Exited()) << first->Output();
   EXPECT_EQ(studioWindows(*xvfb.value()), windows);
   std::string visible;
   for (int i = 0; i < 100; ++i) {
@@ -172,8 +186,8 @@ TEST(StudioProcessTest, ASecondStartRaisesTheFirstWindowAndEnds) {
   }
   EXPECT_EQ(visible, windows[0]) << "the first window did not come forward";
 
-  ::kill((*first)->pid(), SIGTERM);
-  EXPECT_TRUE((*first)->Wait().ok()) << (*first)->Output();
+  ::kill(first->pid(), SIGTERM);
+  EXPECT_TRUE(first->Wait().ok()) << first->Output();
 }
 
 // The minimum size the window manager is told, in screen pixels, from
@@ -201,18 +215,12 @@ TEST(StudioProcessTest, TheMinimumSizeFitsTheScreenAtScaleTwoAndTheWindowHasItsI
     auto xvfb = testing::XvfbServer::Start(c.width, c.height);
     ASSERT_TRUE(xvfb.ok()) << xvfb.error().text();
     testing::TempDir home;
-    base::ProcessOptions opts;
-    opts.extra_env = {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + base::JoinPath(home.path(), ".config"),
-                      "XDG_RUNTIME_DIR=" + home.path(), xvfb.value()->envEntry(), std::string("GDK_SCALE=") + c.scale,
-                      "ASAN_OPTIONS=detect_leaks=0"};
-    auto studio = base::Process::Start(base::Context::Background(), StudioProcess::binary(), {}, opts);
-    ASSERT_TRUE(studio.ok());
-    std::vector<std::string> windows;
-    for (int i = 0; i < 300 && windows.empty(); ++i) {
-      windows = studioWindows(*xvfb.value());
-      if (windows.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_EQ(windows.size(), 1u) << (*studio)->Output();
+    std::vector<std::string> env = studioEnv(*xvfb.value(), home.path(), home.path());
+    env.push_back(std::string("GDK_SCALE=") + c.scale);
+    std::unique_ptr<base::Process> studio;
+    std::vector<std::string> windows = startWindowed(*xvfb.value(), env, studio);
+    ASSERT_TRUE(studio);
+    ASSERT_EQ(windows.size(), 1u) << studio->Output();
     auto [w, h] = minimumSize(*xvfb.value(), windows[0]);
     EXPECT_EQ(w, c.min_w) << "scale " << c.scale;
     EXPECT_EQ(h, c.min_h) << "scale " << c.scale;
@@ -225,8 +233,8 @@ TEST(StudioProcessTest, TheMinimumSizeFitsTheScreenAtScaleTwoAndTheWindowHasItsI
     EXPECT_THAT(text.substr(0, text.find('\n')), ::testing::StartsWith("WM_CLASS(STRING) = \"korvel-studio\""));
     // xprop draws the icon it shows as text art: only its heading is compared.
     EXPECT_NE(text.find("_NET_WM_ICON(CARDINAL) = \tIcon ("), std::string::npos) << "no _NET_WM_ICON";
-    ::kill((*studio)->pid(), SIGTERM);
-    EXPECT_TRUE((*studio)->Wait().ok()) << (*studio)->Output();
+    ::kill(studio->pid(), SIGTERM);
+    EXPECT_TRUE(studio->Wait().ok()) << studio->Output();
   }
 }
 
