@@ -99,8 +99,10 @@ void preferSpanishTexts() {
       if (std::setlocale(LC_MESSAGES, name)) break;
     }
   }
+  // A LANGUAGE list of other languages would win over LC_MESSAGES. Unset, it is
+  // left unset: children (FFmpeg, the Autopilot's browser) inherit it.
   const char* language = g_getenv("LANGUAGE");
-  if (!language || !base::StartsWith(language, "es")) g_setenv("LANGUAGE", "es", TRUE);
+  if (language && *language && !base::StartsWith(language, "es")) g_setenv("LANGUAGE", "es", TRUE);
   std::setlocale(LC_NUMERIC, "C");
 }
 
