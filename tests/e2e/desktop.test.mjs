@@ -108,6 +108,22 @@ test('axe-core finds no colour-contrast failure on any panel, before and after c
     const f = await contrastFailures(page);
     if (f.length) failures[`${key} (conectado, con proyecto)`] = f;
   }
+  // A script with every step voiced: the segment editor, its badges and the
+  // buttons that turn "ready".
+  await studio.openPanel('script');
+  await page.click('#btn-analyze');
+  await page.waitForSelector('#segments .segment-card', { timeout: 120000 });
+  await page.waitForSelector('#loading-overlay', { state: 'hidden' });
+  await page.click('#btn-voice-all');
+  await page.waitForFunction(() => document.getElementById('btn-voice-all').textContent === 'Volver a generar voz', null, {
+    timeout: 120000,
+  });
+  await page.waitForSelector('#loading-overlay', { state: 'hidden' });
+  for (const key of ['script', 'publish', 'home']) {
+    await studio.openPanel(key);
+    const f = await contrastFailures(page);
+    if (f.length) failures[`${key} (guion con voces)`] = f;
+  }
   // The shared feedback: a toast of every kind and the loading overlay.
   await page.evaluate(async () => {
     const fb = await import('/js/feedback.js');
@@ -120,7 +136,25 @@ test('axe-core finds no colour-contrast failure on any panel, before and after c
     const fb = await import('/js/feedback.js');
     fb.hideLoading();
     for (const close of document.querySelectorAll('#toasts .toast button')) close.click();
+    fb.openIntervention({});
   });
+  const dialog = await contrastFailures(page);
+  if (dialog.length) failures['diálogo del Piloto Automático'] = dialog;
+  await page.evaluate(() => {
+    document.getElementById('intervention').hidden = true;
+  });
+  // The floating recording bar, recording and paused.
+  for (const paused of [false, true]) {
+    await page.evaluate(async (p) => {
+      const fl = await import('/js/floating.js');
+      await fl.enterFloating();
+      fl.setFloatingPaused(p);
+      fl.setFloatingTime('00:01:23');
+    }, paused);
+    const bar = await contrastFailures(page);
+    if (bar.length) failures[`barra flotante${paused ? ' en pausa' : ''}`] = bar;
+  }
+  await page.evaluate(async () => (await import('/js/floating.js')).leaveFloating());
   assert.deepEqual(failures, {});
 });
 
