@@ -19,7 +19,7 @@ for a in "$@"; do
   case "$a" in
     --no-build) do_build=0 ;;
     --no-demo) demo=0 ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: opción desconocida: $a" >&2; exit 2 ;;
   esac
 done

@@ -1,7 +1,8 @@
 #include "base/log.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace korvel::base {
@@ -40,6 +41,24 @@ TEST(TailOf, KeepsTheLastLinesWhole) {
   EXPECT_EQ(TailOf(out, 25), "…Error opening input\n");
   // A cut inside a multi-byte character moves to the next whole character.
   EXPECT_EQ(TailOf("ññññ", 3), "…ñ");
+}
+TEST(CommandForLog, QuotesWhatAShellWouldSplit) {
+  EXPECT_EQ(CommandForLog("/usr/bin/ffmpeg", {"-y", "-i", "/home/ana/Videos/mi clip.mp4", "-metadata", "title=it's",
+                                              "out.mp4"}),
+            "/usr/bin/ffmpeg -y -i '/home/ana/Videos/mi clip.mp4' -metadata 'title=it'\\''s' out.mp4");
+  EXPECT_EQ(CommandForLog("ffmpeg", {""}), "ffmpeg ''");
+}
+
+TEST(LogFailedRun, OneLineForFFmpegWithTheCommandAndTheEndOfItsOutput) {
+  ::testing::internal::CaptureStderr();
+  LogFailedRun("/usr/bin/ffmpeg", {"-i", "missing.mp4"}, "ffmpeg terminó con el código 1",
+               "ffmpeg version 5.1\nmissing.mp4: No such file or directory\n");
+  LogFailedRun("/usr/bin/xdg-open", {"x"}, "exit 4", "");  // answered by its caller, not logged
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(err, ::testing::EndsWith(" korvel-studio: ffmpeg falló: /usr/bin/ffmpeg -i missing.mp4: ffmpeg terminó "
+                                       "con el código 1 | salida: ffmpeg version 5.1 | missing.mp4: No such file or "
+                                       "directory\n"));
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
 }
 
 }  // namespace
