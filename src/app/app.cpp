@@ -73,6 +73,7 @@ AppStatus App::GetStatus() {
   s.ffmpeg_path = media::DetectFFmpeg();
   s.ffmpeg_ready = !s.ffmpeg_path.empty();
   s.is_recording = recorder_->IsRecording();
+  s.demo_cloud_url = demoCloudURL;
   return s;
 }
 

@@ -12,8 +12,10 @@
 #include <signal.h>
 
 #include "base/text.h"
+#include "embedded/icons.h"
 #include "platform/open_external.h"
 #include "platform/shell_session.h"
+#include "platform/window_fit.h"
 
 namespace korvel::platform {
 
@@ -81,6 +83,76 @@ void applyBackground(GtkWidget* window, const Rgba& bg) {
   g_object_unref(css);
 }
 
+// ---- Desktop integration: language, theme, icon, sizes that fit ----
+
+// The studio speaks Spanish; GTK's own texts (file chooser, tooltips) follow
+// when a Spanish locale is installed. Numbers keep '.' (FFmpeg, filters, JSON).
+void preferSpanishTexts() {
+  static bool done = false;  // once: GTK only accepts it before its first init
+  if (done) return;
+  done = true;
+  gtk_disable_setlocale();
+  std::setlocale(LC_ALL, "");
+  const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+  if (!messages || !base::StartsWith(messages, "es")) {
+    for (const char* name : {"es_ES.UTF-8", "es_ES.utf8", "es_MX.UTF-8", "es_AR.UTF-8"}) {
+      if (std::setlocale(LC_MESSAGES, name)) break;
+    }
+  }
+  // A LANGUAGE list of other languages would win over LC_MESSAGES. Unset, it is
+  // left unset: children (FFmpeg, the Autopilot's browser) inherit it.
+  const char* language = g_getenv("LANGUAGE");
+  if (language && *language && !base::StartsWith(language, "es")) g_setenv("LANGUAGE", "es", TRUE);
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+void preferDarkTheme() {
+  if (GtkSettings* settings = gtk_settings_get_default()) {
+    g_object_set(settings, "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  }
+}
+
+// The installed theme icon when there is one, the built-in pictures otherwise
+// (a studio run from its build folder).
+void setWindowIcon(GtkWindow* window) {
+  gtk_window_set_default_icon_name("korvel-studio");
+  gtk_window_set_icon_name(window, "korvel-studio");
+  GList* icons = nullptr;
+  for (const auto& [name, bytes] : embedded::icons()) {
+    GInputStream* in = g_memory_input_stream_new_from_data(bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_stream(in, nullptr, nullptr)) icons = g_list_append(icons, pixbuf);
+    g_object_unref(in);
+  }
+  if (icons) gtk_window_set_icon_list(window, icons);
+  g_list_free_full(icons, g_object_unref);
+}
+
+WindowSize workAreaOf(GtkWindow* window) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+  GdkMonitor* monitor = gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window)
+                                   : gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return {};
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);  // application pixels: the scale is already applied
+  return {area.width, area.height};
+}
+
+WindowSize fitted(GtkWindow* window, int width, int height) {
+  return FitToWorkArea({width, height}, workAreaOf(window));
+}
+
+void setMinSize(GtkWindow* window, int width, int height) {
+  WindowSize min = fitted(window, width, height);
+  GdkGeometry geom{};
+  geom.min_width = min.width;
+  geom.min_height = min.height;
+  gtk_window_set_geometry_hints(window, nullptr, &geom, GDK_HINT_MIN_SIZE);
+}
+
+// ---- end of desktop integration ----
+
 bool sameOrigin(const std::string& uri, const std::string& origin) {
   return uri == origin || base::StartsWith(uri, origin + "/") || base::StartsWith(uri, origin + "?");
 }
@@ -110,10 +182,11 @@ GtkShell::GtkShell() : impl_(std::make_unique<Impl>()) {}
 GtkShell::~GtkShell() = default;
 
 bool GtkShell::OpenDisplay() {
+  preferSpanishTexts();
+  // The window's class, as the desktop file's StartupWMClass names it.
+  if (!g_get_prgname()) g_set_prgname("korvel-studio");
   bool opened = gtk_init_check(nullptr, nullptr);
-  // GTK takes the user's locale; numbers the studio reads and writes (FFmpeg
-  // output, filter graphs, JSON) must keep '.' as the decimal point.
-  std::setlocale(LC_NUMERIC, "C");
+  if (opened) preferDarkTheme();
   return opened;
 }
 
@@ -124,11 +197,10 @@ base::Error GtkShell::Run(const AppOptions& options) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   impl_->window = GTK_WINDOW(window);
   gtk_window_set_title(impl_->window, options.title.c_str());
-  gtk_window_set_default_size(impl_->window, options.width, options.height);
-  GdkGeometry geom{};
-  geom.min_width = options.min_width;
-  geom.min_height = options.min_height;
-  gtk_window_set_geometry_hints(impl_->window, nullptr, &geom, GDK_HINT_MIN_SIZE);
+  WindowSize start = fitted(impl_->window, options.width, options.height);
+  gtk_window_set_default_size(impl_->window, start.width, start.height);
+  setMinSize(impl_->window, options.min_width, options.min_height);
+  setWindowIcon(impl_->window);
   gtk_window_set_position(impl_->window, GTK_WIN_POS_CENTER);
   applyBackground(window, options.background);
 
@@ -233,18 +305,14 @@ void GtkShell::WindowShow(const base::Context&) {
 }
 void GtkShell::WindowSetSize(const base::Context&, int width, int height) {
   impl_->onWindow([this, width, height](GtkWindow* w) {
-    impl_->pending_w = width;
-    impl_->pending_h = height;
-    gtk_window_resize(w, width, height);
+    WindowSize size = fitted(w, width, height);
+    impl_->pending_w = size.width;
+    impl_->pending_h = size.height;
+    gtk_window_resize(w, size.width, size.height);
   });
 }
 void GtkShell::WindowSetMinSize(const base::Context&, int width, int height) {
-  impl_->onWindow([width, height](GtkWindow* w) {
-    GdkGeometry geom{};
-    geom.min_width = width;
-    geom.min_height = height;
-    gtk_window_set_geometry_hints(w, nullptr, &geom, GDK_HINT_MIN_SIZE);
-  });
+  impl_->onWindow([width, height](GtkWindow* w) { setMinSize(w, width, height); });
 }
 void GtkShell::WindowSetPosition(const base::Context&, int x, int y) {
   impl_->onWindow([x, y](GtkWindow* w) { gtk_window_move(w, x, y); });
