@@ -13,7 +13,7 @@ packages=(
   ffmpeg chromium xdg-utils ca-certificates fonts-dejavu-core fonts-noto-color-emoji fonts-noto-cjk
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # test programs
-  xvfb xauth xdotool espeak-ng poppler-utils pulseaudio imagemagick procps iproute2 nodejs npm
+  xvfb xauth xdotool webkit2gtk-driver espeak-ng poppler-utils pulseaudio imagemagick procps iproute2 nodejs npm
 )
 
 missing=()

@@ -6,6 +6,7 @@
 
 namespace korvel::app {
 
-int RunStudio();
+// `allow_automation`: the window answers WebDriver sessions (tests only).
+int RunStudio(bool allow_automation = false);
 
 }  // namespace korvel::app

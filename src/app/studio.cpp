@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "api/client.h"
 #include "app/app.h"
@@ -53,12 +54,19 @@ platform::AppOptions StudioOptions(App& app) {
   return o;
 }
 
-int RunStudio() {
+int RunStudio(bool allow_automation) {
   // A page or browser that goes away mid-answer must not end the process.
   std::signal(SIGPIPE, SIG_IGN);
+  // WebKit starts its remote inspector (a TCP port any local process could
+  // drive the page through) when these are set; only the test automation
+  // mode may have it.
+  if (!allow_automation) {
+    unsetenv("WEBKIT_INSPECTOR_SERVER");
+    unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+  }
   auto app = NewApp();
   std::unique_ptr<platform::Shell> shell;
-  if (platform::GtkShell::OpenDisplay()) shell = std::make_unique<platform::GtkShell>();
+  if (platform::GtkShell::OpenDisplay()) shell = std::make_unique<platform::GtkShell>(allow_automation);
   else shell = std::make_unique<platform::HeadlessShell>();
   app->setShell(shell.get());
   base::Error err = shell->Run(StudioOptions(*app));
