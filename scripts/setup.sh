@@ -17,7 +17,7 @@ packages=(
   # packaging: the .deb (CPack with dpkg-shlibdeps) and the desktop-file and AppStream checks
   dpkg-dev file desktop-file-utils appstream
   # test programs
-  xvfb xauth xdotool espeak-ng poppler-utils pulseaudio imagemagick procps iproute2 nodejs npm
+  xvfb xauth xdotool webkit2gtk-driver espeak-ng poppler-utils pulseaudio imagemagick procps iproute2 nodejs npm
 )
 
 missing=()

@@ -42,6 +42,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       cl.action = CommandLine::Action::Version;
       return cl;
     }
+    if (a == "--automation") {
+      cl.automation = true;
+      continue;
+    }
     std::string value;
     if (a == "--demo-cloud") {
       if (i + 1 >= args.size()) return fail("falta la dirección después de --demo-cloud");
@@ -72,7 +76,8 @@ std::string StudioUsage() {
          "  -V, --version          muestra la versión y termina\n"
          "  --demo-cloud URL       ofrece en «Conexión Tenant» el botón «Probar con la nube\n"
          "                         de demostración», conectado a la nube de desarrollo local\n"
-         "                         en URL (http://127.0.0.1:PUERTO; lo usa scripts/run.sh)\n";
+         "                         en URL (http://127.0.0.1:PUERTO; lo usa scripts/run.sh)\n"
+         "  --automation           deja que WebKitWebDriver maneje la ventana (solo pruebas)\n";
 }
 
 std::string StudioVersionText() { return std::string("korvel-studio ") + KORVEL_VERSION + "\n"; }

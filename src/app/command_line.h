@@ -13,6 +13,8 @@ struct CommandLine {
   enum class Action { Run, Help, Version, Error };
   Action action = Action::Run;
   std::string demo_cloud;  // "http://127.0.0.1:PORT" or empty
+  // Tests only: the window may be driven through WebKitWebDriver.
+  bool automation = false;
   std::string error;       // Spanish text for Action::Error
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -98,10 +99,17 @@ int RunStudio(int argc, char** argv) {
 
   // A page or browser that goes away mid-answer must not end the process.
   std::signal(SIGPIPE, SIG_IGN);
+  // WebKit starts its remote inspector (a TCP port any local process could
+  // drive the page through) when these are set; only the test automation
+  // mode may have it.
+  if (!cl.automation) {
+    unsetenv("WEBKIT_INSPECTOR_SERVER");
+    unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+  }
   auto app = NewApp();
   app->demoCloudURL = cl.demo_cloud;
   std::unique_ptr<platform::Shell> shell;
-  if (platform::GtkShell::OpenDisplay()) shell = std::make_unique<platform::GtkShell>();
+  if (platform::GtkShell::OpenDisplay()) shell = std::make_unique<platform::GtkShell>(cl.automation);
   else shell = std::make_unique<platform::HeadlessShell>();
   app->setShell(shell.get());
   (*instance)->Listen([shell = shell.get()] {

@@ -21,6 +21,7 @@ namespace korvel::platform {
 
 struct GtkShell::Impl {
   ShellSession session;
+  bool allow_automation = false;
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
   std::mutex mu;
@@ -176,9 +177,32 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
   return TRUE;
 }
 
+// A WebDriver session drives the studio's own view: WebKitWebDriver starts
+// the studio with WEBKIT_INSPECTOR_SERVER set and asks for a browsing context,
+// which is the window's view (created controlled by automation).
+void allowAutomation(GtkShell::Impl* impl) {
+  WebKitWebContext* context = webkit_web_context_get_default();
+  webkit_web_context_set_automation_allowed(context, TRUE);
+  g_signal_connect(context, "automation-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+                     WebKitApplicationInfo* info = webkit_application_info_new();
+                     webkit_application_info_set_name(info, "korvel-studio");
+                     webkit_automation_session_set_application_info(session, info);
+                     webkit_application_info_unref(info);
+                     g_signal_connect(session, "create-web-view",
+                                      G_CALLBACK(+[](WebKitAutomationSession*, gpointer d) -> WebKitWebView* {
+                                        return static_cast<GtkShell::Impl*>(d)->view;
+                                      }),
+                                      data);
+                   }),
+                   impl);
+}
+
 }  // namespace
 
-GtkShell::GtkShell() : impl_(std::make_unique<Impl>()) {}
+GtkShell::GtkShell(bool allow_automation) : impl_(std::make_unique<Impl>()) {
+  impl_->allow_automation = allow_automation;
+}
 GtkShell::~GtkShell() = default;
 
 bool GtkShell::OpenDisplay() {
@@ -204,7 +228,9 @@ base::Error GtkShell::Run(const AppOptions& options) {
   gtk_window_set_position(impl_->window, GTK_WIN_POS_CENTER);
   applyBackground(window, options.background);
 
-  GtkWidget* view = webkit_web_view_new();
+  if (impl_->allow_automation) allowAutomation(impl_.get());
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "is-controlled-by-automation",
+                                            impl_->allow_automation ? TRUE : FALSE, nullptr));
   impl_->view = WEBKIT_WEB_VIEW(view);
   GdkRGBA bg{options.background.r / 255.0, options.background.g / 255.0, options.background.b / 255.0,
              options.background.a};

@@ -43,7 +43,18 @@ TEST(ParseCommandLine, ActionsAndTheDemoCloud) {
     EXPECT_EQ(cl.action, c.action) << shown;
     EXPECT_EQ(cl.demo_cloud, c.demo) << shown;
     EXPECT_EQ(cl.error, c.error) << shown;
+    EXPECT_FALSE(cl.automation) << shown;
   }
+}
+
+// The window may be driven by WebKitWebDriver only when asked on the command line.
+TEST(ParseCommandLine, AutomationOnlyWhenGiven) {
+  EXPECT_TRUE(ParseCommandLine({"--automation"}).automation);
+  CommandLine both = ParseCommandLine({"--automation", "--demo-cloud", "http://127.0.0.1:9"});
+  EXPECT_EQ(both.action, Action::Run);
+  EXPECT_TRUE(both.automation);
+  EXPECT_EQ(both.demo_cloud, "http://127.0.0.1:9");
+  EXPECT_EQ(ParseCommandLine({"--automation=1"}).action, Action::Error);
 }
 
 TEST(StudioVersionText, IsTheBuildVersion) {
