@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <future>
@@ -26,6 +27,11 @@ struct GtkShell::Impl {
   // The size last asked for and not yet reported by the window system, so a
   // centre right after a resize uses the new size.
   int pending_w = 0, pending_h = 0;
+  int pending_x = -1;  // the position last asked for, likewise (-1: none)
+  // Floating-bar mode (the window kept above the others): undecorated, off the
+  // taskbar and pager, docked at the top edge in a strip it reserves.
+  bool floating = false;
+  guint redock_source = 0;
 
   // Runs `fn` on the GTK main thread and waits for it. Once the loop has
   // ended, nothing runs: the window is gone.
@@ -61,6 +67,10 @@ struct GtkShell::Impl {
     }
     finished.wait();
   }
+
+  void setFloatingBar(GtkWindow* w, bool on);
+  void reserveStrip(GtkWindow* w, int x, int width, int height);
+  void redockLater();
 
   // Same, for operations on a window that may already be closed.
   void onWindow(std::function<void(GtkWindow*)> fn) {
@@ -106,6 +116,82 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 
 }  // namespace
 
+// X11 cannot keep a window out of another client's screen grab. The bar
+// therefore docks at the top edge and reserves that strip
+// (_NET_WM_STRUT_PARTIAL): a window manager keeps other windows out of it, and
+// the recorder leaves the strip out of the captured area.
+void GtkShell::Impl::setFloatingBar(GtkWindow* w, bool on) {
+  floating = on;
+  gtk_window_set_keep_above(w, on);
+  gtk_window_set_decorated(w, !on);
+  gtk_window_set_skip_taskbar_hint(w, on);
+  gtk_window_set_skip_pager_hint(w, on);
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
+  if (!on) {
+    if (redock_source) g_source_remove(redock_source);
+    redock_source = 0;
+    if (gdk_window) {
+      gdk_property_delete(gdk_window, gdk_atom_intern_static_string("_NET_WM_STRUT_PARTIAL"));
+      gdk_property_delete(gdk_window, gdk_atom_intern_static_string("_NET_WM_STRUT"));
+    }
+    return;
+  }
+  int x = 0, y = 0, width = 0, height = 0;
+  gtk_window_get_position(w, &x, &y);
+  if (pending_x >= 0) x = pending_x;
+  gtk_window_get_size(w, &width, &height);
+  if (pending_w > 0 && pending_h > 0) {
+    width = pending_w;
+    height = pending_h;
+  }
+  gtk_window_move(w, x, 0);
+  reserveStrip(w, x, width, height);
+}
+
+void GtkShell::Impl::reserveStrip(GtkWindow* w, int x, int width, int height) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
+  if (!gdk_window || width <= 0 || height <= 0) return;
+  const int scale = gdk_window_get_scale_factor(gdk_window);  // the hints are in device pixels
+  const gulong top = static_cast<gulong>(height * scale);
+  const gulong start = static_cast<gulong>(std::max(0, x) * scale);
+  const gulong end = start + static_cast<gulong>(width * scale) - 1;
+  // left, right, top, bottom, then the start and end of each strip along its edge
+  const gulong partial[12] = {0, 0, top, 0, 0, 0, 0, 0, start, end, 0, 0};
+  const gulong whole[4] = {0, 0, top, 0};
+  GdkAtom cardinal = gdk_atom_intern_static_string("CARDINAL");
+  gdk_property_change(gdk_window, gdk_atom_intern_static_string("_NET_WM_STRUT_PARTIAL"), cardinal, 32,
+                      GDK_PROP_MODE_REPLACE, reinterpret_cast<const guchar*>(partial), 12);
+  gdk_property_change(gdk_window, gdk_atom_intern_static_string("_NET_WM_STRUT"), cardinal, 32,
+                      GDK_PROP_MODE_REPLACE, reinterpret_cast<const guchar*>(whole), 4);
+}
+
+// A bar dragged off the top edge goes back to it once the button is let go,
+// so it never stands over the recorded area; sideways it goes where it is put.
+void GtkShell::Impl::redockLater() {
+  if (redock_source) g_source_remove(redock_source);
+  redock_source = g_timeout_add(
+      250,
+      +[](gpointer data) -> gboolean {
+        auto* impl = static_cast<Impl*>(data);
+        if (!impl->window || !impl->floating) {
+          impl->redock_source = 0;
+          return G_SOURCE_REMOVE;
+        }
+        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(impl->window));
+        GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+        GdkModifierType mask{};
+        GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(impl->window));
+        if (pointer && gdk_window) gdk_window_get_device_position(gdk_window, pointer, nullptr, nullptr, &mask);
+        if (mask & GDK_BUTTON1_MASK) return G_SOURCE_CONTINUE;  // still dragging
+        int x = 0, y = 0;
+        gtk_window_get_position(impl->window, &x, &y);
+        if (y != 0) gtk_window_move(impl->window, x, 0);
+        impl->redock_source = 0;
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
 GtkShell::GtkShell() : impl_(std::make_unique<Impl>()) {}
 GtkShell::~GtkShell() = default;
 
@@ -142,6 +228,8 @@ base::Error GtkShell::Run(const AppOptions& options) {
 
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto* impl = static_cast<Impl*>(data);
+                     if (impl->redock_source) g_source_remove(impl->redock_source);
+                     impl->redock_source = 0;
                      impl->window = nullptr;
                      impl->view = nullptr;
                      gtk_main_quit();
@@ -155,6 +243,11 @@ base::Error GtkShell::Run(const AppOptions& options) {
                      const GdkEventConfigure& c = event->configure;
                      if (c.width == impl->pending_w && c.height == impl->pending_h) {
                        impl->pending_w = impl->pending_h = 0;
+                     }
+                     impl->pending_x = -1;
+                     if (impl->floating && impl->window) {
+                       impl->reserveStrip(impl->window, c.x, c.width, c.height);
+                       if (c.y != 0) impl->redockLater();
                      }
                      return FALSE;
                    }),
@@ -247,10 +340,15 @@ void GtkShell::WindowSetMinSize(const base::Context&, int width, int height) {
   });
 }
 void GtkShell::WindowSetPosition(const base::Context&, int x, int y) {
-  impl_->onWindow([x, y](GtkWindow* w) { gtk_window_move(w, x, y); });
+  impl_->onWindow([this, x, y](GtkWindow* w) {
+    impl_->pending_x = x;
+    gtk_window_move(w, x, impl_->floating ? 0 : y);
+  });
 }
+// The studio keeps its window above the others only for the floating
+// recording bar, which this turns on and off.
 void GtkShell::WindowSetAlwaysOnTop(const base::Context&, bool on) {
-  impl_->onWindow([on](GtkWindow* w) { gtk_window_set_keep_above(w, on); });
+  impl_->onWindow([this, on](GtkWindow* w) { impl_->setFloatingBar(w, on); });
 }
 void GtkShell::WindowCenter(const base::Context&) {
   impl_->onWindow([this](GtkWindow* w) {

@@ -51,6 +51,20 @@ class TestWindow {
                     reinterpret_cast<unsigned char*>(&t), 1);
     XSync(dpy_, False);
   }
+  // Fills the window with one colour (0xRRGGBB on the 24-bit test screen).
+  void paint(unsigned long rgb) {
+    XSetWindowBackground(dpy_, win_, rgb);
+    XClearWindow(dpy_, win_);
+    XSync(dpy_, False);
+  }
+  // Reserves the strip at the top edge of the screen, `height` pixels high
+  // from x = start to x = end, as a docked bar does.
+  void reserveTopStrip(long height, long start, long end) {
+    long partial[12] = {0, 0, height, 0, 0, 0, 0, 0, start, end, 0, 0};
+    XChangeProperty(dpy_, win_, XInternAtom(dpy_, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(partial), 12);
+    XSync(dpy_, False);
+  }
   // The ICCCM iconic state, as a window manager sets it on a minimised window.
   void markIconic() {
     long state[2] = {IconicState, 0};
