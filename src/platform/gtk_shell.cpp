@@ -32,6 +32,9 @@ struct GtkShell::Impl {
   // taskbar and pager, docked at the top edge in a strip it reserves.
   bool floating = false;
   guint redock_source = 0;
+  // Sliding the bar along its strip: the pointer's distance from the
+  // window's left edge while the button is held (-1: not sliding).
+  int slide_offset = -1;
 
   // Runs `fn` on the GTK main thread and waits for it. Once the loop has
   // ended, nothing runs: the window is gone.
@@ -71,6 +74,7 @@ struct GtkShell::Impl {
   void setFloatingBar(GtkWindow* w, bool on);
   void reserveStrip(GtkWindow* w, int x, int width, int height);
   void redockLater();
+  void startSliding(GtkWindow* w);
 
   // Same, for operations on a window that may already be closed.
   void onWindow(std::function<void(GtkWindow*)> fn) {
@@ -165,7 +169,8 @@ void GtkShell::Impl::reserveStrip(GtkWindow* w, int x, int width, int height) {
                       GDK_PROP_MODE_REPLACE, reinterpret_cast<const guchar*>(whole), 4);
 }
 
-// A bar dragged off the top edge goes back to it once the button is let go,
+// A bar moved off the top edge some other way (a window manager's own move)
+// goes back to it once the button is let go,
 // so it never stands over the recorded area; sideways it goes where it is put.
 void GtkShell::Impl::redockLater() {
   if (redock_source) g_source_remove(redock_source);
@@ -191,6 +196,56 @@ void GtkShell::Impl::redockLater() {
       },
       this);
 }
+
+// The bar's drag moves it along the top strip only: dragged anywhere else it
+// would stand over the recorded area for as long as the drag lasts.
+void GtkShell::Impl::startSliding(GtkWindow* w) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(w)));
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!gdk_window || !pointer) return;
+  int px = 0, py = 0, wx = 0, wy = 0;
+  gdk_device_get_position(pointer, nullptr, &px, &py);
+  gtk_window_get_position(w, &wx, &wy);
+  if (gdk_seat_grab(seat, gdk_window, GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, nullptr, nullptr, nullptr) !=
+      GDK_GRAB_SUCCESS) {
+    return;
+  }
+  GdkModifierType mask{};
+  gdk_window_get_device_position(gdk_window, pointer, nullptr, nullptr, &mask);
+  if (!(mask & GDK_BUTTON1_MASK)) {  // let go before the move began: nothing to follow
+    gdk_seat_ungrab(seat);
+    return;
+  }
+  slide_offset = px - wx;
+}
+
+namespace {
+
+gboolean onSlideMotion(GtkWidget*, GdkEvent* event, gpointer data) {
+  auto* impl = static_cast<GtkShell::Impl*>(data);
+  if (impl->slide_offset < 0 || !impl->window) return FALSE;
+  int width = 0, height = 0;
+  gtk_window_get_size(impl->window, &width, &height);
+  GdkRectangle area{};
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(gtk_widget_get_display(GTK_WIDGET(impl->window)));
+  if (!monitor) monitor = gdk_display_get_monitor(gtk_widget_get_display(GTK_WIDGET(impl->window)), 0);
+  if (monitor) gdk_monitor_get_geometry(monitor, &area);
+  int x = static_cast<int>(event->motion.x_root) - impl->slide_offset;
+  if (area.width > width) x = std::clamp(x, area.x, area.x + area.width - width);
+  gtk_window_move(impl->window, x, 0);
+  return TRUE;
+}
+
+gboolean onSlideRelease(GtkWidget* widget, GdkEvent*, gpointer data) {
+  auto* impl = static_cast<GtkShell::Impl*>(data);
+  if (impl->slide_offset < 0) return FALSE;
+  impl->slide_offset = -1;
+  gdk_seat_ungrab(gdk_display_get_default_seat(gtk_widget_get_display(widget)));
+  return TRUE;
+}
+
+}  // namespace
 
 GtkShell::GtkShell() : impl_(std::make_unique<Impl>()) {}
 GtkShell::~GtkShell() = default;
@@ -252,6 +307,9 @@ base::Error GtkShell::Run(const AppOptions& options) {
                      return FALSE;
                    }),
                    impl_.get());
+  gtk_widget_add_events(window, GDK_POINTER_MOTION_MASK | GDK_BUTTON_RELEASE_MASK);
+  g_signal_connect(window, "motion-notify-event", G_CALLBACK(onSlideMotion), impl_.get());
+  g_signal_connect(window, "button-release-event", G_CALLBACK(onSlideRelease), impl_.get());
   auto closeOnSignal = +[](gpointer data) -> gboolean {
     auto* impl = static_cast<Impl*>(data);
     if (impl->window) gtk_window_close(impl->window);
@@ -366,7 +424,11 @@ void GtkShell::WindowCenter(const base::Context&) {
   });
 }
 void GtkShell::WindowStartMove(const base::Context&) {
-  impl_->onWindow([](GtkWindow* w) {
+  impl_->onWindow([this](GtkWindow* w) {
+    if (impl_->floating) {
+      impl_->startSliding(w);
+      return;
+    }
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w));
     GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
     if (!pointer) return;
