@@ -206,7 +206,9 @@ void GtkShell::Impl::startSliding(GtkWindow* w) {
   if (!gdk_window || !pointer) return;
   int px = 0, py = 0, wx = 0, wy = 0;
   gdk_device_get_position(pointer, nullptr, &px, &py);
-  gtk_window_get_position(w, &wx, &wy);
+  // Where the window really is: GTK's own idea of its position lags a move
+  // it asked for moments ago.
+  gdk_window_get_origin(gdk_window, &wx, &wy);
   if (gdk_seat_grab(seat, gdk_window, GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, nullptr, nullptr, nullptr) !=
       GDK_GRAB_SUCCESS) {
     return;
@@ -434,6 +436,13 @@ void GtkShell::WindowStartMove(const base::Context&) {
     if (!pointer) return;
     int x = 0, y = 0;
     gdk_device_get_position(pointer, nullptr, &x, &y);
+    // Without a window manager GTK moves the window itself until the button
+    // is let go; started with no button held, that move would follow the
+    // pointer's next press and drag instead.
+    GdkModifierType mask{};
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
+    if (gdk_window) gdk_window_get_device_position(gdk_window, pointer, nullptr, nullptr, &mask);
+    if (!(mask & GDK_BUTTON1_MASK)) return;
     gtk_window_begin_move_drag(w, 1, x, y, GDK_CURRENT_TIME);
   });
 }
