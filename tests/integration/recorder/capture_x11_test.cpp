@@ -9,31 +9,32 @@
 
 #include "base/files.h"
 #include "media/probe.h"
-#include "platform/desktop_x11.h"
 #include "recorder/event_log.h"
 #include "recorder/service.h"
 #include "recorder/windows.h"
 #include "support/test_support.h"
-#include "support/xvfb_server.h"
 #include "test_window.h"
+#include "x11_screen_test.h"
 
 namespace korvel::recorder {
 namespace {
 
 using namespace std::chrono_literals;
 
-class CaptureX11Test : public ::testing::Test {
+class CaptureX11Test : public X11ScreenTest {
  protected:
-  void SetUp() override {
-    auto started = testing::XvfbServer::Start(640, 360);
-    ASSERT_TRUE(started.ok()) << started.error().text();
-    xvfb = std::move(started.value());
-    desktop = std::make_unique<platform::X11Desktop>(xvfb->display());
-    ASSERT_TRUE(desktop->connected());
+  ServiceConfig onThisScreen() {
+    ServiceConfig cfg;
+    cfg.desktop = desktop.get();
+    return cfg;
   }
-  void run(const std::string& program, const std::vector<std::string>& args) {
-    auto r = xvfb->Run(program, args);
-    ASSERT_TRUE(r.ok()) << program << ": " << r.error().text() << " " << r.value();
+  // A recording of the whole screen that logs clicks, started and seen writing.
+  void startRecording(Service& service, const std::string& project) {
+    Options o;
+    o.fps = 15;
+    o.track_clicks = true;
+    ASSERT_FALSE(service.Start(ctx, project, o));
+    ASSERT_TRUE(appears(base::JoinPath(project, "capture_seg_001.mp4")));
   }
   bool appears(const std::string& path) {
     for (int i = 0; i < 400 && !base::PathExists(path); ++i) std::this_thread::sleep_for(50ms);
@@ -52,8 +53,6 @@ class CaptureX11Test : public ::testing::Test {
   }
 
   testing::TempDir dir;
-  std::unique_ptr<testing::XvfbServer> xvfb;
-  std::unique_ptr<platform::X11Desktop> desktop;
   base::Context ctx = base::Context::Background();
 };
 
@@ -110,14 +109,8 @@ TEST_F(CaptureX11Test, TheDesktopReportsEveryShortPressWithItsPosition) {
 }
 
 TEST_F(CaptureX11Test, FiveQuickClicksDuringARecordingAreFiveEvents) {
-  ServiceConfig cfg;
-  cfg.desktop = desktop.get();
-  Service service(cfg);
-  Options o;
-  o.fps = 15;
-  o.track_clicks = true;
-  ASSERT_FALSE(service.Start(ctx, dir.path(), o));
-  ASSERT_TRUE(appears(dir.file("capture_seg_001.mp4")));
+  Service service(onThisScreen());
+  startRecording(service, dir.path());
   const int points[5][2] = {{10, 20}, {120, 90}, {300, 200}, {639, 359}, {400, 30}};
   std::vector<double> before;
   for (const auto& p : points) {
@@ -166,15 +159,9 @@ TEST_F(CaptureX11Test, AFullScreenRecordingLeavesTheDockedBarOut) {
                  "1", "-f", "rawvideo", "-pix_fmt", "rgb24", screenFrame});
   EXPECT_GT(magentaPixels(testing::ReadFileOrEmpty(screenFrame)), 300 * 60 / 2);
 
-  ServiceConfig cfg;
-  cfg.desktop = desktop.get();
-  Service service(cfg);
-  Options o;
-  o.fps = 15;
-  o.track_clicks = true;
+  Service service(onThisScreen());
   testing::TempDir project;
-  ASSERT_FALSE(service.Start(ctx, project.path(), o));
-  ASSERT_TRUE(appears(project.file("capture_seg_001.mp4")));
+  startRecording(service, project.path());
   std::this_thread::sleep_for(1200ms);
   run("xdotool", {"mousemove", "200", "100", "click", "1"});  // 40 below the strip
   auto r = service.StopAndFinalize(ctx);
