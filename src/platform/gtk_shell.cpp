@@ -120,6 +120,19 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 
 }  // namespace
 
+namespace {
+
+// Whether the left button is down now, as the X server reports it.
+bool leftButtonHeld(GtkWidget* widget) {
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(widget)));
+  GdkWindow* gdk_window = gtk_widget_get_window(widget);
+  GdkModifierType mask{};
+  if (pointer && gdk_window) gdk_window_get_device_position(gdk_window, pointer, nullptr, nullptr, &mask);
+  return (mask & GDK_BUTTON1_MASK) != 0;
+}
+
+}  // namespace
+
 // X11 cannot keep a window out of another client's screen grab. The bar
 // therefore docks at the top edge and reserves that strip
 // (_NET_WM_STRUT_PARTIAL): a window manager keeps other windows out of it, and
@@ -141,7 +154,7 @@ void GtkShell::Impl::setFloatingBar(GtkWindow* w, bool on) {
     return;
   }
   int x = 0, y = 0, width = 0, height = 0;
-  gtk_window_get_position(w, &x, &y);
+  if (gdk_window) gdk_window_get_origin(gdk_window, &x, &y);
   if (pending_x >= 0) x = pending_x;
   gtk_window_get_size(w, &width, &height);
   if (pending_w > 0 && pending_h > 0) {
@@ -170,8 +183,8 @@ void GtkShell::Impl::reserveStrip(GtkWindow* w, int x, int width, int height) {
 }
 
 // A bar moved off the top edge some other way (a window manager's own move)
-// goes back to it once the button is let go,
-// so it never stands over the recorded area; sideways it goes where it is put.
+// goes back to it once the button is let go, so it does not stay over the
+// recorded area; sideways it stays where it is put.
 void GtkShell::Impl::redockLater() {
   if (redock_source) g_source_remove(redock_source);
   redock_source = g_timeout_add(
@@ -182,12 +195,7 @@ void GtkShell::Impl::redockLater() {
           impl->redock_source = 0;
           return G_SOURCE_REMOVE;
         }
-        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(impl->window));
-        GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-        GdkModifierType mask{};
-        GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(impl->window));
-        if (pointer && gdk_window) gdk_window_get_device_position(gdk_window, pointer, nullptr, nullptr, &mask);
-        if (mask & GDK_BUTTON1_MASK) return G_SOURCE_CONTINUE;  // still dragging
+        if (leftButtonHeld(GTK_WIDGET(impl->window))) return G_SOURCE_CONTINUE;  // still dragging
         int x = 0, y = 0;
         gtk_window_get_position(impl->window, &x, &y);
         if (y != 0) gtk_window_move(impl->window, x, 0);
@@ -206,16 +214,12 @@ void GtkShell::Impl::startSliding(GtkWindow* w) {
   if (!gdk_window || !pointer) return;
   int px = 0, py = 0, wx = 0, wy = 0;
   gdk_device_get_position(pointer, nullptr, &px, &py);
-  // Where the window really is: GTK's own idea of its position lags a move
-  // it asked for moments ago.
-  gdk_window_get_origin(gdk_window, &wx, &wy);
+  gdk_window_get_origin(gdk_window, &wx, &wy);  // asked of the X server, never a position still on its way
   if (gdk_seat_grab(seat, gdk_window, GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, nullptr, nullptr, nullptr) !=
       GDK_GRAB_SUCCESS) {
     return;
   }
-  GdkModifierType mask{};
-  gdk_window_get_device_position(gdk_window, pointer, nullptr, nullptr, &mask);
-  if (!(mask & GDK_BUTTON1_MASK)) {  // let go before the move began: nothing to follow
+  if (!leftButtonHeld(GTK_WIDGET(w))) {  // let go before the move began: nothing to follow
     gdk_seat_ungrab(seat);
     return;
   }
@@ -439,10 +443,7 @@ void GtkShell::WindowStartMove(const base::Context&) {
     // Without a window manager GTK moves the window itself until the button
     // is let go; started with no button held, that move would follow the
     // pointer's next press and drag instead.
-    GdkModifierType mask{};
-    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
-    if (gdk_window) gdk_window_get_device_position(gdk_window, pointer, nullptr, nullptr, &mask);
-    if (!(mask & GDK_BUTTON1_MASK)) return;
+    if (!leftButtonHeld(GTK_WIDGET(w))) return;
     gtk_window_begin_move_drag(w, 1, x, y, GDK_CURRENT_TIME);
   });
 }
