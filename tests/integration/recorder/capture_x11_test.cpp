@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "base/files.h"
@@ -146,7 +147,7 @@ TEST_F(CaptureX11Test, AFullScreenRecordingLeavesTheDockedBarOut) {
   // An excluded window that reserves no strip cannot be cut out.
   SetStudioCaptureExcluded(*desktop, true);
   EXPECT_TRUE(desktop->CaptureExcludedAreas().empty());
-  bar.reserveTopStrip(60, 40, 339);
+  bar.reserveStrips({0, 0, 60, 0, 0, 0, 0, 0, 40, 339, 0, 0});
   auto areas = desktop->CaptureExcludedAreas();
   ASSERT_EQ(areas.size(), 2u);  // the strip, then the window itself
   EXPECT_EQ(areas[0].left, 40);
@@ -189,6 +190,33 @@ TEST_F(CaptureX11Test, AFullScreenRecordingLeavesTheDockedBarOut) {
   // Shown again in the picture once the bar goes back to being the studio.
   SetStudioCaptureExcluded(*desktop, false);
   EXPECT_TRUE(desktop->CaptureExcludedAreas().empty());
+}
+
+// What a capture leaves out is read from each excluded window's own strut, as
+// a window manager would read it; nothing depends on one running.
+TEST_F(CaptureX11Test, ExcludedAreasAreTheStripsTheWindowsReserveAndTheWindows) {
+  testwin::TestWindow right(xvfb->display(), "Right", 600, 100, 40, 200);
+  testwin::TestWindow bottom(xvfb->display(), "Bottom", 0, 330, 640, 30);
+  testwin::TestWindow hidden(xvfb->display(), "Hidden", 0, 0, 640, 30);
+  ASSERT_TRUE(right.ok());
+  right.reserveStrips({0, 40, 0, 0, 0, 0, 100, 299, 0, 0, 0, 0});
+  bottom.reserveStrips({0, 0, 0, 30});  // the older hint: the whole bottom edge
+  hidden.reserveStrips({0, 0, 30, 0});
+  right.map();
+  bottom.map();
+  for (auto* w : {&right, &bottom, &hidden}) desktop->SetCaptureExcluded(w->id(), true);
+  auto show = [](const platform::WindowRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+  };
+  std::set<std::string> areas;
+  for (const auto& r : desktop->CaptureExcludedAreas()) areas.insert(show(r));
+  // The unmapped window is not on the screen: nothing of it is left out.
+  EXPECT_EQ(areas, (std::set<std::string>{"600,100-640,300", "0,330-640,360"}));
+  desktop->SetCaptureExcluded(right.id(), false);
+  areas.clear();
+  for (const auto& r : desktop->CaptureExcludedAreas()) areas.insert(show(r));
+  EXPECT_EQ(areas, (std::set<std::string>{"0,330-640,360"}));
 }
 
 }  // namespace

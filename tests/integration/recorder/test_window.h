@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 
 #include <string>
+#include <vector>
 
 namespace korvel::recorder::testwin {
 
@@ -57,12 +58,13 @@ class TestWindow {
     XClearWindow(dpy_, win_);
     XSync(dpy_, False);
   }
-  // Reserves the strip at the top edge of the screen, `height` pixels high
-  // from x = start to x = end, as a docked bar does.
-  void reserveTopStrip(long height, long start, long end) {
-    long partial[12] = {0, 0, height, 0, 0, 0, 0, 0, start, end, 0, 0};
-    XChangeProperty(dpy_, win_, XInternAtom(dpy_, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(partial), 12);
+  // Reserves strips at the screen's edges as a docked bar does: 12 values
+  // set _NET_WM_STRUT_PARTIAL (left, right, top, bottom, then the start and
+  // end of each strip), 4 values the older _NET_WM_STRUT (whole edges).
+  void reserveStrips(std::vector<long> values) {
+    const char* name = values.size() == 12 ? "_NET_WM_STRUT_PARTIAL" : "_NET_WM_STRUT";
+    XChangeProperty(dpy_, win_, XInternAtom(dpy_, name, False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(values.data()), static_cast<int>(values.size()));
     XSync(dpy_, False);
   }
   // The ICCCM iconic state, as a window manager sets it on a minimised window.
