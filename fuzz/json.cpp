@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (parsed.ok()) {
     std::string again = korvel::base::DumpJsonCompact(*parsed);
     if (!korvel::base::ParseJson(again).ok()) __builtin_trap();  // what we write we must read
-  } else if (parsed.error().text().find("json dañado") == std::string::npos) {
+  } else if (parsed.error().text().rfind("json dañado", 0) != 0) {
     __builtin_trap();
   }
   return 0;

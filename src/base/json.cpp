@@ -1,35 +1,32 @@
 #include "base/json.h"
 
+#include <new>
+
 #include "base/files.h"
 
 namespace korvel::base {
 
 namespace {
 
-// The nesting depth of a JSON text, counted without parsing it: brackets
-// outside strings. Stops counting once `limit` is passed.
-int nestingDepth(std::string_view text, int limit) {
-  int depth = 0, deepest = 0;
+// Whether a JSON text nests lists and objects deeper than `limit`, counted
+// without parsing it: brackets outside strings.
+bool nestsDeeperThan(std::string_view text, int limit) {
+  int depth = 0;
   bool inString = false, escaped = false;
   for (char c : text) {
     if (inString) {
       if (escaped) escaped = false;
       else if (c == '\\') escaped = true;
       else if (c == '"') inString = false;
-      continue;
-    }
-    switch (c) {
-      case '"': inString = true; break;
-      case '[':
-      case '{':
-        if (++depth > deepest && (deepest = depth) > limit) return deepest;
-        break;
-      case ']':
-      case '}': --depth; break;
-      default: break;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
     }
   }
-  return deepest;
+  return false;
 }
 
 // The library's message without its "[json.exception.x.n] " prefix.
@@ -44,7 +41,7 @@ std::string parserDetail(const char* what) {
 }  // namespace
 
 Result<Json> ParseJson(std::string_view text) {
-  if (nestingDepth(text, kMaxJsonDepth) > kMaxJsonDepth) {
+  if (nestsDeeperThan(text, kMaxJsonDepth)) {
     return Error(fmt::format("json dañado: anida listas u objetos a más de {} niveles", kMaxJsonDepth));
   }
   try {
@@ -54,7 +51,7 @@ Result<Json> ParseJson(std::string_view text) {
   } catch (const Json::exception& e) {
     return Error(fmt::format("json dañado: {}", parserDetail(e.what())));
   } catch (const std::bad_alloc&) {
-    return Error("json dañado: no cabe en memoria");
+    return Error("json dañado o demasiado grande: no cabe en memoria");
   } catch (const std::exception& e) {
     return Error(fmt::format("json dañado: {}", e.what()));
   }
