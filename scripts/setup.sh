@@ -6,8 +6,6 @@ set -euo pipefail
 packages=(
   # build and tests
   cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  # fuzzing (libFuzzer comes with clang's runtime libraries)
-  clang libclang-rt-14-dev
   # libraries
   libfmt-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libre2-dev
   libutf8proc-dev libsodium-dev libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev
@@ -17,6 +15,8 @@ packages=(
   # test programs
   xvfb xauth xdotool espeak-ng poppler-utils pulseaudio imagemagick procps iproute2 nodejs npm
 )
+# fuzzing (scripts/fuzz.sh): clang and its runtime libraries, which hold libFuzzer
+packages+=(clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
