@@ -124,7 +124,7 @@ TEST(HostileAnswers, AVoiceClipOverItsLimitIsRefusedAndNotWritten) {
 }
 
 TEST(HostileAnswers, ATenantInClearOutsideThisMachineIsRefusedBeforeSending) {
-  testing::PageServer peer;  // would answer anything: nothing may reach it
+  testing::PageServer peer;  // counts what reaches it: only the call to this machine below
   int calls = 0;
   peer.server().Post(".*", [&](const httplib::Request&, httplib::Response& res) {
     ++calls;
