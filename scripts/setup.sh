@@ -20,6 +20,8 @@ packages=(
   # test programs
   xvfb xauth xdotool webkit2gtk-driver espeak-ng poppler-utils pulseaudio imagemagick procps iproute2 nodejs npm
 )
+# fuzzing (scripts/fuzz.sh): clang and its runtime libraries, which hold libFuzzer
+packages+=(clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the studio and runs every test: the normal build with all labels, then
-# the unit and integration labels again under AddressSanitizer + UBSan.
+# the unit and integration labels again under AddressSanitizer + UBSan, and a
+# short run of every fuzz target (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -25,4 +26,7 @@ cmake --build build-asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 900 -L 'unit|integration')
+
+# Every fuzz target on its seeds, then FUZZ_SECONDS (20) of fuzzing each, all at once.
+JOBS=$jobs bash scripts/fuzz.sh
 echo "all test runs passed ($root)"

@@ -125,7 +125,10 @@ Result<LoginResponse> Client::login(const base::Context& ctx, const std::string&
   req.headers = jsonHeaders();
   req.body = base::DumpJsonCompact(body);
   req.max_error_body_bytes = kErrorBodyLimit;
+  req.max_body_bytes = kMaxAnswerBytes;
+  req.refuse_longer_body = true;
   RETURN_IF_ERROR(HttpClient::CheckURL(req.url));
+  RETURN_IF_ERROR(HttpClient::CheckSecureURL(req.url));
   auto resp = http_->Do(ctx, req);
   if (!resp.ok()) return Errorf("no se pudo conectar con %s: %w", base, resp.error());
   if (resp->status >= 400) return parseAPIError(resp->status, resp->body);
@@ -141,6 +144,10 @@ Result<std::string> Client::call(const base::Context& ctx, HttpRequest req) cons
   if (req.headers.empty()) req.headers.emplace_back("Accept", "application/json");
   req.headers.emplace_back("Authorization", "Bearer " + s.token);
   req.max_error_body_bytes = kErrorBodyLimit;
+  if (req.max_body_bytes < 0) req.max_body_bytes = kMaxAnswerBytes;
+  req.refuse_longer_body = true;
+  // The bearer token never travels in clear.
+  RETURN_IF_ERROR(HttpClient::CheckSecureURL(req.url));
   TRY(HttpResponse resp, http_->Do(ctx, req));
   if (resp.status >= 400) return parseAPIError(resp.status, resp.body);
   return std::move(resp.body);
@@ -229,12 +236,21 @@ Result<TTSResponse> Client::GenerateTTSToDir(const base::Context& ctx, const std
   Json body = speech.toJson();
   // The request always carries a list, even an empty one.
   body["segments"] = base::listJson(segments);
-  TRY(std::string text, call(ctx, jsonPost("/api/studio/tts", body)));
-  TRY(TTSResponse answer, decodeAnswer<TTSResponse>(text));
+  HttpRequest req = jsonPost("/api/studio/tts", body);
+  req.max_body_bytes = kMaxSpeechAnswerBytes;
+  TTSResponse answer;
+  {  // the answer's text is freed before the clips are decoded
+    TRY(std::string text, call(ctx, std::move(req)));
+    TRY(answer, decodeAnswer<TTSResponse>(text));
+  }
   RETURN_IF_ERROR(base::MkdirAll(dir, 0755));
   for (auto& clip : answer.clips) {
     if (!clip.format.empty() && !plainExtension(clip.format)) {
       return Result<TTSResponse>(answer, Errorf("formato de audio inválido en segmento %d: \"%s\"", clip.id, clip.format));
+    }
+    if (static_cast<int64_t>(clip.audio_base64.size() / 4 * 3) > kMaxClipBytes) {
+      return Result<TTSResponse>(answer, Errorf("audio inválido en segmento %d: el clip supera el límite de %d MB",
+                                                clip.id, static_cast<int>(kMaxClipBytes >> 20)));
     }
     auto audio = decodeBase64(clip.audio_base64);
     if (!audio.ok()) return Result<TTSResponse>(answer, Errorf("audio inválido en segmento %d: %w", clip.id, audio.error()));

@@ -27,6 +27,13 @@ inline constexpr const char* kExampleTenantURL = "https://tuempresa.korvel.app";
 inline constexpr const char* kDeviceName = "KORVEL Studio (Linux)";
 // The total limit of one cloud request (upload and answer included).
 inline constexpr std::chrono::seconds kCloudRequestLimit{180};
+// Successful JSON answers are read only this far; a longer one is refused.
+inline constexpr int64_t kMaxAnswerBytes = 32ll << 20;
+// A speech answer carries every clip of the request in base64 (96 MB: about
+// 25 minutes of 24 kHz 16-bit mono narration).
+inline constexpr int64_t kMaxSpeechAnswerBytes = 96ll << 20;
+// One decoded voice clip (about 11 minutes of 24 kHz 16-bit mono WAV).
+inline constexpr int64_t kMaxClipBytes = 32ll << 20;
 // Failed answers are read only this far.
 inline constexpr int64_t kErrorBodyLimit = 4096;
 inline constexpr size_t kErrorTextLimit = 220;

@@ -1,8 +1,15 @@
 #include "api/http_client.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <mutex>
 
@@ -63,6 +70,10 @@ std::string noProxyList() {
     if (const char* v = std::getenv(var); v && *v) return std::string(v) + "," + list;
   }
   return list;
+}
+
+std::string formatMegabytes(int64_t bytes) {
+  return fmt::format("{:g} MB", static_cast<double>(bytes) / 1048576.0);
 }
 
 std::string formatSeconds(int64_t ms) { return fmt::format("{:g} s", static_cast<double>(ms) / 1000.0); }
@@ -156,13 +167,74 @@ Error HttpClient::CheckURL(const std::string& url) {
 
 namespace {
 
+// The scheme (lower case) and host of an absolute address; empty when it does not parse.
+std::pair<std::string, std::string> schemeAndHost(const std::string& url) {
+  globalInit();
+  std::pair<std::string, std::string> out;
+  CURLU* u = curl_url();
+  if (!u) return out;
+  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    char* s = nullptr;
+    if (curl_url_get(u, CURLUPART_SCHEME, &s, 0) == CURLUE_OK && s) out.first = base::ToLowerAscii(s);
+    curl_free(s);
+    char* h = nullptr;
+    if (curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK && h) out.second = base::ToLowerAscii(h);
+    curl_free(h);
+  }
+  curl_url_cleanup(u);
+  return out;
+}
+
+bool loopbackHost(std::string host) {
+  if (host == "localhost") return true;
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  in_addr v4{};
+  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  if (inet_pton(AF_INET6, host.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
+  return false;
+}
+
+}  // namespace
+
+Error HttpClient::CheckSecureURL(const std::string& url) {
+  RETURN_IF_ERROR(CheckURL(url));
+  auto [scheme, host] = schemeAndHost(url);
+  if (scheme == "https") return Error();
+  if (scheme == "http" && loopbackHost(host)) return Error();
+  return Errorf("la dirección %s no es segura: la conexión con KORVEL Cloud va siempre por HTTPS "
+                "(http:// solo se admite para la nube de desarrollo en este equipo)", url);
+}
+
+namespace {
+
 struct Transfer {
   HttpResponse resp;
   int64_t max_body = -1;
   int64_t max_error_body = -1;
   CURL* easy = nullptr;
   bool stopped_at_limit = false;
+  int64_t content_length = -1;  // of the answer being read, when it says
+  int file = -1;  // where a successful body goes, when saved
+  int64_t saved = 0;
+  int file_errno = 0;
 };
+
+// Writes one piece of a saved body; false (with the reason kept) when it cannot.
+bool saveChunk(Transfer* t, const char* data, size_t len) {
+  while (len > 0) {
+    ssize_t n = ::write(t->file, data, len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      t->file_errno = n < 0 ? errno : EIO;
+      return false;
+    }
+    data += n;
+    len -= static_cast<size_t>(n);
+    t->saved += n;
+  }
+  return true;
+}
 
 size_t onHeader(char* data, size_t size, size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -170,12 +242,18 @@ size_t onHeader(char* data, size_t size, size_t n, void* user) {
   // A new status line (after a redirect or "100 Continue") starts a new header set.
   if (base::StartsWith(line, "HTTP/")) {
     t->resp.headers.clear();
+    t->content_length = -1;
     return size * n;
   }
   auto colon = line.find(':');
   if (colon != std::string_view::npos) {
     std::string key = base::TrimSpace(line.substr(0, colon));
     std::string value = base::TrimSpace(line.substr(colon + 1));
+    if (base::EqualFoldAscii(key, "Content-Length")) {
+      char* end = nullptr;
+      long long v = std::strtoll(value.c_str(), &end, 10);
+      if (end && *end == '\0' && v >= 0) t->content_length = v;
+    }
     if (!key.empty()) t->resp.headers.emplace_back(std::move(key), std::move(value));
   }
   return size * n;
@@ -188,6 +266,14 @@ size_t onBody(char* data, size_t size, size_t n, void* user) {
   curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
   int64_t limit = t->max_body;
   if (status >= 400 && t->max_error_body >= 0 && (limit < 0 || t->max_error_body < limit)) limit = t->max_error_body;
+  if (t->file >= 0 && status < 400) {
+    if (limit >= 0 && t->saved + static_cast<int64_t>(len) > limit) {
+      t->resp.truncated = true;
+      t->stopped_at_limit = true;
+      return 0;
+    }
+    return saveChunk(t, data, len) ? len : 0;
+  }
   if (limit >= 0) {
     int64_t room = limit - static_cast<int64_t>(t->resp.body.size());
     if (room <= 0 || static_cast<int64_t>(len) > room) {
@@ -197,7 +283,20 @@ size_t onBody(char* data, size_t size, size_t n, void* user) {
       return 0;  // enough read: the rest of the answer is not wanted
     }
   }
-  t->resp.body.append(data, len);
+  std::string& body = t->resp.body;
+  // With a limit the buffer never grows past it, so a long answer costs the
+  // limit, not the answer: one buffer of the announced length, or doubling
+  // steps that stop at the limit. (A string's own growth may double past it.)
+  if (limit >= 0 && body.size() + len > body.capacity()) {
+    int64_t want = t->content_length >= static_cast<int64_t>(body.size() + len)
+                       ? t->content_length
+                       : static_cast<int64_t>(std::max(body.capacity() * 2, body.size() + len));
+    std::string bigger;
+    bigger.reserve(static_cast<size_t>(std::min(want, limit)));
+    bigger.append(body);
+    body.swap(bigger);
+  }
+  body.append(data, len);
   return len;
 }
 
@@ -262,6 +361,8 @@ Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest&
   std::string no_proxy = noProxyList();
 
   curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
+  // A secure request never ends on a plain connection through a redirect.
+  if (schemeAndHost(req.url).first == "https") curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(e, CURLOPT_NOPROXY, no_proxy.c_str());
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
   if (timeout_ms > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_ms));
@@ -305,6 +406,32 @@ Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest&
   } else if (req.method != "POST") {
     curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, req.method.c_str());
   }
+
+  // A saved body is written beside its target and renamed when whole.
+  std::string partial;
+  if (!req.save_to.empty()) {
+    partial = req.save_to + ".part-XXXXXX";
+    t.file = ::mkostemp(partial.data(), O_CLOEXEC);
+    if (t.file < 0) {
+      int err = errno;
+      curl_slist_free_all(headers);
+      if (mime) curl_mime_free(mime);
+      pool_->give(std::move(lane));
+      return Errorf("no se pudo crear %s: %s", req.save_to, std::strerror(err));
+    }
+  }
+  auto finishFile = [&](bool keep) -> Error {
+    if (t.file < 0) return Error();
+    int closed = ::close(t.file);
+    t.file = -1;
+    if (keep && closed == 0 && ::fchmodat(AT_FDCWD, partial.c_str(), 0644, 0) == 0 &&
+        ::rename(partial.c_str(), req.save_to.c_str()) == 0) {
+      return Error();
+    }
+    int err = errno;
+    ::unlink(partial.c_str());
+    return keep ? Errorf("no se pudo guardar %s: %s", req.save_to, std::strerror(err)) : Error();
+  };
 
   // The context's end wakes the transfer loop at once.
   auto cancelled = std::make_shared<std::atomic<bool>>(false);
@@ -350,13 +477,27 @@ Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest&
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);
   pool_->give(std::move(lane));
 
-  if (aborted) return ctx.Err();
+  if (aborted) {
+    finishFile(false);
+    return ctx.Err();
+  }
   if (result == CURLE_WRITE_ERROR && t.stopped_at_limit) result = CURLE_OK;
+  if (result == CURLE_WRITE_ERROR && t.file_errno != 0) {
+    finishFile(false);
+    return Errorf("no se pudo guardar %s: %s", req.save_to, std::strerror(t.file_errno));
+  }
   if (result != CURLE_OK) {
+    finishFile(false);
     if (ctx.Done()) return ctx.Err();
     return Errorf("%s %s: %s", req.method, req.url, describe(result, errbuf, timeout_ms));
   }
   t.resp.status = static_cast<int>(status);
+  if (t.stopped_at_limit && (req.refuse_longer_body || t.file >= 0) && status < 400) {
+    finishFile(false);
+    return Errorf("%s %s: la respuesta del servidor supera el límite de %s", req.method, req.url,
+                  formatMegabytes(req.max_body_bytes));
+  }
+  RETURN_IF_ERROR(finishFile(status < 400));
   return std::move(t.resp);
 }
 

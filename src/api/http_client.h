@@ -50,12 +50,20 @@ struct HttpRequest {
   std::optional<MultipartBody> multipart;  // sets its own Content-Type with a random boundary
   int64_t max_body_bytes = -1;             // read at most this much of the answer; -1: all
   int64_t max_error_body_bytes = -1;       // the same for answers of status 400 and above
+  // With a limit: an answer longer than max_body_bytes is an error instead of
+  // a cut body (a JSON answer cut short is no answer).
+  bool refuse_longer_body = false;
+  // When set, a successful answer's body goes to this file instead of `body`:
+  // written to a temporary name beside it and renamed when whole, so a download
+  // costs no memory and a cut or refused one leaves nothing. A body longer than
+  // max_body_bytes is always refused here.
+  std::string save_to;
 };
 
 struct HttpResponse {
   int status = 0;
   Headers headers;   // of the final answer, in the order received
-  std::string body;  // possibly cut at the request's limit
+  std::string body;  // possibly cut at the request's limit; empty when saved to a file
   bool truncated = false;
   // The first header of that name (letter case ignored); "" when absent.
   std::string Header(std::string_view name) const;
@@ -80,6 +88,10 @@ class HttpClient {
   // Whether a request to `url` can be built at all: an absolute http or https
   // address. The error names the address.
   static base::Error CheckURL(const std::string& url);
+  // Whether a request carrying secrets may go to `url`: https, or plain http
+  // only to this machine (127.0.0.0/8, ::1, localhost), which is where the
+  // development cloud runs. The error says why in the user's words.
+  static base::Error CheckSecureURL(const std::string& url);
 
   struct Pool;
 

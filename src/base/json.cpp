@@ -1,14 +1,59 @@
 #include "base/json.h"
 
+#include <new>
+
 #include "base/files.h"
 
 namespace korvel::base {
 
+namespace {
+
+// Whether a JSON text nests lists and objects deeper than `limit`, counted
+// without parsing it: brackets outside strings.
+bool nestsDeeperThan(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+// The library's message without its "[json.exception.x.n] " prefix.
+std::string parserDetail(const char* what) {
+  std::string_view s(what);
+  if (s.rfind("[json.exception.", 0) == 0) {
+    if (auto end = s.find("] "); end != std::string_view::npos) s.remove_prefix(end + 2);
+  }
+  return std::string(s);
+}
+
+}  // namespace
+
 Result<Json> ParseJson(std::string_view text) {
+  if (nestsDeeperThan(text, kMaxJsonDepth)) {
+    return Error(fmt::format("json dañado: anida listas u objetos a más de {} niveles", kMaxJsonDepth));
+  }
   try {
     return Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    return Error(fmt::format("json inválido: {}", e.what()));
+  } catch (const Json::out_of_range& e) {
+    return Error(fmt::format("json dañado: número fuera de rango ({})", parserDetail(e.what())));
+  } catch (const Json::exception& e) {
+    return Error(fmt::format("json dañado: {}", parserDetail(e.what())));
+  } catch (const std::bad_alloc&) {
+    return Error("json dañado o demasiado grande: no cabe en memoria");
+  } catch (const std::exception& e) {
+    return Error(fmt::format("json dañado: {}", e.what()));
   }
 }
 
@@ -55,55 +100,57 @@ void ObjectReader::typeError(const char* key, const char* want) {
   note(Error(fmt::format("json: el campo \"{}\" no es de tipo {}", key, want)));
 }
 
-void ObjectReader::read(const char* key, std::string& out) {
-  const Json* v = find(key);
-  if (!v) return;
-  if (!v->is_string()) return typeError(key, "texto");
-  out = v->get<std::string>();
+void ObjectReader::readValue(const char* key, const Json& v, std::string& out) {
+  if (!v.is_string()) return typeError(key, "texto");
+  out = v.get_ref<const std::string&>();
 }
 
-void ObjectReader::read(const char* key, double& out) {
-  const Json* v = find(key);
-  if (!v) return;
-  if (!v->is_number()) return typeError(key, "número");
-  out = v->get<double>();
+void ObjectReader::readValue(const char* key, const Json& v, double& out) {
+  if (!v.is_number()) return typeError(key, "número");
+  out = v.get<double>();
 }
 
-void ObjectReader::read(const char* key, int64_t& out) {
-  const Json* v = find(key);
-  if (!v) return;
-  if (v->is_number_integer()) {
-    out = v->get<int64_t>();
-    return;
+namespace {
+
+// A whole number that fits in 64 bits, written as an integer or as a real
+// without fraction ("3.0").
+bool wholeNumber(const Json& v, int64_t& out) {
+  if (v.is_number_unsigned()) {
+    if (v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return false;
+    out = static_cast<int64_t>(v.get<uint64_t>());
+    return true;
   }
-  if (v->is_number_float()) {
-    double d = v->get<double>();
+  if (v.is_number_integer()) {
+    out = v.get<int64_t>();
+    return true;
+  }
+  if (v.is_number_float()) {
+    double d = v.get<double>();
     if (std::floor(d) == d && std::fabs(d) < 9.2e18) {
       out = static_cast<int64_t>(d);
-      return;
+      return true;
     }
   }
-  typeError(key, "entero");
+  return false;
 }
 
-void ObjectReader::read(const char* key, int& out) {
-  int64_t wide = out;
-  Error before = err_;
-  read(key, wide);
-  if (err_ == before) out = static_cast<int>(wide);
+}  // namespace
+
+void ObjectReader::readValue(const char* key, const Json& v, int64_t& out) {
+  if (!wholeNumber(v, out)) typeError(key, "entero");
 }
 
-void ObjectReader::read(const char* key, bool& out) {
-  const Json* v = find(key);
-  if (!v) return;
-  if (!v->is_boolean()) return typeError(key, "booleano");
-  out = v->get<bool>();
+void ObjectReader::readValue(const char* key, const Json& v, int& out) {
+  int64_t wide = 0;
+  if (!wholeNumber(v, wide) || wide < INT32_MIN || wide > INT32_MAX) return typeError(key, "entero");
+  out = static_cast<int>(wide);
 }
 
-void ObjectReader::read(const char* key, Json& out) {
-  const Json* v = find(key);
-  if (!v) return;
-  out = *v;
+void ObjectReader::readValue(const char* key, const Json& v, bool& out) {
+  if (!v.is_boolean()) return typeError(key, "booleano");
+  out = v.get<bool>();
 }
+
+void ObjectReader::readValue(const char*, const Json& v, Json& out) { out = v; }
 
 }  // namespace korvel::base

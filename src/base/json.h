@@ -20,7 +20,15 @@ namespace korvel::base {
 
 using Json = nlohmann::ordered_json;
 
-// Parses JSON text; the error says where the text stops being JSON.
+// The deepest nesting of lists and objects a JSON text may have. Every tree the
+// studio reads is far flatter; deeper text is refused before it is parsed, so
+// no later walk over a tree (copy, dump, compare) can run out of stack.
+inline constexpr int kMaxJsonDepth = 200;
+
+// The one parser of JSON from files, the page, the cloud and the browser. It
+// never throws: damaged text, nesting deeper than kMaxJsonDepth, numbers out of
+// range ("1e999") and every other parser failure answer a "json dañado" error
+// that says where.
 Result<Json> ParseJson(std::string_view text);
 // Two-space indentation, no final newline; invalid UTF-8 is replaced, never thrown.
 std::string DumpJson(const Json& j, int indent = 2);
@@ -95,51 +103,15 @@ inline void putOmitEmpty(Json& j, const char* key, const char* v) {
 }
 
 // Reading an object field by field. The first type error is kept (naming the
-// key), reading goes on, and `error()` reports it at the end.
+// key), reading goes on, and `error()` reports it at the end. Values are read
+// where they are: list items and nested records are never copied first.
 class ObjectReader {
  public:
   explicit ObjectReader(const Json& j);
 
-  void read(const char* key, std::string& out);
-  void read(const char* key, double& out);
-  void read(const char* key, int& out);
-  void read(const char* key, int64_t& out);
-  void read(const char* key, bool& out);
-  void read(const char* key, Json& out);
-  template <JsonRecord T>
+  template <typename T>
   void read(const char* key, T& out) {
-    const Json* v = find(key);
-    if (!v) return;
-    if (!v->is_object()) return typeError(key, "object");
-    auto r = T::fromJson(*v);
-    out = std::move(r.value());
-    if (!r.ok()) note(r.error());
-  }
-  template <typename T>
-  void read(const char* key, std::optional<T>& out) {
-    const Json* v = find(key);
-    if (!v) return;
-    T value{};
-    Json wrapper = Json::object({{"v", *v}});
-    ObjectReader inner(wrapper);
-    inner.read("v", value);
-    out = std::move(value);
-    if (!inner.error().ok()) note(Errorf("%s: %w", key, inner.error()));
-  }
-  template <typename T>
-  void read(const char* key, std::vector<T>& out) {
-    const Json* v = find(key);
-    if (!v) return;
-    if (!v->is_array()) return typeError(key, "array");
-    out.clear();
-    for (const auto& item : *v) {
-      T value{};
-      Json wrapper = Json::object({{"v", item}});
-      ObjectReader inner(wrapper);
-      inner.read("v", value);
-      out.push_back(std::move(value));
-      if (!inner.error().ok()) note(Errorf("%s: %w", key, inner.error()));
-    }
+    if (const Json* v = find(key)) readValue(key, *v, out);
   }
 
   bool has(const char* key) const { return find(key) != nullptr; }
@@ -149,6 +121,38 @@ class ObjectReader {
   }
 
  private:
+  void readValue(const char* key, const Json& v, std::string& out);
+  void readValue(const char* key, const Json& v, double& out);
+  void readValue(const char* key, const Json& v, int& out);
+  void readValue(const char* key, const Json& v, int64_t& out);
+  void readValue(const char* key, const Json& v, bool& out);
+  void readValue(const char* key, const Json& v, Json& out);
+  template <JsonRecord T>
+  void readValue(const char* key, const Json& v, T& out) {
+    if (!v.is_object()) return typeError(key, "objeto");
+    auto r = T::fromJson(v);
+    out = std::move(r.value());
+    if (!r.ok()) note(Errorf("%s: %w", key, r.error()));
+  }
+  template <typename T>
+  void readValue(const char* key, const Json& v, std::optional<T>& out) {
+    T value{};
+    readValue(key, v, value);
+    out = std::move(value);
+  }
+  template <typename T>
+  void readValue(const char* key, const Json& v, std::vector<T>& out) {
+    if (!v.is_array()) return typeError(key, "lista");
+    out.clear();
+    out.reserve(v.size());
+    for (const auto& item : v) {
+      T value{};
+      // A null item reads as the zero value, as a null key does.
+      if (!item.is_null()) readValue(key, item, value);
+      out.push_back(std::move(value));
+    }
+  }
+
   // Null and missing keys both read as "not there".
   const Json* find(const char* key) const;
   void typeError(const char* key, const char* want);

@@ -103,26 +103,20 @@ void Connection::readLoop() {
 }
 
 void Connection::dispatch(const std::string& text) {
-  auto parsed = base::ParseJson(text);
-  if (!parsed.ok() || !parsed->is_object()) return;  // nothing can be matched to it
-  const base::Json& msg = *parsed;
+  Message msg = DecodeMessage(text);
+  if (msg.kind == Message::Kind::Ignored) return;
   std::lock_guard lock(mu_);
-  if (msg.contains("id") && msg["id"].is_number_integer()) {
-    auto it = pending_.find(msg["id"].get<int64_t>());
+  if (msg.kind == Message::Kind::Answer) {
+    auto it = pending_.find(msg.id);
     if (it == pending_.end()) return;  // its waiter gave up already
     Pending& p = it->second;
-    if (msg.contains("error")) {
-      p.error = refusal(p.method, msg["error"]);
-    } else {
-      p.result = msg.contains("result") ? msg["result"] : base::Json::object();
-    }
+    if (msg.refused) p.error = refusal(p.method, msg.body);
+    else p.result = std::move(msg.body);
     p.done = true;
     cv_.notify_all();
     return;
   }
-  std::string method = stringField(msg, "method");
-  if (method.empty()) return;
-  onEvent(method, msg.contains("params") ? msg["params"] : base::Json::object(), stringField(msg, "sessionId"));
+  onEvent(msg.method, msg.params, msg.session_id);
 }
 
 void Connection::onEvent(const std::string& method, const base::Json& params, const std::string& session_id) {

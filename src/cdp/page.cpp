@@ -255,6 +255,7 @@ base::Result<std::pair<double, double>> Element::centre(const base::Context& ctx
   if (!q.is_array() || q.size() < 8) return base::Error("DOM.getContentQuads: respuesta no válida");
   double x = 0, y = 0;
   for (size_t i = 0; i < 8; i += 2) {
+    if (!q[i].is_number() || !q[i + 1].is_number()) return base::Error("DOM.getContentQuads: respuesta no válida");
     x += q[i].get<double>();
     y += q[i + 1].get<double>();
   }

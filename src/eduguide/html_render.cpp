@@ -1,5 +1,7 @@
 #include "eduguide/html_render.h"
 
+#include <cctype>
+
 #include <fmt/printf.h>
 #include <sodium.h>
 
@@ -44,10 +46,6 @@ const GuideLabels& guideLabels(bool english) {
   return english ? en : es;
 }
 
-std::string accentOrDefault(const std::string& accent) {
-  std::string a = TrimSpace(accent);
-  return a.empty() ? kDefaultAccent : a;
-}
 
 // Minutes a reader needs: two for a short guide, else half a minute a step.
 int readingMinutes(size_t steps) { return steps < 4 ? 2 : static_cast<int>(steps / 2); }
@@ -171,6 +169,15 @@ void appendQuiz(std::string& out, const EduGuide& g, bool includeAnswers, const 
 }
 
 }  // namespace
+
+std::string accentOrDefault(const std::string& accent) {
+  const std::string a = TrimSpace(accent);
+  if ((a.size() != 4 && a.size() != 7) || a[0] != '#') return kDefaultAccent;
+  for (size_t i = 1; i < a.size(); ++i) {
+    if (!std::isxdigit(static_cast<unsigned char>(a[i]))) return kDefaultAccent;
+  }
+  return a;
+}
 
 std::string escapeHTML(std::string_view text) {
   std::string out;

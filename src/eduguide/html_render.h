@@ -14,6 +14,11 @@ namespace korvel::eduguide {
 
 inline constexpr const char* kDefaultAccent = "#2563eb";
 
+// The accent colour both pages use: "#rgb" or "#rrggbb" as given (spaces
+// trimmed), anything else kDefaultAccent. It lands inside a style sheet, where
+// escaping alone would still let a rule or an address through.
+std::string accentOrDefault(const std::string& accent);
+
 std::string renderGuideHTML(bool includeQuiz, bool includeAnswers, const std::string& accentColor,
                             const EduGuide& guide);
 std::string renderInteractiveQuizHTML(const std::string& accentColor, const EduGuide& guide);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "api/http_client.h"
+#include "base/files.h"
 #include "base/text.h"
+#include "support/page_server.h"
+#include "support/test_support.h"
 #include "support/cloud_dev_controls.h"
 #include "support/cloud_dev_server.h"
 
@@ -61,6 +64,42 @@ TEST(HttpClientLoopback, TransportFailuresSayWhatHappened) {
   cancel();
   auto early = http.Do(ctx, req);
   EXPECT_TRUE(early.error().isCanceled());
+}
+
+TEST(HttpClientLoopback, DownloadsGoStraightToTheirFileOnlyWhenWhole) {
+  testing::PageServer peer;
+  const std::string payload(5 << 20, 'x');
+  peer.server().Get("/file", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(payload, "application/octet-stream");
+  });
+  peer.server().Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 404;
+    res.set_content("no está", "text/plain");
+  });
+  testing::TempDir dir;
+  HttpClient http(std::chrono::seconds(20));
+  HttpRequest req;
+  req.url = peer.url("/file");
+  req.save_to = dir.file("logo.bin");
+  auto saved = http.Do(kCtx, req);
+  ASSERT_TRUE(saved.ok()) << saved.error().text();
+  EXPECT_EQ(saved->status, 200);
+  EXPECT_TRUE(saved->body.empty());
+  EXPECT_EQ(testing::ReadFileOrEmpty(req.save_to), payload);
+
+  // Too long, or a failed answer: no file, and nothing half-written beside it.
+  req.save_to = dir.file("cut.bin");
+  req.max_body_bytes = 1 << 20;
+  auto cut = http.Do(kCtx, req);
+  ASSERT_FALSE(cut.ok());
+  EXPECT_NE(cut.error().text().find("supera el límite de 1 MB"), std::string::npos) << cut.error().text();
+  req.url = peer.url("/missing");
+  req.save_to = dir.file("missing.bin");
+  auto missing = http.Do(kCtx, req);
+  ASSERT_TRUE(missing.ok()) << missing.error().text();
+  EXPECT_EQ(missing->status, 404);
+  EXPECT_EQ(missing->body, "no está");
+  EXPECT_EQ(base::ListDir(dir.path()), std::vector<std::string>{"logo.bin"});
 }
 
 }  // namespace

@@ -170,6 +170,25 @@ class LoginServer {
   std::thread thread_;
 };
 
+TEST_F(AppBridgeTest, AHostileScriptFromThePageIsRefusedAndTheStudioGoesOn) {
+  const std::string dir = makeProject("20250114-093000");
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string bodies[] = {
+      "[\"" + dir + "\", {\"title\":\"x\",\"segments\":" + deep + "}]",
+      "[\"" + dir + "\", {\"title\":\"x\",\"segments\":[{\"id\":1,\"start_sec\":1e999}]}]",
+  };
+  for (const auto& body : bodies) {
+    auto res = bridge->Post("/bridge/call/SaveScript", body);
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, R"({"error":"argumentos inválidos para SaveScript: se esperaba una lista JSON"})");
+    EXPECT_FALSE(base::PathExists(base::JoinPath(dir, "script.json")));
+  }
+  Json listed = bridge->Call("ListProjects");
+  ASSERT_TRUE(listed["result"].is_array()) << listed.dump();
+  EXPECT_EQ(listed["result"].size(), 1u);
+}
+
 TEST_F(AppBridgeTest, ConnectingSavesOnlyTheNewSession) {
   LoginServer cloud;
   config::State old;

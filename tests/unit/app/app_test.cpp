@@ -21,6 +21,7 @@ namespace {
 
 using base::Json;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 class AppTest : public HomeFixture {
@@ -87,6 +88,75 @@ TEST_F(AppTest, DamagedSettingsLeaveTheClientUnconfigured) {
   start();
   EXPECT_FALSE(client->IsConfigured());
   EXPECT_FALSE(app->GetStatus().connected);
+}
+
+// Files a crash, a bad disk or someone else's hands left damaged: nesting far
+// too deep for any record, numbers beyond the reals. Each is a clear error; the
+// other projects stay listed and the studio starts and keeps answering.
+std::string deepSegments() {
+  return "{\"title\":\"Hondo\",\"segments\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+}
+const char* const kOverflowing = R"({"title":"Desbordado","segments":[{"id":1,"start_sec":1e999}]})";
+
+TEST_F(AppTest, DamagedScriptsAndClickLogsHideNoProjectAndLoadAsAClearError) {
+  const std::string good = makeProject("20250101-100000");
+  testing::WriteFile(base::JoinPath(good, "script.json"), R"({"title":"Bueno","segments":[]})");
+  testing::WriteFile(base::JoinPath(good, "events.json"), R"({"events":[{"t":1},{"t":2}]})");
+  const std::string deep = makeProject("20250102-100000");
+  testing::WriteFile(base::JoinPath(deep, "script.json"), deepSegments());
+  testing::WriteFile(base::JoinPath(deep, "events.json"), "{\"events\":" + std::string(100000, '[') + "]}");
+  const std::string wide = makeProject("20250103-100000");
+  testing::WriteFile(base::JoinPath(wide, "script.json"), kOverflowing);
+  testing::WriteFile(base::JoinPath(wide, "events.json"), R"({"events":[{"t":1e999}]})");
+
+  start();
+  auto list = app->ListProjects();
+  ASSERT_TRUE(list.ok()) << list.error().text();
+  ASSERT_EQ(list->size(), 3u);
+  EXPECT_EQ((*list)[0].name, "20250103-100000");
+  EXPECT_EQ((*list)[1].name, "20250102-100000");
+  EXPECT_EQ((*list)[2].title, "Bueno");
+  EXPECT_EQ((*list)[2].clicks_count, 2);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE((*list)[i].has_script);
+    EXPECT_EQ((*list)[i].title, "");
+    EXPECT_EQ((*list)[i].clicks_count, 0);
+  }
+
+  auto deepScript = app->LoadProjectScript(deep);
+  ASSERT_FALSE(deepScript.ok());
+  EXPECT_THAT(deepScript.error().text(), HasSubstr("json dañado: anida listas u objetos a más de 200 niveles"));
+  auto wideScript = app->LoadProjectScript(wide);
+  ASSERT_FALSE(wideScript.ok());
+  EXPECT_THAT(wideScript.error().text(), HasSubstr("json dañado: número fuera de rango"));
+  // The damaged files are left as they were, for the user to recover.
+  EXPECT_EQ(testing::ReadFileOrEmpty(base::JoinPath(wide, "script.json")), kOverflowing);
+  EXPECT_TRUE(app->LoadProjectScript(good).ok());
+  EXPECT_EQ(app->ListProjects()->size(), 3u);  // and again: still alive
+}
+
+TEST_F(AppTest, DamagedSettingsNeverStopTheStart) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"nested 100000 deep", "{\"brand_kit\":" + std::string(100000, '{')},
+      {"nested lists", "{\"tenant_url\":\"http://127.0.0.1:1\",\"x\":" + std::string(100000, '[') +
+                           std::string(100000, ']') + "}"},
+      {"number out of range", R"({"tenant_url":"http://127.0.0.1:1","access_token":"t","brand_kit":{"watermark_opacity":1e999}})"},
+      {"negative overflow", R"({"tenant_url":"http://127.0.0.1:1","access_token":"t","x":-1e999})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteFile(config::SettingsPath(), c.text);
+    start();
+    EXPECT_FALSE(client->IsConfigured());
+    EXPECT_FALSE(app->GetStatus().connected);
+    EXPECT_EQ(app->GetBrandKit().brand_name, config::DefaultBrandKit().brand_name);
+    auto saved = app->SaveBrandKit(config::DefaultBrandKit());
+    EXPECT_THAT(saved.error().text(), HasSubstr("config.json está dañada: json dañado"));
+    EXPECT_EQ(testing::ReadFileOrEmpty(config::SettingsPath()), c.text);  // not overwritten
+  }
 }
 
 TEST_F(AppTest, OpensOnlyWebAddressesInTheBrowser) {

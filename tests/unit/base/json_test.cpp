@@ -87,3 +87,61 @@ TEST(Json, InvalidUtf8IsReplacedNotThrown) {
   put(j, "t", std::string("a\xff" "b"));
   EXPECT_EQ(DumpJsonCompact(j), "{\"t\":\"a\xEF\xBF\xBD" "b\"}");
 }
+
+namespace {
+std::string nested(int depth, const std::string& inner = "1") {
+  return std::string(static_cast<size_t>(depth), '[') + inner + std::string(static_cast<size_t>(depth), ']');
+}
+}  // namespace
+
+TEST(ParseJson, HostileTextIsADamagedErrorNeverAThrowOrACrash) {
+  const struct {
+    std::string text;
+    const char* says;
+  } cases[] = {
+      {nested(100000), "más de 200 niveles"},
+      {"{\"segments\":" + nested(100000, "{\"id\":1}") + "}", "más de 200 niveles"},
+      {nested(201), "más de 200 niveles"},
+      {"{\"a\":" + std::string(150000, '{'), "más de 200 niveles"},
+      {R"({"start_sec": 1e999})", "número fuera de rango"},
+      {"[-1e999]", "número fuera de rango"},
+      {"{\"title\": ", "json dañado"},
+      {"", "json dañado"},
+      {"\"\xff\xfe\"", "json dañado"},
+      {"[1,2]  x", "json dañado"},
+  };
+  for (const auto& c : cases) {
+    auto r = ParseJson(c.text);
+    ASSERT_FALSE(r.ok()) << c.text.substr(0, 40);
+    EXPECT_NE(r.error().text().find("json dañado"), std::string::npos) << r.error().text();
+    EXPECT_NE(r.error().text().find(c.says), std::string::npos) << r.error().text();
+    EXPECT_EQ(r.error().text().find("[json.exception"), std::string::npos) << r.error().text();
+  }
+}
+
+TEST(ParseJson, NestingUpToTheLimitAndBracketsInsideTextsAreFine) {
+  auto deepest = ParseJson(nested(kMaxJsonDepth));
+  ASSERT_TRUE(deepest.ok()) << deepest.error().text();
+  // Brackets and escaped quotes inside strings are text, not nesting.
+  std::string text = R"({"narration": ")" + std::string(5000, '[') + R"(\"[[[", "caption": "}}}]]]"})";
+  auto r = ParseJson(text);
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ((*r)["caption"], "}}}]]]");
+  EXPECT_EQ((*r)["narration"].get<std::string>().size(), 5004u);
+}
+
+TEST(Json, ListItemsOfTheWrongTypeNameTheListAndKeepTheOthers) {
+  auto r = DecodeRecord<Rec>(R"({"tags": ["a", 2, null, "d"], "boxes": [{"x": 1}, 7, {"x": "no"}, {"w": 2}]})");
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r->tags, (std::vector<std::string>{"a", "", "", "d"}));
+  ASSERT_EQ(r->boxes.size(), 4u);
+  EXPECT_EQ(r->boxes[0].x, 1);
+  EXPECT_EQ(r->boxes[3].w, 2);
+  EXPECT_EQ(r.error().text(), "json: el campo \"tags\" no es de tipo texto");
+  auto wide = DecodeRecord<Rec>(R"({"count": 4294967296, "secs": 2})");
+  EXPECT_EQ(wide->count, 0);  // out of range for an int: refused, not wrapped
+  EXPECT_EQ(wide->secs, 2);
+  EXPECT_EQ(wide.error().text(), "json: el campo \"count\" no es de tipo entero");
+  auto box = DecodeRecord<Rec>(R"({"boxes": [{"x": "no"}]})");
+  EXPECT_EQ(box.error().text(), "boxes: json: el campo \"x\" no es de tipo número");
+}

@@ -38,11 +38,17 @@ class FakeBrowser {
     ::close(in_);
     hangUp();
   }
-  void send(const Json& msg) {
+  void send(const Json& msg) { sendText(msg.dump()); }
+  void sendText(const std::string& text) {
     std::lock_guard lock(mu_);
     if (out_ < 0) return;
-    std::string frame = EncodeFrame(msg.dump());
-    EXPECT_EQ(::write(out_, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+    std::string frame = EncodeFrame(text);
+    size_t off = 0;
+    while (off < frame.size()) {
+      ssize_t n = ::write(out_, frame.data() + off, frame.size() - off);
+      ASSERT_GT(n, 0);
+      off += static_cast<size_t>(n);
+    }
   }
   void answer(const Json& msg, Json result) { send({{"id", msg["id"]}, {"result", std::move(result)}}); }
   // The browser going away: its end of the pipe closes.
@@ -111,6 +117,24 @@ TEST(Connection, SendsSessionAndParamsAndReportsRefusals) {
   EXPECT_EQ(res.error().text(), "Page.navigate: Cannot navigate to invalid URL");
   EXPECT_EQ(seen["sessionId"], "S1");
   EXPECT_EQ(seen["params"]["url"], "nope");
+}
+
+TEST(Connection, HostileMessagesAreDroppedAndTheReaderGoesOn) {
+  FakeBrowser peer([](const Json& msg, FakeBrowser& p) {
+    const std::string id = std::to_string(msg["id"].get<int64_t>());
+    p.sendText("{\"id\":" + id + ",\"result\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
+    p.sendText("{\"id\":" + id + ",\"result\":{\"x\":1e999}}");
+    p.sendText("{\"method\":\"Page.loadEventFired\",\"params\":{\"t\":-1e999}}");
+    p.sendText("{\"id\":" + id + ",\"res");
+    p.sendText("\xff\xfe");
+    p.answer(msg, {{"ok", true}});
+  });
+  for (int i = 0; i < 3; ++i) {
+    auto res = peer.conn->Call(bg(), "Browser.getVersion");
+    ASSERT_TRUE(res.ok()) << res.error().text();
+    EXPECT_EQ((*res)["ok"], true);
+  }
+  EXPECT_FALSE(peer.conn->closed());
 }
 
 TEST(Connection, CancelEndsTheWaitAndTheConnectionGoesOn) {

@@ -38,5 +38,31 @@ TEST(FrameSplitter, EncodedFramesSplitBack) {
   EXPECT_EQ(s.Feed(wire), (std::vector<std::string>{"{\"a\":\"ñ\"}", "[]"}));
 }
 
+TEST(DecodeMessage, AnswersEventsAndWhatIsIgnored) {
+  Message answer = DecodeMessage(R"({"id":7,"result":{"v":1},"sessionId":"S"})");
+  EXPECT_EQ(answer.kind, Message::Kind::Answer);
+  EXPECT_EQ(answer.id, 7);
+  EXPECT_FALSE(answer.refused);
+  EXPECT_EQ(answer.body, (base::Json{{"v", 1}}));
+  Message refused = DecodeMessage(R"({"id":8,"error":{"message":"no"}})");
+  EXPECT_TRUE(refused.refused);
+  EXPECT_EQ(refused.body["message"], "no");
+  EXPECT_EQ(DecodeMessage(R"({"id":9})").body, base::Json::object());
+  Message event = DecodeMessage(R"({"method":"Page.loadEventFired","sessionId":"S1"})");
+  EXPECT_EQ(event.kind, Message::Kind::Event);
+  EXPECT_EQ(event.method, "Page.loadEventFired");
+  EXPECT_EQ(event.session_id, "S1");
+  EXPECT_EQ(event.params, base::Json::object());
+
+  const std::string ignored[] = {
+      "", "[]", "{}", "{\"id\":\"7\",\"result\":{}}", "{\"id\":-1}", "{\"id\":1.5}", "{\"method\":5}",
+      "{\"id\":1,\"result\":{\"x\":1e999}}", std::string(100000, '[') + std::string(100000, ']'),
+      "{\"method\":\"M\",\"params\":" + std::string(300, '{'),
+  };
+  for (const auto& text : ignored) {
+    EXPECT_EQ(DecodeMessage(text).kind, Message::Kind::Ignored) << text.substr(0, 40);
+  }
+}
+
 }  // namespace
 }  // namespace korvel::cdp

@@ -138,6 +138,7 @@ TEST_F(StoreTest, DamagedFileIsAnErrorAndLeftAsItIs) {
       {"garbage", "\x01\x02not json"},
       {"empty", ""},
       {"not an object", "[\"tenant_url\"]"},
+      {"number out of range", "{\"tenant_url\": \"https://a.example\", \"access_token\": 1e999}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,6 +149,18 @@ TEST_F(StoreTest, DamagedFileIsAnErrorAndLeftAsItIs) {
     EXPECT_EQ(*loaded, State{});
     EXPECT_EQ(onDisk(), c.text);
   }
+}
+
+TEST_F(StoreTest, NestingTooDeepIsADamagedFileNotACrash) {
+  const std::string deep = "{\"brand_kit\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+  testing::WriteFile(path(), deep);
+  auto loaded = store.Load();
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_NE(loaded.error().text().find("config.json está dañada: json dañado: anida listas u objetos a más de 200"),
+            std::string::npos)
+      << loaded.error().text();
+  EXPECT_EQ(*loaded, State{});
+  EXPECT_EQ(onDisk(), deep);
 }
 
 TEST_F(StoreTest, WrongTypeKeepsTheOtherFields) {

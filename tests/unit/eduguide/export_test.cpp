@@ -179,12 +179,12 @@ TEST(Escaping, MarkupInGuideTextsIsShownAsText) {
   EXPECT_THAT(guide, HasSubstr("<h1>" + escapedTitle + "</h1>"));
   EXPECT_THAT(guide, HasSubstr("&lt;img src=x onerror=alert(1)&gt;"));
   EXPECT_THAT(guide, Not(HasSubstr("<script>")));
-  EXPECT_THAT(guide, HasSubstr("--accent: red;}&lt;/style&gt;&lt;script&gt;;"));
+  EXPECT_THAT(guide, HasSubstr("--accent: #2563eb;"));
 
   std::string quiz = renderInteractiveQuizHTML("\"><script>", g);
   EXPECT_THAT(quiz, HasSubstr("<title>" + escapedTitle + " — Quiz</title>"));
   EXPECT_THAT(quiz, HasSubstr("<h1>" + escapedTitle + " — Quiz</h1>"));
-  EXPECT_THAT(quiz, HasSubstr("--accent: &#34;&gt;&lt;script&gt;;"));
+  EXPECT_THAT(quiz, HasSubstr("--accent: #2563eb;"));
   // The question cannot end the page's script element: its one end tag is the page's own.
   EXPECT_EQ(count(quiz, "</script>"), 1u);
   EXPECT_TRUE(base::EndsWith(quiz, "</script>\n</body>\n</html>\n"));
@@ -198,6 +198,35 @@ TEST(Escaping, MarkupInGuideTextsIsShownAsText) {
   EXPECT_EQ(pdfHeaderTemplate(g.title),
             "<div style=\"width:100%;font-family:'Segoe UI',sans-serif;font-size:9px;color:#94a3b8;padding:0 36px;"
             "text-align:right;\">" + escapedTitle + "</div>");
+}
+
+TEST(AccentColour, OnlyHexColoursReachTheStyleSheets) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{"#2563EB", "#2563EB"}, {" #f0a ", "#f0a"},  {"", "#2563eb"},     {"red", "#2563eb"},
+               {"#12345", "#2563eb"},  {"#1234567", "#2563eb"}, {"#ggg", "#2563eb"}, {"#fff;", "#2563eb"},
+               {"rgb(1,2,3)", "#2563eb"}, {"#fff}h1{", "#2563eb"}};
+  for (const auto& c : cases) EXPECT_EQ(accentOrDefault(c.in), c.out) << c.in;
+}
+
+TEST(Export, ACssPayloadInTheAccentColourIsGoneFromBothPages) {
+  testing::TempDir dir;
+  Generator gen(nullptr);
+  gen.setBrowserLocator([] { return base::Result<std::string>(base::Error("sin navegador")); });
+  ExportRequest req;
+  req.project_dir = dir.path();
+  req.guide = guideWithSteps(1);
+  req.accent_color = "red;}h1::before{content:url(http://127.0.0.1:9/leak)}";
+  ASSERT_TRUE(gen.Export(base::Context::Background(), req).ok());
+  for (const char* page : {"guide/guia_paso_a_paso.html", "guide/quiz_interactivo.html"}) {
+    const std::string html = testing::ReadFileOrEmpty(dir.file(page));
+    ASSERT_FALSE(html.empty()) << page;
+    EXPECT_THAT(html, HasSubstr("--accent: #2563eb;")) << page;
+    EXPECT_THAT(html, Not(HasSubstr("url("))) << page;
+    EXPECT_THAT(html, Not(HasSubstr("127.0.0.1:9"))) << page;
+    EXPECT_THAT(html, Not(HasSubstr("h1::before"))) << page;
+  }
 }
 
 TEST(RenderInteractiveQuizHTML, PageTextsAndEmbeddedQuestions) {

@@ -1,0 +1,15 @@
+// The device list parsers: FFmpeg's DirectShow listing and its PulseAudio
+// source listing, and what the recorder makes of a parsed list.
+#include "fuzz_input.h"
+#include "recorder/devices.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace korvel::recorder;
+  korvel::fuzz::Input in(data, size);
+  MediaDevices dshow = ParseDShowDevices(in.rest());
+  std::vector<PulseSource> sources = parsePulseSources(in.rest());
+  MediaDevices listed = linuxDevices(sources, {{"cam", "/dev/video0"}});
+  for (const auto& name : listed.all_audios) (void)resolvePulseSource(sources, name);
+  (void)dshow.toJson();
+  return 0;
+}
