@@ -1,12 +1,15 @@
 // platform/bridge_server.h: the loopback HTTP server between the page and the
 // studio. It serves the embedded page, runs bound method calls, streams events
 // (Server-Sent Events) and hands other paths to the application's local media
-// handler. Only the holder of the launch address gets the session cookie, and
+// handler. A front door of its own (platform/http_front.h) reads request heads
+// against a deadline before any worker is involved. Only the holder of the launch address gets the session cookie, and
 // every request must carry it with the exact loopback Host (and Origin on
 // POST): other local users and web pages in the user's browser (DNS rebinding,
 // cross-site requests) cannot reach the user's files or methods.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,9 +25,14 @@ struct BridgeConfig {
   const std::map<std::string, std::string_view>* assets = nullptr;
   LocalHandler local_handler;
   MethodTable methods;
-  // Calls, event streams and file transfers each hold a worker while they
-  // last; long jobs must never starve status calls or the event stream.
+  // Calls and file transfers each hold a worker while they last; long jobs
+  // must never starve status calls. Event streams and connections still
+  // sending their request head hold none.
   int workers = 48;
+  // The whole head of a request must arrive within this time.
+  std::chrono::milliseconds head_deadline{5000};
+  // Connections still sending their head; past this the oldest is closed.
+  size_t max_waiting = 512;
 };
 
 class BridgeServer {
@@ -44,6 +52,10 @@ class BridgeServer {
   void Emit(const std::string& name, const base::Json& payload);
 
   int port() const;
+  // Pages connected to the event stream now.
+  size_t eventStreamCount() const;
+  // Connections that have not yet sent a whole request head.
+  size_t waitingConnectionCount() const;
   std::string launchAddress() const;
   // "http://127.0.0.1:PORT"
   std::string origin() const;
