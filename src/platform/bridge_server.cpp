@@ -83,7 +83,9 @@ class Router : public httplib::Server {
     bool ok = process_request(stream, last, closed, {});
     return ok && !closed;
   }
-  // File transfers run only while the server is serving.
+  // httplib ends file transfers (content providers) once its listening
+  // socket is gone; this server listens through the front door instead, so
+  // it is marked serving here and unmarked to end transfers on stop.
   void SetServing(bool on) { svr_sock_ = on ? kServing : INVALID_SOCKET; }
 
  private:
