@@ -31,8 +31,9 @@ struct BridgeConfig {
   int workers = 48;
   // The whole head of a request must arrive within this time.
   std::chrono::milliseconds head_deadline{5000};
-  // Connections still sending their head; past this the oldest is closed.
-  size_t max_waiting = 512;
+  // Connections still sending their head (or being refused); past this the
+  // oldest is closed.
+  size_t max_waiting = 256;
 };
 
 class BridgeServer {

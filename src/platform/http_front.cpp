@@ -222,13 +222,14 @@ struct HttpFront::Loop {
     ::close(fd);  // also leaves the epoll set
   }
 
-  // Connections still sending their head are the cheap ones to give up: the
-  // oldest goes, since a real page sends its head at once.
-  bool dropOldestWaiting() {
+  // Connections no page is served on (still sending their head, or being
+  // refused) are the ones to give up: the oldest goes, since a real page
+  // sends its head at once.
+  bool dropOldestUnserved() {
     int oldest = -1;
     Clock::time_point when = Clock::time_point::max();
     for (const auto& [fd, c] : conns) {
-      if (c.state == State::kWaiting && c.since < when) {
+      if (c.state != State::kStream && c.since < when) {
         when = c.since;
         oldest = fd;
       }
@@ -244,14 +245,14 @@ struct HttpFront::Loop {
       if (fd < 0) {
         if (errno == EINTR || errno == ECONNABORTED) continue;
         if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-          if (dropOldestWaiting()) continue;
+          if (dropOldestUnserved()) continue;
           // Nothing to give up: wait for the next sweep instead of spinning.
           accepting = false;
           watch(listen_fd, 0);
         }
         return;
       }
-      if (waiting.load() >= limits.max_waiting) dropOldestWaiting();
+      if (conns.size() - streams.load() >= limits.max_waiting) dropOldestUnserved();
       int one = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
       add(fd, "", 0);

@@ -27,9 +27,11 @@ struct FrontLimits {
   // the connection (or from the end of the previous answer on a kept one).
   std::chrono::milliseconds head_deadline{5000};
   size_t max_head_bytes = 16 * 1024;
-  // Connections still sending their head; a new one closes the oldest.
-  size_t max_waiting = 512;
-  size_t max_streams = 256;
+  // Connections not (yet) served: still sending their head, or being
+  // refused. A new one past this closes the oldest. With the streams this
+  // stays well under the 1024 descriptors a desktop session often allows.
+  size_t max_waiting = 256;
+  size_t max_streams = 128;
   // Events queued for a page that does not read them; past this it is dropped.
   size_t max_stream_backlog = 8u << 20;
   // A comment line on idle streams, for the page and anything in between.
