@@ -61,12 +61,17 @@ class HeadStream : public httplib::Stream {
     out_.append(ptr, size);
     return static_cast<ssize_t>(size);
   }
-  void get_remote_ip_and_port(std::string& ip, int& port) const override { ip = "127.0.0.1", port = 0; }
-  void get_local_ip_and_port(std::string& ip, int& port) const override { ip = "127.0.0.1", port = 0; }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { loopback(ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { loopback(ip, port); }
   socket_t socket() const override { return INVALID_SOCKET; }
   std::string& written() { return out_; }
 
  private:
+  static void loopback(std::string& ip, int& port) {
+    ip = "127.0.0.1";
+    port = 0;
+  }
+
   std::string_view head_;
   size_t pos_ = 0;
   std::string out_;

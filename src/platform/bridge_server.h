@@ -1,11 +1,12 @@
 // platform/bridge_server.h: the loopback HTTP server between the page and the
 // studio. It serves the embedded page, runs bound method calls, streams events
 // (Server-Sent Events) and hands other paths to the application's local media
-// handler. A front door of its own (platform/http_front.h) reads request heads
-// against a deadline before any worker is involved. Only the holder of the launch address gets the session cookie, and
+// handler. Only the holder of the launch address gets the session cookie, and
 // every request must carry it with the exact loopback Host (and Origin on
 // POST): other local users and web pages in the user's browser (DNS rebinding,
-// cross-site requests) cannot reach the user's files or methods.
+// cross-site requests) cannot reach the user's files or methods. A front door
+// of its own (platform/http_front.h) reads each request head against a
+// deadline and checks it before any worker is involved.
 #pragma once
 
 #include <chrono>
