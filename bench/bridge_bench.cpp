@@ -1,7 +1,8 @@
 // How long a bound call takes while local sockets crowd the bridge: some send
 // half a request head, one byte every 3 s, without a cookie; others hold the
-// event stream open. Run by hand:
-//   bridge_bench [slow sockets, 200] [event streams, 100]
+// event stream open; others are long calls (10 s each, as a slow cloud holds
+// them). Run by hand:
+//   bridge_bench [slow sockets, 200] [event streams, 100] [long calls, 0]
 // Prints the call's time, or that it got no answer within 30 s.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -44,9 +45,16 @@ int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   int slow_count = argc > 1 ? std::atoi(argv[1]) : 200;
   int stream_count = argc > 2 ? std::atoi(argv[2]) : 100;
+  int long_count = argc > 3 ? std::atoi(argv[3]) : 0;
 
   platform::BridgeConfig config;
-  config.methods = {{"GetStatus", [](const base::Json&) -> base::Result<base::Json> { return base::Json("ok"); }}};
+  config.methods = {
+      {"GetStatus", [](const base::Json&) -> base::Result<base::Json> { return base::Json("ok"); }},
+      {"Slow", [](const base::Json&) -> base::Result<base::Json> {
+         std::this_thread::sleep_for(std::chrono::seconds(10));
+         return base::Json("slow");
+       }},
+  };
   platform::BridgeServer server(std::move(config));
   auto launch = server.Start();
   if (!launch.ok()) {
@@ -79,6 +87,8 @@ int main(int argc, char** argv) {
       for (int i = 0; i < 300 && !stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   });
+  std::vector<std::thread> long_calls;
+  for (int i = 0; i < long_count; ++i) long_calls.emplace_back([&] { bridge.Call("Slow"); });
   std::this_thread::sleep_for(std::chrono::seconds(1));
 
   httplib::Client cli("127.0.0.1", bridge.port);
@@ -91,13 +101,15 @@ int main(int argc, char** argv) {
   auto res = cli.Post("/bridge/call/GetStatus", h, "[]", "application/json");
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   if (res && res->status == 200) {
-    std::printf("%d slow heads, %d event streams: call answered in %lld ms\n", slow_count, stream_count,
-                static_cast<long long>(ms));
+    std::printf("%d slow heads, %d event streams, %d long calls: call answered in %lld ms\n", slow_count,
+                stream_count, long_count, static_cast<long long>(ms));
   } else {
-    std::printf("%d slow heads, %d event streams: no answer within 30 s\n", slow_count, stream_count);
+    std::printf("%d slow heads, %d event streams, %d long calls: no answer within 30 s\n", slow_count, stream_count,
+                long_count);
   }
   stop = true;
   trickle.join();
+  for (auto& t : long_calls) t.join();
   for (int fd : fds) ::close(fd);
   for (int fd : slow) ::close(fd);
   return 0;

@@ -271,6 +271,7 @@ base::Result<std::string> BridgeServer::Start() {
   impl_->routes();
   FrontLimits limits;
   limits.workers = impl_->config.workers;
+  limits.max_workers = impl_->config.max_workers;
   limits.head_deadline = impl_->config.head_deadline;
   limits.max_waiting = impl_->config.max_waiting;
   limits.max_requests_per_connection = kRequestsPerConnection;

@@ -27,9 +27,11 @@ struct BridgeConfig {
   LocalHandler local_handler;
   MethodTable methods;
   // Calls and file transfers each hold a worker while they last; long jobs
-  // must never starve status calls. Event streams and connections still
-  // sending their request head hold none.
+  // must never starve status calls, so more are added while all are busy, up
+  // to max_workers. Event streams and connections still sending their
+  // request head hold none.
   int workers = 48;
+  int max_workers = 256;
   // The whole head of a request must arrive within this time.
   std::chrono::milliseconds head_deadline{5000};
   // Connections still sending their head (or being refused); past this the

@@ -20,6 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/worker_pool.h"
+
 namespace korvel::platform {
 namespace {
 
@@ -170,7 +172,7 @@ struct HttpFront::Loop {
 
   int listen_fd = -1, epoll_fd = -1, wake_fd = -1;
   std::thread thread;
-  std::unique_ptr<httplib::ThreadPool> pool;
+  std::unique_ptr<WorkerPool> pool;
   std::atomic<size_t> streams{0}, waiting{0};
   std::atomic<bool> running{false};
 
@@ -314,7 +316,7 @@ struct HttpFront::Loop {
 
   void dispatch(int fd, std::string bytes, int served) {
     bool last = served + 1 >= limits.max_requests_per_connection;
-    pool->enqueue([this, fd, bytes = std::move(bytes), served, last]() mutable {
+    pool->Enqueue([this, fd, bytes = std::move(bytes), served, last]() mutable {
       WorkerStream stream(fd, std::move(bytes), limits);
       bool keep = false;
       try {
@@ -529,7 +531,8 @@ base::Result<int> HttpFront::Start() {
   if (l.epoll_fd < 0 || l.wake_fd < 0) return base::Error("no se pudo iniciar el puente local");
   l.watch(l.listen_fd, EPOLLIN, EPOLL_CTL_ADD);
   l.watch(l.wake_fd, EPOLLIN, EPOLL_CTL_ADD);
-  l.pool = std::make_unique<httplib::ThreadPool>(static_cast<size_t>(std::max(1, l.limits.workers)));
+  l.pool = std::make_unique<WorkerPool>(static_cast<size_t>(std::max(1, l.limits.workers)),
+                                        static_cast<size_t>(std::max(l.limits.workers, l.limits.max_workers)));
   l.running = true;
   l.thread = std::thread([&l] { l.run(); });
   return static_cast<int>(ntohs(addr.sin_port));
@@ -544,7 +547,7 @@ void HttpFront::Stop() {
   }
   l.wake();
   if (l.thread.joinable()) l.thread.join();
-  l.pool->shutdown();
+  l.pool->Shutdown();
   for (auto& r : l.returned) ::close(r.fd);
   l.returned.clear();
   l.running = false;

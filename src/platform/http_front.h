@@ -36,8 +36,10 @@ struct FrontLimits {
   size_t max_stream_backlog = 8u << 20;
   // A comment line on idle streams, for the page and anything in between.
   std::chrono::seconds stream_comment_every{15};
-  // Workers that serve full requests (calls, page files, media).
+  // Workers that serve full requests (calls, page files, media): this many
+  // always, more while all are busy, up to max_workers.
   int workers = 48;
+  int max_workers = 256;
   // On a worker: the body must arrive within this, and each write may wait this long.
   std::chrono::seconds body_deadline{30};
   std::chrono::seconds write_timeout{5};

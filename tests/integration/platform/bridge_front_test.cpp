@@ -112,9 +112,7 @@ bool Eventually(const std::function<bool()>& cond, milliseconds limit = seconds(
 class BridgeFrontTest : public ::testing::Test {
  protected:
   void StartServer(BridgeConfig config) {
-    config.methods = {
-        {"Echo", [](const Json& args) -> base::Result<Json> { return args; }},
-    };
+    config.methods.push_back({"Echo", [](const Json& args) -> base::Result<Json> { return args; }});
     server = std::make_unique<BridgeServer>(std::move(config));
     auto launch = server->Start();
     ASSERT_TRUE(launch.ok()) << launch.error().text();
@@ -251,10 +249,32 @@ TEST_F(BridgeFrontTest, IdleConnectionsAreCappedOldestFirst) {
 TEST_F(BridgeFrontTest, EventStreamsTakeNoCallWorkers) {
   BridgeConfig config;
   config.workers = 2;
+  config.max_workers = 2;
   StartServer(std::move(config));
   auto streams = OpenStreams(20);
   ASSERT_TRUE(Eventually([&] { return server->eventStreamCount() == 20; }));
   EXPECT_EQ(CallWithin(seconds(10)), Json::parse(R"({"result":["still here"]})"));
+}
+
+TEST_F(BridgeFrontTest, ManyLongCallsDoNotHoldUpAQuickOne) {
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  auto running = std::make_shared<std::atomic<int>>(0);
+  BridgeConfig config;
+  config.workers = 4;
+  config.methods = {{"Slow", [=](const Json&) -> base::Result<Json> {
+                       ++*running;
+                       for (int i = 0; i < 3000 && !release->load(); ++i) std::this_thread::sleep_for(milliseconds(10));
+                       return Json("slow");
+                     }}};
+  StartServer(std::move(config));
+  // Five times as many long calls as the workers kept at rest, as a slow cloud holds them.
+  std::vector<std::thread> slow;
+  for (int i = 0; i < 20; ++i) slow.emplace_back([&] { bridge->Call("Slow"); });
+  ASSERT_TRUE(Eventually([&] { return running->load() == 20; }));
+  EXPECT_EQ(CallWithin(seconds(10)), Json::parse(R"({"result":["still here"]})"));
+  EXPECT_EQ(running->load(), 20);
+  release->store(true);
+  for (auto& t : slow) t.join();
 }
 
 TEST_F(BridgeFrontTest, APageThatLeavesIsNoticedAtOnce) {
