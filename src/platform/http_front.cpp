@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -12,14 +11,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/socket_stream.h"
 #include "platform/worker_pool.h"
 
 namespace korvel::platform {
@@ -60,95 +58,6 @@ std::string chunk(std::string_view data) {
   out.append("\r\n");
   return out;
 }
-
-int msUntil(Clock::time_point t) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t - Clock::now()).count();
-  return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, INT_MAX));
-}
-
-// True when the socket is ready (or failed, which the next call reports).
-bool waitFor(int fd, short events, int timeout_ms) {
-  pollfd p{fd, events, 0};
-  for (;;) {
-    int n = ::poll(&p, 1, timeout_ms);
-    if (n < 0 && errno == EINTR) continue;
-    return n > 0;
-  }
-}
-
-bool wouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
-
-// A connection as a worker serves it: the bytes the front already read come
-// first, then the socket (non-blocking, waited on with deadlines).
-class WorkerStream : public httplib::Stream {
- public:
-  WorkerStream(int fd, std::string bytes, const FrontLimits& limits)
-      : fd_(fd),
-        buf_(std::move(bytes)),
-        read_deadline_(Clock::now() + limits.body_deadline),
-        write_timeout_ms_(static_cast<int>(std::chrono::milliseconds(limits.write_timeout).count())) {}
-
-  bool is_readable() const override { return pos_ < buf_.size() || waitFor(fd_, POLLIN, msUntil(read_deadline_)); }
-  bool is_writable() const override { return waitFor(fd_, POLLOUT, write_timeout_ms_); }
-
-  ssize_t read(char* ptr, size_t size) override {
-    if (pos_ < buf_.size()) {
-      size_t n = std::min(size, buf_.size() - pos_);
-      std::memcpy(ptr, buf_.data() + pos_, n);
-      pos_ += n;
-      return static_cast<ssize_t>(n);
-    }
-    for (;;) {
-      ssize_t n = ::recv(fd_, ptr, size, 0);
-      if (n >= 0) return n;
-      if (errno == EINTR) continue;
-      if (!wouldBlock() || !waitFor(fd_, POLLIN, msUntil(read_deadline_))) return -1;
-    }
-  }
-
-  ssize_t write(const char* ptr, size_t size) override {
-    size_t done = 0;
-    while (done < size) {
-      ssize_t n = ::send(fd_, ptr + done, size - done, MSG_NOSIGNAL);
-      if (n > 0) {
-        done += static_cast<size_t>(n);
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else if (n < 0 && wouldBlock() && waitFor(fd_, POLLOUT, write_timeout_ms_)) {
-        continue;
-      } else {
-        return -1;
-      }
-    }
-    return static_cast<ssize_t>(size);
-  }
-
-  void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
-  void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
-  socket_t socket() const override { return fd_; }
-
-  // Bytes read past this request: the start of the next one.
-  std::string leftover() const { return buf_.substr(pos_); }
-
- private:
-  template <typename Get>
-  void address(Get get, std::string& ip, int& port) const {
-    sockaddr_in addr{};
-    socklen_t len = sizeof(addr);
-    ip.clear();
-    port = 0;
-    if (get(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || addr.sin_family != AF_INET) return;
-    char text[INET_ADDRSTRLEN];
-    if (::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof(text))) ip = text;
-    port = ntohs(addr.sin_port);
-  }
-
-  int fd_;
-  std::string buf_;
-  size_t pos_ = 0;
-  Clock::time_point read_deadline_;
-  int write_timeout_ms_;
-};
 
 }  // namespace
 
@@ -270,7 +179,7 @@ struct HttpFront::Loop {
         sent += static_cast<size_t>(n);
       } else if (n < 0 && errno == EINTR) {
         continue;
-      } else if (n < 0 && wouldBlock()) {
+      } else if (n < 0 && WouldBlock()) {
         break;
       } else {
         drop(fd);
@@ -317,7 +226,7 @@ struct HttpFront::Loop {
   void dispatch(int fd, std::string bytes, int served) {
     bool last = served + 1 >= limits.max_requests_per_connection;
     pool->Enqueue([this, fd, bytes = std::move(bytes), served, last]() mutable {
-      WorkerStream stream(fd, std::move(bytes), limits);
+      SocketStream stream(fd, std::move(bytes), Clock::now() + limits.body_deadline, limits.write_timeout);
       bool keep = false;
       try {
         keep = serve(stream, last) && !last;
@@ -388,7 +297,7 @@ struct HttpFront::Loop {
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && wouldBlock()) return true;
+      if (n < 0 && WouldBlock()) return true;
       return false;
     }
   }
@@ -474,7 +383,7 @@ struct HttpFront::Loop {
     auto next_sweep = Clock::now() + kSweepEvery;
     bool live = true;
     while (live) {
-      int n = ::epoll_wait(epoll_fd, events.data(), static_cast<int>(events.size()), msUntil(next_sweep));
+      int n = ::epoll_wait(epoll_fd, events.data(), static_cast<int>(events.size()), MsUntil(next_sweep));
       for (int i = 0; i < n && live; ++i) {
         int fd = events[i].data.fd;
         if (fd == listen_fd) acceptAll();
