@@ -202,7 +202,9 @@ platform::LocalReply App::localMediaHandler(const platform::LocalRequest& req) {
   if (!base::IsInsideFolder(path, projects.value()) && !base::IsInsideFolder(path, config::BrandAssetsDir())) {
     return platform::LocalReply::Text(403, "acceso denegado");
   }
-  return platform::LocalReply::Serve(base::AbsPath(path));
+  // The bridge checks the opened file against the same folders, so a link
+  // swapped after this check cannot lead out of them.
+  return platform::LocalReply::Serve(base::AbsPath(path), {projects.value(), config::BrandAssetsDir()});
 }
 
 void App::emitEvent(const std::string& name, const base::Json& payload) {

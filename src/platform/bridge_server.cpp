@@ -1,24 +1,22 @@
 #include "platform/bridge_server.h"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <httplib.h>
 
-#include <chrono>
-#include <condition_variable>
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <ctime>
-#include <deque>
 #include <exception>
-#include <list>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "base/files.h"
 #include "base/text.h"
+#include "platform/contained_file.h"
+#include "platform/http_front.h"
 
 namespace korvel::platform {
 namespace {
@@ -27,8 +25,7 @@ constexpr const char* kCookieName = "korvel_session";
 constexpr const char* kDenied = "acceso denegado";
 constexpr const char* kPlain = "text/plain; charset=utf-8";
 constexpr size_t kMaxCallBody = 32u << 20;
-// A comment line keeps idle event streams alive and notices pages that left.
-constexpr auto kKeepAlive = std::chrono::seconds(15);
+constexpr int kRequestsPerConnection = 100;
 
 std::string randomHex(size_t bytes) {
   std::vector<unsigned char> buf(bytes);
@@ -48,74 +45,72 @@ void plainText(httplib::Response& res, int status, const std::string& text) {
   res.set_content(text, kPlain);
 }
 
-// One connected page's queue of formatted events.
-struct Subscriber {
-  std::deque<std::string> pending;
-};
-
-class EventHub {
+// A request head as the front door holds it, for the gate's parser.
+class HeadStream : public httplib::Stream {
  public:
-  std::shared_ptr<Subscriber> Subscribe() {
-    auto sub = std::make_shared<Subscriber>();
-    std::lock_guard<std::mutex> lock(mu_);
-    subs_.push_back(sub);
-    return sub;
+  explicit HeadStream(std::string_view head) : head_(head) {}
+  bool is_readable() const override { return pos_ < head_.size(); }
+  bool is_writable() const override { return true; }
+  ssize_t read(char* ptr, size_t size) override {
+    size_t n = std::min(size, head_.size() - pos_);
+    std::memcpy(ptr, head_.data() + pos_, n);
+    pos_ += n;
+    return static_cast<ssize_t>(n);
   }
-  void Unsubscribe(const std::shared_ptr<Subscriber>& sub) {
-    std::lock_guard<std::mutex> lock(mu_);
-    subs_.remove(sub);
+  ssize_t write(const char* ptr, size_t size) override {
+    out_.append(ptr, size);
+    return static_cast<ssize_t>(size);
   }
-  void Publish(const std::string& message) {
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      for (auto& s : subs_) s->pending.push_back(message);
-    }
-    cv_.notify_all();
-  }
-  void StopAll() {
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      stopping_ = true;
-    }
-    cv_.notify_all();
-  }
-  // Waits for events of `sub`; false once the hub is stopping.
-  bool Next(const std::shared_ptr<Subscriber>& sub, std::vector<std::string>& out) {
-    std::unique_lock<std::mutex> lock(mu_);
-    cv_.wait_for(lock, kKeepAlive, [&] { return stopping_ || !sub->pending.empty(); });
-    if (stopping_) return false;
-    out.assign(sub->pending.begin(), sub->pending.end());
-    sub->pending.clear();
-    return true;
-  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { loopback(ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { loopback(ip, port); }
+  socket_t socket() const override { return INVALID_SOCKET; }
+  std::string& written() { return out_; }
 
  private:
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::list<std::shared_ptr<Subscriber>> subs_;
-  bool stopping_ = false;
+  static void loopback(std::string& ip, int& port) {
+    ip = "127.0.0.1";
+    port = 0;
+  }
+
+  std::string_view head_;
+  size_t pos_ = 0;
+  std::string out_;
 };
 
-struct OpenFile {
-  int fd = -1;
-  ~OpenFile() {
-    if (fd >= 0) ::close(fd);
+// cpp-httplib's request handling, driven by the front door's connections
+// instead of its own accept loop (whose waits are per read, not per head).
+class Router : public httplib::Server {
+ public:
+  // Reads one request from the stream and answers it; true when the
+  // connection may carry another.
+  bool Handle(httplib::Stream& stream, bool last) {
+    bool closed = false;
+    bool ok = process_request(stream, last, closed, {});
+    return ok && !closed;
   }
+  // httplib ends file transfers (content providers) once its listening
+  // socket is gone; this server listens through the front door instead, so
+  // it is marked serving here and unmarked to end transfers on stop.
+  void SetServing(bool on) { svr_sock_ = on ? kServing : INVALID_SOCKET; }
+
+ private:
+  static constexpr socket_t kServing = INT_MAX;
 };
 
 }  // namespace
 
 struct BridgeServer::Impl {
   BridgeConfig config;
-  httplib::Server server;
-  std::thread thread;
-  EventHub hub;
+  Router gate;    // reads heads on the front thread: refusals and the launch redirect
+  Router router;  // serves admitted requests on the workers
+  std::unique_ptr<HttpFront> front;
   std::string launch_code;  // 256 bits each, made at start
   std::string session;
   int port = 0;
   bool started = false;
   bool stopped = false;
   std::mutex stop_mu;
+  HeadVerdict::Kind admitted = HeadVerdict::Kind::kAnswer;  // the gate's last decision (front thread)
 
   std::string host() const { return "127.0.0.1:" + std::to_string(port); }
   std::string origin() const { return "http://" + host(); }
@@ -150,6 +145,19 @@ struct BridgeServer::Impl {
     return httplib::Server::HandlerResponse::Unhandled;
   }
 
+  // On the front thread, for every complete head: the same parser and guard
+  // as the workers, without reading any body. Whatever the gate answers
+  // (refusal, redirect, malformed request) goes out as it wrote it.
+  HeadVerdict classify(std::string_view head) {
+    HeadStream stream(head);
+    admitted = HeadVerdict::Kind::kAnswer;
+    gate.Handle(stream, /*last=*/true);
+    HeadVerdict verdict;
+    verdict.kind = admitted;
+    if (admitted == HeadVerdict::Kind::kAnswer) verdict.answer = std::move(stream.written());
+    return verdict;
+  }
+
   const MethodHandler* findMethod(const std::string& name) const {
     for (const auto& m : config.methods) {
       if (m.name == name) return &m.handler;
@@ -179,32 +187,6 @@ struct BridgeServer::Impl {
     res.set_content(base::DumpJsonCompact(envelope), "application/json");
   }
 
-  void events(httplib::Response& res) {
-    auto sub = hub.Subscribe();
-    res.set_header("Cache-Control", "no-cache");
-    res.set_header("X-Accel-Buffering", "no");
-    auto first = std::make_shared<bool>(true);
-    res.set_chunked_content_provider(
-        "text/event-stream",
-        [this, sub, first](size_t, httplib::DataSink& sink) {
-          std::vector<std::string> batch;
-          if (*first) {
-            // Tells the page (and tests) that it is subscribed from here on.
-            *first = false;
-            batch.push_back(": connected\n\n");
-          } else if (!hub.Next(sub, batch)) {
-            sink.done();
-            return true;
-          }
-          if (batch.empty()) batch.push_back(": keep-alive\n\n");
-          for (const auto& m : batch) {
-            if (!sink.write(m.data(), m.size())) return false;
-          }
-          return true;
-        },
-        [this, sub](bool) { hub.Unsubscribe(sub); });
-  }
-
   void serveAsset(const httplib::Request& req, httplib::Response& res) {
     std::string rel = req.path == "/" ? "index.html" : req.path.substr(1);
     if (config.assets) {
@@ -224,49 +206,53 @@ struct BridgeServer::Impl {
       reply = config.local_handler(lr);
     }
     if (reply.file.empty()) return plainText(res, reply.status, reply.text);
-    serveFile(res, reply.file);
+    serveFile(res, reply);
   }
 
   // The file server behind local media: byte ranges (httplib answers 206 with
   // Content-Range when the request names one), type and modification time.
-  static void serveFile(httplib::Response& res, const std::string& path) {
-    auto file = std::make_shared<OpenFile>();
-    file->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st{};
-    if (file->fd < 0 || ::fstat(file->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      return plainText(res, 404, "404 not found");
-    }
-    res.set_header("Last-Modified", FormatHttpDate(st.st_mtime));
+  // The file is opened once and served from that descriptor.
+  static void serveFile(httplib::Response& res, const LocalReply& reply) {
+    auto file = std::make_shared<ContainedFile>(ContainedFile::Open(reply.file, reply.within));
+    if (file->status() == ContainedFile::Status::kRefused) return plainText(res, 403, kDenied);
+    if (file->status() != ContainedFile::Status::kOpen) return plainText(res, 404, "404 not found");
+    res.set_header("Last-Modified", FormatHttpDate(file->info().st_mtime));
     res.set_header("Accept-Ranges", "bytes");
     res.set_content_provider(
-        static_cast<size_t>(st.st_size), ContentTypeFor(path),
+        static_cast<size_t>(file->info().st_size), ContentTypeFor(file->path()),
         [file](size_t offset, size_t length, httplib::DataSink& sink) {
           char buf[64 * 1024];
           size_t want = std::min(length, sizeof(buf));
-          ssize_t n = ::pread(file->fd, buf, want, static_cast<off_t>(offset));
-          if (n <= 0) return false;  // the file shrank or vanished under us
+          ssize_t n = ::pread(file->fd(), buf, want, static_cast<off_t>(offset));
+          if (n <= 0) return false;  // the file shrank under us
           return sink.write(buf, static_cast<size_t>(n));
         });
   }
 
   void routes() {
-    server.new_task_queue = [n = config.workers] { return new httplib::ThreadPool(static_cast<size_t>(n)); };
-    server.set_payload_max_length(kMaxCallBody);
-    // An idle keep-alive connection holds its worker until this passes, and
-    // stopping waits for every worker: keep closing the window quick.
-    server.set_keep_alive_timeout(1);
-    server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });
-    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+    gate.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      if (guard(req, res) == httplib::Server::HandlerResponse::Unhandled) {
+        bool stream = req.method == "GET" && req.path == "/bridge/events";
+        admitted = stream ? HeadVerdict::Kind::kStream : HeadVerdict::Kind::kServe;
+      }
+      return httplib::Server::HandlerResponse::Handled;  // never reads a body
+    });
+
+    router.set_payload_max_length(kMaxCallBody);
+    router.set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(config.head_deadline).count());
+    router.set_keep_alive_max_count(static_cast<size_t>(kRequestsPerConnection));
+    // Every request passed the gate; the guard stays as the router's own rule.
+    router.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });
+    router.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
       plainText(res, 500, "error interno");
     });
-    server.Get("/bridge/methods", [this](const httplib::Request&, httplib::Response& res) {
+    router.Get("/bridge/methods", [this](const httplib::Request&, httplib::Response& res) {
       base::Json names = base::Json::array();
       for (const auto& m : config.methods) names.push_back(m.name);
       res.set_content(base::DumpJsonCompact(names), "application/json");
     });
-    server.Post("/bridge/call/([^/]+)", [this](const httplib::Request& req, httplib::Response& res) { call(req, res); });
-    server.Get("/bridge/events", [this](const httplib::Request&, httplib::Response& res) { events(res); });
-    server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { serveAsset(req, res); });
+    router.Post("/bridge/call/([^/]+)", [this](const httplib::Request& req, httplib::Response& res) { call(req, res); });
+    router.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { serveAsset(req, res); });
   }
 };
 
@@ -283,11 +269,21 @@ base::Result<std::string> BridgeServer::Start() {
   impl_->launch_code = randomHex(32);
   impl_->session = randomHex(32);
   impl_->routes();
-  int port = impl_->server.bind_to_any_port("127.0.0.1");
-  if (port <= 0) return base::Error("no se pudo abrir el puerto local del puente");
-  impl_->port = port;
+  FrontLimits limits;
+  limits.workers = impl_->config.workers;
+  limits.max_workers = impl_->config.max_workers;
+  limits.head_deadline = impl_->config.head_deadline;
+  limits.max_waiting = impl_->config.max_waiting;
+  limits.max_requests_per_connection = kRequestsPerConnection;
+  Impl* impl = impl_.get();
+  impl_->front = std::make_unique<HttpFront>(
+      limits, [impl](std::string_view head) { return impl->classify(head); },
+      [impl](httplib::Stream& stream, bool last) { return impl->router.Handle(stream, last); });
+  auto port = impl_->front->Start();
+  if (!port.ok()) return port.error();
+  impl_->port = port.value();
+  impl_->router.SetServing(true);
   impl_->started = true;
-  impl_->thread = std::thread([impl = impl_.get()] { impl->server.listen_after_bind(); });
   return launchAddress();
 }
 
@@ -296,22 +292,24 @@ void BridgeServer::Stop() {
   std::lock_guard<std::mutex> lock(impl_->stop_mu);
   if (!impl_->started || impl_->stopped) return;
   impl_->stopped = true;
-  impl_->hub.StopAll();
-  impl_->server.stop();
-  if (impl_->thread.joinable()) impl_->thread.join();
+  impl_->router.SetServing(false);  // file transfers end at their next piece
+  impl_->front->Stop();
 }
 
 void BridgeServer::Emit(const std::string& name, const base::Json& payload) {
+  if (!impl_->front) return;
   std::string clean;
   for (char c : name) {
     if (c != '\r' && c != '\n') clean.push_back(c);
   }
-  impl_->hub.Publish("event: " + clean + "\ndata: " + base::DumpJsonCompact(payload) + "\n\n");
+  impl_->front->Publish("event: " + clean + "\ndata: " + base::DumpJsonCompact(payload) + "\n\n");
 }
 
 int BridgeServer::port() const { return impl_->port; }
 std::string BridgeServer::origin() const { return impl_->origin(); }
 std::string BridgeServer::launchAddress() const { return impl_->origin() + "/?launch=" + impl_->launch_code; }
+size_t BridgeServer::eventStreamCount() const { return impl_->front ? impl_->front->streamCount() : 0; }
+size_t BridgeServer::waitingConnectionCount() const { return impl_->front ? impl_->front->waitingCount() : 0; }
 
 std::string ContentTypeFor(const std::string& path) {
   static const std::map<std::string, std::string> types = {

@@ -4,9 +4,13 @@
 // handler. Only the holder of the launch address gets the session cookie, and
 // every request must carry it with the exact loopback Host (and Origin on
 // POST): other local users and web pages in the user's browser (DNS rebinding,
-// cross-site requests) cannot reach the user's files or methods.
+// cross-site requests) cannot reach the user's files or methods. A front door
+// of its own (platform/http_front.h) reads each request head against a
+// deadline and checks it before any worker is involved.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,9 +26,17 @@ struct BridgeConfig {
   const std::map<std::string, std::string_view>* assets = nullptr;
   LocalHandler local_handler;
   MethodTable methods;
-  // Calls, event streams and file transfers each hold a worker while they
-  // last; long jobs must never starve status calls or the event stream.
+  // Calls and file transfers each hold a worker while they last; long jobs
+  // must never starve status calls, so more are added while all are busy, up
+  // to max_workers. Event streams and connections still sending their
+  // request head hold none.
   int workers = 48;
+  int max_workers = 256;
+  // The whole head of a request must arrive within this time.
+  std::chrono::milliseconds head_deadline{5000};
+  // Connections still sending their head (or being refused); past this the
+  // oldest is closed.
+  size_t max_waiting = 256;
 };
 
 class BridgeServer {
@@ -44,6 +56,10 @@ class BridgeServer {
   void Emit(const std::string& name, const base::Json& payload);
 
   int port() const;
+  // Pages connected to the event stream now.
+  size_t eventStreamCount() const;
+  // Connections that have not yet sent a whole request head.
+  size_t waitingConnectionCount() const;
   std::string launchAddress() const;
   // "http://127.0.0.1:PORT"
   std::string origin() const;

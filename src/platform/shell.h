@@ -45,12 +45,16 @@ struct LocalReply {
   int status = 404;
   std::string text = "404 not found";
   std::string file;  // when set, the file is served and status/text are unused
+  // Folders the served file must lie in. Checked again on the opened file, so
+  // a link swapped after the handler's own check cannot lead out of them.
+  std::vector<std::string> within;
 
-  static LocalReply Serve(std::string path) {
+  static LocalReply Serve(std::string path, std::vector<std::string> folders = {}) {
     LocalReply r;
     r.status = 200;
     r.text.clear();
     r.file = std::move(path);
+    r.within = std::move(folders);
     return r;
   }
   static LocalReply Text(int status, std::string text) {

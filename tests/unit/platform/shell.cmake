@@ -1,0 +1,4 @@
+# Unit tests of the shells and the bridge.
+korvel_test(NAME platform_shell_unit_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/contained_file_test.cpp ${CMAKE_CURRENT_LIST_DIR}/worker_pool_test.cpp
+  LIBS korvel_platform_shell)

@@ -1,0 +1,75 @@
+// The bridge's workers: more threads while all are busy, never more than the
+// most, back to the least when idle, and every queued job run before the end.
+#include "platform/worker_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace korvel::platform {
+namespace {
+
+using std::chrono::milliseconds;
+
+bool Eventually(const std::function<bool()>& cond) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  return true;
+}
+
+// Jobs that hold their thread until released.
+struct Held {
+  std::atomic<int> started{0}, finished{0};
+  std::atomic<bool> release{false};
+  std::function<void()> job() {
+    return [this] {
+      ++started;
+      while (!release) std::this_thread::sleep_for(milliseconds(2));
+      ++finished;
+    };
+  }
+};
+
+TEST(WorkerPoolTest, GrowsWhileAllAreBusyUpToTheMost) {
+  struct Case {
+    int jobs;
+    int want_running;  // at once, with 2 to 8 threads
+  };
+  for (const Case c : {Case{6, 6}, Case{12, 8}}) {
+    WorkerPool pool(2, 8, milliseconds(50));
+    Held held;
+    for (int i = 0; i < c.jobs; ++i) pool.Enqueue(held.job());
+    EXPECT_TRUE(Eventually([&] { return held.started == c.want_running; })) << c.jobs;
+    std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_EQ(held.started.load(), c.want_running) << c.jobs;
+    EXPECT_LE(pool.threadCount(), 8u);
+    held.release = true;
+    EXPECT_TRUE(Eventually([&] { return held.finished == c.jobs; })) << c.jobs;
+    // The extra threads end once idle; the least stay.
+    EXPECT_TRUE(Eventually([&] { return pool.threadCount() == 2; })) << c.jobs;
+  }
+}
+
+TEST(WorkerPoolTest, ShutdownRunsWhatIsQueued) {
+  std::atomic<int> ran{0};
+  {
+    WorkerPool pool(1, 1);
+    for (int i = 0; i < 20; ++i) pool.Enqueue([&] {
+      std::this_thread::sleep_for(milliseconds(1));
+      ++ran;
+    });
+    pool.Shutdown();
+    EXPECT_EQ(ran.load(), 20);
+    pool.Enqueue([&] { ++ran; });  // after the end: dropped
+  }
+  EXPECT_EQ(ran.load(), 20);
+}
+
+}  // namespace
+}  // namespace korvel::platform
