@@ -227,10 +227,13 @@ platform::LocalReply App::localMediaHandler(const platform::LocalRequest& req) {
   // Links are resolved before comparing: a link inside the projects folder
   // that points elsewhere is outside. The brand assets folder is served too,
   // so the brand kit preview can show the logo downloaded from the tenant.
-  if (!base::IsInsideFolder(path, projects.value()) && !base::IsInsideFolder(path, config::BrandAssetsDir())) {
+  // The resolved path is both the one checked and the one served.
+  const std::string resolved = base::ResolvePath(path);
+  if (!base::IsInsideFolder(resolved, projects.value()) &&
+      !base::IsInsideFolder(resolved, config::BrandAssetsDir())) {
     return platform::LocalReply::Text(403, "acceso denegado");
   }
-  return platform::LocalReply::Serve(base::AbsPath(path));
+  return platform::LocalReply::Serve(resolved);
 }
 
 void App::emitEvent(const std::string& name, const base::Json& payload) {

@@ -9,7 +9,6 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <filesystem>
 
 #include "base/files.h"
 #include "base/text.h"
@@ -119,21 +118,6 @@ long profileOwner(const std::string& name) {
   return pid;
 }
 
-// Chromium's own lock in a profile in use: a link to "<host>-<pid>".
-bool lockedByLiveBrowser(const std::string& profile) {
-  std::error_code ec;
-  auto target = std::filesystem::read_symlink(base::JoinPath(profile, "SingletonLock"), ec);
-  if (ec) return false;
-  const std::string text = target.string();
-  size_t dash = text.rfind('-');
-  if (dash == std::string::npos) return false;
-  try {
-    return processAlive(std::stol(text.substr(dash + 1)));
-  } catch (...) {
-    return false;
-  }
-}
-
 }  // namespace
 
 int RemoveStalePdfProfiles(const std::string& tempDir, std::chrono::system_clock::time_point before) {
@@ -145,7 +129,9 @@ int RemoveStalePdfProfiles(const std::string& tempDir, std::chrono::system_clock
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
     const auto modified = std::chrono::system_clock::from_time_t(st.st_mtim.tv_sec);
     if (modified >= before) continue;
-    if (processAlive(profileOwner(name)) || lockedByLiveBrowser(path)) continue;
+    // Headless Chromium leaves no "SingletonLock" in its profile, so the
+    // owner is known only by the name.
+    if (processAlive(profileOwner(name))) continue;
     if (!base::RemoveAll(path)) ++removed;
   }
   return removed;

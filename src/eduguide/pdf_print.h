@@ -33,8 +33,8 @@ base::Error renderHTMLFileToPDF(const base::Context& ctx, const std::string& htm
 inline constexpr const char* kPdfProfilePrefix = "korvel-pdf-";
 std::string pdfProfilePrefix();  // with this process's id
 // Removes the print profiles in `tempDir` that a dead run left: older than
-// `before` and not named after a process that is still alive (nor locked by
-// a live browser). Answers how many were removed.
+// `before` and not named after a process that is still alive. Answers how
+// many were removed.
 int RemoveStalePdfProfiles(const std::string& tempDir, std::chrono::system_clock::time_point before);
 
 // The pieces of the print, pure so they can be checked as they are.
