@@ -55,46 +55,38 @@ void JobSlot::Job::release() {
   id_ = 0;
 }
 
-std::optional<JobSlot::Job> JobSlot::TryStart(const base::Context& parent, const std::string& kind) {
+JobSlot::Job JobSlot::startLocked(const base::Context& parent, const std::string& kind) {
   auto [ctx, cancel] = base::Context::WithCancel(parent);
   Job job;
-  {
-    std::lock_guard<std::mutex> lock(state_->mu);
-    if (state_->holder != 0) return std::nullopt;
-    job.id_ = ++state_->nextId;
-    job.stopped_ = std::make_shared<bool>(false);
-    state_->holder = job.id_;
-    state_->cancel = cancel;
-    state_->stopped = job.stopped_;
-    state_->kind = kind;
-    state_->detached = false;
-  }
+  job.id_ = ++state_->nextId;
+  job.stopped_ = std::make_shared<bool>(false);
   job.state_ = state_;
   job.ctx_ = ctx;
   job.cancel_ = cancel;
+  state_->holder = job.id_;
+  state_->cancel = cancel;
+  state_->stopped = job.stopped_;
+  state_->kind = kind;
+  state_->detached = false;
   return job;
 }
 
+std::optional<JobSlot::Job> JobSlot::TryStart(const base::Context& parent, const std::string& kind) {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  if (state_->holder != 0) return std::nullopt;
+  return startLocked(parent, kind);
+}
+
 JobSlot::Job JobSlot::Replace(const base::Context& parent, const std::string& kind) {
-  auto [ctx, cancel] = base::Context::WithCancel(parent);
-  Job job;
   base::CancelFunc previous;
+  Job job;
   {
     std::lock_guard<std::mutex> lock(state_->mu);
     if (state_->stopped) *state_->stopped = true;
     previous = std::move(state_->cancel);
-    job.id_ = ++state_->nextId;
-    job.stopped_ = std::make_shared<bool>(false);
-    state_->holder = job.id_;
-    state_->cancel = cancel;
-    state_->stopped = job.stopped_;
-    state_->kind = kind;
-    state_->detached = false;
+    job = startLocked(parent, kind);
   }
-  if (previous) previous();
-  job.state_ = state_;
-  job.ctx_ = ctx;
-  job.cancel_ = cancel;
+  if (previous) previous();  // outside the lock: it may kill children
   return job;
 }
 

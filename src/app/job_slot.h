@@ -65,6 +65,8 @@ class JobSlot {
   std::string runningKind() const;
 
  private:
+  // Makes a new job the holder; the state's lock must be held.
+  Job startLocked(const base::Context& parent, const std::string& kind);
   std::shared_ptr<State> state_;
 };
 

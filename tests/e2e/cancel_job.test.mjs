@@ -7,13 +7,9 @@ import { startStudio } from './harness.mjs';
 let studio;
 before(async () => {
   studio = await startStudio();
-  const { page } = studio;
   await studio.connectWithDemoCode();
   await studio.importFixtureVideo();
-  await studio.openPanel('script');
-  await page.click('#btn-analyze');
-  await page.waitForSelector('#segments .segment-card', { timeout: 120000 });
-  await page.waitForSelector('#loading-overlay', { state: 'hidden', timeout: 30000 });
+  await studio.analyzeInPage();
 });
 after(async () => {
   await studio?.stop();

@@ -74,11 +74,8 @@ class JobsTest : public FlowsFixture {
   void SetUp() override {
     FlowsFixture::SetUp();
     connect();
-    project = base::JoinPath(projects, "20250114-093000");
-    ASSERT_FALSE(base::MkdirAll(project));
-    testing::MakeTestVideo(file(kRawCaptureFile), 4.0, 160, 90, true);
+    recordProject(4.0, true);
     testing::MakeTestVideo(file(kProxyFile), 1.0, 64, 36);
-    ASSERT_FALSE(recorder::SaveEventLog(file(kEventsFile), 160, 90, 30, {}));
     servers = testing::LivingDescendants();  // the development cloud
     shell.clearEvents();
   }
@@ -86,8 +83,6 @@ class JobsTest : public FlowsFixture {
     shell.onEvent = nullptr;
     FlowsFixture::TearDown();
   }
-  std::string file(const std::string& name) const { return base::JoinPath(project, name); }
-
   render::AssembleRequest renderRequest() const {
     render::AssembleRequest req;
     req.project_dir = project;
@@ -110,7 +105,6 @@ class JobsTest : public FlowsFixture {
     EXPECT_THAT(testing::WaitNoDescendantsBut(servers, 10s), IsEmpty()) << what << ": a child outlived the job";
   }
 
-  std::string project;
   std::set<int> servers;
 };
 
