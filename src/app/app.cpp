@@ -1,9 +1,9 @@
 #include "app/app.h"
 
-#include "api/client.h"
 #include <filesystem>
 #include <system_error>
 
+#include "api/client.h"
 #include "app/leftovers.h"
 #include "app/workspace.h"
 #include "base/files.h"

@@ -257,12 +257,7 @@ class App {
   // At start: what a studio that died left in the folders (app/leftovers.h).
   void removeDeadRunLeftovers();
   int studioLock_ = -1;
-
- public:
   // What the page may name on disk; the dialogs add the files the user picked.
-  PathGuard& paths() { return paths_; }
-
- private:
   PathGuard paths_;
   // The render request with every path checked and resolved.
   base::Result<render::AssembleRequest> containedRenderRequest(const render::AssembleRequest& req);

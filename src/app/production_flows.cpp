@@ -29,15 +29,8 @@ std::string analysisUploadDetail(double proxySizeMB, double durationSec) {
                       durationSec);
 }
 
-namespace {
-
-// The shell's context once it has started; calls made before it run unbound.
-base::Context flowContext(const App& app) { return app.shellContext().value_or(base::Context::Background()); }
-
-}  // namespace
-
 base::Result<std::string> App::StartRecording(const recorder::Options& opts) {
-  const base::Context ctx = flowContext(*this);
+  const base::Context ctx = baseContext();
   TRY(std::string dir, newProjectDir());
   // A recording that cannot start leaves its empty folder: the list skips it.
   RETURN_IF_ERROR(recorder_->Start(ctx, dir, opts));
@@ -53,11 +46,11 @@ base::Result<std::string> App::StartRecording(const recorder::Options& opts) {
 
 base::Error App::PauseRecording() { return recorder_->Pause(); }
 
-base::Error App::ResumeRecording() { return recorder_->Resume(flowContext(*this)); }
+base::Error App::ResumeRecording() { return recorder_->Resume(baseContext()); }
 
 base::Result<recorder::RecordingResult> App::StopRecording() {
   clearHotkeys();
-  return recorder_->StopAndFinalize(flowContext(*this));
+  return recorder_->StopAndFinalize(baseContext());
 }
 
 base::Result<api::ScriptResponse> App::AnalyzeRecording(const std::string& projectDir, const std::string& language,
@@ -87,7 +80,7 @@ base::Result<api::ScriptResponse> App::AnalyzeRecording(const std::string& proje
     req.context_hint = contextHint;
     req.duration_sec = duration;
     auto answer = client_->AnalyzeVideo(ctx, req);
-    if (answer.ok() && !ctx.Done()) {
+    if (answer.ok()) {
       emitProgress("¡Guion recibido!",
                    fmt::sprintf("%d pasos sincronizados listos para revisar",
                                 static_cast<int>(answer->segments.size())),
@@ -197,7 +190,7 @@ base::Result<api::PublishResponse> App::PublishToKorvel(const api::PublishReques
   emitProgress("Subiendo video final a KORVEL Cloud...",
                fmt::sprintf("Transfiriendo %.1f MB al banco de medios de tu tenant", media::fileSizeMB(inside.video_path)),
                50);
-  auto answer = client_->PublishVideo(flowContext(*this), inside);
+  auto answer = client_->PublishVideo(baseContext(), inside);
   if (answer.ok()) emitProgress("¡Publicado en KORVEL Cloud!", "Video registrado correctamente en tu tenant", 100);
   return answer;
 }
