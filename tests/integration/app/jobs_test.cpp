@@ -6,6 +6,7 @@
 // what a killed one left.
 #include <gmock/gmock.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "app/leftovers.h"
 #include "app/workspace.h"
 #include "base/files.h"
+#include "base/process.h"
 #include "base/text.h"
 #include "config/folders.h"
 #include "eduguide/generator.h"
@@ -69,6 +71,23 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
   return true;
 }
 
+// Two-second steps over the project's recording, captions burned in.
+render::AssembleRequest renderRequestFor(const std::string& project, int steps) {
+  render::AssembleRequest req;
+  req.project_dir = project;
+  req.raw_video_path = base::JoinPath(project, kRawCaptureFile);
+  req.burn_subtitles = true;
+  for (int i = 0; i < steps; ++i) {
+    render::SegmentInput s;
+    s.id = i + 1;
+    s.start_sec = 2.0 * i;
+    s.end_sec = 2.0 * i + 2.0;
+    s.caption = "Paso " + std::to_string(i + 1);
+    req.segments.push_back(s);
+  }
+  return req;
+}
+
 class JobsTest : public FlowsFixture {
  protected:
   void SetUp() override {
@@ -83,21 +102,7 @@ class JobsTest : public FlowsFixture {
     shell.onEvent = nullptr;
     FlowsFixture::TearDown();
   }
-  render::AssembleRequest renderRequest() const {
-    render::AssembleRequest req;
-    req.project_dir = project;
-    req.raw_video_path = file(kRawCaptureFile);
-    req.burn_subtitles = true;
-    for (int i = 0; i < 2; ++i) {
-      render::SegmentInput s;
-      s.id = i + 1;
-      s.start_sec = 2.0 * i;
-      s.end_sec = 2.0 * i + 2.0;
-      s.caption = "Paso " + std::to_string(i + 1);
-      req.segments.push_back(s);
-    }
-    return req;
-  }
+  render::AssembleRequest renderRequest() const { return renderRequestFor(project, 2); }
 
   // Nothing of a cancelled job: no temporaries, no work folders, no child.
   void expectNothingLeft(const std::string& what) {
@@ -308,6 +313,52 @@ TEST_F(JobsTest, ANewStudioRemovesWhatAKilledOneLeft) {
              AppEffects{});
   beside.startup(base::Context::Background());
   EXPECT_TRUE(base::PathExists(file(".script.json.tmp-ffffffffffff")));
+}
+
+// The studio that ARestartAfterAKillMidRenderRemovesWhatItLeft kills: a
+// render in the home folder it is given, in a process of its own.
+constexpr const char* kKilledRenderHome = "KORVEL_KILLED_RENDER_PROJECT";
+
+TEST(KilledRender, RendersUntilKilled) {
+  const char* project = std::getenv(kKilledRenderHome);
+  if (!project) GTEST_SKIP() << "started and killed by JobsTest.ARestartAfterAKillMidRenderRemovesWhatItLeft";
+  App app(config::NewStore(), std::make_shared<api::Client>(), std::make_shared<recorder::Service>(),
+          std::make_shared<render::Assembler>(), AppEffects{});
+  app.startup(base::Context::Background());
+  (void)app.RenderSegmentedVideo(renderRequestFor(project, 12));
+}
+
+TEST_F(JobsTest, ARestartAfterAKillMidRenderRemovesWhatItLeft) {
+  testing::MakeTestVideo(file(kRawCaptureFile), 24.0, 160, 90, true);
+  // Orphans of the killed studio come back to this process, so the test can
+  // wait for them (a studio's children dying with it is the process runner's).
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  base::ProcessOptions opts;
+  opts.capture_output = false;
+  opts.extra_env = {std::string(kKilledRenderHome) + "=" + project};
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  auto studio = base::Process::Start(base::Context::Background(), self,
+                                     {"--gtest_filter=KilledRender.RendersUntilKilled"}, opts);
+  ASSERT_TRUE(studio.ok()) << studio.error().text();
+  const std::string work = file("render_tmp");
+  ASSERT_TRUE(waitUntil([&] { return base::PathExists(base::JoinPath(work, "part_002.mp4")); }, 120s))
+      << "the render never got under way";
+  ::kill((*studio)->pid(), SIGKILL);
+  (void)(*studio)->Wait();
+  EXPECT_TRUE(base::PathExists(work)) << "killed in the middle of the render";
+  EXPECT_THAT(testing::WaitNoDescendantsBut(servers, 60s), IsEmpty());
+
+  app.reset();
+  app = std::make_unique<App>(config::NewStore(), client, std::make_shared<recorder::Service>(),
+                              std::make_shared<render::Assembler>(), AppEffects{});
+  app->startup(base::Context::Background());
+  EXPECT_FALSE(base::PathExists(work));
+  EXPECT_THAT(leftoversIn(project), IsEmpty());
+  EXPECT_FALSE(base::PathExists(file(kFinalVideoFile)));
+  auto listed = listProjectsIn(projects);
+  ASSERT_TRUE(listed.ok());
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_FALSE(listed->front().has_final);
 }
 
 }  // namespace
