@@ -264,7 +264,7 @@ TEST_F(JobsTest, ANewStudioRemovesWhatAKilledOneLeft) {
   }
 
   // Print profiles: one of a studio that died an hour ago, one of a studio
-  // still running (this process), one too new to judge.
+  // still running (this process), one newer than the studio that starts.
   std::error_code ec;
   const std::string temp = fs::temp_directory_path(ec).string();
   pid_t dead = ::fork();
@@ -277,17 +277,19 @@ TEST_F(JobsTest, ANewStudioRemovesWhatAKilledOneLeft) {
     EXPECT_TRUE(made.ok());
     return made.value();
   };
-  auto age = [](const std::string& path) {
+  auto touch = [](const std::string& path, int secondsFromNow) {
     struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = ::time(nullptr) - 3600;
+    times[0].tv_sec = times[1].tv_sec = ::time(nullptr) + secondsFromNow;
     times[0].tv_nsec = times[1].tv_nsec = 0;
     ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
   };
   const std::string deadProfile = profile(dead);
   const std::string liveProfile = profile(::getpid());
   const std::string newProfile = profile(dead);
-  age(deadProfile);
-  age(liveProfile);
+  touch(deadProfile, -3600);
+  touch(liveProfile, -3600);
+  // Newer than every studio running now, also those of tests running beside this one.
+  touch(newProfile, 3600);
 
   // The studio restarts over the same folders.
   app.reset();
