@@ -11,12 +11,13 @@
 #include <set>
 #include <string>
 
+#include "app/workspace.h"
 #include "base/result.h"
 
 namespace korvel::app {
 
 inline constexpr const char* kErrProjectFolderRequired = "carpeta de proyecto requerida";
-inline constexpr const char* kErrPathOutsideProjects = "ruta fuera de la carpeta de proyectos de KORVEL Studio";
+inline constexpr const char* kErrPathOutsideProjects = kOutsideProjects;
 inline constexpr const char* kErrOutputName =
     "nombre de archivo de salida no válido: debe ser un nombre simple terminado en .mp4, sin carpetas ni guion inicial";
 inline constexpr const char* kErrNothingToOpen = "no existe el archivo o la carpeta que se quiere abrir";
