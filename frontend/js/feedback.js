@@ -26,6 +26,8 @@ export function toast(message, kind = 'info', lifetime = 5500) {
   return item;
 }
 
+const STOP_LABEL = '■ Detener generación';
+
 // Shows the overlay. Without a percentage the bar stands at 25% with no
 // label. A showing without a cancel action keeps the one already set, so the
 // progress of a cancellable job never removes its stop button.
@@ -42,10 +44,22 @@ export function showLoading(title, subtitle, percent, cancel) {
     bar.style.width = `${p}%`;
     label.textContent = `${p}%`;
   }
-  if (typeof cancel === 'function') state.overlayCancel = cancel;
+  if (typeof cancel === 'function') {
+    state.overlayCancel = cancel;
+    $('loading-cancel').textContent = cancel.label || STOP_LABEL;
+  }
   $('loading-cancel').hidden = !state.overlayCancel;
   $('loading-overlay').hidden = false;
 }
+
+// The stop button of the render, analysis, narration and guide export
+// overlays: the studio ends the running job, whose call then fails with its
+// "cancelado por el usuario" text.
+export function cancelJob() {
+  call('CancelJob').catch((err) => console.warn('No se pudo cancelar el trabajo:', err));
+  toast('Cancelando trabajo en curso...', 'warning', 3500);
+}
+cancelJob.label = 'Cancelar';
 
 export function hideLoading() {
   state.overlayCancel = null;

@@ -1,10 +1,15 @@
 #include "app/app.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "api/client.h"
+#include "app/leftovers.h"
 #include "app/workspace.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "config/folders.h"
+#include "eduguide/pdf_print.h"
 #include "media/ffmpeg.h"
 #include "platform/open_external.h"
 #include "recorder/devices.h"
@@ -32,7 +37,23 @@ App::App(config::Store cfg, std::shared_ptr<api::Client> client, std::shared_ptr
       renderer_(std::move(renderer)),
       effects_(std::move(effects)) {}
 
-App::~App() = default;
+App::~App() { releaseStudioLock(studioLock_); }
+
+void App::removeDeadRunLeftovers() {
+  // Only the first studio of this user sweeps its folders: a second window
+  // must not take the temporaries of the first one's running jobs.
+  if (studioLock_ < 0) studioLock_ = acquireStudioLock(config::AppConfigDir());
+  if (studioLock_ >= 0) {
+    LeftoverFolders folders;
+    auto projects = config::ProjectsDir();
+    if (projects.ok()) folders.projectsDir = projects.value();
+    folders.settingsDirs = {config::AppConfigDir(), config::BrandAssetsDir()};
+    (void)removeLeftovers(folders);
+  }
+  std::error_code ec;
+  const std::string temp = std::filesystem::temp_directory_path(ec).string();
+  (void)eduguide::RemoveStalePdfProfiles(ec ? "/tmp" : temp, processStartTime());
+}
 
 std::optional<base::Context> App::shellContext() const {
   std::lock_guard<std::mutex> lock(ctx_mu_);
@@ -44,20 +65,20 @@ void App::startup(const base::Context& ctx) {
     std::lock_guard<std::mutex> lock(ctx_mu_);
     ctx_ = ctx;
   }
+  removeDeadRunLeftovers();
   auto state = cfg_.Load();
   if (!state.ok()) return;  // unreadable settings: stay disconnected
   if (state->connected()) client_->Configure(state->tenant_url, state->access_token);
 }
 
+base::Context App::baseContext() const { return shellContext().value_or(base::Context::Background()); }
+
 void App::shutdown(const base::Context&) {
   stopAutopilotJob();
-  base::CancelFunc cancelDubbing;
-  {
-    std::lock_guard<std::mutex> lock(job_mu_);
-    cancelDubbing = std::move(cancelDubbing_);
-    cancelDubbing_ = nullptr;
-  }
-  if (cancelDubbing) cancelDubbing();
+  dubbingJob_.Cancel();
+  // Long jobs end with the window: their children must not outlive it.
+  projectJobs_.CancelIf([](const std::string&) { return true; });
+  narrationJobs_.CancelIf([](const std::string&) { return true; });
   clearHotkeys();
   (void)recorder_->Stop();  // a recording in progress is not finalised
 }
@@ -166,28 +187,36 @@ void App::OpenExternalURL(const std::string& url) {
   withShell([&](platform::Shell& s, const base::Context& ctx) { s.BrowserOpenURL(ctx, trimmed); });
 }
 
+// The desktop opens only what exists inside the studio's own folders, given
+// as an absolute path: no address, scheme or option reaches "xdg-open".
 base::Error App::OpenFolder(const std::string& path) {
   if (path.empty()) return {};
-  return effects_.openWithDesktop(path);
+  TRY(std::string target, paths_.openable(path));
+  return effects_.openWithDesktop(target);
 }
 
 base::Error App::PlayVideo(const std::string& path) {
   if (path.empty()) return {};
-  return effects_.openWithDesktop(path);
+  TRY(std::string target, paths_.openable(path));
+  return effects_.openWithDesktop(target);
 }
 
 base::Error App::OpenLocalFile(const std::string& path) {
   if (base::TrimSpace(path).empty()) return {};
-  return effects_.openWithDesktop(path);
+  TRY(std::string target, paths_.openable(path));
+  return effects_.openWithDesktop(target);
 }
 
 base::Result<std::vector<ProjectSummary>> App::ListProjects() { return app::ListProjects(); }
 base::Error App::DeleteProject(const std::string& path) { return app::DeleteProject(path); }
 base::Result<api::ScriptResponse> App::LoadProjectScript(const std::string& projectDir) {
-  return app::LoadProjectScript(projectDir);
+  TRY(std::string dir, paths_.projectFolder(projectDir));
+  return app::LoadProjectScript(dir);
 }
 base::Error App::SaveScript(const std::string& projectDir, const api::ScriptResponse& script) {
-  return app::SaveScript(projectDir, script);
+  TRY(std::string dir, paths_.projectFolder(projectDir));
+  for (const auto& seg : script.segments) RETURN_IF_ERROR(paths_.inputFile(seg.audio_path).error());
+  return app::SaveScript(dir, script);
 }
 
 platform::LocalReply App::localMediaHandler(const platform::LocalRequest& req) {
@@ -199,12 +228,15 @@ platform::LocalReply App::localMediaHandler(const platform::LocalRequest& req) {
   // Links are resolved before comparing: a link inside the projects folder
   // that points elsewhere is outside. The brand assets folder is served too,
   // so the brand kit preview can show the logo downloaded from the tenant.
-  if (!base::IsInsideFolder(path, projects.value()) && !base::IsInsideFolder(path, config::BrandAssetsDir())) {
+  // The resolved path is both the one checked and the one served.
+  const std::string resolved = base::ResolvePath(path);
+  if (!base::IsInsideFolder(resolved, projects.value()) &&
+      !base::IsInsideFolder(resolved, config::BrandAssetsDir())) {
     return platform::LocalReply::Text(403, "acceso denegado");
   }
   // The bridge checks the opened file against the same folders, so a link
   // swapped after this check cannot lead out of them.
-  return platform::LocalReply::Serve(base::AbsPath(path), {projects.value(), config::BrandAssetsDir()});
+  return platform::LocalReply::Serve(resolved, {projects.value(), config::BrandAssetsDir()});
 }
 
 void App::emitEvent(const std::string& name, const base::Json& payload) {
@@ -234,22 +266,11 @@ void App::setStopHotkeys(std::function<void()> release) {
   stopHotkeys_ = std::move(release);
 }
 
-void App::setCancelDubbing(base::CancelFunc cancel) { (void)beginDubbingJob(std::move(cancel)); }
+void App::setCancelDubbing(base::CancelFunc cancel) { dubbingJob_.Hold(std::move(cancel)); }
 
-void App::clearCancelDubbing() {
-  base::CancelFunc cancel;
-  {
-    std::lock_guard<std::mutex> lock(job_mu_);
-    cancel = std::move(cancelDubbing_);
-    cancelDubbing_ = nullptr;
-  }
-  if (cancel) cancel();
-}
+void App::clearCancelDubbing() { dubbingJob_.Cancel(); }
 
-void App::setCancelAutopilot(base::CancelFunc cancel) {
-  std::lock_guard<std::mutex> lock(job_mu_);
-  cancelAutopilot_ = std::move(cancel);
-}
+void App::setCancelAutopilot(base::CancelFunc cancel) { autopilotJob_.Hold(std::move(cancel)); }
 
 void App::setUserContinueQueue(std::shared_ptr<ContinueQueue> queue) {
   std::lock_guard<std::mutex> lock(job_mu_);
@@ -262,16 +283,8 @@ std::shared_ptr<ContinueQueue> App::userContinueQueue() {
 }
 
 void App::stopAutopilotJob() {
-  std::shared_ptr<ContinueQueue> queue;
-  base::CancelFunc cancel;
-  {
-    std::lock_guard<std::mutex> lock(job_mu_);
-    queue = userContinueCh_;
-    cancel = std::move(cancelAutopilot_);
-    cancelAutopilot_ = nullptr;
-  }
-  if (queue) queue->TryPut(false);
-  if (cancel) cancel();
+  if (auto queue = userContinueQueue()) queue->TryPut(false);
+  autopilotJob_.Cancel();
 }
 
 }  // namespace korvel::app

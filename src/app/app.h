@@ -5,9 +5,14 @@
 // window in and out of the recording floating bar, opens folders, files and
 // addresses for the user, and serves project media to the page.
 //
-// Bound calls run on the bridge's threads, several at once: the job fields
-// (hotkey release, Autopilot and dubbing cancels, continue queue) are guarded
-// by one lock held only while a field is read or replaced.
+// Bound calls run on the bridge's threads, several at once: the hotkey release
+// and the continue queue are guarded by one lock held only while a field is
+// read or replaced; each kind of job holds its own JobSlot.
+//
+// Every folder or file a bound method is given must lie inside the projects
+// folder (see app/containment.h); a project runs one render, dub render, guide
+// export or analysis at a time; CancelJob stops the running render, analysis,
+// narration or guide export.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +26,9 @@
 
 #include "api/records.h"
 #include "app/app_status.h"
+#include "app/containment.h"
 #include "app/continue_queue.h"
+#include "app/job_slot.h"
 #include "app/project_summary.h"
 #include "autopilot/records.h"
 #include "base/context.h"
@@ -69,6 +76,18 @@ inline constexpr const char* kEventProgress = "studio:progress";
 inline constexpr const char* kEventHotkeyPause = "studio:hotkey:pause";
 inline constexpr const char* kEventHotkeyStop = "studio:hotkey:stop";
 inline constexpr const char* kEventAutopilotNeedsUser = "studio:autopilot:needs_user";
+
+// The long jobs, as named in the message that refuses a second one.
+inline constexpr const char* kJobRender = "render";
+inline constexpr const char* kJobDubRender = "render de doblaje";
+inline constexpr const char* kJobAnalysis = "análisis";
+inline constexpr const char* kJobGuideExport = "exportación de la guía";
+inline constexpr const char* kJobNarration = "narración";
+// How a job stopped by CancelJob ends.
+inline constexpr const char* kRenderCanceled = "renderizado cancelado por el usuario";
+inline constexpr const char* kAnalysisCanceled = "análisis cancelado por el usuario";
+inline constexpr const char* kNarrationCanceled = "proceso de narración cancelado por el usuario";
+inline constexpr const char* kGuideExportCanceled = "proceso de exportación de la guía cancelado por el usuario";
 
 // What the application does outside itself, replaceable in tests.
 struct AppEffects {
@@ -141,6 +160,9 @@ class App {
   base::Result<api::PublishResponse> PublishToKorvel(const api::PublishRequest& req);
   // A local development cloud the page offers as a one-click demo (scripts/run.sh); "" in a real studio.
   std::string demoCloudURL;
+  // Cancels the running render, analysis, narration and guide export (the
+  // dubbing jobs and the Autopilot have their own stops); nothing when none runs.
+  void CancelJob();
   // The wait before a failed narration step is tried again; none sleeps on the context.
   std::function<void(const base::Context&, std::chrono::milliseconds)> narrationRetryPause;
 
@@ -219,22 +241,28 @@ class App {
   std::shared_ptr<recorder::Service> recorder_;
   std::shared_ptr<render::Assembler> renderer_;
 
-  std::mutex job_mu_;  // guards the four job fields below
+  std::mutex job_mu_;  // guards the two fields below
   std::function<void()> stopHotkeys_;
-  base::CancelFunc cancelAutopilot_;
-  base::CancelFunc cancelDubbing_;
   std::shared_ptr<ContinueQueue> userContinueCh_;
-  // Autopilot and dubbing job bookkeeping (autopilot_ops.cpp, dubbing_ops.cpp),
-  // under job_mu_: whether a run holds the Autopilot, and which job holds the
-  // dubbing cancel, so a job that ends forgets only its own.
-  bool autopilotRunning_ = false;
-  uint64_t dubbingJob_ = 0;
-  bool claimAutopilot();
-  void releaseAutopilot();
-  uint64_t beginDubbingJob(base::CancelFunc cancel);
-  void endDubbingJob(uint64_t job);
+  // One Autopilot run (a second start is refused) and one dubbing job (a new
+  // one replaces the one running).
+  JobSlot autopilotJob_;
+  JobSlot dubbingJob_;
+  // One render, dub render, guide export or analysis per project; one
+  // narration per project.
+  ProjectJobs projectJobs_;
+  ProjectJobs narrationJobs_;
   template <typename Call>
   auto runDubbingJob(Call call);
+  // The shell's context, or the background before startup.
+  base::Context baseContext() const;
+  // At start: what a studio that died left in the folders (app/leftovers.h).
+  void removeDeadRunLeftovers();
+  int studioLock_ = -1;
+  // What the page may name on disk; the dialogs add the files the user picked.
+  PathGuard paths_;
+  // The render request with every path checked and resolved.
+  base::Result<render::AssembleRequest> containedRenderRequest(const render::AssembleRequest& req);
   // A progress callback that forwards every report to emitProgress.
   base::ProgressFunc pageProgress();
 

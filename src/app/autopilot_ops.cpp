@@ -19,24 +19,12 @@ inline constexpr const char* kAutopilotAlreadyRunning =
     "ya hay un Piloto Automático en curso: detenlo o espera a que termine antes de iniciar otro";
 inline constexpr const char* kAutopilotUnavailable = "el Piloto Automático no está disponible";
 
-bool App::claimAutopilot() {
-  std::lock_guard<std::mutex> lock(job_mu_);
-  if (autopilotRunning_) return false;
-  autopilotRunning_ = true;
-  return true;
-}
-
-void App::releaseAutopilot() {
-  std::lock_guard<std::mutex> lock(job_mu_);
-  autopilotRunning_ = false;
-}
-
 base::Result<autopilot::RunResult> App::StartAutopilot(const autopilot::RunRequest& req) {
   if (!autopilot) return base::Error(kAutopilotUnavailable);
   // Claimed before anything else, so a refused start leaves no folder and no
   // changed settings behind.
-  if (!claimAutopilot()) return base::Error(kAutopilotAlreadyRunning);
-  base::ScopeExit release([this] { releaseAutopilot(); });
+  auto job = autopilotJob_.TryStart(baseContext(), "autopilot");
+  if (!job) return base::Error(kAutopilotAlreadyRunning);
 
   const std::string url = base::TrimSpace(req.url);
   if (!url.empty()) {
@@ -53,18 +41,16 @@ base::Result<autopilot::RunResult> App::StartAutopilot(const autopilot::RunReque
   auto dir = newProjectDir();
   if (!dir.ok()) return base::Result<autopilot::RunResult>(autopilot::RunResult{}, dir.error());
 
-  auto [runCtx, cancel] = base::Context::WithCancel(shellContext().value_or(base::Context::Background()));
-  setCancelAutopilot(cancel);
+  const base::Context runCtx = job->ctx();
   auto queue = std::make_shared<ContinueQueue>();
   setUserContinueQueue(queue);
   if (effects_.setCaptureExclusion) effects_.setCaptureExclusion(true);
   MinimizeApp();
 
-  base::ScopeExit cleanUp([this, cancel = cancel] {
+  // Runs before the job's handle goes: the run's context ends with the handle.
+  base::ScopeExit cleanUp([this] {
     clearHotkeys();
-    setCancelAutopilot(nullptr);
     setUserContinueQueue(nullptr);
-    cancel();  // the run is over: its context goes with it
     if (effects_.setCaptureExclusion) effects_.setCaptureExclusion(false);
     withShell([](platform::Shell& s, const base::Context& ctx) {
       s.WindowUnminimise(ctx);

@@ -37,6 +37,7 @@ platform::MethodTable BindMethods(App& app) {
       bind(app, "GenerateNarration", &App::GenerateNarration),
       bind(app, "RenderSegmentedVideo", &App::RenderSegmentedVideo),
       bind(app, "PublishToKorvel", &App::PublishToKorvel),
+      bind(app, "CancelJob", &App::CancelJob),
       bind(app, "StartAutopilot", &App::StartAutopilot),
       bind(app, "ContinueAutopilot", &App::ContinueAutopilot),
       bind(app, "StopAutopilot", &App::StopAutopilot),

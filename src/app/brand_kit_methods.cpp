@@ -64,6 +64,18 @@ base::Result<config::BrandKit> App::SaveBrandKit(const config::BrandKit& kit) {
   auto state = cfg_.Load();
   // Saving over settings that could not be read would lose the session.
   if (!state.ok()) return base::Result<config::BrandKit>(std::move(normalized), state.error());
+  // The kit's files are rendered into videos: only files the user picked, the
+  // studio's own folders, or what the saved kit already holds.
+  const std::optional<config::BrandKit>& saved = state.value().brand_kit;
+  auto keep = [&](const std::string& path, const std::string& savedPath) -> base::Error {
+    if (base::TrimSpace(path).empty() || (saved && path == savedPath)) return {};
+    return paths_.inputFile(path).error();
+  };
+  for (base::Error err : {keep(normalized.logo_path, saved ? saved->logo_path : ""),
+                          keep(normalized.intro_video_path, saved ? saved->intro_video_path : ""),
+                          keep(normalized.outro_video_path, saved ? saved->outro_video_path : "")}) {
+    if (err) return base::Result<config::BrandKit>(std::move(normalized), err);
+  }
   config::State next = std::move(state).value();
   next.brand_kit = normalized;
   base::Error err = cfg_.Save(next);
@@ -106,7 +118,9 @@ base::Result<std::string> App::SelectBrandFile(const std::string& kind) {
   const BrandFileDialog dialog = brandFileDialog(kind);
   auto chosen = shell_->OpenFileDialog(*ctx, dialog.title, dialog.filter);
   if (!chosen.ok()) return chosen.error();
-  return base::TrimSpace(chosen.value());
+  const std::string path = base::TrimSpace(chosen.value());
+  paths_.rememberPicked(path);  // the user's choice allows the studio to read it
+  return path;
 }
 
 }  // namespace korvel::app

@@ -10,24 +10,6 @@ namespace korvel::app {
 
 inline constexpr const char* kDubbingUnavailable = "el servicio de doblaje no está disponible";
 
-uint64_t App::beginDubbingJob(base::CancelFunc cancel) {
-  base::CancelFunc previous;
-  uint64_t job = 0;
-  {
-    std::lock_guard<std::mutex> lock(job_mu_);
-    previous = std::move(cancelDubbing_);
-    cancelDubbing_ = std::move(cancel);
-    job = ++dubbingJob_;
-  }
-  if (previous) previous();
-  return job;
-}
-
-void App::endDubbingJob(uint64_t job) {
-  std::lock_guard<std::mutex> lock(job_mu_);
-  if (dubbingJob_ == job) cancelDubbing_ = nullptr;
-}
-
 base::ProgressFunc App::pageProgress() {
   return [this](const std::string& title, const std::string& detail, int percent) {
     emitProgress(title, detail, percent);
@@ -36,49 +18,63 @@ base::ProgressFunc App::pageProgress() {
 
 template <typename Call>
 auto App::runDubbingJob(Call call) {
-  auto [ctx, cancel] = base::Context::WithCancel(shellContext().value_or(base::Context::Background()));
-  const uint64_t job = beginDubbingJob(cancel);
-  auto result = call(ctx);
-  cancel();
-  endDubbingJob(job);
-  return result;
+  JobSlot::Job job = dubbingJob_.Replace(baseContext(), "doblaje");
+  return call(job.ctx());
 }
 
 std::vector<dubbing::LanguageOption> App::GetDubLanguages() { return dubbing::SupportedLanguages(); }
 
 base::Result<std::vector<dubbing::DubSummary>> App::ListProjectDubs(const std::string& projectDir) {
   if (!dubbing) return base::Error(kDubbingUnavailable);
-  return dubbing->ListDubs(projectDir);
+  TRY(std::string dir, paths_.projectFolder(projectDir));
+  return dubbing->ListDubs(dir);
 }
 
 base::Result<dubbing::DubProject> App::LoadProjectDub(const std::string& projectDir, const std::string& code) {
   if (!dubbing) return base::Error(kDubbingUnavailable);
-  return dubbing->LoadDub(projectDir, code);
+  TRY(std::string dir, paths_.projectFolder(projectDir));
+  return dubbing->LoadDub(dir, code);
 }
 
 base::Error App::SaveProjectDub(const dubbing::DubProject& project) {
   if (!dubbing) return base::Error(kDubbingUnavailable);
-  return dubbing->SaveDub(project);
+  dubbing::DubProject inside = project;
+  TRY(inside.project_dir, paths_.projectFolder(project.project_dir));
+  // The stored paths are read again later (clips by the render, files by the page).
+  for (const std::string* path : {&project.output_video_path, &project.subtitles_srt_path, &project.subtitles_vtt_path}) {
+    RETURN_IF_ERROR(paths_.inputFile(*path).error());
+  }
+  for (const auto& seg : project.segments) RETURN_IF_ERROR(paths_.inputFile(seg.audio_path).error());
+  return dubbing->SaveDub(inside);
 }
 
 base::Error App::DeleteProjectDub(const std::string& projectDir, const std::string& code) {
   if (!dubbing) return base::Error(kDubbingUnavailable);
-  return dubbing->DeleteDub(projectDir, code);
+  TRY(std::string dir, paths_.projectFolder(projectDir));
+  return dubbing->DeleteDub(dir, code);
 }
 
 base::Result<dubbing::DubProject> App::TranslateProjectDub(const dubbing::TranslateRequest& req) {
   if (!dubbing) return base::Error(kDubbingUnavailable);
-  return runDubbingJob([&](const base::Context& ctx) { return dubbing->Translate(ctx, req, pageProgress()); });
+  dubbing::TranslateRequest inside = req;
+  TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
+  return runDubbingJob([&](const base::Context& ctx) { return dubbing->Translate(ctx, inside, pageProgress()); });
 }
 
 base::Result<dubbing::DubProject> App::GenerateDubVoices(const dubbing::GenerateVoicesRequest& req) {
   if (!dubbing) return base::Error(kDubbingUnavailable);
-  return runDubbingJob([&](const base::Context& ctx) { return dubbing->GenerateVoices(ctx, req, pageProgress()); });
+  dubbing::GenerateVoicesRequest inside = req;
+  TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
+  return runDubbingJob([&](const base::Context& ctx) { return dubbing->GenerateVoices(ctx, inside, pageProgress()); });
 }
 
 base::Result<dubbing::RenderResult> App::RenderDubVideo(const dubbing::RenderRequest& req) {
   if (!dubbing) return base::Error(kDubbingUnavailable);
-  return runDubbingJob([&](const base::Context& ctx) { return dubbing->RenderDub(ctx, req, pageProgress()); });
+  dubbing::RenderRequest inside = req;
+  TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
+  // Checked before the dubbing job starts, so a refused render cancels nothing.
+  TRY(JobSlot::Job projectJob, projectJobs_.Start(inside.project_dir, baseContext(), kJobDubRender));
+  return runDubbingJob([&](const base::Context& ctx) { return dubbing->RenderDub(ctx, inside, pageProgress()); });
 }
 
 void App::CancelDubbing() { clearCancelDubbing(); }

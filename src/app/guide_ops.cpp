@@ -1,6 +1,7 @@
 // Educational guides from the page: thin calls into the guide Generator with
-// the shell's context and progress to the page. Guide work cannot be
-// cancelled from the page; it ends with the studio.
+// the shell's context and progress to the page. Every folder and screenshot
+// must be a project's own; an export holds its project's job slot and can be
+// stopped with CancelJob.
 #include "app/app.h"
 #include "eduguide/generator.h"
 
@@ -10,33 +11,50 @@ inline constexpr const char* kGuidesUnavailable = "el generador de guías no est
 
 namespace {
 
-base::Context guideContext(const App& app) { return app.shellContext().value_or(base::Context::Background()); }
+// The guide with every screenshot checked to lie inside the projects folder.
+base::Result<eduguide::EduGuide> containedGuide(const PathGuard& paths, const eduguide::EduGuide& guide) {
+  eduguide::EduGuide inside = guide;
+  for (auto& step : inside.steps) {
+    TRY(step.screenshot_path, paths.projectFile(step.screenshot_path));
+  }
+  return inside;
+}
 
 }  // namespace
 
 base::Result<eduguide::EduGuide> App::GenerateEduGuide(const eduguide::GenerateRequest& req) {
   if (!eduGuide) return base::Error(kGuidesUnavailable);
-  return eduGuide->Generate(guideContext(*this), req, pageProgress());
+  eduguide::GenerateRequest inside = req;
+  TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
+  return eduGuide->Generate(baseContext(), inside, pageProgress());
 }
 
 base::Result<eduguide::EduGuide> App::LoadEduGuide(const std::string& projectDir) {
   if (!eduGuide) return base::Error(kGuidesUnavailable);
-  return eduGuide->Load(projectDir);
+  TRY(std::string dir, paths_.projectFolder(projectDir));
+  return eduGuide->Load(dir);
 }
 
 base::Error App::SaveEduGuide(const std::string& projectDir, const eduguide::EduGuide& guide) {
   if (!eduGuide) return base::Error(kGuidesUnavailable);
-  return eduGuide->Save(projectDir, guide);
+  TRY(std::string dir, paths_.projectFolder(projectDir));
+  TRY(eduguide::EduGuide inside, containedGuide(paths_, guide));
+  return eduGuide->Save(dir, inside);
 }
 
 base::Result<std::string> App::RecaptureGuideFrame(const std::string& projectDir, int stepId, double seconds) {
   if (!eduGuide) return base::Error(kGuidesUnavailable);
-  return eduGuide->RecaptureFrame(guideContext(*this), projectDir, stepId, seconds);
+  TRY(std::string dir, paths_.projectFolder(projectDir));
+  return eduGuide->RecaptureFrame(baseContext(), dir, stepId, seconds);
 }
 
 base::Result<eduguide::ExportResult> App::ExportEduGuide(const eduguide::ExportRequest& req) {
   if (!eduGuide) return base::Error(kGuidesUnavailable);
-  return eduGuide->Export(guideContext(*this), req, pageProgress());
+  eduguide::ExportRequest inside = req;
+  TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
+  TRY(inside.guide, containedGuide(paths_, req.guide));
+  TRY(JobSlot::Job job, projectJobs_.Start(inside.project_dir, baseContext(), kJobGuideExport));
+  return endedByUser(eduGuide->Export(job.ctx(), inside, pageProgress()), job, kGuideExportCanceled);
 }
 
 }  // namespace korvel::app

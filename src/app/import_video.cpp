@@ -46,19 +46,28 @@ base::Result<ProjectSummary> App::ImportVideoFile() {
   TRY(std::string dir, newProjectDir());
   emitProgress("Importando video...", "Preparando archivo en tu espacio local de KORVEL Studio", 20);
 
+  // The video is written beside under a temporary name and renamed when
+  // whole: a folder with a half-copied "raw_capture.mp4" would list as a project.
   const std::string raw = base::JoinPath(dir, kRawCaptureFile);
+  const std::string partial = base::TempSiblingPath(raw);
+  const std::string input = base::AbsPath(source);  // never read as an option
   if (importExtension(source) == ".mp4") {
-    if (base::Error err = copyFile(source, raw)) return base::Errorf("no se pudo copiar el video: %w", err);
+    if (base::Error err = copyFile(input, partial)) {
+      (void)base::RemoveFile(partial);
+      return base::Errorf("no se pudo copiar el video: %w", err);
+    }
   } else {
-    const media::Size size = media::ProbeVideoDimensions(*ctx, source);
+    const media::Size size = media::ProbeVideoDimensions(*ctx, input);
     const bool odd = size.width > 1 && size.height > 1 && (size.width % 2 != 0 || size.height % 2 != 0);
     auto run = base::RunCombined(*ctx, "ffmpeg",
-                                 odd ? importConvertArgs(source, raw, size.width / 2 * 2, size.height / 2 * 2)
-                                     : importConvertArgs(source, raw));
+                                 odd ? importConvertArgs(input, partial, size.width / 2 * 2, size.height / 2 * 2)
+                                     : importConvertArgs(input, partial));
     if (!run.ok()) {
+      (void)base::RemoveFile(partial);
       return base::Errorf("no se pudo convertir el video a MP4: %w (%s)", run.error(), run.value().c_str());
     }
   }
+  if (base::Error err = base::RenameOver(partial, raw)) return base::Errorf("no se pudo copiar el video: %w", err);
 
   (void)recorder::SaveEventLog(base::JoinPath(dir, kEventsFile), 0, 0, 30, {});
   emitProgress("Generando copia liviana para IA...", "Creando proxy 480p para análisis rápido con Gemini", 65);

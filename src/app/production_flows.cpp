@@ -5,10 +5,13 @@
 
 #include <fmt/printf.h>
 
+#include <algorithm>
+
 #include "api/client.h"
 #include "app/app.h"
 #include "app/workspace.h"
 #include "base/files.h"
+#include "base/text.h"
 #include "media/probe.h"
 #include "recorder/hotkeys.h"
 #include "recorder/service.h"
@@ -26,15 +29,8 @@ std::string analysisUploadDetail(double proxySizeMB, double durationSec) {
                       durationSec);
 }
 
-namespace {
-
-// The shell's context once it has started; calls made before it run unbound.
-base::Context flowContext(const App& app) { return app.shellContext().value_or(base::Context::Background()); }
-
-}  // namespace
-
 base::Result<std::string> App::StartRecording(const recorder::Options& opts) {
-  const base::Context ctx = flowContext(*this);
+  const base::Context ctx = baseContext();
   TRY(std::string dir, newProjectDir());
   // A recording that cannot start leaves its empty folder: the list skips it.
   RETURN_IF_ERROR(recorder_->Start(ctx, dir, opts));
@@ -50,91 +46,161 @@ base::Result<std::string> App::StartRecording(const recorder::Options& opts) {
 
 base::Error App::PauseRecording() { return recorder_->Pause(); }
 
-base::Error App::ResumeRecording() { return recorder_->Resume(flowContext(*this)); }
+base::Error App::ResumeRecording() { return recorder_->Resume(baseContext()); }
 
 base::Result<recorder::RecordingResult> App::StopRecording() {
   clearHotkeys();
-  return recorder_->StopAndFinalize(flowContext(*this));
+  return recorder_->StopAndFinalize(baseContext());
 }
 
 base::Result<api::ScriptResponse> App::AnalyzeRecording(const std::string& projectDir, const std::string& language,
                                                         const std::string& tone, const std::string& contextHint) {
-  const base::Context ctx = flowContext(*this);
-  const std::string raw = base::JoinPath(projectDir, kRawCaptureFile);
-  const std::string proxy = base::JoinPath(projectDir, kProxyFile);
-  const std::string events = base::JoinPath(projectDir, kEventsFile);
+  TRY(std::string dir, paths_.projectFolder(projectDir));
+  TRY(JobSlot::Job job, projectJobs_.Start(dir, baseContext(), kJobAnalysis));
+  const base::Context& ctx = job.ctx();
+  auto analyze = [&]() -> base::Result<api::ScriptResponse> {
+    const std::string raw = base::JoinPath(dir, kRawCaptureFile);
+    const std::string proxy = base::JoinPath(dir, kProxyFile);
+    const std::string events = base::JoinPath(dir, kEventsFile);
 
-  emitProgress("Midiendo video...", "Calculando duración exacta para sincronización continua", 15);
-  const double duration = media::ProbeVideoDuration(ctx, raw);
-  if (!base::PathExists(proxy)) {
-    emitProgress("Generando proxy IA...", "Preparando copia 480p antes de subir a KORVEL Cloud", 30);
-    RETURN_IF_ERROR(media::GenerateProxy(ctx, raw, proxy));
-  }
-  emitProgress("Analizando con Gemini en KORVEL Cloud...", analysisUploadDetail(media::fileSizeMB(proxy), duration),
-               55);
+    emitProgress("Midiendo video...", "Calculando duración exacta para sincronización continua", 15);
+    const double duration = media::ProbeVideoDuration(ctx, raw);
+    if (!base::PathExists(proxy)) {
+      emitProgress("Generando proxy IA...", "Preparando copia 480p antes de subir a KORVEL Cloud", 30);
+      RETURN_IF_ERROR(media::GenerateProxy(ctx, raw, proxy));
+    }
+    emitProgress("Analizando con Gemini en KORVEL Cloud...",
+                 analysisUploadDetail(media::fileSizeMB(proxy), duration), 55);
 
-  api::AnalyzeRequest req;
-  req.proxy_video_path = proxy;
-  req.events_json_path = events;
-  req.language = language;
-  req.tone = tone;
-  req.context_hint = contextHint;
-  req.duration_sec = duration;
-  auto answer = client_->AnalyzeVideo(ctx, req);
-  if (answer.ok()) {
-    emitProgress("¡Guion recibido!",
-                 fmt::sprintf("%d pasos sincronizados listos para revisar", static_cast<int>(answer->segments.size())),
-                 100);
-    // The page keeps the script it receives and saves it again later.
-    (void)SaveScript(projectDir, answer.value());
-  }
-  return answer;
+    api::AnalyzeRequest req;
+    req.proxy_video_path = proxy;
+    req.events_json_path = events;
+    req.language = language;
+    req.tone = tone;
+    req.context_hint = contextHint;
+    req.duration_sec = duration;
+    auto answer = client_->AnalyzeVideo(ctx, req);
+    if (answer.ok()) {
+      emitProgress("¡Guion recibido!",
+                   fmt::sprintf("%d pasos sincronizados listos para revisar",
+                                static_cast<int>(answer->segments.size())),
+                   100);
+      // The page keeps the script it receives and saves it again later.
+      (void)app::SaveScript(dir, answer.value());
+    }
+    return answer;
+  };
+  return endedByUser(analyze(), job, kAnalysisCanceled);
 }
 
 base::Result<api::TTSResponse> App::GenerateNarration(const std::string& projectDir, const std::string& voiceID,
                                                       const std::string& style,
                                                       const std::vector<api::TTSSegmentInput>& segments) {
   if (segments.empty()) return base::Error(kErrNoSegmentsToNarrate);
-  const base::Context ctx = flowContext(*this);
+  TRY(std::string dir, paths_.projectFolder(projectDir));
+  TRY(JobSlot::Job job, narrationJobs_.Start(dir, baseContext(), kJobNarration));
+  const base::Context& ctx = job.ctx();
+  const std::string audioDir = base::JoinPath(dir, kAudioFolder);
+  const bool hadAudioFolder = base::PathExists(audioDir);
+  const std::vector<std::string> clipsBefore = base::ListDir(audioDir);
   const int n = static_cast<int>(segments.size());
   api::TTSResponse total;
-  for (int i = 0; i < n; ++i) {
-    const api::TTSSegmentInput& seg = segments[static_cast<size_t>(i)];
-    emitProgress("Generando narración IA...",
-                 fmt::sprintf("Sintetizando voz del paso %d de %d (%s) en KORVEL Cloud", i + 1, n, voiceID),
-                 narrationPercent(i, n));
-    // One step per request, so one failing step costs only itself.
-    const std::vector<api::TTSSegmentInput> one{seg};
-    auto answer = client_->GenerateTTS(ctx, projectDir, voiceID, style, one);
-    if (!answer.ok()) {
-      if (narrationRetryPause) narrationRetryPause(ctx, kNarrationRetryPause);
-      else ctx.SleepFor(kNarrationRetryPause);
-      answer = client_->GenerateTTS(ctx, projectDir, voiceID, style, one);
+  auto narrate = [&]() -> base::Result<api::TTSResponse> {
+    for (int i = 0; i < n; ++i) {
+      const api::TTSSegmentInput& seg = segments[static_cast<size_t>(i)];
+      emitProgress("Generando narración IA...",
+                   fmt::sprintf("Sintetizando voz del paso %d de %d (%s) en KORVEL Cloud", i + 1, n, voiceID),
+                   narrationPercent(i, n));
+      // One step per request, so one failing step costs only itself.
+      const std::vector<api::TTSSegmentInput> one{seg};
+      auto answer = client_->GenerateTTS(ctx, dir, voiceID, style, one);
+      if (!answer.ok() && !ctx.Done()) {
+        if (narrationRetryPause) narrationRetryPause(ctx, kNarrationRetryPause);
+        else ctx.SleepFor(kNarrationRetryPause);
+        if (!ctx.Done()) answer = client_->GenerateTTS(ctx, dir, voiceID, style, one);
+      }
       if (!answer.ok()) {
-        return base::Result<api::TTSResponse>(std::move(total),
-                                              base::Errorf("error en el paso #%d: %w", seg.id, answer.error()));
+        return base::Result<api::TTSResponse>(total, base::Errorf("error en el paso #%d: %w", seg.id, answer.error()));
+      }
+      for (auto& clip : answer->clips) total.clips.push_back(std::move(clip));
+      total.tokens_used += answer->tokens_used;
+    }
+    emitProgress("¡Voces listas!",
+                 fmt::sprintf("%d clips WAV descargados localmente", static_cast<int>(total.clips.size())), 100);
+    return total;
+  };
+  auto result = endedByUser(narrate(), job, kNarrationCanceled);
+  if (result.error().isCanceled() && job.cancelled()) {
+    // A cancelled narration takes back the clips it added; clips it replaced
+    // are whole and stay, as does a folder that was there before.
+    for (const auto& name : base::ListDir(audioDir)) {
+      if (!std::binary_search(clipsBefore.begin(), clipsBefore.end(), name)) {
+        (void)base::RemoveFile(base::JoinPath(audioDir, name));
       }
     }
-    for (auto& clip : answer->clips) total.clips.push_back(std::move(clip));
-    total.tokens_used += answer->tokens_used;
+    if (!hadAudioFolder && base::ListDir(audioDir).empty()) (void)base::RemoveAll(audioDir);
+    result = base::Result<api::TTSResponse>(api::TTSResponse{}, result.error());
   }
-  emitProgress("¡Voces listas!",
-               fmt::sprintf("%d clips WAV descargados localmente", static_cast<int>(total.clips.size())), 100);
-  return total;
+  return result;
+}
+
+base::Result<render::AssembleRequest> App::containedRenderRequest(const render::AssembleRequest& req) {
+  render::AssembleRequest inside = req;
+  TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
+  TRY(inside.output_file_name, checkOutputFileName(req.output_file_name));
+  TRY(inside.raw_video_path, paths_.inputFile(req.raw_video_path));
+  for (auto& seg : inside.segments) {
+    TRY(seg.audio_path, paths_.inputFile(seg.audio_path));
+  }
+  if (inside.auto_zoom) {
+    TRY(inside.auto_zoom->events_path, paths_.inputFile(req.auto_zoom->events_path));
+  }
+  if (inside.webcam) {
+    TRY(inside.webcam->video_path, paths_.inputFile(req.webcam->video_path));
+  }
+  if (inside.brand_kit) {
+    // The brand files are the user's own choice: picked in a dialog, or kept
+    // in the saved brand kit (which only takes such files).
+    const auto saved = cfg_.Load();
+    const std::optional<config::BrandKit> kit = saved.ok() ? saved->brand_kit : std::nullopt;
+    auto brandFile = [&](const std::string& path, const std::string& savedPath) -> base::Result<std::string> {
+      if (!base::TrimSpace(path).empty() && base::ResolvePath(path) == base::ResolvePath(savedPath)) {
+        return base::ResolvePath(path);
+      }
+      return paths_.inputFile(path);
+    };
+    TRY(inside.brand_kit->logo_path, brandFile(req.brand_kit->logo_path, kit ? kit->logo_path : ""));
+    TRY(inside.brand_kit->intro_video_path,
+        brandFile(req.brand_kit->intro_video_path, kit ? kit->intro_video_path : ""));
+    TRY(inside.brand_kit->outro_video_path,
+        brandFile(req.brand_kit->outro_video_path, kit ? kit->outro_video_path : ""));
+  }
+  return inside;
 }
 
 base::Result<render::AssembleResult> App::RenderSegmentedVideo(const render::AssembleRequest& req) {
-  return renderer_->AssembleSegments(flowContext(*this), req, [this](const std::string& title, const std::string& detail,
-                                                                int percent) { emitProgress(title, detail, percent); });
+  TRY(render::AssembleRequest inside, containedRenderRequest(req));
+  TRY(JobSlot::Job job, projectJobs_.Start(inside.project_dir, baseContext(), kJobRender));
+  return endedByUser(renderer_->AssembleSegments(job.ctx(), inside, pageProgress()), job, kRenderCanceled);
 }
 
 base::Result<api::PublishResponse> App::PublishToKorvel(const api::PublishRequest& req) {
+  api::PublishRequest inside = req;
+  TRY(inside.video_path, paths_.projectFile(req.video_path));
   emitProgress("Subiendo video final a KORVEL Cloud...",
-               fmt::sprintf("Transfiriendo %.1f MB al banco de medios de tu tenant", media::fileSizeMB(req.video_path)),
+               fmt::sprintf("Transfiriendo %.1f MB al banco de medios de tu tenant", media::fileSizeMB(inside.video_path)),
                50);
-  auto answer = client_->PublishVideo(flowContext(*this), req);
+  auto answer = client_->PublishVideo(baseContext(), inside);
   if (answer.ok()) emitProgress("¡Publicado en KORVEL Cloud!", "Video registrado correctamente en tu tenant", 100);
   return answer;
+}
+
+void App::CancelJob() {
+  auto byUser = [](const std::string& kind) {
+    return kind == kJobRender || kind == kJobAnalysis || kind == kJobGuideExport;
+  };
+  projectJobs_.CancelIf(byUser);
+  narrationJobs_.CancelIf([](const std::string&) { return true; });
 }
 
 }  // namespace korvel::app

@@ -202,21 +202,18 @@ std::string Extension(std::string_view p) {
   return base.substr(dot);
 }
 
-namespace {
-// Resolves links for the longest existing prefix and appends the rest.
-std::string resolveAsFarAsExists(const std::string& path) {
+std::string ResolvePath(const std::string& path) {
   fs::path p = AbsPath(path);
   std::error_code ec;
   fs::path resolved = fs::weakly_canonical(p, ec);
   if (ec) return CleanPath(p.string());
   return CleanPath(resolved.string());
 }
-}  // namespace
 
 bool IsInsideFolder(const std::string& path, const std::string& folder) {
   if (path.empty() || folder.empty()) return false;
-  std::string p = resolveAsFarAsExists(path);
-  std::string f = resolveAsFarAsExists(folder);
+  std::string p = ResolvePath(path);
+  std::string f = ResolvePath(folder);
   if (f == "/") return p != "/";
   return p.size() > f.size() + 1 && p.compare(0, f.size(), f) == 0 && p[f.size()] == '/';
 }
@@ -245,6 +242,23 @@ std::string LookPath(const std::string& name) {
     i = j + 1;
   }
   return "";
+}
+
+std::string TempSiblingPath(const std::string& path) {
+  return JoinPath(DirName(path), "." + BaseName(path) + ".tmp-" + randomSuffix() + Extension(path));
+}
+
+Error RenameOver(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    int e = errno;
+    ::unlink(from.c_str());
+    return errnoError("rename", to, e);
+  }
+  return {};
+}
+
+bool IsAtomicTempName(std::string_view name) {
+  return name.size() > 1 && name.front() == '.' && name.find(".tmp-", 1) != std::string_view::npos;
 }
 
 Result<std::string> MakeTempDir(const std::string& prefix) {

@@ -44,6 +44,10 @@ std::string BaseName(std::string_view p);  // last element
 std::string DirName(std::string_view p);   // all but the last element ("." when none)
 std::string Extension(std::string_view p); // ".mp4" of "a/b.mp4"; "" when none
 
+// Absolute, cleaned, with symbolic links resolved for the longest part of the
+// path that exists (the rest appended as written).
+std::string ResolvePath(const std::string& path);
+
 // True when `path` lies strictly inside `folder` (the folder itself is not
 // inside). Both are made absolute and symbolic links resolved as far as the
 // path exists, then compared element-wise and case-sensitively: a link inside
@@ -55,6 +59,15 @@ std::string ExecutableDir();
 // Searches PATH for an executable file named `name` (or takes `name` as a path
 // when it holds a '/'); "" when none is found.
 std::string LookPath(const std::string& name);
+// A fresh temporary name beside `path` for a file written by another program:
+// ".<name>.tmp-<random><ext>" (the extension kept last, so programs still see
+// the file's type). Renamed over `path` once whole, it never shows half a file.
+std::string TempSiblingPath(const std::string& path);
+// Renames `from` over `to`; on failure removes `from`.
+Error RenameOver(const std::string& from, const std::string& to);
+// True for the names of the atomic writers' temporaries (".<name>.tmp-*").
+bool IsAtomicTempName(std::string_view name);
+
 // A new, empty temporary folder whose name starts with `prefix`.
 Result<std::string> MakeTempDir(const std::string& prefix);
 // Copies a file's bytes to a new or replaced file.

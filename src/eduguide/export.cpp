@@ -1,7 +1,10 @@
 // Generator::Export: the teaching package in the project's "guide" folder.
 #include <fmt/printf.h>
 
+#include <vector>
+
 #include "base/files.h"
+#include "base/scope_exit.h"
 #include "base/text.h"
 #include "eduguide/generator.h"
 #include "eduguide/html_render.h"
@@ -30,36 +33,76 @@ Result<ExportResult> Generator::Export(const base::Context& ctx, const ExportReq
   if (accent.empty()) accent = kDefaultAccent;
   const EduGuide& guide = req.guide;
 
+  // The package is written under temporary names beside its files and renamed
+  // into place only once every part is done: a failed or cancelled export
+  // leaves the previous package as it was, never half of a new one.
+  const std::string guideHTML = JoinPath(guideDir, "guia_paso_a_paso.html");
+  const std::string quizHTML = JoinPath(guideDir, "quiz_interactivo.html");
+  const std::string quizJSON = JoinPath(guideDir, "quiz_educativo.json");
+  const std::string pdf = JoinPath(guideDir, "guia_paso_a_paso.pdf");
+  struct Part {
+    std::string partial, final;
+    bool written = false;
+  };
+  std::vector<Part> parts = {{base::TempSiblingPath(guideHTML), guideHTML},
+                             {base::TempSiblingPath(quizHTML), quizHTML},
+                             {base::TempSiblingPath(quizJSON), quizJSON},
+                             {base::TempSiblingPath(pdf), pdf}};
+  base::ScopeExit dropPartials([&parts] {
+    for (const auto& p : parts) (void)base::RemoveFile(p.partial);
+  });
+  Part& guidePart = parts[0];
+  Part& quizPart = parts[1];
+  Part& jsonPart = parts[2];
+  Part& pdfPart = parts[3];
+
   report(progress, "Guardando cambios...", "Actualizando edu_guide.json antes de exportar", 15);
   (void)Save(req.project_dir, guide);  // the package is still worth making without it
 
   report(progress, "Maquetando guía ilustrada...", "Incrustando capturas HD, objetivos, pasos y glosario", 35);
-  const std::string guideHTML = JoinPath(guideDir, "guia_paso_a_paso.html");
   if (Error err = base::WriteFileAtomic(
-          guideHTML, renderGuideHTML(req.include_quiz_in_pdf, req.include_answers_in_pdf, accent, guide), 0644)) {
+          guidePart.partial, renderGuideHTML(req.include_quiz_in_pdf, req.include_answers_in_pdf, accent, guide),
+          0644)) {
     return base::Errorf("no se pudo guardar guia_paso_a_paso.html: %w", err);
   }
+  guidePart.written = true;
 
   report(progress, "Generando Quiz Interactivo HTML5...", "Creando cuestionario autónomo con evaluación instantánea", 55);
-  const std::string quizHTML = JoinPath(guideDir, "quiz_interactivo.html");
-  if (Error err = base::WriteFileAtomic(quizHTML, renderInteractiveQuizHTML(accent, guide), 0644)) {
+  if (Error err = base::WriteFileAtomic(quizPart.partial, renderInteractiveQuizHTML(accent, guide), 0644)) {
     return base::Errorf("no se pudo guardar quiz_interactivo.html: %w", err);
   }
+  quizPart.written = true;
 
-  const std::string quizJSON = JoinPath(guideDir, "quiz_educativo.json");
-  (void)base::WriteJsonFile(quizJSON, quizDocument(guide), 0644);
+  jsonPart.written = !base::WriteJsonFile(jsonPart.partial, quizDocument(guide), 0644);
 
   report(progress, "Compilando documento PDF...", "Renderizando manual ilustrado en alta resolución (A4)", 75);
   ExportResult result;
-  const std::string pdf = JoinPath(guideDir, "guia_paso_a_paso.pdf");
-  if (Error err = renderHTMLFileToPDF(ctx, guideHTML, pdf, guide.title, locateBrowser_)) {
+  if (Error err = renderHTMLFileToPDF(ctx, guidePart.partial, pdfPart.partial, guide.title, locateBrowser_)) {
     result.pdf_generated = false;
     result.warning = fmt::sprintf(
         "No se pudo generar el PDF automáticamente (%s). Puedes abrir guia_paso_a_paso.html e imprimir a PDF.",
         err.text());
   } else {
+    pdfPart.written = true;
     result.pdf_generated = true;
     result.pdf_path = pdf;
+  }
+  // A stopped export is not a package without its PDF: nothing of it stays.
+  if (ctx.Done()) return base::Errorf("exportación de la guía detenida: %w", ctx.Err());
+
+  for (auto& p : parts) {
+    if (!p.written) continue;
+    if (Error err = base::RenameOver(p.partial, p.final)) {
+      if (&p == &guidePart) return base::Errorf("no se pudo guardar guia_paso_a_paso.html: %w", err);
+      if (&p == &quizPart) return base::Errorf("no se pudo guardar quiz_interactivo.html: %w", err);
+      if (&p == &pdfPart) {
+        result.pdf_generated = false;
+        result.pdf_path.clear();
+        result.warning = fmt::sprintf(
+            "No se pudo generar el PDF automáticamente (%s). Puedes abrir guia_paso_a_paso.html e imprimir a PDF.",
+            err.text());
+      }
+    }
   }
   result.guide_html_path = guideHTML;
   result.quiz_html_path = quizHTML;

@@ -33,8 +33,7 @@ base::Error extractFrame(const base::Context& ctx, const std::string& ffmpegPath
   // format), and the frame replaces the target only once it exists: a moment
   // past the end of the video exits 0 without writing anything, and the
   // screenshot taken before must then neither pass for the new one nor be lost.
-  const std::string partial = base::JoinPath(base::DirName(outputPath), ".partial-" + base::BaseName(outputPath));
-  (void)base::RemoveFile(partial);
+  const std::string partial = base::TempSiblingPath(outputPath);
   auto run = base::RunCombined(ctx, ffmpegPath, extractFrameArgs(videoPath, partial, seconds));
   base::Error err;
   if (!run.ok()) {

@@ -2,7 +2,12 @@
 
 #include <fmt/printf.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 
 #include "base/files.h"
@@ -93,6 +98,45 @@ std::string fileURL(const std::string& absolutePath) {
   return url;
 }
 
+std::string pdfProfilePrefix() { return fmt::format("{}{}-", kPdfProfilePrefix, static_cast<long>(::getpid())); }
+
+namespace {
+
+bool processAlive(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
+// The studio that made a profile, from its name; 0 for names without one.
+long profileOwner(const std::string& name) {
+  const std::string rest = name.substr(std::string(kPdfProfilePrefix).size());
+  size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string::npos) return 0;
+  long pid = 0;
+  for (size_t i = 0; i < dash; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(rest[i]))) return 0;
+    pid = pid * 10 + (rest[i] - '0');
+    if (pid > 1 << 30) return 0;
+  }
+  return pid;
+}
+
+}  // namespace
+
+int RemoveStalePdfProfiles(const std::string& tempDir, std::chrono::system_clock::time_point before) {
+  int removed = 0;
+  for (const auto& name : base::ListDir(tempDir)) {
+    if (!base::StartsWith(name, kPdfProfilePrefix)) continue;
+    const std::string path = base::JoinPath(tempDir, name);
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    const auto modified = std::chrono::system_clock::from_time_t(st.st_mtim.tv_sec);
+    if (modified >= before) continue;
+    // Headless Chromium leaves no "SingletonLock" in its profile, so the
+    // owner is known only by the name.
+    if (processAlive(profileOwner(name))) continue;
+    if (!base::RemoveAll(path)) ++removed;
+  }
+  return removed;
+}
+
 namespace {
 
 // Removes the temporary profile on every way out of the print.
@@ -116,7 +160,7 @@ base::Error renderHTMLFileToPDF(const base::Context& ctx, const std::string& htm
                                 const std::string& title,
                                 const std::function<base::Result<std::string>()>& locate) {
   TRY(std::string browserPath, locate());
-  TRY(std::string profile, base::MakeTempDir("korvel-pdf-"));
+  TRY(std::string profile, base::MakeTempDir(pdfProfilePrefix()));
   TempFolder profileGuard{profile};
 
   cdp::LaunchOptions launch;

@@ -2,6 +2,7 @@
 // Chromium-family browser over its DevTools pipe with a throw-away profile.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +27,15 @@ base::Result<std::string> findHeadlessBrowserIn(const std::string& pathEnv, cons
 base::Error renderHTMLFileToPDF(const base::Context& ctx, const std::string& htmlPath, const std::string& pdfPath,
                                 const std::string& title,
                                 const std::function<base::Result<std::string>()>& locate = findHeadlessBrowser);
+
+// The browser profiles of the prints live in the temporary folder as
+// "korvel-pdf-<studio pid>-XXXXXX", so a later studio can tell whose they are.
+inline constexpr const char* kPdfProfilePrefix = "korvel-pdf-";
+std::string pdfProfilePrefix();  // with this process's id
+// Removes the print profiles in `tempDir` that a dead run left: older than
+// `before` and not named after a process that is still alive. Answers how
+// many were removed.
+int RemoveStalePdfProfiles(const std::string& tempDir, std::chrono::system_clock::time_point before);
 
 // The pieces of the print, pure so they can be checked as they are.
 std::vector<cdp::Switch> pdfBrowserSwitches();

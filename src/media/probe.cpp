@@ -87,9 +87,15 @@ bool hasAudioStream(const base::Context& ctx, const std::string& ffmpeg, const s
 }
 
 base::Error GenerateProxy(const base::Context& ctx, const std::string& input, const std::string& output) {
-  auto run = base::RunCombined(ctx, kProgram, proxyArgs(input, output));
-  if (!run.ok()) return base::Errorf("error generando proxy IA: %w (%s)", run.error(), run.value());
-  return {};
+  // Written beside and renamed when whole: a half proxy must never be uploaded
+  // as if it were the recording.
+  const std::string partial = base::TempSiblingPath(base::AbsPath(output));
+  auto run = base::RunCombined(ctx, kProgram, proxyArgs(base::AbsPath(input), partial));
+  if (!run.ok()) {
+    (void)base::RemoveFile(partial);
+    return base::Errorf("error generando proxy IA: %w (%s)", run.error(), run.value());
+  }
+  return base::RenameOver(partial, output);
 }
 
 double fileSizeMB(const std::string& path) {

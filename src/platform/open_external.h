@@ -13,7 +13,8 @@ namespace korvel::platform {
 // The program that opens targets with the user's default handler.
 inline constexpr const char* kDesktopOpener = "xdg-open";
 
-// Starts the opener on `target` without waiting; only a failure to start it
+// Starts the opener on `target` (an absolute path, or an http/https address)
+// without waiting; anything else is refused, and only a failure to start it
 // is reported.
 base::Error OpenExternal(const std::string& target);
 

@@ -224,9 +224,9 @@ test('a running voice job stops from the overlay', async (t) => {
 test('pace pills: 3.25 s of voice on a 2 s step speeds up to 1.32x or pauses 1.4 s', async (t) => {
   if (!needs(t, 'LoadProjectDub', 'SaveProjectDub', 'ListProjectDubs')) return;
   const dub = await studio.call('LoadProjectDub', project.project_dir, 'en');
-  // Any existing file stands for a clip of the stated length.
-  dub.segments[0] = { ...dub.segments[0], start_sec: 0, end_sec: 2, audio_path: studio.info.video, audio_dur_sec: 3.25 };
-  dub.segments[1] = { ...dub.segments[1], start_sec: 2, end_sec: 4, audio_path: studio.info.video, audio_dur_sec: 2.03 };
+  // Any existing file of the project stands for a clip of the stated length.
+  dub.segments[0] = { ...dub.segments[0], start_sec: 0, end_sec: 2, audio_path: project.raw_video_path, audio_dur_sec: 3.25 };
+  dub.segments[1] = { ...dub.segments[1], start_sec: 2, end_sec: 4, audio_path: project.raw_video_path, audio_dur_sec: 2.03 };
   await studio.call('SaveProjectDub', dub);
   await page().selectOption('#dub-sync', 'fit_speed');
   await page().click('#dub-versions .dub-version[data-code="en"]');

@@ -188,6 +188,13 @@ export async function startStudio({ display = false, demo = false } = {}) {
         { timeout: 30000 },
       );
     },
+    // The script of the open project, made by the cloud's analysis from the script panel.
+    async analyzeInPage() {
+      await studio.openPanel('script');
+      await page.click('#btn-analyze');
+      await page.waitForSelector('#segments .segment-card', { timeout: 120000 });
+      await page.waitForSelector('#loading-overlay', { state: 'hidden', timeout: 30000 });
+    },
     async stop() {
       if (process.env.KORVEL_E2E_SHOW_CONSOLE) console.log(consoleErrors.join('\n'));
       await browser.close().catch(() => {});

@@ -18,10 +18,7 @@ before(async () => {
   await studio.connectWithDemoCode();
   await studio.importFixtureVideo();
   // A script with its voices, as the script panel makes it.
-  await studio.openPanel('script');
-  await page.click('#btn-analyze');
-  await page.waitForSelector('#segments .segment-card', { timeout: 120000 });
-  await page.waitForSelector('#loading-overlay', { state: 'hidden', timeout: 30000 });
+  await studio.analyzeInPage();
   await page.click('#btn-voice-all');
   await page.waitForFunction(
     () => {

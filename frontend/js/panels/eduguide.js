@@ -3,7 +3,7 @@
 // export the guide package. The guide being edited lives in state.eduGuide and
 // is changed in place by the editor's fields.
 import { call } from '../bridge.js';
-import { reportError, showLoading, toast, withOverlay } from '../feedback.js';
+import { cancelJob, reportError, showLoading, toast, withOverlay } from '../feedback.js';
 import { refreshUi, registerPanel, setBanner } from '../nav.js';
 import { importVideoFile, listProjects, onProjectsListed, selectProject } from '../projects.js';
 import { state } from '../state.js';
@@ -510,7 +510,12 @@ async function exportGuide() {
     return;
   }
   collectFields();
-  showLoading('Exportando Guía PDF + Quiz Interactivo...', 'Compilando documento PDF en alta resolución y generando Quiz HTML5');
+  showLoading(
+    'Exportando Guía PDF + Quiz Interactivo...',
+    'Compilando documento PDF en alta resolución y generando Quiz HTML5',
+    undefined,
+    cancelJob,
+  );
   let result;
   try {
     result = await withOverlay(() =>

@@ -2,7 +2,7 @@
 // effect badges, the render request, the final preview, and the publication
 // form with its destination, format, date and social accounts.
 import { call } from '../bridge.js';
-import { reportError, showLoading, toast, withOverlay } from '../feedback.js';
+import { cancelJob, reportError, showLoading, toast, withOverlay } from '../feedback.js';
 import { refreshUi, registerPanel } from '../nav.js';
 import { listProjects, onProjectSelected, onScriptLoaded, setFinalPreview } from '../projects.js';
 import { state } from '../state.js';
@@ -255,6 +255,8 @@ async function render() {
   showLoading(
     'Renderizando video HD local...',
     'FFmpeg está sincronizando narración, pausas suaves y subtítulos en tu PC',
+    undefined,
+    cancelJob,
   );
   let result;
   try {

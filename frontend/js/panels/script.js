@@ -2,7 +2,7 @@
 // description and segments, and voicing all segments or one, after which the
 // script is saved with its clips.
 import { call } from '../bridge.js';
-import { reportError, showLoading, toast, withOverlay } from '../feedback.js';
+import { cancelJob, reportError, showLoading, toast, withOverlay } from '../feedback.js';
 import { refreshUi } from '../nav.js';
 import { listProjects, onScriptLoaded } from '../projects.js';
 import { state } from '../state.js';
@@ -113,7 +113,12 @@ async function analyze() {
     return;
   }
   output('Enviando proxy liviano a KORVEL Cloud para análisis con Gemini...');
-  showLoading('Analizando grabación con IA...', 'Gemini está observando el video y redactando el guion paso a paso');
+  showLoading(
+    'Analizando grabación con IA...',
+    'Gemini está observando el video y redactando el guion paso a paso',
+    undefined,
+    cancelJob,
+  );
   let script;
   try {
     script = await withOverlay(() =>
@@ -144,7 +149,7 @@ async function voice(ids) {
   const chosen = ids ? state.segments.filter((s) => ids.includes(s.id)) : state.segments;
   const count = chosen.length;
   output(`Generando voz para ${count} segmento(s)...`);
-  showLoading('Generando narración con IA...', `Sintetizando ${count} segmento(s) de audio con Gemini`);
+  showLoading('Generando narración con IA...', `Sintetizando ${count} segmento(s) de audio con Gemini`, undefined, cancelJob);
   const dir = state.projectDir;
   let tts;
   try {

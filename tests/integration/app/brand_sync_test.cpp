@@ -90,7 +90,7 @@ class BrandSyncTest : public FlowsFixture {
     k.brand_name = "Local";
     k.tagline = "Lema local";
     k.primary_color = "#112233";
-    k.logo_path = "/home/ana/logo-local.png";
+    k.logo_path = base::JoinPath(config::BrandAssetsDir(), "logo-local.png");
     k.watermark_position = "bottom-left";
     k.watermark_opacity = 0.5;
     k.intro_enabled = true;

@@ -15,6 +15,9 @@
 #include "../../unit/app/home_fixture.h"
 #include "api/client.h"
 #include "app/app.h"
+#include "app/workspace.h"
+#include "base/files.h"
+#include "recorder/event_log.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
 #include "support/cloud_dev_controls.h"
@@ -106,6 +109,16 @@ class FlowsFixture : public HomeFixture {
     ASSERT_TRUE(status->connected);
   }
 
+  // One recorded project "20250114-093000": a 160×90 recording of `seconds`
+  // (with a tone when asked) and an empty click log.
+  void recordProject(double seconds, bool withSound = false) {
+    project = base::JoinPath(projects, "20250114-093000");
+    ASSERT_FALSE(base::MkdirAll(project));
+    testing::MakeTestVideo(file(kRawCaptureFile), seconds, 160, 90, withSound);
+    ASSERT_FALSE(recorder::SaveEventLog(file(kEventsFile), 160, 90, 30, {}));
+  }
+  std::string file(const std::string& name) const { return base::JoinPath(project, name); }
+
   // The requests the cloud received for `path`, oldest first.
   std::vector<base::Json> received(const std::string& path) {
     std::vector<base::Json> out;
@@ -116,6 +129,7 @@ class FlowsFixture : public HomeFixture {
   }
 
   testing::CloudDevServer cloud;
+  std::string project;  // set by recordProject
   EventShell shell;
   std::shared_ptr<api::Client> client;
   std::unique_ptr<App> app;

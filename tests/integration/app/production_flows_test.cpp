@@ -31,14 +31,9 @@ class AnalysisTest : public FlowsFixture {
   void SetUp() override {
     FlowsFixture::SetUp();
     connect();
-    project = base::JoinPath(projects, "20250114-093000");
-    ASSERT_FALSE(base::MkdirAll(project));
-    testing::MakeTestVideo(base::JoinPath(project, kRawCaptureFile), 2.0, 160, 90);
-    ASSERT_FALSE(recorder::SaveEventLog(base::JoinPath(project, kEventsFile), 160, 90, 30, {}));
+    recordProject(2.0);
     shell.clearEvents();
   }
-  std::string file(const char* name) const { return base::JoinPath(project, name); }
-  std::string project;
 };
 
 TEST_F(AnalysisTest, AnExistingProxyIsUploadedAsItIs) {

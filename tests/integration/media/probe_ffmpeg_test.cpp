@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "base/context.h"
 #include "base/files.h"
@@ -105,6 +108,31 @@ TEST(GenerateProxy, CanceledContextStopsIt) {
   ASSERT_TRUE(err);
   EXPECT_TRUE(err.isCanceled()) << err.text();
   EXPECT_EQ(err.text().rfind("error generando proxy IA: ", 0), 0u) << err.text();
+}
+
+TEST(GenerateProxy, StoppedWhileWritingLeavesTheOldProxyAndNoTemporary) {
+  testing::TempDir dir;
+  const std::string input = dir.file("raw_capture.mp4");
+  testing::MakeTestVideo(input, 30.0, 640, 360, false);
+  const std::string proxy = dir.file("proxy_ai.mp4");
+  testing::WriteFile(proxy, "old proxy");
+  auto [ctx, cancel] = base::Context::WithCancel(bg());
+  // Stopped once FFmpeg has started writing beside the proxy.
+  std::thread stopper([&, cancel = cancel] {
+    for (int i = 0; i < 2000; ++i) {
+      bool writing = false;
+      for (const auto& name : base::ListDir(dir.path())) writing = writing || base::IsAtomicTempName(name);
+      if (writing) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    cancel();
+  });
+  base::Error err = GenerateProxy(ctx, input, proxy);
+  stopper.join();
+  ASSERT_TRUE(err);
+  EXPECT_TRUE(err.isCanceled()) << err.text();
+  EXPECT_EQ(testing::ReadFileOrEmpty(proxy), "old proxy") << "a half proxy replaced the whole one";
+  EXPECT_EQ(base::ListDir(dir.path()), (std::vector<std::string>{"proxy_ai.mp4", "raw_capture.mp4"}));
 }
 
 TEST(MeasureWavDuration, FFmpegMadeClip) {

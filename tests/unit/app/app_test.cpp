@@ -206,18 +206,21 @@ TEST_F(AppTest, FloatingBarAndBackLeavesTheStudioWindow) {
   EXPECT_THAT(shell.ops, ElementsAre("minimise", "unminimise"));
 }
 
-TEST_F(AppTest, OpensFoldersAndFilesAsGiven) {
+TEST_F(AppTest, OpensFoldersAndFilesOfTheProjects) {
   start();
   EXPECT_TRUE(app->OpenFolder("").ok());
   EXPECT_TRUE(app->PlayVideo("").ok());
   EXPECT_TRUE(app->OpenLocalFile("   ").ok());
   EXPECT_THAT(shell.ops, IsEmpty());
-  EXPECT_TRUE(app->OpenFolder("/v/p 1").ok());
-  EXPECT_TRUE(app->PlayVideo("/v/p 1/tutorial_final.mp4").ok());
-  EXPECT_TRUE(app->OpenLocalFile(" /v/guia.html").ok());  // the untrimmed path is opened
-  EXPECT_THAT(shell.ops, ElementsAre("open /v/p 1", "open /v/p 1/tutorial_final.mp4", "open  /v/guia.html"));
+  const std::string dir = makeProject("p 1");
+  testing::WriteFile(base::JoinPath(dir, "tutorial_final.mp4"), "v");
+  testing::WriteFile(base::JoinPath(dir, "guide", "guia.html"), "<html>");
+  EXPECT_TRUE(app->OpenFolder(dir).ok());
+  EXPECT_TRUE(app->PlayVideo(base::JoinPath(dir, "tutorial_final.mp4")).ok());
+  EXPECT_TRUE(app->OpenLocalFile(base::JoinPath(dir, "guide/./guia.html")).ok());  // opened as its clean path
+  EXPECT_THAT(shell.ops, ElementsAre("open " + dir, "open " + dir + "/tutorial_final.mp4", "open " + dir + "/guide/guia.html"));
   openError = base::Error("exec: \"xdg-open\": executable file not found in $PATH");
-  EXPECT_EQ(app->OpenFolder("/v").text(), openError.text());
+  EXPECT_EQ(app->OpenFolder(dir).text(), openError.text());
 }
 
 TEST_F(AppTest, ProgressBecomesOneEvent) {

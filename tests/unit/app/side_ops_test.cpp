@@ -195,7 +195,7 @@ TEST_F(SideOpsTest, ADubbingJobCancelsThePreviousAndForgetsOnlyItsOwnCancel) {
     if (name == kEventProgress) app->setCancelDubbing([this] { shell.log("cancel newer job"); });
   });
   dubbing::TranslateRequest req;
-  req.project_dir = home.file("sin-guion");
+  req.project_dir = base::JoinPath(projects, "sin-guion");
   req.target_language = "fr";
   ASSERT_FALSE(base::MkdirAll(req.project_dir));
   auto dub = app->TranslateProjectDub(req);

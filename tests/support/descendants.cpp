@@ -1,0 +1,71 @@
+#include "support/descendants.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace korvel::testing {
+
+namespace {
+
+struct ProcInfo {
+  int ppid = 0;
+  char state = '?';
+};
+
+std::map<int, ProcInfo> readProcs() {
+  std::map<int, ProcInfo> procs;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream f(it->path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 4 >= stat.size()) continue;
+    ProcInfo info;
+    info.state = stat[close + 2];
+    info.ppid = std::atoi(stat.c_str() + close + 4);
+    procs[std::stoi(name)] = info;
+  }
+  return procs;
+}
+
+}  // namespace
+
+std::set<int> LivingDescendants() {
+  const auto procs = readProcs();
+  std::set<int> found;
+  std::vector<int> frontier{static_cast<int>(::getpid())};
+  while (!frontier.empty()) {
+    int parent = frontier.back();
+    frontier.pop_back();
+    for (const auto& [pid, info] : procs) {
+      if (info.ppid == parent && found.insert(pid).second) frontier.push_back(pid);
+    }
+  }
+  std::set<int> living;
+  for (int pid : found) {
+    if (procs.at(pid).state != 'Z') living.insert(pid);
+  }
+  return living;
+}
+
+std::set<int> WaitNoDescendantsBut(const std::set<int>& kept, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    std::set<int> left;
+    for (int pid : LivingDescendants()) {
+      if (!kept.count(pid)) left.insert(pid);
+    }
+    if (left.empty() || std::chrono::steady_clock::now() >= until) return left;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+}  // namespace korvel::testing
