@@ -145,13 +145,17 @@ TEST_F(ServiceTest, TwoPausesAndAStopMakeThreeSegmentsPerSourceJoinedInOrder) {
   join("capture_concat.txt", "raw_capture.mp4", "capture_seg_", ".mp4");
   join("mic_concat.txt", "track_mic.m4a", "mic_seg_", ".m4a");
   join("sys_concat.txt", "track_system.m4a", "sys_seg_", ".m4a");
-  want.push_back("-y -i " + seg("raw_capture.mp4") +
-                 " -vf fps=2,scale=-2:480 -an -c:v libx264 -crf 30 -preset veryfast -pix_fmt yuv420p " +
-                 seg("proxy_ai.mp4"));
+  // The proxy is written beside its final name and renamed when whole.
+  const std::string proxyArgs = "-y -i " + seg("raw_capture.mp4") +
+                                " -vf fps=2,scale=-2:480 -an -c:v libx264 -crf 30 -preset veryfast -pix_fmt yuv420p ";
   // The sources of one segment start side by side, so their lines may come in
   // any order; segments follow each other, and the joins run one at a time.
   auto got = calls();
-  ASSERT_EQ(got.size(), want.size());
+  ASSERT_EQ(got.size(), want.size() + 1);
+  const std::string proxyCall = got.back();
+  got.pop_back();
+  EXPECT_EQ(proxyCall.rfind(proxyArgs + seg(".proxy_ai.mp4.tmp-"), 0), 0u) << proxyCall;
+  EXPECT_TRUE(base::EndsWith(proxyCall, ".mp4")) << proxyCall;
   for (size_t first = 0; first < 9; first += 3) {
     std::vector<std::string> a(got.begin() + first, got.begin() + first + 3);
     std::vector<std::string> b(want.begin() + first, want.begin() + first + 3);
