@@ -71,6 +71,9 @@ test('connect, record with clicks, script, voices, render, play and publish in t
   await win.screenshot('webkit-road-script');
 
   await win.openPanel('publish');
+  // The three clicks made while recording are focal points of the zoom.
+  const focal = await win.text('#zoom-badge');
+  assert.ok(parseInt(focal, 10) >= 3, focal);
   await win.setChecked('#opt-burn-subs', true);
   await win.setChecked('#opt-zoom', true);
   await win.click('#btn-render');
