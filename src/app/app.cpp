@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "api/client.h"
+#include "app/recovery.h"
 #include "app/workspace.h"
 #include "base/files.h"
 #include "base/text.h"
@@ -32,7 +33,9 @@ App::App(config::Store cfg, std::shared_ptr<api::Client> client, std::shared_ptr
       renderer_(std::move(renderer)),
       effects_(std::move(effects)) {}
 
-App::~App() = default;
+App::~App() {
+  if (recovery_.joinable()) recovery_.join();
+}
 
 std::optional<base::Context> App::shellContext() const {
   std::lock_guard<std::mutex> lock(ctx_mu_);
@@ -44,13 +47,40 @@ void App::startup(const base::Context& ctx) {
     std::lock_guard<std::mutex> lock(ctx_mu_);
     ctx_ = ctx;
   }
+  recorder_->setOnSessionEnded(
+      [this](const base::Error& why, const base::Result<recorder::RecordingResult>& kept) { recordingEnded(why, kept); });
+  // Finishing a killed recording (joins and a proxy) must not hold the window.
+  if (!recovery_.joinable()) recovery_ = std::thread([this, ctx] { recoverRecordings(ctx); });
   auto state = cfg_.Load();
   if (!state.ok()) return;  // unreadable settings: stay disconnected
   if (state->connected()) client_->Configure(state->tenant_url, state->access_token);
 }
 
+void App::recoverRecordings(const base::Context& ctx) {
+  auto projects = config::ProjectsDir();
+  if (!projects.ok()) return;
+  for (const auto& message : recoverInterruptedRecordings(ctx, projects.value())) {
+    {
+      std::lock_guard<std::mutex> lock(job_mu_);
+      recoveryNotice_ = recoveryNotice_.empty() ? message : recoveryNotice_ + " · " + message;
+    }
+    base::Json payload = base::Json::object();
+    payload["message"] = message;
+    emitEvent(kEventRecordingRecovered, payload);
+  }
+}
+
+void App::recordingEnded(const base::Error& why, const base::Result<recorder::RecordingResult>& kept) {
+  clearHotkeys();
+  base::Json payload = base::Json::object();
+  payload["error"] = kept.ok() ? why.text() : why.text() + "; no quedó nada que reproducir";
+  payload["result"] = kept.ok() ? kept->toJson() : base::Json(nullptr);
+  emitEvent(kEventRecordingEnded, payload);
+}
+
 void App::shutdown(const base::Context&) {
   stopAutopilotJob();
+  if (recovery_.joinable()) recovery_.join();  // a recovery still running is let finish
   base::CancelFunc cancelDubbing;
   {
     std::lock_guard<std::mutex> lock(job_mu_);
@@ -73,6 +103,12 @@ AppStatus App::GetStatus() {
   s.ffmpeg_path = media::DetectFFmpeg();
   s.ffmpeg_ready = !s.ffmpeg_path.empty();
   s.is_recording = recorder_->IsRecording();
+  {
+    // Said once: the first status after the recovery carries it.
+    std::lock_guard<std::mutex> lock(job_mu_);
+    s.recovered_recording = std::move(recoveryNotice_);
+    recoveryNotice_.clear();
+  }
   return s;
 }
 

@@ -12,6 +12,7 @@ base::Json AppStatus::toJson() const {
   base::put(j, "ffmpeg_ready", ffmpeg_ready);
   base::put(j, "ffmpeg_path", ffmpeg_path);
   base::put(j, "is_recording", is_recording);
+  base::putOmitEmpty(j, "recovered_recording", recovered_recording);
   return j;
 }
 
@@ -26,6 +27,7 @@ base::Result<AppStatus> AppStatus::fromJson(const base::Json& j) {
   r.read("ffmpeg_ready", s.ffmpeg_ready);
   r.read("ffmpeg_path", s.ffmpeg_path);
   r.read("is_recording", s.is_recording);
+  r.read("recovered_recording", s.recovered_recording);
   return base::Result<AppStatus>(std::move(s), r.error());
 }
 

@@ -16,6 +16,8 @@ struct AppStatus {
   bool ffmpeg_ready = false;
   std::string ffmpeg_path;
   bool is_recording = false;
+  // Once, after an interrupted recording was finished at start; else empty (omitted).
+  std::string recovered_recording;
 
   base::Json toJson() const;
   static base::Result<AppStatus> fromJson(const base::Json& j);

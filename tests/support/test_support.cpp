@@ -57,4 +57,17 @@ void MakeTestWav(const std::string& path, double seconds, int rate) {
 std::string BuildDir() { return KORVEL_BINARY_DIR; }
 std::string SourceDir() { return KORVEL_SOURCE_DIR; }
 
+std::vector<int> RunningProcessesMentioning(const std::string& text) {
+  std::vector<int> out;
+  for (const auto& name : base::ListDir("/proc")) {
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = ReadFileOrEmpty("/proc/" + name + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z') continue;
+    const std::string cmdline = ReadFileOrEmpty("/proc/" + name + "/cmdline");
+    if (cmdline.find(text) != std::string::npos) out.push_back(std::stoi(name));
+  }
+  return out;
+}
+
 }  // namespace korvel::testing

@@ -32,6 +32,10 @@ void MakeTestVideo(const std::string& path, double seconds, int w = 320, int h =
 // A mono WAV tone of `seconds` at `rate` Hz.
 void MakeTestWav(const std::string& path, double seconds, int rate = 24000);
 
+// The running (not zombie) processes whose command line holds `text` in
+// one of its arguments, read from /proc.
+std::vector<int> RunningProcessesMentioning(const std::string& text);
+
 // The build folder and the source folder of the project.
 std::string BuildDir();
 std::string SourceDir();
