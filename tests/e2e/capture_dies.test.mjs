@@ -69,3 +69,28 @@ test('a capture that dies ends the REC state, shows the error and keeps the reco
   // The studio agrees: nothing is recording, and a new start is not refused.
   assert.equal((await studio.call('GetStatus')).is_recording, false);
 });
+
+test('a page reloaded during a recording can still stop it', async (t) => {
+  const missing = await studio.missing('StartRecording', 'StopRecording');
+  if (missing.length) {
+    t.skip(`pending: ${missing.join(', ')} not in the studio's method table yet`);
+    return;
+  }
+  const { page } = studio;
+  await studio.openPanel('record');
+  await page.uncheck('#opt-countdown');
+  await page.uncheck('#opt-floating');
+  await page.click('#btn-rec-start');
+  await page.waitForFunction(() => document.getElementById('rec-pill').textContent === 'GRABANDO EN VIVO', null, {
+    timeout: 30000,
+  });
+  await page.reload();
+  await studio.openPanel('record');
+  await page.waitForFunction(() => !document.getElementById('btn-rec-stop').disabled, null, { timeout: 30000 });
+  assert.equal(await page.textContent('#rec-pill'), 'GRABANDO EN VIVO');
+  assert.equal(await page.isDisabled('#btn-rec-start'), true);
+  await page.click('#btn-rec-stop');
+  await page.waitForSelector('#record-result:not([hidden])', { timeout: 120000 });
+  assert.equal(await page.textContent('#rec-pill'), 'Grabación finalizada');
+  assert.equal((await studio.call('GetStatus')).is_recording, false);
+});

@@ -300,6 +300,23 @@ async function recordingEnded(payload) {
   }
 }
 
+// A page opened (or reloaded) while the studio records takes the recording
+// over: it can be stopped from here. Its clock restarts, as the page cannot
+// know how long it has run.
+function adoptRecording(status) {
+  if (!status.is_recording || rec.active) return;
+  rec.active = true;
+  rec.paused = false;
+  rec.accumulatedMs = 0;
+  rec.stretchStart = Date.now();
+  clearInterval(rec.timer);
+  rec.timer = setInterval(tick, 400);
+  tick();
+  setPauseLabels(false);
+  setPill('GRABANDO EN VIVO');
+  setControls({ start: false, pause: true, stop: true });
+}
+
 // Told once: a recording the studio could not finish was finished at start.
 const recoveryShown = new Set();
 function recoveryNotice(message) {
@@ -373,7 +390,10 @@ export function initRecord() {
   $('btn-refresh-projects').addEventListener('click', () => listProjects());
   on('studio:recording:ended', recordingEnded);
   on('studio:recording:recovered', (p) => recoveryNotice(p && p.message));
-  onStatus((status) => recoveryNotice(status.recovered_recording));
+  onStatus((status) => {
+    recoveryNotice(status.recovered_recording);
+    adoptRecording(status);
+  });
   setControls({ start: true, pause: false, stop: false });
   setPill('Listo para grabar');
   setTimers('00:00:00');
