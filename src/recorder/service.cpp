@@ -319,22 +319,19 @@ void Service::checkAuxiliaryLocked() {
   }
 }
 
+platform::ScreenSize Service::clickLogSizeLocked() {
+  if (clickTracker_) return {clickTracker_->width(), clickTracker_->height()};
+  return desktop().PrimaryScreenSize();
+}
+
 void Service::writeJournalLocked() {
   SessionJournal j;
   j.pid = static_cast<int>(::getpid());
   j.updated_at = wallSeconds();
   j.fps = opts_.fps;
-  if (clickTracker_) {
-    j.screen_width = clickTracker_->width();
-    j.screen_height = clickTracker_->height();
-  } else if (hasBounds_) {
-    j.screen_width = bounds_.W;
-    j.screen_height = bounds_.H;
-  } else {
-    auto screen = desktop().PrimaryScreenSize();
-    j.screen_width = screen.width;
-    j.screen_height = screen.height;
-  }
+  const platform::ScreenSize area = clickLogSizeLocked();
+  j.screen_width = area.width;
+  j.screen_height = area.height;
   j.segments = baseNames(segments_);
   j.webcam_segments = baseNames(webcamSegs_);
   j.mic_segments = baseNames(micSegs_);
@@ -400,16 +397,12 @@ FinishPlan Service::takeSessionLocked() {
   FinishPlan plan;
   plan.dir = projectDir_;
   plan.fps = opts_.fps;
+  const platform::ScreenSize area = clickLogSizeLocked();
+  plan.screenWidth = area.width;
+  plan.screenHeight = area.height;
   if (clickTracker_) {
-    EventLog clicks = clickTracker_->Stop();
+    plan.events = clickTracker_->Stop().events;
     clickTracker_.reset();
-    plan.events = std::move(clicks.events);
-    plan.screenWidth = clicks.screen_width;
-    plan.screenHeight = clicks.screen_height;
-  } else {
-    auto screen = desktop().PrimaryScreenSize();
-    plan.screenWidth = screen.width;
-    plan.screenHeight = screen.height;
   }
   if (!paused_) {
     accumulatedDur_ += now() - segStartedAt_;

@@ -108,6 +108,8 @@ class Service {
   void noteMissingLocked(const std::string& source, const std::string& note);
   void checkAuxiliaryLocked();
   void writeJournalLocked();
+  // The area the click log is measured in: the tracker's, else the primary screen.
+  platform::ScreenSize clickLogSizeLocked();
   // Ends the session under the lock and answers what remains to be finished.
   FinishPlan takeSessionLocked();
   void watch(uint64_t session);

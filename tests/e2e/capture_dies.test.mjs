@@ -29,16 +29,28 @@ function processesMentioning(text) {
   return pids;
 }
 
-test('a capture that dies ends the REC state, shows the error and keeps the recording', async (t) => {
+// Starts a recording from the panel, without countdown; false (the test
+// skipped) when the studio cannot record yet.
+async function startFromPage(t, { floating }) {
   const missing = await studio.missing('StartRecording', 'StopRecording');
   if (missing.length) {
     t.skip(`pending: ${missing.join(', ')} not in the studio's method table yet`);
-    return;
+    return false;
   }
   const { page } = studio;
   await studio.openPanel('record');
   await page.uncheck('#opt-countdown');
+  await page.setChecked('#opt-floating', floating);
   await page.click('#btn-rec-start');
+  await page.waitForFunction(() => document.getElementById('rec-pill').textContent === 'GRABANDO EN VIVO', null, {
+    timeout: 30000,
+  });
+  return true;
+}
+
+test('a capture that dies ends the REC state, shows the error and keeps the recording', async (t) => {
+  if (!(await startFromPage(t, { floating: true }))) return;
+  const { page } = studio;
   await page.waitForSelector('#floating-bar:not([hidden])');
   await page.waitForFunction(() => document.getElementById('float-time').textContent >= '00:00:02', null, {
     timeout: 30000,
@@ -71,19 +83,8 @@ test('a capture that dies ends the REC state, shows the error and keeps the reco
 });
 
 test('a page reloaded during a recording can still stop it', async (t) => {
-  const missing = await studio.missing('StartRecording', 'StopRecording');
-  if (missing.length) {
-    t.skip(`pending: ${missing.join(', ')} not in the studio's method table yet`);
-    return;
-  }
+  if (!(await startFromPage(t, { floating: false }))) return;
   const { page } = studio;
-  await studio.openPanel('record');
-  await page.uncheck('#opt-countdown');
-  await page.uncheck('#opt-floating');
-  await page.click('#btn-rec-start');
-  await page.waitForFunction(() => document.getElementById('rec-pill').textContent === 'GRABANDO EN VIVO', null, {
-    timeout: 30000,
-  });
   await page.reload();
   await studio.openPanel('record');
   await page.waitForFunction(() => !document.getElementById('btn-rec-stop').disabled, null, { timeout: 30000 });

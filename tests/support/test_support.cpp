@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <fmt/format.h>
 
 #include "base/context.h"
@@ -56,6 +58,15 @@ void MakeTestWav(const std::string& path, double seconds, int rate) {
 
 std::string BuildDir() { return KORVEL_BINARY_DIR; }
 std::string SourceDir() { return KORVEL_SOURCE_DIR; }
+
+bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
 
 std::vector<int> RunningProcessesMentioning(const std::string& text) {
   std::vector<int> out;

@@ -182,6 +182,11 @@ async function startRecording() {
     reportError(err);
     return;
   }
+  showRecording();
+}
+
+// The recording state: the clock runs from now, Pause and Stop are offered.
+function showRecording() {
   rec.active = true;
   rec.paused = false;
   rec.accumulatedMs = 0;
@@ -305,16 +310,7 @@ async function recordingEnded(payload) {
 // know how long it has run.
 function adoptRecording(status) {
   if (!status.is_recording || rec.active) return;
-  rec.active = true;
-  rec.paused = false;
-  rec.accumulatedMs = 0;
-  rec.stretchStart = Date.now();
-  clearInterval(rec.timer);
-  rec.timer = setInterval(tick, 400);
-  tick();
-  setPauseLabels(false);
-  setPill('GRABANDO EN VIVO');
-  setControls({ start: false, pause: true, stop: true });
+  showRecording();
 }
 
 // Told once: a recording the studio could not finish was finished at start.

@@ -26,14 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 using Steady = std::chrono::steady_clock;
 
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
-  const auto end = Steady::now() + limit;
-  while (!done()) {
-    if (Steady::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+using testing::Eventually;
 
 class CaptureSurvivalTest : public HomeFixture {
  protected:
@@ -81,7 +74,7 @@ TEST_F(CaptureSurvivalTest, AKilledStudioLeavesNoCaptureAndItsRecordingIsFinishe
   auto started = base::Process::Start(ctx, KORVEL_RECORDING_STAND_IN, {xvfb->display()});
   ASSERT_TRUE(started.ok()) << started.error().text();
   auto& studio = started.value();
-  ASSERT_TRUE(eventually([&] { return studio->Output().find('\n') != std::string::npos || studio->Exited(); }));
+  ASSERT_TRUE(Eventually([&] { return studio->Output().find('\n') != std::string::npos || studio->Exited(); }, 60s));
   ASSERT_FALSE(studio->Exited()) << studio->Output();
   const std::string dir = base::TrimSpace(studio->Output());
   ASSERT_TRUE(base::IsDir(dir)) << dir;
@@ -97,7 +90,7 @@ TEST_F(CaptureSurvivalTest, AKilledStudioLeavesNoCaptureAndItsRecordingIsFinishe
 
   // The next start finishes it into an ordinary, listed project.
   startApp();
-  ASSERT_TRUE(eventually([&] { return shell.count(kEventRecordingRecovered) == 1; }));
+  ASSERT_TRUE(Eventually([&] { return shell.count(kEventRecordingRecovered) == 1; }, 60s));
   auto projects = app->ListProjects();
   ASSERT_TRUE(projects.ok()) << projects.error().text();
   ASSERT_EQ(projects->size(), 1u);
@@ -130,7 +123,7 @@ TEST_F(CaptureSurvivalTest, AScreenCaptureKilledMidRecordingEndsTheSessionAndKee
 
   ::kill(capture[0], SIGKILL);
   const auto killed = Steady::now();
-  ASSERT_TRUE(eventually([&] { return !app->GetStatus().is_recording; }));
+  ASSERT_TRUE(Eventually([&] { return !app->GetStatus().is_recording; }));
   const double noticed = std::chrono::duration<double>(Steady::now() - killed).count();
   EXPECT_LT(noticed, 1.0) << "the studio kept saying it was recording";
   RecordProperty("noticed_after_seconds", std::to_string(noticed));

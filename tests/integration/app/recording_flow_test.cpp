@@ -19,14 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(25ms);
-  }
-  return true;
-}
+using testing::Eventually;
 
 class RecordingFlowTest : public HomeFixture {
  protected:
@@ -102,7 +95,7 @@ TEST_F(RecordingFlowTest, HotkeysPauseResumeAndStopIntoAListedProject) {
   ASSERT_TRUE(dir.ok()) << dir.error().text();
   EXPECT_EQ(base::DirName(dir.value()), projects);
   EXPECT_TRUE(app->GetStatus().is_recording);
-  ASSERT_TRUE(eventually([&] { return base::PathExists(base::JoinPath(*dir, "capture_seg_001.mp4")); }));
+  ASSERT_TRUE(Eventually([&] { return base::PathExists(base::JoinPath(*dir, "capture_seg_001.mp4")); }));
   // Each segment was seen recording from its file being there until its
   // pause or stop was asked for.
   auto shown = std::chrono::steady_clock::now();
@@ -117,11 +110,11 @@ TEST_F(RecordingFlowTest, HotkeysPauseResumeAndStopIntoAListedProject) {
 
   seenRecording += secondsSince(shown);
   pressUntil("F9", kEventHotkeyPause, 1);
-  ASSERT_TRUE(eventually([&] { return app->recorder().IsPaused(); })) << "the page's pause";
+  ASSERT_TRUE(Eventually([&] { return app->recorder().IsPaused(); })) << "the page's pause";
   std::this_thread::sleep_for(300ms);
   pressUntil("F9", kEventHotkeyPause, 2);
-  ASSERT_TRUE(eventually([&] { return !app->recorder().IsPaused(); })) << "the page's resume";
-  ASSERT_TRUE(eventually([&] { return base::PathExists(base::JoinPath(*dir, "capture_seg_002.mp4")); }));
+  ASSERT_TRUE(Eventually([&] { return !app->recorder().IsPaused(); })) << "the page's resume";
+  ASSERT_TRUE(Eventually([&] { return base::PathExists(base::JoinPath(*dir, "capture_seg_002.mp4")); }));
   shown = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(700ms);
 

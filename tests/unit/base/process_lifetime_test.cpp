@@ -7,6 +7,7 @@
 
 #include "base/process.h"
 #include "cdp/process_tree.h"
+#include "support/test_support.h"
 
 using namespace korvel::base;
 using namespace std::chrono_literals;
@@ -15,16 +16,6 @@ namespace {
 
 bool running(int pid) { return korvel::cdp::StillRunning({pid}).count(pid) == 1; }
 
-// Polls `cond` until it holds or `limit` passes.
-template <typename Cond>
-bool within(std::chrono::milliseconds limit, Cond cond) {
-  auto end = Clock::now() + limit;
-  while (!cond()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -32,7 +23,7 @@ TEST(ProcessLifetime, AChildOfAnEndedThreadLivesWithTheStudioAndDiesWithIt) {
   auto started = Process::Start(Context::Background(), KORVEL_ORPHAN_PROBE, {});
   ASSERT_TRUE(started.ok()) << started.error().text();
   auto& studio = started.value();
-  ASSERT_TRUE(within(10s, [&] { return studio->Output().find('\n') != std::string::npos; }));
+  ASSERT_TRUE(korvel::testing::Eventually([&] { return studio->Output().find('\n') != std::string::npos; }, 10s));
   const int child = std::stoi(studio->Output());
 
   // The thread that started the child has ended; the child must not care.
@@ -41,7 +32,7 @@ TEST(ProcessLifetime, AChildOfAnEndedThreadLivesWithTheStudioAndDiesWithIt) {
 
   ::kill(studio->pid(), SIGKILL);
   studio->Wait();
-  EXPECT_TRUE(within(3s, [&] { return !running(child); })) << "sleep " << child << " outlived the killed studio";
+  EXPECT_TRUE(korvel::testing::Eventually([&] { return !running(child); }, 3s)) << "sleep " << child << " outlived the killed studio";
   ::kill(child, SIGKILL);  // no stray sleep if the check failed
 }
 

@@ -290,12 +290,7 @@ TEST_F(ServiceTest, StopEndsEverythingAndKeepsTheSegments) {
   ASSERT_FALSE(s.Stop());
 }
 
-// Waits for `cond`, polling; false after ten seconds.
-template <typename Cond>
-bool eventually(Cond cond) {
-  for (int i = 0; i < 1000 && !cond(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return cond();
-}
+using testing::Eventually;
 
 struct Ended {
   std::mutex mu;
@@ -336,7 +331,7 @@ TEST_F(ServiceTest, AScreenCaptureThatDiesEndsTheSessionAndKeepsWhatPlays) {
     EXPECT_FALSE(s.IsRecording());
     return;
   }
-  ASSERT_TRUE(eventually([&] { return ended.done(); }));
+  ASSERT_TRUE(Eventually([&] { return ended.done(); }));
   EXPECT_FALSE(s.IsRecording());
   EXPECT_EQ(ended.why,
             "la grabación se detuvo: la captura de pantalla terminó (av_interleaved_write_frame(): No space left on "
@@ -364,7 +359,7 @@ TEST_F(ServiceTest, ANearlyFullDiskRefusesTheStartAndStopsARecordingCleanly) {
   freeBytes = int64_t{2} * 1024 * 1024 * 1024;
   ASSERT_FALSE(s.Start(ctx, project, Options{}));
   freeBytes = 200 * 1024 * 1024;
-  ASSERT_TRUE(eventually([&] { return ended.done(); }));
+  ASSERT_TRUE(Eventually([&] { return ended.done(); }));
   EXPECT_FALSE(s.IsRecording());
   EXPECT_EQ(ended.why,
             "la grabación se detuvo porque el disco está casi lleno (quedan 200 MB libres); lo grabado se guardó");
