@@ -3,7 +3,7 @@
 
 #ifdef KORVEL_HAVE_APP
 #include "app/main_entry.h"
-int main() { return korvel::app::RunStudio(); }
+int main(int argc, char** argv) { return korvel::app::RunStudio(argc, argv); }
 #else
 int main() {
   std::puts("KORVEL Studio: the window arrives in a later build.");

@@ -1,6 +1,7 @@
 // The floating recording bar: while a recording runs with the floating option
-// only the bar shows, the window is reshaped around it by the studio, and the
-// whole bar is the window's drag handle (it has no title bar).
+// only the bar shows, the window is reshaped around it by the studio and docked
+// at the top edge in a strip the recording leaves out, and the whole bar is the
+// window's drag handle (it has no title bar; it slides along its strip).
 import { call } from './bridge.js';
 import { $ } from './util.js';
 

@@ -14,6 +14,7 @@ import { initHome } from './panels/home.js';
 import { initPublish } from './panels/publish.js';
 import { detectDevices, initRecord, refreshWindows, stopRecording, togglePause } from './panels/record.js';
 import { initScript, setVoices } from './panels/script.js';
+import { initValidationTexts } from './validation.js';
 
 window.addEventListener('error', (e) => {
   console.error('Error de interfaz:', e.error || e.message);
@@ -37,6 +38,7 @@ on('studio:hotkey:pause', () => togglePause());
 on('studio:hotkey:stop', () => stopRecording());
 
 buildNavigation();
+initValidationTexts();
 initFeedback();
 initHome();
 initConnect();

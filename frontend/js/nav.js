@@ -221,7 +221,7 @@ function computeBanners() {
       : {
           ...CONNECT_FIRST,
           detail:
-            'El Piloto Automático necesita tu tenant conectado para consultar el agente de IA en /api/studio/agent/step.',
+            'El Piloto Automático necesita tu tenant conectado para consultar al agente de IA de KORVEL Cloud.',
         },
   );
 }

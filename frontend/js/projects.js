@@ -174,6 +174,20 @@ export function setRawPreviews(path) {
   }
 }
 
+// The length of the recording in `video`, shown once its preview has read it
+// (a listing carries no duration); a newer selection wins.
+function showDurationOf(video) {
+  if (!video || !video.getAttribute('src')) return;
+  const src = video.src;
+  video.addEventListener(
+    'loadedmetadata',
+    () => {
+      if (video.src === src && Number.isFinite(video.duration)) setText('result-duration', `${fixed(video.duration, 1)} s`);
+    },
+    { once: true },
+  );
+}
+
 export function setFinalPreview(path) {
   const video = $('final-preview');
   if (!video) return;
@@ -193,12 +207,13 @@ export async function selectProject(p, { quiet = false } = {}) {
     has_system_track: !!p.has_system_track,
     clicks_count: p.clicks_count || 0,
   };
-  setText('result-duration', 'Listo');
+  setText('result-duration', '—');
   setText('result-raw-size', `${fixed(p.raw_size_mb, 1)} MB`);
   setText('result-proxy-size', `${fixed(p.proxy_size_mb, 2)} MB`);
   const result = $('record-result');
   if (result) result.hidden = false;
   setRawPreviews(state.rawVideoPath);
+  showDurationOf($('record-preview'));
   setFinalPreview(state.finalVideoPath);
   for (const fn of selectedHooks) fn(p);
 

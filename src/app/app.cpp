@@ -103,6 +103,7 @@ AppStatus App::GetStatus() {
   s.ffmpeg_path = media::DetectFFmpeg();
   s.ffmpeg_ready = !s.ffmpeg_path.empty();
   s.is_recording = recorder_->IsRecording();
+  s.demo_cloud_url = demoCloudURL;
   {
     // Said once: the first status after the recovery carries it.
     std::lock_guard<std::mutex> lock(job_mu_);

@@ -144,6 +144,8 @@ class App {
                                                    const std::vector<api::TTSSegmentInput>& segments);
   base::Result<render::AssembleResult> RenderSegmentedVideo(const render::AssembleRequest& req);
   base::Result<api::PublishResponse> PublishToKorvel(const api::PublishRequest& req);
+  // A local development cloud the page offers as a one-click demo (scripts/run.sh); "" in a real studio.
+  std::string demoCloudURL;
   // The wait before a failed narration step is tried again; none sleeps on the context.
   std::function<void(const base::Context&, std::chrono::milliseconds)> narrationRetryPause;
 

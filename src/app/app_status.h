@@ -16,6 +16,7 @@ struct AppStatus {
   bool ffmpeg_ready = false;
   std::string ffmpeg_path;
   bool is_recording = false;
+  std::string demo_cloud_url;  // the development cloud to offer as a demo; left out when empty
   // Once, after an interrupted recording was finished at start; else empty (omitted).
   std::string recovered_recording;
 

@@ -1,18 +1,27 @@
 #include "app/main_entry.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "api/client.h"
 #include "app/app.h"
 #include "app/bindings.h"
+#include "app/command_line.h"
+#include "app/job_log.h"
 #include "autopilot/runner.h"
+#include "base/log.h"
+#include "config/folders.h"
 #include "config/store.h"
 #include "dubbing/service.h"
 #include "embedded/frontend.h"
 #include "eduguide/generator.h"
 #include "platform/gtk_shell.h"
 #include "platform/headless_shell.h"
+#include "platform/single_instance.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
 
@@ -50,18 +59,66 @@ platform::AppOptions StudioOptions(App& app) {
   o.on_startup = [&app](const base::Context& ctx) { app.startup(ctx); };
   o.on_shutdown = [&app](const base::Context& ctx) { app.shutdown(ctx); };
   o.methods = BindMethods(app);
+  LogJobCalls(o.methods, LoggedJobs(), [](const std::string& line) { base::LogLine(line); });
   return o;
 }
 
-int RunStudio() {
+int RunStudio(int argc, char** argv) {
+  CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+  switch (cl.action) {
+    case CommandLine::Action::Help:
+      std::fputs(StudioUsage().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Version:
+      std::fputs(StudioVersionText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Error:
+      std::fprintf(stderr, "korvel-studio: %s\n\n%s", cl.error.c_str(), StudioUsage().c_str());
+      return 2;
+    case CommandLine::Action::Run:
+      break;
+  }
+
+  // One studio per settings folder (that is, per user): a second start brings
+  // the first window forward and ends.
+  auto runtimeDir = platform::RuntimeDir();
+  if (!runtimeDir.ok()) {
+    std::fprintf(stderr, "%s\n", runtimeDir.error().text().c_str());
+    return 1;
+  }
+  platform::SingleInstance::Outcome outcome{};
+  auto instance = platform::SingleInstance::Acquire(*runtimeDir, platform::InstanceName(config::AppConfigDir()), &outcome);
+  if (!instance.ok()) {
+    std::fprintf(stderr, "%s\n", instance.error().text().c_str());
+    return 1;
+  }
+  if (outcome == platform::SingleInstance::Outcome::RaisedRunning) {
+    std::puts("KORVEL Studio ya está abierto: se muestra su ventana.");
+    return 0;
+  }
+
   // A page or browser that goes away mid-answer must not end the process.
   std::signal(SIGPIPE, SIG_IGN);
+  // WebKit starts its remote inspector (a TCP port any local process could
+  // drive the page through) when these are set; only the test automation
+  // mode may have it.
+  if (!cl.automation) {
+    unsetenv("WEBKIT_INSPECTOR_SERVER");
+    unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+  }
   auto app = NewApp();
+  app->demoCloudURL = cl.demo_cloud;
   std::unique_ptr<platform::Shell> shell;
-  if (platform::GtkShell::OpenDisplay()) shell = std::make_unique<platform::GtkShell>();
+  if (platform::GtkShell::OpenDisplay()) shell = std::make_unique<platform::GtkShell>(cl.automation);
   else shell = std::make_unique<platform::HeadlessShell>();
   app->setShell(shell.get());
+  (*instance)->Listen([shell = shell.get()] {
+    shell->WindowUnminimise(base::Context::Background());
+    shell->WindowShow(base::Context::Background());
+  });
   base::Error err = shell->Run(StudioOptions(*app));
+  // No raise request may reach a shell that is gone.
+  instance->reset();
   if (err) {
     std::fprintf(stderr, "%s\n", err.text().c_str());
     return 1;

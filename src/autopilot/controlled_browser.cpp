@@ -31,7 +31,28 @@ std::vector<cdp::Switch> autopilotSwitches() {
   for (const char* own : {"start-maximized", "no-first-run", "no-default-browser-check", "disable-infobars"}) {
     s.push_back({own, ""});
   }
+  // The same name again replaces the standard value in place.
+  s.push_back({"disable-features", "site-per-process,Translate,TranslateUI"});
   return s;
+}
+
+base::Error disableTranslateOffer(const std::string& profileDir) {
+  const std::string dir = base::JoinPath(profileDir, "Default");
+  const std::string path = base::JoinPath(dir, "Preferences");
+  base::Json prefs = base::Json::object();
+  if (base::PathExists(path)) {
+    auto text = base::ReadFile(path);
+    if (!text.ok()) return text.error();
+    auto parsed = base::ParseJson(*text);
+    if (!parsed.ok() || !parsed->is_object()) return {};
+    prefs = std::move(parsed.value());
+  }
+  base::Json& translate = prefs["translate"];
+  if (!translate.is_object()) translate = base::Json::object();
+  if (translate.value("enabled", true) == false) return {};
+  translate["enabled"] = false;
+  RETURN_IF_ERROR(base::MkdirAll(dir, 0700));
+  return base::WriteFileAtomic(path, prefs.dump(), 0600);
 }
 
 const std::vector<std::string>& singletonFileNames() {
@@ -66,6 +87,7 @@ base::Result<std::unique_ptr<cdp::Browser>> launchOn(const base::Context& ctx, c
   opts.user_data_dir = userDataDir;
   opts.headless = false;
   opts.switches = autopilotSwitches();
+  (void)disableTranslateOffer(userDataDir);  // an offer more on screen is no reason to fail
   opts.switches.insert(opts.switches.end(), cfg.extraSwitches.begin(), cfg.extraSwitches.end());
   return cdp::Browser::Launch(ctx, opts);
 }

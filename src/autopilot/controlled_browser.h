@@ -25,8 +25,14 @@ inline constexpr const char* kTempProfilePrefix = "korvel-studio-browser-";
 base::Result<std::string> findBrowserBinary();
 
 // The client's standard switches plus the studio's own (maximised, no
-// first-run or default-browser prompts, no info bars).
+// first-run or default-browser prompts, no info bars, no translation offer:
+// everything the browser shows is in the recording).
 std::vector<cdp::Switch> autopilotSwitches();
+
+// Turns the browser's translation offer off in a profile's preferences
+// ("translate.enabled"), keeping every other preference. A preferences file
+// that cannot be read as JSON is left as it is.
+base::Error disableTranslateOffer(const std::string& profileDir);
 
 // The lock files a browser leaves in its profile.
 const std::vector<std::string>& singletonFileNames();

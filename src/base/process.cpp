@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "base/files.h"
+#include "base/log.h"
 
 extern char** environ;
 
@@ -385,6 +386,7 @@ Result<std::string> RunCombined(const Context& ctx, const std::string& program, 
   if (!started.ok()) return Result<std::string>(std::string(), started.error());
   auto& proc = started.value();
   Error err = proc->Wait();
+  if (err && err.kind() != ErrorKind::Canceled) LogFailedRun(program, args, err.text(), proc->Output());
   return Result<std::string>(proc->Output(), err);
 }
 

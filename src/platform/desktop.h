@@ -36,6 +36,15 @@ struct PointerButtons {
   bool right = false;
 };
 
+// One press of a mouse button, with the pointer's screen position read when
+// the press arrived.
+struct MousePress {
+  bool left = true;  // false: the right button
+  int x = 0;
+  int y = 0;
+  bool located = true;  // false when the position could not be read
+};
+
 enum class HotkeyKey { F9, F10 };
 
 struct HotkeyBinding {
@@ -63,12 +72,27 @@ class Desktop {
   // The first top-level window whose title is exactly `title`.
   virtual std::optional<WindowHandle> FindWindowByTitle(const std::string& title) = 0;
   virtual ScreenSize PrimaryScreenSize() = 0;
-  // Keeps a window out of screen capture where the system offers it.
+  // Keeps a window out of screen capture. Where the system cannot hide a
+  // window from a capture (X11), the window is remembered and the capture
+  // area leaves out what CaptureExcludedAreas answers for it.
   virtual void SetCaptureExcluded(WindowHandle w, bool excluded) = 0;
+  // The screen rectangles a capture must leave out to keep the excluded
+  // windows out of the picture: for each excluded window that is shown and
+  // docks in a strip it reserves (_NET_WM_STRUT_PARTIAL), that strip and the
+  // window itself. Empty where the system hides windows from capture itself.
+  virtual std::vector<WindowRect> CaptureExcludedAreas() = 0;
 
   virtual PointerButtons ButtonsDown() = 0;
   // False when the position cannot be read.
   virtual bool CursorPosition(int& x, int& y) = 0;
+
+  // Reports every press of the left or right button anywhere on the screen,
+  // however short, on a thread of its own with its own connection. The
+  // returned operation ends the loop and waits for it: once it returns,
+  // `onPress` is not running and never runs again (so it must not be called
+  // from `onPress`). Answers an empty function when the system cannot report
+  // presses; the caller then polls ButtonsDown.
+  virtual std::function<void()> RunMousePressLoop(std::function<void(const MousePress&)> onPress) = 0;
 
   // Registers the keys (no modifiers) on a thread of their own that runs its
   // own event loop, and calls `onHotkey` with the binding's id on that thread

@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -80,8 +81,11 @@ struct X11Desktop::Impl {
   Display* dpy = nullptr;
   Window root = 0;
   Atom clientList = 0, clientListStacking = 0, wmName = 0, utf8String = 0, wmState = 0,
-       wmStateHidden = 0, wmWindowType = 0, activeWindow = 0, supportingWmCheck = 0, icccmWmState = 0;
+       wmStateHidden = 0, wmWindowType = 0, activeWindow = 0, supportingWmCheck = 0, icccmWmState = 0,
+       strutPartial = 0, strut = 0;
   std::vector<Atom> toolTypes;
+  // Windows the studio asked to keep out of capture (guarded by the desktop's lock).
+  std::set<WindowHandle> captureExcluded;
 
   // Hotkey loops started from this desktop; each is asked to end and joined
   // when the desktop goes, so none outlives the connection it was given.
@@ -92,6 +96,11 @@ struct X11Desktop::Impl {
   };
   std::mutex hotkeyMu;
   std::vector<HotkeyThread> hotkeyThreads;
+
+  // Button-press loops; each is stopped and joined when the desktop goes, if
+  // its owner has not done so (guarded by hotkeyMu).
+  struct PressLoop;
+  std::vector<std::shared_ptr<PressLoop>> pressLoops;
 
   // A property as a list of 32-bit items (longs, as Xlib hands them out).
   std::vector<unsigned long> listProperty(Window w, Atom prop, Atom type) {
@@ -195,6 +204,26 @@ struct X11Desktop::Impl {
   }
 };
 
+// A loop reading raw button presses on a connection of its own, woken by a
+// socket when it is asked to end.
+struct X11Desktop::Impl::PressLoop {
+  std::thread thread;
+  int wakeFd = -1;  // our end of the socket pair
+  std::mutex mu;
+  bool stopped = false;
+
+  void stop() {
+    std::lock_guard lock(mu);
+    if (stopped) return;
+    stopped = true;
+    char byte = 'q';
+    ssize_t ignored = ::send(wakeFd, &byte, 1, MSG_NOSIGNAL);
+    (void)ignored;
+    if (thread.joinable()) thread.join();
+    ::close(wakeFd);
+  }
+};
+
 X11Desktop::X11Desktop(std::string displayName) : impl_(std::make_unique<Impl>()) {
   impl_->name = std::move(displayName);
   const char* name = impl_->name.empty() ? nullptr : impl_->name.c_str();
@@ -215,6 +244,8 @@ X11Desktop::X11Desktop(std::string displayName) : impl_(std::make_unique<Impl>()
   impl_->activeWindow = atom("_NET_ACTIVE_WINDOW");
   impl_->supportingWmCheck = atom("_NET_SUPPORTING_WM_CHECK");
   impl_->icccmWmState = atom("WM_STATE");
+  impl_->strutPartial = atom("_NET_WM_STRUT_PARTIAL");
+  impl_->strut = atom("_NET_WM_STRUT");
   for (const char* t : {"_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU",
                         "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_SPLASH",
                         "_NET_WM_WINDOW_TYPE_NOTIFICATION"}) {
@@ -224,10 +255,13 @@ X11Desktop::X11Desktop(std::string displayName) : impl_(std::make_unique<Impl>()
 
 X11Desktop::~X11Desktop() {
   std::vector<Impl::HotkeyThread> loops;
+  std::vector<std::shared_ptr<Impl::PressLoop>> pressLoops;
   {
     std::lock_guard lock(impl_->hotkeyMu);
     loops.swap(impl_->hotkeyThreads);
+    pressLoops.swap(impl_->pressLoops);
   }
+  for (auto& p : pressLoops) p->stop();
   for (auto& l : loops) {
     l.stop();
     if (l.thread.joinable()) l.thread.join();
@@ -334,8 +368,65 @@ ScreenSize X11Desktop::PrimaryScreenSize() {
   return ScreenSize{DisplayWidth(impl_->dpy, screen), DisplayHeight(impl_->dpy, screen)};
 }
 
-// X11 has no way to keep one window out of another client's screen grab.
-void X11Desktop::SetCaptureExcluded(WindowHandle, bool) {}
+// X11 has no way to keep one window out of another client's screen grab: the
+// window is remembered, and the capture area is cut around the strip it docks in.
+void X11Desktop::SetCaptureExcluded(WindowHandle w, bool excluded) {
+  std::lock_guard lock(mu_);
+  if (excluded) {
+    impl_->captureExcluded.insert(w);
+  } else {
+    impl_->captureExcluded.erase(w);
+  }
+}
+
+namespace {
+
+// The strips a window reserves, from its _NET_WM_STRUT_PARTIAL (12 values:
+// left, right, top, bottom widths, then the start and end of each along its
+// edge) or the older _NET_WM_STRUT (4 widths, each along the whole edge).
+std::vector<WindowRect> reservedStrips(const std::vector<unsigned long>& v, int screenW, int screenH) {
+  std::vector<WindowRect> out;
+  if (v.size() < 4) return out;
+  auto at = [&](size_t i, long whole) { return v.size() >= 12 ? static_cast<long>(v[i]) : whole; };
+  const long left = static_cast<long>(v[0]), right = static_cast<long>(v[1]), top = static_cast<long>(v[2]),
+             bottom = static_cast<long>(v[3]);
+  auto rect = [](long l, long t, long r, long b) {
+    return WindowRect{static_cast<int>(l), static_cast<int>(t), static_cast<int>(r), static_cast<int>(b)};
+  };
+  if (left > 0) out.push_back(rect(0, at(4, 0), left, at(5, screenH - 1) + 1));
+  if (right > 0) out.push_back(rect(screenW - right, at(6, 0), screenW, at(7, screenH - 1) + 1));
+  if (top > 0) out.push_back(rect(at(8, 0), 0, at(9, screenW - 1) + 1, top));
+  if (bottom > 0) out.push_back(rect(at(10, 0), screenH - bottom, at(11, screenW - 1) + 1, screenH));
+  return out;
+}
+
+}  // namespace
+
+std::vector<WindowRect> X11Desktop::CaptureExcludedAreas() {
+  std::lock_guard lock(mu_);
+  if (!impl_->dpy) return {};
+  ErrorTrap trap(impl_->dpy);
+  const int screen = DefaultScreen(impl_->dpy);
+  const int sw = DisplayWidth(impl_->dpy, screen), sh = DisplayHeight(impl_->dpy, screen);
+  std::vector<WindowRect> out;
+  for (WindowHandle w : impl_->captureExcluded) {
+    XWindowAttributes a{};
+    if (!impl_->attributes(w, a) || a.map_state != IsViewable) continue;
+    auto struts = impl_->listProperty(static_cast<Window>(w), impl_->strutPartial, XA_CARDINAL);
+    if (struts.size() < 12) struts = impl_->listProperty(static_cast<Window>(w), impl_->strut, XA_CARDINAL);
+    auto strips = reservedStrips(struts, sw, sh);
+    // A window that reserves no strip cannot be cut out of a capture without
+    // cutting an arbitrary part of the screen: it stays in the picture.
+    if (strips.empty()) continue;
+    out.insert(out.end(), strips.begin(), strips.end());
+    int x = 0, y = 0;
+    Window child = 0;
+    if (XTranslateCoordinates(impl_->dpy, static_cast<Window>(w), impl_->root, 0, 0, &x, &y, &child)) {
+      out.push_back(WindowRect{x, y, x + a.width, y + a.height});
+    }
+  }
+  return out;
+}
 
 PointerButtons X11Desktop::ButtonsDown() {
   std::lock_guard lock(mu_);
@@ -431,6 +522,83 @@ void hotkeyLoop(std::string displayName, std::vector<HotkeyBinding> keys, std::f
 }
 
 }  // namespace
+
+namespace {
+
+void pressLoop(Display* d, int xiOpcode, std::function<void(const MousePress&)> onPress, int wakeFd) {
+  Window root = DefaultRootWindow(d);
+  for (;;) {
+    while (XPending(d) > 0) {
+      XEvent ev{};
+      XNextEvent(d, &ev);
+      XGenericEventCookie* cookie = &ev.xcookie;
+      if (cookie->type != GenericEvent || cookie->extension != xiOpcode || !XGetEventData(d, cookie)) continue;
+      int button = 0;
+      if (cookie->evtype == XI_RawButtonPress) button = static_cast<XIRawEvent*>(cookie->data)->detail;
+      XFreeEventData(d, cookie);
+      // The device's own buttons, before any left-handed remapping: 1 is the
+      // left button, 3 the right one; the middle button and the wheel are not clicks.
+      if (button != 1 && button != 3) continue;
+      MousePress press;
+      press.left = button == 1;
+      Window rootRet = 0, child = 0;
+      int wx = 0, wy = 0;
+      unsigned int mask = 0;
+      press.located = XQueryPointer(d, root, &rootRet, &child, &press.x, &press.y, &wx, &wy, &mask);
+      if (onPress) onPress(press);
+    }
+    pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    int r = ::poll(fds, 2, -1);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 || fds[1].revents != 0) break;
+    if (fds[0].revents & (POLLERR | POLLHUP)) break;
+  }
+  registerDisplay(d, false);
+  XCloseDisplay(d);
+  ::close(wakeFd);
+}
+
+}  // namespace
+
+std::function<void()> X11Desktop::RunMousePressLoop(std::function<void(const MousePress&)> onPress) {
+  if (!impl_->dpy) return {};
+  Display* d = XOpenDisplay(impl_->name.empty() ? nullptr : impl_->name.c_str());
+  if (!d) return {};
+  registerDisplay(d, true);
+  auto fail = [d]() -> std::function<void()> {
+    registerDisplay(d, false);
+    XCloseDisplay(d);
+    return {};
+  };
+  int opcode = 0, firstEvent = 0, firstError = 0;
+  if (!XQueryExtension(d, "XInputExtension", &opcode, &firstEvent, &firstError)) return fail();
+  // Raw events reach a root-window client whoever grabs the pointer since 2.1.
+  int major = 2, minor = 2;
+  if (XIQueryVersion(d, &major, &minor) != Success || (major == 2 && minor < 1)) return fail();
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_RawButtonPress);
+  // The master pointer only: every physical or XTEST device reports through
+  // it, so each press arrives once.
+  XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof(bits)), bits};
+  {
+    ErrorTrap trap(d);
+    XISelectEvents(d, DefaultRootWindow(d), &mask, 1);
+  }
+  int fds[2] = {-1, -1};
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return fail();
+  auto loop = std::make_shared<Impl::PressLoop>();
+  loop->wakeFd = fds[1];
+  loop->thread = std::thread(pressLoop, d, opcode, std::move(onPress), fds[0]);
+  {
+    std::lock_guard lock(impl_->hotkeyMu);
+    std::erase_if(impl_->pressLoops, [](const std::shared_ptr<Impl::PressLoop>& l) {
+      std::lock_guard stopLock(l->mu);
+      return l->stopped;
+    });
+    impl_->pressLoops.push_back(loop);
+  }
+  return [loop] { loop->stop(); };
+}
 
 std::function<void()> X11Desktop::RunHotkeyLoop(std::vector<HotkeyBinding> keys,
                                                  std::function<void(int id)> onHotkey) {

@@ -1,5 +1,5 @@
 // platform/desktop_x11.h: the Desktop on an X11 display, through Xlib and the
-// EWMH window-manager hints (with plain X11 as the fall-back when no window
+// EWMH window-manager hints, XInput 2 for button presses (with plain X11 as the fall-back when no window
 // manager runs, as under a bare Xvfb).
 #pragma once
 
@@ -33,8 +33,12 @@ class X11Desktop : public Desktop {
   std::optional<WindowHandle> FindWindowByTitle(const std::string& title) override;
   ScreenSize PrimaryScreenSize() override;
   void SetCaptureExcluded(WindowHandle w, bool excluded) override;
+  std::vector<WindowRect> CaptureExcludedAreas() override;
   PointerButtons ButtonsDown() override;
   bool CursorPosition(int& x, int& y) override;
+  // XInput 2 raw button events selected on the root window: they arrive for
+  // every press, whichever client holds the pointer, also for XTEST input.
+  std::function<void()> RunMousePressLoop(std::function<void(const MousePress&)> onPress) override;
   std::function<void()> RunHotkeyLoop(std::vector<HotkeyBinding> keys,
                                        std::function<void(int id)> onHotkey) override;
   std::string ScreenName() override;

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <future>
@@ -12,13 +13,16 @@
 #include <signal.h>
 
 #include "base/text.h"
+#include "embedded/icons.h"
 #include "platform/open_external.h"
 #include "platform/shell_session.h"
+#include "platform/window_fit.h"
 
 namespace korvel::platform {
 
 struct GtkShell::Impl {
   ShellSession session;
+  bool allow_automation = false;
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
   std::mutex mu;
@@ -26,6 +30,14 @@ struct GtkShell::Impl {
   // The size last asked for and not yet reported by the window system, so a
   // centre right after a resize uses the new size.
   int pending_w = 0, pending_h = 0;
+  int pending_x = -1;  // the position last asked for, likewise (-1: none)
+  // Floating-bar mode (the window kept above the others): undecorated, off the
+  // taskbar and pager, docked at the top edge in a strip it reserves.
+  bool floating = false;
+  guint redock_source = 0;
+  // Sliding the bar along its strip: the pointer's distance from the
+  // window's left edge while the button is held (-1: not sliding).
+  int slide_offset = -1;
 
   // Runs `fn` on the GTK main thread and waits for it. Once the loop has
   // ended, nothing runs: the window is gone.
@@ -62,6 +74,11 @@ struct GtkShell::Impl {
     finished.wait();
   }
 
+  void setFloatingBar(GtkWindow* w, bool on);
+  void reserveStrip(GtkWindow* w, int x, int width, int height);
+  void redockLater();
+  void startSliding(GtkWindow* w);
+
   // Same, for operations on a window that may already be closed.
   void onWindow(std::function<void(GtkWindow*)> fn) {
     onMain([this, fn = std::move(fn)] {
@@ -80,6 +97,76 @@ void applyBackground(GtkWidget* window, const Rgba& bg) {
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
 }
+
+// ---- Desktop integration: language, theme, icon, sizes that fit ----
+
+// The studio speaks Spanish; GTK's own texts (file chooser, tooltips) follow
+// when a Spanish locale is installed. Numbers keep '.' (FFmpeg, filters, JSON).
+void preferSpanishTexts() {
+  static bool done = false;  // once: GTK only accepts it before its first init
+  if (done) return;
+  done = true;
+  gtk_disable_setlocale();
+  std::setlocale(LC_ALL, "");
+  const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+  if (!messages || !base::StartsWith(messages, "es")) {
+    for (const char* name : {"es_ES.UTF-8", "es_ES.utf8", "es_MX.UTF-8", "es_AR.UTF-8"}) {
+      if (std::setlocale(LC_MESSAGES, name)) break;
+    }
+  }
+  // A LANGUAGE list of other languages would win over LC_MESSAGES. Unset, it is
+  // left unset: children (FFmpeg, the Autopilot's browser) inherit it.
+  const char* language = g_getenv("LANGUAGE");
+  if (language && *language && !base::StartsWith(language, "es")) g_setenv("LANGUAGE", "es", TRUE);
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+void preferDarkTheme() {
+  if (GtkSettings* settings = gtk_settings_get_default()) {
+    g_object_set(settings, "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  }
+}
+
+// The installed theme icon when there is one, the built-in pictures otherwise
+// (a studio run from its build folder).
+void setWindowIcon(GtkWindow* window) {
+  gtk_window_set_default_icon_name("korvel-studio");
+  gtk_window_set_icon_name(window, "korvel-studio");
+  GList* icons = nullptr;
+  for (const auto& [name, bytes] : embedded::icons()) {
+    GInputStream* in = g_memory_input_stream_new_from_data(bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_stream(in, nullptr, nullptr)) icons = g_list_append(icons, pixbuf);
+    g_object_unref(in);
+  }
+  if (icons) gtk_window_set_icon_list(window, icons);
+  g_list_free_full(icons, g_object_unref);
+}
+
+WindowSize workAreaOf(GtkWindow* window) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+  GdkMonitor* monitor = gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window)
+                                   : gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return {};
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);  // application pixels: the scale is already applied
+  return {area.width, area.height};
+}
+
+WindowSize fitted(GtkWindow* window, int width, int height) {
+  return FitToWorkArea({width, height}, workAreaOf(window));
+}
+
+void setMinSize(GtkWindow* window, int width, int height) {
+  WindowSize min = fitted(window, width, height);
+  GdkGeometry geom{};
+  geom.min_width = min.width;
+  geom.min_height = min.height;
+  gtk_window_set_geometry_hints(window, nullptr, &geom, GDK_HINT_MIN_SIZE);
+}
+
+// ---- end of desktop integration ----
 
 bool sameOrigin(const std::string& uri, const std::string& origin) {
   return uri == origin || base::StartsWith(uri, origin + "/") || base::StartsWith(uri, origin + "?");
@@ -104,16 +191,173 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
   return TRUE;
 }
 
+// A WebDriver session drives the studio's own view: WebKitWebDriver starts
+// the studio with WEBKIT_INSPECTOR_SERVER set and asks for a browsing context,
+// which is the window's view (created controlled by automation).
+void allowAutomation(GtkShell::Impl* impl) {
+  WebKitWebContext* context = webkit_web_context_get_default();
+  webkit_web_context_set_automation_allowed(context, TRUE);
+  g_signal_connect(context, "automation-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+                     WebKitApplicationInfo* info = webkit_application_info_new();
+                     webkit_application_info_set_name(info, "korvel-studio");
+                     webkit_automation_session_set_application_info(session, info);
+                     webkit_application_info_unref(info);
+                     g_signal_connect(session, "create-web-view",
+                                      G_CALLBACK(+[](WebKitAutomationSession*, gpointer d) -> WebKitWebView* {
+                                        return static_cast<GtkShell::Impl*>(d)->view;
+                                      }),
+                                      data);
+                   }),
+                   impl);
+}
+
 }  // namespace
 
-GtkShell::GtkShell() : impl_(std::make_unique<Impl>()) {}
+namespace {
+
+// Whether the left button is down now, as the X server reports it.
+bool leftButtonHeld(GtkWidget* widget) {
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(widget)));
+  GdkWindow* gdk_window = gtk_widget_get_window(widget);
+  GdkModifierType mask{};
+  if (pointer && gdk_window) gdk_window_get_device_position(gdk_window, pointer, nullptr, nullptr, &mask);
+  return (mask & GDK_BUTTON1_MASK) != 0;
+}
+
+}  // namespace
+
+// X11 cannot keep a window out of another client's screen grab. The bar
+// therefore docks at the top edge and reserves that strip
+// (_NET_WM_STRUT_PARTIAL): a window manager keeps other windows out of it, and
+// the recorder leaves the strip out of the captured area.
+void GtkShell::Impl::setFloatingBar(GtkWindow* w, bool on) {
+  floating = on;
+  gtk_window_set_keep_above(w, on);
+  gtk_window_set_decorated(w, !on);
+  gtk_window_set_skip_taskbar_hint(w, on);
+  gtk_window_set_skip_pager_hint(w, on);
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
+  if (!on) {
+    if (redock_source) g_source_remove(redock_source);
+    redock_source = 0;
+    if (gdk_window) {
+      gdk_property_delete(gdk_window, gdk_atom_intern_static_string("_NET_WM_STRUT_PARTIAL"));
+      gdk_property_delete(gdk_window, gdk_atom_intern_static_string("_NET_WM_STRUT"));
+    }
+    return;
+  }
+  int x = 0, y = 0, width = 0, height = 0;
+  if (gdk_window) gdk_window_get_origin(gdk_window, &x, &y);
+  if (pending_x >= 0) x = pending_x;
+  gtk_window_get_size(w, &width, &height);
+  if (pending_w > 0 && pending_h > 0) {
+    width = pending_w;
+    height = pending_h;
+  }
+  gtk_window_move(w, x, 0);
+  reserveStrip(w, x, width, height);
+}
+
+void GtkShell::Impl::reserveStrip(GtkWindow* w, int x, int width, int height) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
+  if (!gdk_window || width <= 0 || height <= 0) return;
+  const int scale = gdk_window_get_scale_factor(gdk_window);  // the hints are in device pixels
+  const gulong top = static_cast<gulong>(height * scale);
+  const gulong start = static_cast<gulong>(std::max(0, x) * scale);
+  const gulong end = start + static_cast<gulong>(width * scale) - 1;
+  // left, right, top, bottom, then the start and end of each strip along its edge
+  const gulong partial[12] = {0, 0, top, 0, 0, 0, 0, 0, start, end, 0, 0};
+  const gulong whole[4] = {0, 0, top, 0};
+  GdkAtom cardinal = gdk_atom_intern_static_string("CARDINAL");
+  gdk_property_change(gdk_window, gdk_atom_intern_static_string("_NET_WM_STRUT_PARTIAL"), cardinal, 32,
+                      GDK_PROP_MODE_REPLACE, reinterpret_cast<const guchar*>(partial), 12);
+  gdk_property_change(gdk_window, gdk_atom_intern_static_string("_NET_WM_STRUT"), cardinal, 32,
+                      GDK_PROP_MODE_REPLACE, reinterpret_cast<const guchar*>(whole), 4);
+}
+
+// A bar moved off the top edge some other way (a window manager's own move)
+// goes back to it once the button is let go, so it does not stay over the
+// recorded area; sideways it stays where it is put.
+void GtkShell::Impl::redockLater() {
+  if (redock_source) g_source_remove(redock_source);
+  redock_source = g_timeout_add(
+      250,
+      +[](gpointer data) -> gboolean {
+        auto* impl = static_cast<Impl*>(data);
+        if (!impl->window || !impl->floating) {
+          impl->redock_source = 0;
+          return G_SOURCE_REMOVE;
+        }
+        if (leftButtonHeld(GTK_WIDGET(impl->window))) return G_SOURCE_CONTINUE;  // still dragging
+        int x = 0, y = 0;
+        gtk_window_get_position(impl->window, &x, &y);
+        if (y != 0) gtk_window_move(impl->window, x, 0);
+        impl->redock_source = 0;
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+// The bar's drag moves it along the top strip only: dragged anywhere else it
+// would stand over the recorded area for as long as the drag lasts.
+void GtkShell::Impl::startSliding(GtkWindow* w) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(w)));
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!gdk_window || !pointer) return;
+  int px = 0, py = 0, wx = 0, wy = 0;
+  gdk_device_get_position(pointer, nullptr, &px, &py);
+  gdk_window_get_origin(gdk_window, &wx, &wy);  // asked of the X server, never a position still on its way
+  if (gdk_seat_grab(seat, gdk_window, GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, nullptr, nullptr, nullptr) !=
+      GDK_GRAB_SUCCESS) {
+    return;
+  }
+  if (!leftButtonHeld(GTK_WIDGET(w))) {  // let go before the move began: nothing to follow
+    gdk_seat_ungrab(seat);
+    return;
+  }
+  slide_offset = px - wx;
+}
+
+namespace {
+
+gboolean onSlideMotion(GtkWidget*, GdkEvent* event, gpointer data) {
+  auto* impl = static_cast<GtkShell::Impl*>(data);
+  if (impl->slide_offset < 0 || !impl->window) return FALSE;
+  int width = 0, height = 0;
+  gtk_window_get_size(impl->window, &width, &height);
+  GdkRectangle area{};
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(gtk_widget_get_display(GTK_WIDGET(impl->window)));
+  if (!monitor) monitor = gdk_display_get_monitor(gtk_widget_get_display(GTK_WIDGET(impl->window)), 0);
+  if (monitor) gdk_monitor_get_geometry(monitor, &area);
+  int x = static_cast<int>(event->motion.x_root) - impl->slide_offset;
+  if (area.width > width) x = std::clamp(x, area.x, area.x + area.width - width);
+  gtk_window_move(impl->window, x, 0);
+  return TRUE;
+}
+
+gboolean onSlideRelease(GtkWidget* widget, GdkEvent*, gpointer data) {
+  auto* impl = static_cast<GtkShell::Impl*>(data);
+  if (impl->slide_offset < 0) return FALSE;
+  impl->slide_offset = -1;
+  gdk_seat_ungrab(gdk_display_get_default_seat(gtk_widget_get_display(widget)));
+  return TRUE;
+}
+
+}  // namespace
+
+GtkShell::GtkShell(bool allow_automation) : impl_(std::make_unique<Impl>()) {
+  impl_->allow_automation = allow_automation;
+}
 GtkShell::~GtkShell() = default;
 
 bool GtkShell::OpenDisplay() {
+  preferSpanishTexts();
+  // The window's class, as the desktop file's StartupWMClass names it.
+  if (!g_get_prgname()) g_set_prgname("korvel-studio");
   bool opened = gtk_init_check(nullptr, nullptr);
-  // GTK takes the user's locale; numbers the studio reads and writes (FFmpeg
-  // output, filter graphs, JSON) must keep '.' as the decimal point.
-  std::setlocale(LC_NUMERIC, "C");
+  if (opened) preferDarkTheme();
   return opened;
 }
 
@@ -124,15 +368,16 @@ base::Error GtkShell::Run(const AppOptions& options) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   impl_->window = GTK_WINDOW(window);
   gtk_window_set_title(impl_->window, options.title.c_str());
-  gtk_window_set_default_size(impl_->window, options.width, options.height);
-  GdkGeometry geom{};
-  geom.min_width = options.min_width;
-  geom.min_height = options.min_height;
-  gtk_window_set_geometry_hints(impl_->window, nullptr, &geom, GDK_HINT_MIN_SIZE);
+  WindowSize start = fitted(impl_->window, options.width, options.height);
+  gtk_window_set_default_size(impl_->window, start.width, start.height);
+  setMinSize(impl_->window, options.min_width, options.min_height);
+  setWindowIcon(impl_->window);
   gtk_window_set_position(impl_->window, GTK_WIN_POS_CENTER);
   applyBackground(window, options.background);
 
-  GtkWidget* view = webkit_web_view_new();
+  if (impl_->allow_automation) allowAutomation(impl_.get());
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "is-controlled-by-automation",
+                                            impl_->allow_automation ? TRUE : FALSE, nullptr));
   impl_->view = WEBKIT_WEB_VIEW(view);
   GdkRGBA bg{options.background.r / 255.0, options.background.g / 255.0, options.background.b / 255.0,
              options.background.a};
@@ -142,6 +387,8 @@ base::Error GtkShell::Run(const AppOptions& options) {
 
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto* impl = static_cast<Impl*>(data);
+                     if (impl->redock_source) g_source_remove(impl->redock_source);
+                     impl->redock_source = 0;
                      impl->window = nullptr;
                      impl->view = nullptr;
                      gtk_main_quit();
@@ -156,9 +403,17 @@ base::Error GtkShell::Run(const AppOptions& options) {
                      if (c.width == impl->pending_w && c.height == impl->pending_h) {
                        impl->pending_w = impl->pending_h = 0;
                      }
+                     impl->pending_x = -1;
+                     if (impl->floating && impl->window) {
+                       impl->reserveStrip(impl->window, c.x, c.width, c.height);
+                       if (c.y != 0) impl->redockLater();
+                     }
                      return FALSE;
                    }),
                    impl_.get());
+  gtk_widget_add_events(window, GDK_POINTER_MOTION_MASK | GDK_BUTTON_RELEASE_MASK);
+  g_signal_connect(window, "motion-notify-event", G_CALLBACK(onSlideMotion), impl_.get());
+  g_signal_connect(window, "button-release-event", G_CALLBACK(onSlideRelease), impl_.get());
   auto closeOnSignal = +[](gpointer data) -> gboolean {
     auto* impl = static_cast<Impl*>(data);
     if (impl->window) gtk_window_close(impl->window);
@@ -233,24 +488,25 @@ void GtkShell::WindowShow(const base::Context&) {
 }
 void GtkShell::WindowSetSize(const base::Context&, int width, int height) {
   impl_->onWindow([this, width, height](GtkWindow* w) {
-    impl_->pending_w = width;
-    impl_->pending_h = height;
-    gtk_window_resize(w, width, height);
+    WindowSize size = fitted(w, width, height);
+    impl_->pending_w = size.width;
+    impl_->pending_h = size.height;
+    gtk_window_resize(w, size.width, size.height);
   });
 }
 void GtkShell::WindowSetMinSize(const base::Context&, int width, int height) {
-  impl_->onWindow([width, height](GtkWindow* w) {
-    GdkGeometry geom{};
-    geom.min_width = width;
-    geom.min_height = height;
-    gtk_window_set_geometry_hints(w, nullptr, &geom, GDK_HINT_MIN_SIZE);
-  });
+  impl_->onWindow([width, height](GtkWindow* w) { setMinSize(w, width, height); });
 }
 void GtkShell::WindowSetPosition(const base::Context&, int x, int y) {
-  impl_->onWindow([x, y](GtkWindow* w) { gtk_window_move(w, x, y); });
+  impl_->onWindow([this, x, y](GtkWindow* w) {
+    impl_->pending_x = x;
+    gtk_window_move(w, x, impl_->floating ? 0 : y);
+  });
 }
+// The studio keeps its window above the others only for the floating
+// recording bar, which this turns on and off.
 void GtkShell::WindowSetAlwaysOnTop(const base::Context&, bool on) {
-  impl_->onWindow([on](GtkWindow* w) { gtk_window_set_keep_above(w, on); });
+  impl_->onWindow([this, on](GtkWindow* w) { impl_->setFloatingBar(w, on); });
 }
 void GtkShell::WindowCenter(const base::Context&) {
   impl_->onWindow([this](GtkWindow* w) {
@@ -268,12 +524,20 @@ void GtkShell::WindowCenter(const base::Context&) {
   });
 }
 void GtkShell::WindowStartMove(const base::Context&) {
-  impl_->onWindow([](GtkWindow* w) {
+  impl_->onWindow([this](GtkWindow* w) {
+    if (impl_->floating) {
+      impl_->startSliding(w);
+      return;
+    }
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w));
     GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
     if (!pointer) return;
     int x = 0, y = 0;
     gdk_device_get_position(pointer, nullptr, &x, &y);
+    // Without a window manager GTK moves the window itself until the button
+    // is let go; started with no button held, that move would follow the
+    // pointer's next press and drag instead.
+    if (!leftButtonHeld(GTK_WIDGET(w))) return;
     gtk_window_begin_move_drag(w, 1, x, y, GDK_CURRENT_TIME);
   });
 }

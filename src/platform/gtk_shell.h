@@ -14,7 +14,11 @@ namespace korvel::platform {
 
 class GtkShell : public Shell {
  public:
-  GtkShell();
+  // `allow_automation` is for tests only (the studio's --automation option):
+  // the window's view then answers a WebDriver session (WebKitWebDriver) as
+  // its one browsing context. Without it every automation request is refused
+  // and the remote inspector is never started.
+  explicit GtkShell(bool allow_automation = false);
   ~GtkShell() override;
 
   // Initialises GTK on the default display; false when none can be opened.

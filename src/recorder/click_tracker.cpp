@@ -31,7 +31,9 @@ void ClickTracker::Start() {
   events_.clear();
   prevLeft_ = prevRight_ = false;
   running_ = true;
-  if (cfg_.poll) task_ = std::thread([this] { loop(); });
+  if (!cfg_.poll) return;
+  stopPresses_ = desktop_.RunMousePressLoop([this](const platform::MousePress& p) { onPress(p); });
+  if (!stopPresses_) task_ = std::thread([this] { loop(); });
 }
 
 void ClickTracker::Pause() {
@@ -50,16 +52,20 @@ void ClickTracker::Resume() {
 
 EventLog ClickTracker::Stop() {
   std::thread task;
+  std::function<void()> stopPresses;
   {
     std::unique_lock lock(mu_);
     if (!running_) return EventLog{width_, height_, kTrackerFPS, {}};
     running_ = false;
     stopRequested_ = true;
     task = std::move(task_);
+    stopPresses = std::move(stopPresses_);
+    stopPresses_ = nullptr;
   }
-  // Outside the lock: a tick in progress needs it to finish.
+  // Outside the lock: a tick or a press in progress needs it to finish.
   stopCv_.notify_all();
   if (task.joinable()) task.join();
+  if (stopPresses) stopPresses();
   std::lock_guard lock(mu_);
   return EventLog{width_, height_, kTrackerFPS, events_};
 }
@@ -95,8 +101,18 @@ void ClickTracker::recordClick(const std::string& button) {
   if (!running_ || paused_) return;
   int sx = 0, sy = 0;
   if (!desktop_.CursorPosition(sx, sy)) return;
-  int x = sx - offsetX_;
-  int y = sy - offsetY_;
+  recordClickAtLocked(button, sx, sy);
+}
+
+void ClickTracker::onPress(const platform::MousePress& press) {
+  std::lock_guard lock(mu_);
+  if (!running_ || paused_ || !press.located) return;
+  recordClickAtLocked(press.left ? "left" : "right", press.x, press.y);
+}
+
+void ClickTracker::recordClickAtLocked(const std::string& button, int screenX, int screenY) {
+  int x = screenX - offsetX_;
+  int y = screenY - offsetY_;
   // The right and bottom edges themselves belong to the area.
   if (x < 0 || y < 0 || x > width_ || y > height_) return;
   double seconds = std::chrono::duration<double>(now() - segStartedAt_ + accumulated_).count();

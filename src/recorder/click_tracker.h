@@ -1,7 +1,9 @@
 // recorder/click_tracker.h: logs where the user clicks while a recording runs.
-// A polling task reads the mouse buttons every 33 ms; each new press inside the
-// captured area becomes an event on the recording clock (pauses excluded).
-// The clock and the pointer are injected, so the rules are tested exactly.
+// The desktop reports every button press with the pointer's position (so a
+// click of a few milliseconds counts like a long one); where it cannot, a
+// polling task reads the buttons every 33 ms. Each press inside the captured
+// area becomes an event on the recording clock (pauses excluded). The clock
+// and the desktop are injected, so the rules are tested exactly.
 #pragma once
 
 #include <chrono>
@@ -25,19 +27,20 @@ class ClickTracker {
   using NowFunc = std::function<base::Clock::time_point()>;
   struct Config {
     NowFunc now;        // steady clock when empty
-    bool poll = true;   // false: no polling task; the owner calls tick() (tests)
+    bool poll = true;   // false: neither presses nor polling are listened to; the owner calls tick() (tests)
     std::chrono::milliseconds interval{33};
   };
 
   ClickTracker(platform::Desktop& desktop, int offsetX, int offsetY, int width, int height, Config cfg);
-  ~ClickTracker();  // stops the polling task
+  ~ClickTracker();  // stops listening
   ClickTracker(const ClickTracker&) = delete;
   ClickTracker& operator=(const ClickTracker&) = delete;
 
   void Start();
   void Pause();
   void Resume();
-  // Ends tracking (joining the polling task) and answers the log, frame rate 30.
+  // Ends tracking (joining the press loop or the polling task) and answers the
+  // log, frame rate 30.
   EventLog Stop();
 
   // One poll: a new left press, else a new right press, is recorded.
@@ -48,7 +51,9 @@ class ClickTracker {
 
  private:
   void loop();
-  void recordClick(const std::string& button);
+  void recordClick(const std::string& button);  // at the cursor's position now
+  void onPress(const platform::MousePress& press);
+  void recordClickAtLocked(const std::string& button, int screenX, int screenY);
   base::Clock::time_point now() const;
 
   platform::Desktop& desktop_;
@@ -57,7 +62,8 @@ class ClickTracker {
   std::mutex mu_;
   std::condition_variable stopCv_;
   bool stopRequested_ = false;  // the stop signal
-  std::thread task_;            // joined when done
+  std::thread task_;            // the polling task, joined when done
+  std::function<void()> stopPresses_;  // ends the desktop's press loop; empty when polling
   bool paused_ = false;
   base::Clock::duration accumulated_{};
   base::Clock::time_point segStartedAt_{};

@@ -13,6 +13,7 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "media/probe.h"
+#include "recorder/capture_area.h"
 #include "recorder/capture_args.h"
 #include "recorder/devices.h"
 #include "recorder/event_log.h"
@@ -187,6 +188,7 @@ base::Error Service::Start(const base::Context& ctx, const std::string& projectD
     bounds = FocusAndMeasureWindow(desktop(), title);
     if (bounds) std::this_thread::sleep_for(cfg_.focusSettle);
   }
+  bounds = LeaveOutCaptureExcluded(desktop(), bounds);  // the studio's floating bar stays out of the picture
 
   projectDir_ = projectDir;
   opts_ = opts;

@@ -9,7 +9,8 @@
 // the calls of a method, slow a method down, and emit an event as the
 // application would.
 //
-// Options: --display starts a private Xvfb screen first (recording tests).
+// Options: --display starts a private Xvfb screen first (recording tests);
+// --demo offers the development cloud as the page's one-click demo.
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -106,8 +107,10 @@ void addControls(platform::AppOptions& options, TestShell& shell, std::shared_pt
 
 int run(int argc, char** argv) {
   bool withDisplay = false;
+  bool withDemo = false;  // the page offers the development cloud as a one-click demo
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--display") withDisplay = true;
+    if (std::string(argv[i]) == "--demo") withDemo = true;
   }
   // Every thread started from here on inherits the blocked stop signals, so
   // the shell's sigwait is the one place that receives them.
@@ -150,6 +153,7 @@ int run(int argc, char** argv) {
   korvel::testing::MakeTestVideo(video, 3.0, 320, 180, true);
 
   auto app = app::NewApp();
+  if (withDemo) app->demoCloudURL = cloud.url();
   TestShell shell;
   app->setShell(&shell);
   platform::AppOptions options = app::StudioOptions(*app);

@@ -42,8 +42,8 @@ function startProcess(args) {
   });
 }
 
-export async function startStudio({ display = false } = {}) {
-  const proc = await startProcess(display ? ['--display'] : []);
+export async function startStudio({ display = false, demo = false } = {}) {
+  const proc = await startProcess([...(display ? ['--display'] : []), ...(demo ? ['--demo'] : [])]);
   const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });

@@ -39,7 +39,8 @@ test('importing through the file dialog shows the card, selects it and fills the
   assert.match(await card.locator('.project-size').textContent(), /^\d+\.\d MB$/);
   assert.deepEqual(await card.locator('.pill').allTextContents(), ['Manual']);
   assert.equal(await card.locator('.project-open').textContent(), '▶ Ver y continuar');
-  assert.equal(await page.textContent('#result-duration'), 'Listo');
+  // The length comes from the recording itself once its preview has read it.
+  await page.waitForFunction(() => /^\d+\.\d s$/.test(document.getElementById('result-duration').textContent));
   assert.match(await page.textContent('#result-proxy-size'), /^\d+\.\d\d MB$/);
   assert.equal(await page.textContent('.nav-item[data-panel="record"] .nav-badge'), '✓');
   // The previews play the project's video through the local media address.

@@ -10,11 +10,26 @@
 
 #include "base/files.h"
 #include "dev_cloud.h"
+#include "korvel/version.h"
 
 namespace {
 
-int usage() {
-  std::fprintf(stderr, "uso: korvel-cloud-dev [--port N]   (N = 0: cualquier puerto libre)\n");
+const char kUsage[] =
+    "uso: korvel-cloud-dev [--port N]\n"
+    "\n"
+    "Nube de desarrollo de KORVEL Cloud en 127.0.0.1 (pruebas y demostraciones;\n"
+    "nunca la dirección por defecto del estudio). La primera línea en la salida\n"
+    "estándar es \"listening on http://127.0.0.1:PUERTO\". SIGINT o SIGTERM la detienen.\n"
+    "\n"
+    "Cuenta de demostración: demo@korvel.dev / demo1234, código KRV-DEMO-2026-0001.\n"
+    "\n"
+    "Opciones:\n"
+    "  --port N        puerto de escucha (8787 por defecto; 0: cualquier puerto libre)\n"
+    "  -h, --help      muestra esta ayuda y termina\n"
+    "  -V, --version   muestra la versión y termina\n";
+
+int usageError(const std::string& why) {
+  std::fprintf(stderr, "korvel-cloud-dev: %s\n\n%s", why.c_str(), kUsage);
   return 2;
 }
 
@@ -24,13 +39,23 @@ int main(int argc, char** argv) {
   int port = 8787;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--port" && i + 1 < argc) {
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (a == "--version" || a == "-V") {
+      std::printf("korvel-cloud-dev %s\n", KORVEL_VERSION);
+      return 0;
+    }
+    if (a == "--port") {
+      if (i + 1 >= argc) return usageError("falta el número después de --port");
       char* end = nullptr;
-      long p = std::strtol(argv[++i], &end, 10);
-      if (!end || *end || p < 0 || p > 65535) return usage();
+      const char* value = argv[++i];
+      long p = std::strtol(value, &end, 10);
+      if (!*value || !end || *end || p < 0 || p > 65535) return usageError(std::string("puerto no válido: ") + value);
       port = static_cast<int>(p);
     } else {
-      return usage();
+      return usageError("opción desconocida: " + a);
     }
   }
 

@@ -8,6 +8,10 @@ import { applyAccount, loadStatus, onAccount, onStatus, setTokens } from '../sta
 import { $, esc, setText } from '../util.js';
 
 export const DEFAULT_CLOUD_SERVER = 'https://cloud.korvel.app';
+// The pairing code of the development cloud's demo account (tools/cloud-dev).
+const DEMO_PAIRING_CODE = 'KRV-DEMO-2026-0001';
+// The development cloud's address while it is offered, else ''.
+let demoCloud = '';
 
 // Where the onboarding steps send the user; the query tells the cloud the
 // visit came from the studio.
@@ -67,6 +71,10 @@ function renderStatus(status) {
   setText('connected-user', status.user_name || '—');
   setText('connected-ffmpeg', status.ffmpeg_ready ? 'Listo' : 'No detectado');
   if (status.tenant_url) $('connect-url').value = status.tenant_url;
+  // Offered only when the studio was started with a development cloud (scripts/run.sh).
+  demoCloud = connected ? '' : status.demo_cloud_url || '';
+  $('demo-card').hidden = !demoCloud;
+  setText('demo-cloud-url', demoCloud);
   renderAccounts();
 }
 
@@ -77,16 +85,30 @@ async function connectWithCode(e) {
     toast('Pega el código seguro generado en tu base de datos de KORVEL Cloud.', 'warning');
     return;
   }
+  if (await pairWithCode(code, $('connect-server').value.trim())) {
+    $('connect-code').value = '';
+    toast('Tenant conectado correctamente con código seguro.', 'success');
+  }
+}
+
+// True when the studio accepted the code; an error was shown otherwise.
+async function pairWithCode(code, server) {
   showLoading('Conectando con código seguro...', 'Validando tu código en KORVEL Cloud y vinculando tu base de datos');
   try {
-    await withOverlay(() => call('ConnectWithCode', code, $('connect-server').value.trim()));
+    await withOverlay(() => call('ConnectWithCode', code, server));
   } catch (err) {
     reportError(err);
-    return;
+    return false;
   }
-  $('connect-code').value = '';
   await loadStatus();
-  toast('Tenant conectado correctamente con código seguro.', 'success');
+  return true;
+}
+
+async function connectToDemo() {
+  if (!demoCloud) return;
+  if (await pairWithCode(DEMO_PAIRING_CODE, demoCloud)) {
+    toast('Conectado a la nube de demostración: ya puedes grabar, generar el guion y publicar de prueba.', 'success');
+  }
 }
 
 async function connectWithPassword(e) {
@@ -138,6 +160,7 @@ export function initConnect() {
   $('mode-password').addEventListener('click', () => setMode('password'));
   $('form-code').addEventListener('submit', connectWithCode);
   $('form-password').addEventListener('submit', connectWithPassword);
+  $('btn-demo-connect').addEventListener('click', connectToDemo);
   $('btn-disconnect').addEventListener('click', disconnect);
   $('btn-refresh-account').addEventListener('click', refreshAccount);
   for (const button of document.querySelectorAll('[data-onboarding]')) {

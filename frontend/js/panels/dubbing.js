@@ -295,7 +295,7 @@ function segmentCard(seg, source, name) {
       <span class="muted dub-timing">${esc(segmentTiming(seg))}</span>
       <span class="pill dub-pace"></span>
       <span class="spacer"></span>
-      ${seg.audio_path ? `<audio class="dub-audio" controls preload="none" src="${esc(mediaUrl(seg.audio_path))}"></audio>` : ''}
+      ${seg.audio_path ? `<audio class="dub-audio" controls preload="metadata" src="${esc(mediaUrl(seg.audio_path))}"></audio>` : ''}
       <button type="button" class="btn btn-small dub-seg-voice">🎙 Voz</button>
     </div>
     <div class="dub-columns">

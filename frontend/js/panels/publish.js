@@ -134,7 +134,7 @@ const MARKUP = `
       <label>Destino en KORVEL Cloud
         <select id="publish-mode">${options(
           [
-            ['library', 'Solo Biblioteca de Medios (mkt_assets)'],
+            ['library', 'Solo Biblioteca de Medios'],
             ['draft', 'Crear borrador en Calendario Social'],
             ['schedule', 'Programar fecha y hora'],
             ['publish_now', 'Publicar ahora en cuentas elegidas'],

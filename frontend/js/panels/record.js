@@ -100,7 +100,7 @@ export async function detectDevices(report = false) {
   fillDevices(
     'system-device',
     m.system_audios.length ? m.system_audios : m.all_audios,
-    'Sin Mezcla estéreo / Loopback (habilítalo en Sonido de Windows)',
+    'Sin monitor del sistema (revisa la salida de sonido en PulseAudio o PipeWire)',
   );
   if (report) {
     toast(`Detectados: ${m.cameras.length} cámara(s) · ${m.all_audios.length} dispositivo(s) de audio.`, 'info');

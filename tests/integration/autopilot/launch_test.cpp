@@ -1,5 +1,6 @@
 // Launching the controlled browser on its profile, the throw-away fallback,
 // the cookie file across browsers and tab following, with a real Chromium.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "autopilot_fixture.h"
 #include "base/files.h"
 #include "cdp/find_browser.h"
+#include "support/xvfb_server.h"
 
 namespace korvel::autopilot {
 namespace {
@@ -165,6 +167,71 @@ TEST(DetectNewActiveTab, FollowsATabTheLinkOpenedAndMovesOnWhenItCloses) {
   }
   ASSERT_TRUE(after.switchTo);
   EXPECT_NE(after.page.TargetID(), moved.page.TargetID());
+}
+
+// Everything the controlled browser shows is recorded: a frame of the screen
+// holds the browser's own bars and then the page, with no info bar or
+// translation offer between them. The page is one flat colour so every
+// pixel below the toolbar can be checked.
+TEST(LaunchBrowser, TheScreenShowsTheToolbarThenOnlyThePage) {
+  constexpr int kW = 1024, kH = 640;
+  auto x = korvel::testing::XvfbServer::Start(kW, kH);
+  ASSERT_TRUE(x.ok()) << x.error().text();
+  ::setenv("DISPLAY", (*x)->display().c_str(), 1);
+  korvel::testing::TempDir dir;
+  testing::PageServer server;
+  // A Spanish page without a language attribute: what makes a browser in
+  // another language offer a translation.
+  server.Html("/", R"(<!doctype html><html><head><meta charset="utf-8"><title>Pedidos</title></head>
+<body style="margin:0;background:#00ff00;color:#00ff00;font:18px sans-serif">
+<p>Este es el sistema de gestión de pedidos donde los usuarios pueden crear pedidos, revisar facturas
+y consultar el estado de los envíos. Seleccione un cliente de la lista y pulse confirmar.</p></body></html>)");
+  const auto ctx = base::Context::Background();
+  LaunchConfig cfg;
+  cfg.profileDir = dir.file("profile");
+  cfg.extraSwitches = {{"disable-gpu", ""}, {"disable-component-update", ""}, {"window-size", "1024,640"},
+                       {"window-position", "0,0"}};
+  auto launched = launchBrowserWithFallback(ctx, cdp::FindBrowser(), cfg);
+  ASSERT_TRUE(launched.ok()) << launched.error().text();
+  auto page = launched->browser->NewPage(ctx, server.url("/"));
+  ASSERT_TRUE(page.ok()) << page.error().text();
+  ASSERT_FALSE(page->WaitLoad(ctx));
+
+  // Rows of the screen that are the page's green from edge to edge of the
+  // browser window, counted from the bottom up; bars and pop-ups break them.
+  auto greenFromTop = [&]() -> int {
+    const std::string raw = dir.file("frame.rgb");
+    auto grabbed = (*x)->Run("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "x11grab", "-draw_mouse", "0", "-video_size",
+                                        fmt::format("{}x{}", kW, kH), "-i", (*x)->display(), "-frames:v", "1", "-f",
+                                        "rawvideo", "-pix_fmt", "rgb24", raw});
+    if (!grabbed.ok()) return -1;
+    auto px = base::ReadFile(raw);
+    if (!px.ok() || px->size() != size_t(kW) * kH * 3) return -1;
+    auto green = [&](int row) {
+      int hits = 0;
+      // The middle 80 % of the row: window borders and scroll bars aside.
+      for (int col = kW / 10; col < kW * 9 / 10; ++col) {
+        const auto* p = reinterpret_cast<const unsigned char*>(px->data()) + (size_t(row) * kW + col) * 3;
+        if (p[0] < 40 && p[1] > 215 && p[2] < 40) ++hits;
+      }
+      return hits >= kW * 8 / 10 - 2;
+    };
+    // The window's last rows are its frame.
+    int row = kH - 4;
+    while (row >= 0 && green(row)) --row;
+    return row + 1;
+  };
+  // Bars and offers come a moment after the page: look for a while.
+  int top = -1;
+  for (int i = 0; i < 8; ++i) {
+    std::this_thread::sleep_for(500ms);
+    top = greenFromTop();
+    ASSERT_GT(top, 0) << "no frame, or no toolbar above the page";
+    // The tab strip and the address bar are about 97 pixels high here; an
+    // info bar adds about 57 more.
+    EXPECT_LE(top, 120) << "something stands between the toolbar and the page at " << i * 0.5 << " s";
+  }
+  launched->cleanup();
 }
 
 }  // namespace

@@ -144,9 +144,37 @@ TEST(GtkWindowTest, ShowsThePageAndCarriesOutWindowOperations) {
     }
     EXPECT_THAT(back, ::testing::HasSubstr("Position: 50,20"));  // centred on 1280x800
     EXPECT_THAT(back, ::testing::HasSubstr("Geometry: 1180x760"));
-    shell.WindowSetAlwaysOnTop(seen.ctx, true);
-    shell.WindowSetAlwaysOnTop(seen.ctx, false);
     shell.WindowStartMove(seen.ctx);  // no button is held: nothing moves, nothing hangs
+
+    // The floating bar, shaped as the studio shapes it: kept above, it docks
+    // at the top edge without decorations and reserves its strip.
+    shell.WindowSetMinSize(seen.ctx, 420, 96);
+    shell.WindowSetSize(seen.ctx, 520, 112);
+    shell.WindowSetPosition(seen.ctx, 40, 24);
+    shell.WindowSetAlwaysOnTop(seen.ctx, true);
+    auto waitGeometry = [&](const char* position) {
+      std::string g;
+      for (int i = 0; i < 200; ++i) {
+        g = geometryOf(x, window);
+        if (g.find("520x112") != std::string::npos && g.find(position) != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      return g;
+    };
+    EXPECT_THAT(waitGeometry("40,0"), ::testing::HasSubstr("Position: 40,0"));
+    auto prop = [&](const char* name) { return x.Run("xprop", {"-id", window, name}).value(); };
+    EXPECT_THAT(prop("_NET_WM_STRUT_PARTIAL"), ::testing::HasSubstr("= 0, 0, 112, 0, 0, 0, 0, 0, 40, 559, 0, 0"));
+    EXPECT_THAT(prop("_MOTIF_WM_HINTS"), ::testing::HasSubstr("= 0x2, 0x0, 0x0,"));  // no decorations
+    // Its drag slides it along the strip, never down into the recorded area.
+    EXPECT_TRUE(x.Run("xdotool", {"mousemove", "250", "100", "mousedown", "1"}).ok());
+    shell.WindowStartMove(seen.ctx);
+    EXPECT_TRUE(x.Run("xdotool", {"mousemove", "400", "200", "sleep", "0.1", "mousemove", "600", "400"}).ok());
+    EXPECT_THAT(waitGeometry("390,0"), ::testing::HasSubstr("Position: 390,0"));
+    EXPECT_TRUE(x.Run("xdotool", {"mouseup", "1"}).ok());
+    EXPECT_THAT(prop("_NET_WM_STRUT_PARTIAL"), ::testing::HasSubstr(", 390, 909, 0, 0"));
+    shell.WindowSetAlwaysOnTop(seen.ctx, false);
+    EXPECT_THAT(prop("_NET_WM_STRUT_PARTIAL"), ::testing::HasSubstr("not found"));
+    EXPECT_THAT(prop("_MOTIF_WM_HINTS"), ::testing::HasSubstr("= 0x2, 0x0, 0x1,"));
 
     ::kill(::getpid(), SIGTERM);  // closes the window as the user would
   });

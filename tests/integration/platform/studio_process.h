@@ -16,8 +16,8 @@ namespace korvel::platform {
 
 class StudioProcess {
  public:
-  // `display` "" starts it with no display at all.
-  StudioProcess(const std::string& home, const std::string& display) {
+  // `display` "" starts it with no display at all; `extra` are its options.
+  StudioProcess(const std::string& home, const std::string& display, const std::vector<std::string>& extra = {}) {
     base::ProcessOptions opts;
     opts.extra_env = {"HOME=" + home, "XDG_CONFIG_HOME=" + base::JoinPath(home, ".config")};
     std::vector<std::string> args;
@@ -30,6 +30,7 @@ class StudioProcess {
       opts.extra_env.push_back("ASAN_OPTIONS=detect_leaks=0");
       args = {"-u", "WAYLAND_DISPLAY", binary()};
     }
+    args.insert(args.end(), extra.begin(), extra.end());
     auto started = base::Process::Start(base::Context::Background(), "env", args, opts);
     if (started.ok()) proc = std::move(started.value());
   }

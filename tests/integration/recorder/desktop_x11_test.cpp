@@ -10,26 +10,12 @@
 #include "recorder/windows.h"
 #include "support/xvfb_server.h"
 #include "test_window.h"
+#include "x11_screen_test.h"
 
 namespace korvel::recorder {
 namespace {
 
-class DesktopX11Test : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto started = testing::XvfbServer::Start(640, 360);
-    ASSERT_TRUE(started.ok()) << started.error().text();
-    xvfb = std::move(started.value());
-    desktop = std::make_unique<platform::X11Desktop>(xvfb->display());
-    ASSERT_TRUE(desktop->connected());
-  }
-  void xdotool(const std::vector<std::string>& args) {
-    auto r = xvfb->Run("xdotool", args);
-    ASSERT_TRUE(r.ok()) << r.error().text() << " " << r.value();
-  }
-  std::unique_ptr<testing::XvfbServer> xvfb;
-  std::unique_ptr<platform::X11Desktop> desktop;
-};
+using DesktopX11Test = X11ScreenTest;
 
 TEST_F(DesktopX11Test, ListsFocusesAndMeasuresRealWindows) {
   testwin::TestWindow editor(xvfb->display(), "Editor — notas", 100, 50, 320, 180);
@@ -62,7 +48,8 @@ TEST_F(DesktopX11Test, ListsFocusesAndMeasuresRealWindows) {
   EXPECT_FALSE(desktop->GetWindowRect(0x7fffff0, r));
   EXPECT_EQ(desktop->WindowTitle(0x7fffff0), "");
   EXPECT_FALSE(desktop->IsVisible(0x7fffff0));
-  SetStudioCaptureExcluded(*desktop, true);  // nothing to do on X11, and nothing breaks
+  SetStudioCaptureExcluded(*desktop, true);  // a studio window that docks nowhere: nothing is cut out
+  EXPECT_TRUE(desktop->CaptureExcludedAreas().empty());
 }
 
 TEST_F(DesktopX11Test, ReadsButtonsAndCursor) {

@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 
 #include <string>
+#include <vector>
 
 namespace korvel::recorder::testwin {
 
@@ -49,6 +50,21 @@ class TestWindow {
     Atom t = XInternAtom(dpy_, type, False);
     XChangeProperty(dpy_, win_, XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&t), 1);
+    XSync(dpy_, False);
+  }
+  // Fills the window with one colour (0xRRGGBB on the 24-bit test screen).
+  void paint(unsigned long rgb) {
+    XSetWindowBackground(dpy_, win_, rgb);
+    XClearWindow(dpy_, win_);
+    XSync(dpy_, False);
+  }
+  // Reserves strips at the screen's edges as a docked bar does: 12 values
+  // set _NET_WM_STRUT_PARTIAL (left, right, top, bottom, then the start and
+  // end of each strip), 4 values the older _NET_WM_STRUT (whole edges).
+  void reserveStrips(std::vector<long> values) {
+    const char* name = values.size() == 12 ? "_NET_WM_STRUT_PARTIAL" : "_NET_WM_STRUT";
+    XChangeProperty(dpy_, win_, XInternAtom(dpy_, name, False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(values.data()), static_cast<int>(values.size()));
     XSync(dpy_, False);
   }
   // The ICCCM iconic state, as a window manager sets it on a minimised window.

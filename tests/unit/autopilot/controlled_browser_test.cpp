@@ -6,11 +6,14 @@
 #include <climits>
 #include <filesystem>
 
+#include "base/files.h"
+#include "base/json.h"
 #include "support/test_support.h"
 
 namespace korvel::autopilot {
 namespace {
 
+// Translation is off on top of the standard set.
 TEST(AutopilotSwitches, StandardSetThenStudiosOwnOverThePipe) {
   cdp::LaunchOptions opts;
   opts.exec_path = "/usr/bin/chromium";
@@ -37,7 +40,7 @@ TEST(AutopilotSwitches, StandardSetThenStudiosOwnOverThePipe) {
       "--enable-automation",
       "--metrics-recording-only",
       "--force-color-profile=srgb",
-      "--disable-features=site-per-process,TranslateUI",
+      "--disable-features=site-per-process,Translate,TranslateUI",
       "--enable-features=NetworkService,NetworkServiceInProcess",
       "--start-maximized",
       "--no-default-browser-check",
@@ -52,6 +55,37 @@ TEST(AutopilotSwitches, StandardSetThenStudiosOwnOverThePipe) {
     EXPECT_NE(a, "--headless");
     EXPECT_NE(a, "--use-mock-keychain");
     EXPECT_EQ(a.rfind("--remote-debugging-port", 0), std::string::npos);
+  }
+}
+
+TEST(DisableTranslateOffer, SetsTheOneKeyAndKeepsTheRestOfTheProfile) {
+  korvel::testing::TempDir dir;
+  const std::string prefs = dir.file("Default/Preferences");
+  const struct {
+    const char* before;  // nullptr: no preferences file yet
+    const char* after;
+  } cases[] = {
+      {nullptr, R"({"translate":{"enabled":false}})"},
+      {R"({"profile":{"name":"Ana"},"translate":{"blocked_languages":["es"]}})",
+       R"({"profile":{"name":"Ana"},"translate":{"blocked_languages":["es"],"enabled":false}})"},
+      {R"({"translate":true})", R"({"translate":{"enabled":false}})"},
+      // A file the browser could not read either is not touched.
+      {R"({"profile":)", R"({"profile":)"},
+  };
+  for (const auto& c : cases) {
+    (void)base::RemoveAll(dir.file("Default"));
+    if (c.before) {
+      ASSERT_FALSE(base::MkdirAll(dir.file("Default")));
+      ASSERT_FALSE(base::WriteFileAtomic(prefs, c.before));
+    }
+    EXPECT_FALSE(disableTranslateOffer(dir.path())) << (c.before ? c.before : "none");
+    auto text = base::ReadFile(prefs);
+    ASSERT_TRUE(text.ok());
+    if (c.after[0] == '{' && base::ParseJson(c.after).ok()) {
+      EXPECT_EQ(base::ParseJson(*text).value(), base::ParseJson(c.after).value()) << *text;
+    } else {
+      EXPECT_EQ(*text, c.after);
+    }
   }
 }
 

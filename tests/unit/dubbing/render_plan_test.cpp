@@ -1,4 +1,5 @@
 // The dub render's plan, tempo chains, WebVTT and command lines.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,6 +110,25 @@ TEST(FormatVTT, HeaderCuesAndGaps) {
   EXPECT_EQ(FormatVTT({}), "WEBVTT\n\n");
   EXPECT_EQ(FormatVTT({{1, 0, 6.15, " Hola ", 1.15}, {2, 6.15, 8, "  ", 0}, {3, 8, 3661.2505, "Fin", 0}}),
             "WEBVTT\n\n1\n00:00:00.000 --> 00:00:06.150\nHola\n\n3\n00:00:08.000 --> 01:01:01.251\nFin\n\n");
+}
+
+// Captions name buttons in angle brackets; a player must show them, not take
+// them for tags, and an arrow or an empty line must not end the cue.
+TEST(FormatVTT, CueTextIsLiteral) {
+  const struct {
+    const char* text;
+    const char* cue;
+  } cases[] = {
+      {"Pulsa <Guardar> {ahora} --> fin", "Pulsa &lt;Guardar&gt; {ahora} --&gt; fin"},
+      {"Ventas & Compras", "Ventas &amp; Compras"},
+      {"<b>negrita</b> &amp;", "&lt;b&gt;negrita&lt;/b&gt; &amp;amp;"},
+      {"Línea uno\n\nLínea dos", "Línea uno\nLínea dos"},
+      {"a\r\nb", "a\nb"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatVTT({{1, 0, 2, c.text, 0}}), fmt::format("WEBVTT\n\n1\n00:00:00.000 --> 00:00:02.000\n{}\n\n", c.cue))
+        << c.text;
+  }
 }
 
 TEST(FormatVTTTime, RoundsAndPrintsHours) {

@@ -82,7 +82,9 @@ TEST(RenderGuideHTML, DocumentStructureAndLabels) {
                               "<div class=\"glossary-card\">\n<div class=\"glossary-term\">ERP</div>\n"
                               "<p class=\"glossary-def\">Sistema</p>\n"));
   EXPECT_THAT(html, Not(HasSubstr("shot-wrap\">")));
-  EXPECT_TRUE(base::EndsWith(html, "</div>\n</body>\n</html>\n"));
+  // The page is the document's main landmark (readers jump straight to it).
+  EXPECT_THAT(html, HasSubstr("<body>\n<main class=\"page\">\n<header class=\"cover\">"));
+  EXPECT_TRUE(base::EndsWith(html, "</main>\n</body>\n</html>\n"));
 
   g.language = "en";
   g.institution = " Acme ";

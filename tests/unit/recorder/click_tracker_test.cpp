@@ -148,5 +148,46 @@ TEST_F(ClickTrackerTest, PollingTaskLogsAPressAndStopJoinsIt) {
   EXPECT_EQ(log.events[0].button, "left");
 }
 
+// Where the desktop reports presses, each one counts with its own position,
+// however short: nothing is read by polling, and the same rules apply.
+TEST_F(ClickTrackerTest, PressesReportedByTheDesktopAreLoggedWithTheirPositions) {
+  desktop.reportsPresses = true;
+  ClickTracker::Config cfg;
+  cfg.now = clock.func();
+  auto t = NewClickTracker(desktop, WindowBounds{100, 50, 800, 600}, true, cfg);
+  t->Start();
+  clock.advance(1000);
+  ASSERT_TRUE(desktop.pressAt(true, 110, 60));
+  clock.advance(100);
+  desktop.pressAt(true, 120, 70);  // 0.1 s later: the same click
+  clock.advance(150);
+  desktop.pressAt(false, 900, 650);  // right button, on the bottom-right edge
+  clock.advance(200);
+  desktop.pressAt(true, 99, 60);  // outside the window
+  clock.advance(200);
+  desktop.pressAt(true, 300, 300, /*located=*/false);  // no position: dropped
+  clock.advance(200);
+  t->Pause();
+  desktop.pressAt(true, 300, 300);  // paused
+  clock.advance(5000);
+  t->Resume();
+  clock.advance(300);
+  desktop.pressAt(true, 500, 300);
+  EventLog log = t->Stop();
+  EXPECT_FALSE(desktop.pressAt(true, 500, 300)) << "the press loop outlived the tracker";
+  EXPECT_EQ(desktop.pressLoopStops.load(), 1);
+  EXPECT_EQ(desktop.buttonReads.load(), 0) << "polled although the desktop reports presses";
+  ASSERT_EQ(log.events.size(), 3u);
+  EXPECT_DOUBLE_EQ(log.events[0].t, 1.0);
+  EXPECT_EQ(log.events[0].x, 10);
+  EXPECT_EQ(log.events[0].y, 10);
+  EXPECT_EQ(log.events[1].button, "right");
+  EXPECT_DOUBLE_EQ(log.events[1].t, 1.25);
+  EXPECT_EQ(log.events[1].x, 800);
+  EXPECT_EQ(log.events[1].y, 600);
+  EXPECT_DOUBLE_EQ(log.events[2].t, 2.15);  // 1.85 at the pause, then 0.3 s
+  EXPECT_EQ(log.events[2].x, 400);
+}
+
 }  // namespace
 }  // namespace korvel::recorder

@@ -1,5 +1,5 @@
-// A scripted desktop: windows, screen, pointer and hotkeys set by the test, and
-// a record of what the recorder asked of it.
+// A scripted desktop: windows, screen, pointer, button presses and hotkeys set
+// by the test, and a record of what the recorder asked of it.
 #pragma once
 
 #include <atomic>
@@ -71,6 +71,31 @@ class FakeDesktop : public platform::Desktop {
   void SetCaptureExcluded(platform::WindowHandle h, bool excluded) override {
     calls.push_back("exclude " + std::to_string(h) + (excluded ? " on" : " off"));
   }
+  std::vector<platform::WindowRect> CaptureExcludedAreas() override { return excludedAreas; }
+
+  // With `reportsPresses`, the press loop hands each pressAt() to its handler
+  // on the caller's thread; without, the system "cannot" report presses.
+  std::function<void()> RunMousePressLoop(std::function<void(const platform::MousePress&)> onPress) override {
+    if (!reportsPresses) return {};
+    std::lock_guard lock(mu_);
+    onPress_ = std::move(onPress);
+    return [this] {
+      std::lock_guard lock(mu_);
+      onPress_ = nullptr;
+      ++pressLoopStops;
+    };
+  }
+  // False when no loop is listening.
+  bool pressAt(bool left, int x, int y, bool located = true) {
+    std::function<void(const platform::MousePress&)> handler;
+    {
+      std::lock_guard lock(mu_);
+      handler = onPress_;
+    }
+    if (!handler) return false;
+    handler(platform::MousePress{left, x, y, located});
+    return true;
+  }
   platform::PointerButtons ButtonsDown() override {
     std::lock_guard lock(mu_);
     ++buttonReads;
@@ -95,6 +120,9 @@ class FakeDesktop : public platform::Desktop {
   std::function<void(int)> hotkeyHandler;
   std::atomic<int> hotkeyStops{0};
   std::atomic<int> buttonReads{0};  // ButtonsDown calls: one per tracker tick
+  bool reportsPresses = false;
+  std::atomic<int> pressLoopStops{0};
+  std::vector<platform::WindowRect> excludedAreas;
 
  private:
   Win* find(platform::WindowHandle h) {
@@ -104,6 +132,7 @@ class FakeDesktop : public platform::Desktop {
     return nullptr;
   }
   std::mutex mu_;
+  std::function<void(const platform::MousePress&)> onPress_;
   bool left_ = false, right_ = false, cursorFails_ = false;
   int x_ = 0, y_ = 0;
 };

@@ -1,0 +1,85 @@
+#include "app/command_line.h"
+
+#include "base/text.h"
+#include "korvel/version.h"
+
+namespace korvel::app {
+
+namespace {
+
+// Only a cloud on this machine may be offered as the demo: the option must
+// never be a way to send a pairing code somewhere else.
+bool isLoopbackHTTP(const std::string& url) {
+  for (const char* prefix : {"http://127.0.0.1:", "http://localhost:", "http://[::1]:"}) {
+    if (!base::StartsWith(url, prefix)) continue;
+    std::string rest = url.substr(std::string(prefix).size());
+    while (!rest.empty() && rest.back() == '/') rest.pop_back();
+    if (rest.empty() || rest.size() > 5) return false;
+    for (char c : rest) {
+      if (c < '0' || c > '9') return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine cl;
+  auto fail = [&](std::string text) {
+    cl.action = CommandLine::Action::Error;
+    cl.error = std::move(text);
+    return cl;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      cl.action = CommandLine::Action::Help;
+      return cl;
+    }
+    if (a == "--version" || a == "-V") {
+      cl.action = CommandLine::Action::Version;
+      return cl;
+    }
+    if (a == "--automation") {
+      cl.automation = true;
+      continue;
+    }
+    std::string value;
+    if (a == "--demo-cloud") {
+      if (i + 1 >= args.size()) return fail("falta la dirección después de --demo-cloud");
+      value = args[++i];
+    } else if (base::StartsWith(a, "--demo-cloud=")) {
+      value = a.substr(std::string("--demo-cloud=").size());
+    } else {
+      return fail("opción desconocida: " + a);
+    }
+    if (!isLoopbackHTTP(value)) {
+      return fail("--demo-cloud espera una nube de desarrollo local (http://127.0.0.1:PUERTO): " + value);
+    }
+    while (value.back() == '/') value.pop_back();
+    cl.demo_cloud = value;
+  }
+  return cl;
+}
+
+std::string StudioUsage() {
+  return "uso: korvel-studio [opciones]\n"
+         "\n"
+         "KORVEL Studio convierte grabaciones de pantalla en tutoriales narrados.\n"
+         "Sin opciones abre la ventana del estudio (una por usuario: una segunda\n"
+         "ejecución trae al frente la ventana abierta).\n"
+         "\n"
+         "Opciones:\n"
+         "  -h, --help             muestra esta ayuda y termina\n"
+         "  -V, --version          muestra la versión y termina\n"
+         "  --demo-cloud URL       ofrece en «Conexión Tenant» el botón «Probar con la nube\n"
+         "                         de demostración», conectado a la nube de desarrollo local\n"
+         "                         en URL (http://127.0.0.1:PUERTO; lo usa scripts/run.sh)\n"
+         "  --automation           deja que WebKitWebDriver maneje la ventana (solo pruebas)\n";
+}
+
+std::string StudioVersionText() { return std::string("korvel-studio ") + KORVEL_VERSION + "\n"; }
+
+}  // namespace korvel::app

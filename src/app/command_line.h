@@ -1,0 +1,29 @@
+// app/command_line.h: the studio's few command-line options. The studio is
+// configured by its settings file; the options only ask for help, the
+// version, or (from scripts/run.sh, never in an installed studio) the address
+// of a local development cloud offered as a one-click demo.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korvel::app {
+
+struct CommandLine {
+  enum class Action { Run, Help, Version, Error };
+  Action action = Action::Run;
+  std::string demo_cloud;  // "http://127.0.0.1:PORT" or empty
+  // Tests only: the window may be driven through WebKitWebDriver.
+  bool automation = false;
+  std::string error;       // Spanish text for Action::Error
+};
+
+// `args` without the program name.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The text of --help (ends with a newline).
+std::string StudioUsage();
+// "korvel-studio 1.0.0\n".
+std::string StudioVersionText();
+
+}  // namespace korvel::app

@@ -1,0 +1,196 @@
+#include "platform/single_instance.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "base/files.h"
+
+namespace korvel::platform {
+
+namespace {
+
+constexpr char kRaiseRequest[] = "raise\n";
+constexpr char kRaiseAnswer[] = "ok\n";
+
+bool isDir(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+base::Error sysError(const std::string& what) { return base::Error(what + ": " + std::strerror(errno)); }
+
+// Fills `addr` for `path`; false when the path is too long for a socket.
+bool socketAddress(const std::string& path, sockaddr_un* addr) {
+  std::memset(addr, 0, sizeof *addr);
+  addr->sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr->sun_path) return false;
+  std::memcpy(addr->sun_path, path.c_str(), path.size());
+  return true;
+}
+
+// Asks the studio listening on `path` to come forward; true when it answered.
+bool requestRaise(const std::string& path) {
+  sockaddr_un addr{};
+  if (!socketAddress(path, &addr)) return false;
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  bool answered = false;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::send(fd, kRaiseRequest, sizeof kRaiseRequest - 1, MSG_NOSIGNAL) == sizeof kRaiseRequest - 1) {
+    pollfd p{fd, POLLIN, 0};
+    char buf[8] = {};
+    answered = ::poll(&p, 1, 5000) == 1 && ::recv(fd, buf, sizeof buf - 1, 0) > 0 &&
+               std::strncmp(buf, kRaiseAnswer, sizeof kRaiseAnswer - 1) == 0;
+  }
+  ::close(fd);
+  return answered;
+}
+
+}  // namespace
+
+struct SingleInstance::Impl {
+  int lock_fd = -1;
+  int listen_fd = -1;
+  int wake[2] = {-1, -1};  // written to end the listening thread
+  std::string socket_path;
+  std::mutex mu;
+  std::function<void()> on_raise;
+  std::thread listener;
+
+  void serve() {
+    for (;;) {
+      pollfd fds[2] = {{listen_fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[1].revents) return;
+      int client = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) continue;
+      pollfd p{client, POLLIN, 0};
+      char buf[16] = {};
+      bool asked = ::poll(&p, 1, 2000) == 1 && ::recv(client, buf, sizeof buf - 1, 0) > 0 &&
+                   std::strncmp(buf, kRaiseRequest, sizeof kRaiseRequest - 1) == 0;
+      if (asked) {
+        std::function<void()> fn;
+        {
+          std::lock_guard lock(mu);
+          fn = on_raise;
+        }
+        if (fn) fn();
+        ::send(client, kRaiseAnswer, sizeof kRaiseAnswer - 1, MSG_NOSIGNAL);
+      }
+      ::close(client);
+    }
+  }
+};
+
+base::Result<std::string> RuntimeDir() {
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  if (xdg && *xdg && isDir(xdg)) return std::string(xdg);
+  std::string dir = fmt::format("/tmp/korvel-studio-{}", ::getuid());
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return sysError("no se pudo crear " + dir);
+  struct stat st{};
+  // Someone else's folder of that name must not decide whether the studio starts.
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+      (st.st_mode & 077) != 0) {
+    return base::Error("la carpeta " + dir + " no es privada del usuario");
+  }
+  return dir;
+}
+
+std::string InstanceName(const std::string& settingsDir) {
+  // FNV-1a: the same folder gives the same name in every build.
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : settingsDir) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return fmt::format("korvel-studio-{:016x}", h);
+}
+
+base::Result<std::unique_ptr<SingleInstance>> SingleInstance::Acquire(const std::string& dir,
+                                                                       const std::string& name,
+                                                                       Outcome* outcome) {
+  std::string lockPath = base::JoinPath(dir, name + ".lock");
+  std::string socketPath = base::JoinPath(dir, name + ".sock");
+  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return sysError("no se pudo abrir " + lockPath);
+
+  // The holder may be starting (socket not yet listening) or closing (lock
+  // about to be released): try both ways for a few seconds.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK) {
+      base::Error err = sysError("no se pudo bloquear " + lockPath);
+      ::close(fd);
+      return err;
+    }
+    if (requestRaise(socketPath)) {
+      ::close(fd);
+      *outcome = Outcome::RaisedRunning;
+      return std::unique_ptr<SingleInstance>();
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::close(fd);
+      return base::Error("otro KORVEL Studio tiene el bloqueo " + lockPath + " y no responde");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+
+  std::unique_ptr<SingleInstance> inst(new SingleInstance());
+  inst->impl_ = std::make_unique<Impl>();
+  Impl& impl = *inst->impl_;
+  impl.lock_fd = fd;
+  impl.socket_path = socketPath;
+  sockaddr_un addr{};
+  if (!socketAddress(socketPath, &addr)) return base::Error("ruta de socket demasiado larga: " + socketPath);
+  // A socket left by a studio that crashed: the lock says nobody listens on it.
+  ::unlink(socketPath.c_str());
+  impl.listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (impl.listen_fd < 0) return sysError("no se pudo crear el socket");
+  mode_t old = ::umask(077);
+  int bound = ::bind(impl.listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::umask(old);
+  if (bound != 0 || ::listen(impl.listen_fd, 4) != 0) return sysError("no se pudo escuchar en " + socketPath);
+  if (::pipe2(impl.wake, O_CLOEXEC) != 0) return sysError("no se pudo crear la tubería");
+  impl.listener = std::thread([&impl] { impl.serve(); });
+  *outcome = Outcome::First;
+  return inst;
+}
+
+void SingleInstance::Listen(std::function<void()> onRaise) {
+  std::lock_guard lock(impl_->mu);
+  impl_->on_raise = std::move(onRaise);
+}
+
+SingleInstance::~SingleInstance() {
+  if (!impl_) return;
+  if (impl_->listener.joinable()) {
+    [[maybe_unused]] auto n = ::write(impl_->wake[1], "x", 1);
+    impl_->listener.join();
+  }
+  for (int fd : {impl_->wake[0], impl_->wake[1], impl_->listen_fd}) {
+    if (fd >= 0) ::close(fd);
+  }
+  if (!impl_->socket_path.empty()) ::unlink(impl_->socket_path.c_str());
+  // The lock goes last, so a new studio never binds a socket this one removes.
+  if (impl_->lock_fd >= 0) ::close(impl_->lock_fd);
+}
+
+}  // namespace korvel::platform

@@ -1,0 +1,15 @@
+#include "platform/window_fit.h"
+
+#include <algorithm>
+
+namespace korvel::platform {
+
+WindowSize FitToWorkArea(WindowSize wanted, WindowSize workArea) {
+  auto fit = [](int want, int room) {
+    if (room <= 0) return want;
+    return std::max(1, std::min(want, room - kDecorationAllowance));
+  };
+  return {fit(wanted.width, workArea.width), fit(wanted.height, workArea.height)};
+}
+
+}  // namespace korvel::platform

@@ -1,0 +1,79 @@
+// The automation mode is for tests only: a studio started without
+// --automation opens no remote inspector, even when asked to by WebKit's
+// environment variable (any local process could drive the page through it).
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { connect, createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { test } from 'node:test';
+import { studioBinary } from './webkit_harness.mjs';
+
+const freePort = () =>
+  new Promise((resolve) => {
+    const srv = createServer().listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => resolve(port));
+    });
+  });
+
+const answers = (port) =>
+  new Promise((resolve) => {
+    const s = connect(port, '127.0.0.1');
+    s.on('connect', () => {
+      s.destroy();
+      resolve(true);
+    });
+    s.on('error', () => resolve(false));
+  });
+
+function waitForLine(child, re, timeout) {
+  let out = '';
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no line ${re}:\n${out}`)), timeout);
+    child.stdout.on('data', (d) => {
+      out += d;
+      if (re.test(out)) {
+        clearTimeout(timer);
+        resolve(out);
+      }
+    });
+  });
+}
+
+for (const [name, args, open] of [
+  ['without --automation the inspector port stays closed', [], false],
+  ['with --automation the window answers on it', ['--automation'], true],
+]) {
+  test(name, async () => {
+    const home = mkdtempSync(join(tmpdir(), 'korvel-automation-'));
+    const xvfb = spawn('Xvfb', ['-displayfd', '1', '-nolisten', 'tcp'], { stdio: ['ignore', 'pipe', 'ignore'] });
+    const display = (await waitForLine(xvfb, /^\d+\s*$/m, 30000)).trim();
+    const port = await freePort();
+    const studio = spawn(studioBinary, args, {
+      stdio: ['ignore', 'pipe', 'ignore'],
+      env: {
+        ...process.env,
+        DISPLAY: `:${display}`,
+        HOME: home,
+        XDG_CONFIG_HOME: join(home, '.config'),
+        XDG_RUNTIME_DIR: home,
+        WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${port}`,
+      },
+    });
+    try {
+      await waitForLine(studio, /^KORVEL Studio: /m, 60000);
+      // The inspector starts with the web context, before the page loads;
+      // wait for a web process of this studio to be sure it had its chance.
+      const end = Date.now() + 20000;
+      let seen = false;
+      while (Date.now() < end && !(seen = await answers(port))) await new Promise((r) => setTimeout(r, 250));
+      assert.equal(seen, open);
+    } finally {
+      studio.kill('SIGTERM');
+      xvfb.kill('SIGTERM');
+      rmSync(home, { recursive: true, force: true });
+    }
+  });
+}

@@ -1,0 +1,223 @@
+// Clicks and the floating bar on a real X screen: every short press reaches
+// the click log, and a docked bar is left out of the recorded frames.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "base/files.h"
+#include "media/probe.h"
+#include "recorder/event_log.h"
+#include "recorder/service.h"
+#include "recorder/windows.h"
+#include "support/test_support.h"
+#include "test_window.h"
+#include "x11_screen_test.h"
+
+namespace korvel::recorder {
+namespace {
+
+using namespace std::chrono_literals;
+
+class CaptureX11Test : public X11ScreenTest {
+ protected:
+  ServiceConfig onThisScreen() {
+    ServiceConfig cfg;
+    cfg.desktop = desktop.get();
+    return cfg;
+  }
+  // A recording of the whole screen that logs clicks, started and seen writing.
+  void startRecording(Service& service, const std::string& project) {
+    Options o;
+    o.fps = 15;
+    o.track_clicks = true;
+    ASSERT_FALSE(service.Start(ctx, project, o));
+    ASSERT_TRUE(appears(base::JoinPath(project, "capture_seg_001.mp4")));
+  }
+  bool appears(const std::string& path) {
+    for (int i = 0; i < 400 && !base::PathExists(path); ++i) std::this_thread::sleep_for(50ms);
+    return base::PathExists(path);
+  }
+  // Pixels of a 24-bit RGB picture close to magenta, the test bar's colour
+  // (compression blurs it a little).
+  static int magentaPixels(const std::string& rgb) {
+    int n = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+      auto r = static_cast<unsigned char>(rgb[i]), g = static_cast<unsigned char>(rgb[i + 1]),
+           b = static_cast<unsigned char>(rgb[i + 2]);
+      if (r > 180 && g < 90 && b > 180) ++n;
+    }
+    return n;
+  }
+
+  testing::TempDir dir;
+  base::Context ctx = base::Context::Background();
+};
+
+struct Presses {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<platform::MousePress> seen;
+  std::function<void(const platform::MousePress&)> handler() {
+    return [this](const platform::MousePress& p) {
+      std::lock_guard lock(mu);
+      seen.push_back(p);
+      cv.notify_all();
+    };
+  }
+  bool waitFor(size_t n) {
+    std::unique_lock lock(mu);
+    return cv.wait_for(lock, 20s, [&] { return seen.size() >= n; });
+  }
+  size_t count() {
+    std::lock_guard lock(mu);
+    return seen.size();
+  }
+};
+
+TEST_F(CaptureX11Test, TheDesktopReportsEveryShortPressWithItsPosition) {
+  Presses first;
+  auto stop = desktop->RunMousePressLoop(first.handler());
+  ASSERT_TRUE(stop) << "XInput 2 raw events are not offered";
+  // xdotool presses and releases within a few milliseconds; the middle button
+  // and the wheel are not clicks.
+  run("xdotool", {"mousemove", "50", "60", "click", "1", "mousemove", "70", "80", "click", "3", "click", "2",
+                  "click", "4", "mousemove", "90", "100", "click", "1"});
+  ASSERT_TRUE(first.waitFor(3));
+  stop();
+  {
+    std::lock_guard lock(first.mu);
+    ASSERT_EQ(first.seen.size(), 3u);
+    const struct { bool left; int x, y; } expected[] = {{true, 50, 60}, {false, 70, 80}, {true, 90, 100}};
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(first.seen[i].left, expected[i].left) << i;
+      EXPECT_TRUE(first.seen[i].located) << i;
+      EXPECT_EQ(first.seen[i].x, expected[i].x) << i;
+      EXPECT_EQ(first.seen[i].y, expected[i].y) << i;
+    }
+  }
+  // A stopped loop hears nothing more, while a new one hears the next press.
+  Presses second;
+  auto stopSecond = desktop->RunMousePressLoop(second.handler());
+  run("xdotool", {"click", "1"});
+  ASSERT_TRUE(second.waitFor(1));
+  EXPECT_EQ(first.count(), 3u);
+  stop();  // stopping twice is harmless
+  // The second loop is left running: the desktop ends it when it goes.
+}
+
+TEST_F(CaptureX11Test, FiveQuickClicksDuringARecordingAreFiveEvents) {
+  Service service(onThisScreen());
+  startRecording(service, dir.path());
+  const int points[5][2] = {{10, 20}, {120, 90}, {300, 200}, {639, 359}, {400, 30}};
+  std::vector<double> before;
+  for (const auto& p : points) {
+    before.push_back(service.ElapsedSeconds());
+    run("xdotool", {"mousemove", std::to_string(p[0]), std::to_string(p[1]), "click", "1"});
+    // Presses closer than 0.15 s are one click by design; these are apart.
+    std::this_thread::sleep_for(400ms);
+  }
+  auto r = service.StopAndFinalize(ctx);
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(r->clicks_count, 5);
+  auto log = LoadEventLog(r->events_json_path);
+  ASSERT_TRUE(log.ok()) << log.error().text();
+  ASSERT_EQ(log->events.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(log->events[i].x, points[i][0]) << i;
+    EXPECT_EQ(log->events[i].y, points[i][1]) << i;
+    EXPECT_EQ(log->events[i].button, "left") << i;
+    EXPECT_GE(log->events[i].t, before[i] - 0.02) << i;
+    if (i > 0) {
+      EXPECT_GT(log->events[i].t, log->events[i - 1].t) << i;
+    }
+  }
+}
+
+TEST_F(CaptureX11Test, AFullScreenRecordingLeavesTheDockedBarOut) {
+  // The studio's bar as the window shell docks it: at the top edge, in a strip it reserves.
+  testwin::TestWindow bar(xvfb->display(), kStudioWindowTitle, 40, 0, 300, 60);
+  ASSERT_TRUE(bar.ok());
+  bar.map();
+  bar.paint(0xFF00FF);
+
+  // An excluded window that reserves no strip cannot be cut out.
+  SetStudioCaptureExcluded(*desktop, true);
+  EXPECT_TRUE(desktop->CaptureExcludedAreas().empty());
+  bar.reserveStrips({0, 0, 60, 0, 0, 0, 0, 0, 40, 339, 0, 0});
+  auto areas = desktop->CaptureExcludedAreas();
+  ASSERT_EQ(areas.size(), 2u);  // the strip, then the window itself
+  EXPECT_EQ(areas[0].left, 40);
+  EXPECT_EQ(areas[0].right, 340);
+  EXPECT_EQ(areas[0].bottom, 60);
+
+  // The bar is on the screen, and the check below can see it.
+  const std::string screenFrame = dir.file("screen.rgb");
+  run("ffmpeg", {"-y", "-v", "error", "-f", "x11grab", "-video_size", "640x360", "-i", xvfb->display(), "-frames:v",
+                 "1", "-f", "rawvideo", "-pix_fmt", "rgb24", screenFrame});
+  EXPECT_GT(magentaPixels(testing::ReadFileOrEmpty(screenFrame)), 300 * 60 / 2);
+
+  Service service(onThisScreen());
+  testing::TempDir project;
+  startRecording(service, project.path());
+  std::this_thread::sleep_for(1200ms);
+  run("xdotool", {"mousemove", "200", "100", "click", "1"});  // 40 below the strip
+  auto r = service.StopAndFinalize(ctx);
+  ASSERT_TRUE(r.ok()) << r.error().text();
+
+  auto size = media::ProbeVideoDimensions(ctx, r->raw_video_path);
+  EXPECT_EQ(size.width, 640);
+  EXPECT_EQ(size.height, 300);
+  for (const char* at : {"0.2", "0.8"}) {
+    const std::string frame = project.file(std::string("frame_") + at + ".rgb");
+    run("ffmpeg", {"-y", "-v", "error", "-ss", at, "-i", r->raw_video_path, "-frames:v", "1", "-f", "rawvideo",
+                   "-pix_fmt", "rgb24", frame});
+    const std::string pixels = testing::ReadFileOrEmpty(frame);
+    EXPECT_EQ(pixels.size(), 640u * 300u * 3u) << at;
+    EXPECT_EQ(magentaPixels(pixels), 0) << "the bar shows in the frame at " << at << " s";
+  }
+  auto log = LoadEventLog(r->events_json_path);
+  ASSERT_TRUE(log.ok());
+  EXPECT_EQ(log->screen_width, 640);
+  EXPECT_EQ(log->screen_height, 300);
+  ASSERT_EQ(log->events.size(), 1u);
+  EXPECT_EQ(log->events[0].x, 200);
+  EXPECT_EQ(log->events[0].y, 40);
+
+  // Shown again in the picture once the bar goes back to being the studio.
+  SetStudioCaptureExcluded(*desktop, false);
+  EXPECT_TRUE(desktop->CaptureExcludedAreas().empty());
+}
+
+// What a capture leaves out is read from each excluded window's own strut, as
+// a window manager would read it; nothing depends on one running.
+TEST_F(CaptureX11Test, ExcludedAreasAreTheStripsTheWindowsReserveAndTheWindows) {
+  testwin::TestWindow right(xvfb->display(), "Right", 600, 100, 40, 200);
+  testwin::TestWindow bottom(xvfb->display(), "Bottom", 0, 330, 640, 30);
+  testwin::TestWindow hidden(xvfb->display(), "Hidden", 0, 0, 640, 30);
+  ASSERT_TRUE(right.ok());
+  right.reserveStrips({0, 40, 0, 0, 0, 0, 100, 299, 0, 0, 0, 0});
+  bottom.reserveStrips({0, 0, 0, 30});  // the older hint: the whole bottom edge
+  hidden.reserveStrips({0, 0, 30, 0});
+  right.map();
+  bottom.map();
+  for (auto* w : {&right, &bottom, &hidden}) desktop->SetCaptureExcluded(w->id(), true);
+  auto show = [](const platform::WindowRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+  };
+  std::set<std::string> areas;
+  for (const auto& r : desktop->CaptureExcludedAreas()) areas.insert(show(r));
+  // The unmapped window is not on the screen: nothing of it is left out.
+  EXPECT_EQ(areas, (std::set<std::string>{"600,100-640,300", "0,330-640,360"}));
+  desktop->SetCaptureExcluded(right.id(), false);
+  areas.clear();
+  for (const auto& r : desktop->CaptureExcludedAreas()) areas.insert(show(r));
+  EXPECT_EQ(areas, (std::set<std::string>{"0,330-640,360"}));
+}
+
+}  // namespace
+}  // namespace korvel::recorder
