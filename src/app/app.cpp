@@ -34,6 +34,7 @@ App::App(config::Store cfg, std::shared_ptr<api::Client> client, std::shared_ptr
       effects_(std::move(effects)) {}
 
 App::~App() {
+  if (recorder_) recorder_->setOnSessionEnded(nullptr);  // the recorder may outlive the application
   if (recovery_.joinable()) recovery_.join();
 }
 
@@ -89,7 +90,8 @@ void App::shutdown(const base::Context&) {
   }
   if (cancelDubbing) cancelDubbing();
   clearHotkeys();
-  (void)recorder_->Stop();  // a recording in progress is not finalised
+  recorder_->setOnSessionEnded(nullptr);  // the page is going: nothing left to tell
+  (void)recorder_->Stop();  // a recording in progress is finished at the next start
 }
 
 AppStatus App::GetStatus() {

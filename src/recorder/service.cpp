@@ -159,7 +159,7 @@ Service::~Service() {
 }
 
 void Service::setOnSessionEnded(SessionEndedFunc f) {
-  std::lock_guard lock(mu_);
+  std::lock_guard lock(endedMu_);  // waits for a report under way
   onEnded_ = std::move(f);
 }
 
@@ -460,7 +460,6 @@ void Service::watch(uint64_t session) {
 
     FinishPlan plan = takeSessionLocked();
     const base::Context ctx = ctx_.value_or(base::Context::Background());
-    SessionEndedFunc onEnded = onEnded_;
     lock.unlock();
     auto kept = FinishRecording(ctx, plan, cfg_.ffmpeg);
     if (!kept.ok()) {
@@ -471,7 +470,8 @@ void Service::watch(uint64_t session) {
       base::RemoveFile(base::JoinPath(plan.dir, "events.json"));
       ::rmdir(plan.dir.c_str());
     }
-    if (onEnded) onEnded(base::Error(why), kept);
+    std::lock_guard ended(endedMu_);
+    if (onEnded_) onEnded_(base::Error(why), kept);
     return;
   }
 }

@@ -96,7 +96,9 @@ class Service {
   bool IsRecording();
   bool IsPaused();
 
-  // Called (on the watch task) when a recording ended without a stop.
+  // Called (on the watch task) when a recording ended without a stop. Setting
+  // it waits for a call under way, so clearing it before the receiver goes
+  // away is safe.
   void setOnSessionEnded(SessionEndedFunc f);
 
  private:
@@ -140,6 +142,7 @@ class Service {
   std::condition_variable watchCv_;
   std::thread watch_;
   std::vector<std::thread> retired_;  // watch tasks of earlier recordings, joined at the end
+  std::mutex endedMu_;  // guards onEnded_ and is held while it runs
   SessionEndedFunc onEnded_;
 };
 
