@@ -125,6 +125,24 @@ std::string captureFailureLine(const std::string& output, const base::Error& exi
   return exit ? fmt::format("FFmpeg terminó ({})", exit.text()) : "FFmpeg terminó sin decir por qué";
 }
 
+std::string sourceFailureText(const std::string& line) {
+  static const struct {
+    const char* says;
+    const char* means;
+  } kKnown[] = {
+      {"No such process", "no hay ningún servidor de sonido (PulseAudio o PipeWire) en marcha"},
+      {"Connection refused", "no hay ningún servidor de sonido (PulseAudio o PipeWire) en marcha"},
+      {"No such entity", "el dispositivo no existe"},
+      {"No such file or directory", "el dispositivo no existe"},
+      {"Device or resource busy", "el dispositivo está en uso por otro programa"},
+      {"Permission denied", "no hay permiso para abrir el dispositivo"},
+  };
+  for (const auto& k : kKnown) {
+    if (line.find(k.says) != std::string::npos) return fmt::format("{} ({})", k.means, line);
+  }
+  return line;
+}
+
 base::Error checkX11Screen(const std::string& screen) {
   const bool wayland = std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY");
   auto refuse = [&] {
@@ -316,7 +334,7 @@ void Service::checkAuxiliaryLocked() {
     if (!*slot || !(*slot)->cmd->Exited()) continue;
     auto& proc = **slot;
     base::Error exit = proc.cmd->Wait();
-    noteMissingLocked(proc.source, proc.note + ": " + captureFailureLine(proc.cmd->Output(), exit));
+    noteMissingLocked(proc.source, proc.note + ": " + sourceFailureText(captureFailureLine(proc.cmd->Output(), exit)));
     slot->reset();
   }
 }
@@ -368,7 +386,8 @@ void Service::stopAllProcessesLocked() {
     // only ended badly keeps its stretch.
     base::Error exit = s.exit.get();
     if (exit && !fileHasData(s.proc.out)) {
-      noteMissingLocked(s.proc.source, s.proc.note + ": " + captureFailureLine(s.proc.cmd->Output(), exit));
+      noteMissingLocked(s.proc.source,
+                        s.proc.note + ": " + sourceFailureText(captureFailureLine(s.proc.cmd->Output(), exit)));
     }
   }
 }

@@ -150,6 +150,10 @@ class Service {
 // a generic closing remark, else the exit status.
 std::string captureFailureLine(const std::string& output, const base::Error& exit);
 
+// What a source's failure line means, in Spanish, for the causes FFmpeg
+// reports in English (the line follows in parentheses); others as they are.
+std::string sourceFailureText(const std::string& line);
+
 // Whether the local X server of `screen` (":0", ":78.0") is there; other
 // forms (a remote host) are taken on trust. The error says, in Spanish, that
 // only a Wayland session is running when WAYLAND_DISPLAY is set.

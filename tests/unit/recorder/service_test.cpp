@@ -400,6 +400,22 @@ TEST(CaptureFailureLine, NamesTheCauseNeverTheClosingRemarks) {
   }
 }
 
+TEST(SourceFailureText, SaysInSpanishWhatFFmpegMeans) {
+  const struct {
+    const char* line;
+    const char* text;
+  } cases[] = {
+      {"Micrófono USB: No such process",
+       "no hay ningún servidor de sonido (PulseAudio o PipeWire) en marcha (Micrófono USB: No such process)"},
+      {"alsa_input.usb: No such entity", "el dispositivo no existe (alsa_input.usb: No such entity)"},
+      {"/dev/video3: No such file or directory", "el dispositivo no existe (/dev/video3: No such file or directory)"},
+      {"/dev/video0: Device or resource busy",
+       "el dispositivo está en uso por otro programa (/dev/video0: Device or resource busy)"},
+      {"FFmpeg terminó (exit status 1)", "FFmpeg terminó (exit status 1)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sourceFailureText(c.line), c.text) << c.line;
+}
+
 TEST(CheckX11Screen, RefusesMissingLocalServersAndTrustsRemoteOnes) {
   EXPECT_FALSE(checkX11Screen("remote-host:0"));
   for (const char* screen : {"", "  ", ":9872", ":9872.0", ":abc"}) {
