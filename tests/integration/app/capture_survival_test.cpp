@@ -28,21 +28,13 @@ using Steady = std::chrono::steady_clock;
 
 using testing::Eventually;
 
-class CaptureSurvivalTest : public HomeFixture {
+class CaptureSurvivalTest : public ScreenHomeFixture {
  protected:
-  void SetUp() override {
-    HomeFixture::SetUp();
-    auto started = testing::XvfbServer::Start(320, 180);
-    ASSERT_TRUE(started.ok()) << started.error().text();
-    xvfb = std::move(started.value());
-    desktop = std::make_unique<platform::X11Desktop>(xvfb->display());
-    ASSERT_TRUE(desktop->connected());
-  }
   void TearDown() override {
     if (app) app->shutdown(base::Context::Background());
     app.reset();
     desktop.reset();
-    HomeFixture::TearDown();
+    ScreenHomeFixture::TearDown();
   }
   void startApp(platform::Desktop* on = nullptr) {
     recorder::ServiceConfig cfg;
@@ -63,8 +55,6 @@ class CaptureSurvivalTest : public HomeFixture {
     return nullptr;
   }
 
-  std::unique_ptr<testing::XvfbServer> xvfb;
-  std::unique_ptr<platform::X11Desktop> desktop;
   EventShell shell;
   std::unique_ptr<App> app;
   base::Context ctx = base::Context::Background();

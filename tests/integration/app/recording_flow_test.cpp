@@ -21,15 +21,11 @@ using namespace std::chrono_literals;
 
 using testing::Eventually;
 
-class RecordingFlowTest : public HomeFixture {
+class RecordingFlowTest : public ScreenHomeFixture {
  protected:
   void SetUp() override {
-    HomeFixture::SetUp();
-    auto started = testing::XvfbServer::Start(320, 180);
-    ASSERT_TRUE(started.ok()) << started.error().text();
-    xvfb = std::move(started.value());
-    desktop = std::make_unique<platform::X11Desktop>(xvfb->display());
-    ASSERT_TRUE(desktop->connected());
+    ScreenHomeFixture::SetUp();
+    if (HasFatalFailure()) return;
     recorder::ServiceConfig cfg;
     cfg.desktop = desktop.get();
     AppEffects effects;
@@ -62,7 +58,7 @@ class RecordingFlowTest : public HomeFixture {
     if (app) app->shutdown(base::Context::Background());
     app.reset();
     desktop.reset();
-    HomeFixture::TearDown();
+    ScreenHomeFixture::TearDown();
   }
 
   // Presses `key` until `event` has been emitted `n` times in all (the key
@@ -76,8 +72,6 @@ class RecordingFlowTest : public HomeFixture {
     ASSERT_EQ(shell.count(event), n) << key << " did not reach the page as " << event;
   }
 
-  std::unique_ptr<testing::XvfbServer> xvfb;
-  std::unique_ptr<platform::X11Desktop> desktop;
   EventShell shell;
   std::unique_ptr<App> app;
   // Time spent in the page's pauses: FFmpeg grabs frames until its quit arrives.
