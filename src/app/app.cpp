@@ -5,6 +5,7 @@
 
 #include "api/client.h"
 #include "app/leftovers.h"
+#include "app/recovery.h"
 #include "app/workspace.h"
 #include "base/files.h"
 #include "base/text.h"
@@ -37,7 +38,11 @@ App::App(config::Store cfg, std::shared_ptr<api::Client> client, std::shared_ptr
       renderer_(std::move(renderer)),
       effects_(std::move(effects)) {}
 
-App::~App() { releaseStudioLock(studioLock_); }
+App::~App() {
+  if (recorder_) recorder_->setOnSessionEnded(nullptr);  // the recorder may outlive the application
+  if (recovery_.joinable()) recovery_.join();
+  releaseStudioLock(studioLock_);
+}
 
 void App::removeDeadRunLeftovers() {
   // Only the first studio of this user sweeps its folders: a second window
@@ -66,6 +71,10 @@ void App::startup(const base::Context& ctx) {
     ctx_ = ctx;
   }
   removeDeadRunLeftovers();
+  recorder_->setOnSessionEnded(
+      [this](const base::Error& why, const base::Result<recorder::RecordingResult>& kept) { recordingEnded(why, kept); });
+  // Finishing a killed recording (joins and a proxy) must not hold the window.
+  if (!recovery_.joinable()) recovery_ = std::thread([this, ctx] { recoverRecordings(ctx); });
   auto state = cfg_.Load();
   if (!state.ok()) return;  // unreadable settings: stay disconnected
   if (state->connected()) client_->Configure(state->tenant_url, state->access_token);
@@ -73,14 +82,38 @@ void App::startup(const base::Context& ctx) {
 
 base::Context App::baseContext() const { return shellContext().value_or(base::Context::Background()); }
 
+void App::recoverRecordings(const base::Context& ctx) {
+  auto projects = config::ProjectsDir();
+  if (!projects.ok()) return;
+  for (const auto& message : recoverInterruptedRecordings(ctx, projects.value())) {
+    {
+      std::lock_guard<std::mutex> lock(job_mu_);
+      recoveryNotice_ = recoveryNotice_.empty() ? message : recoveryNotice_ + " · " + message;
+    }
+    base::Json payload = base::Json::object();
+    payload["message"] = message;
+    emitEvent(kEventRecordingRecovered, payload);
+  }
+}
+
+void App::recordingEnded(const base::Error& why, const base::Result<recorder::RecordingResult>& kept) {
+  clearHotkeys();
+  base::Json payload = base::Json::object();
+  payload["error"] = kept.ok() ? why.text() : why.text() + "; no quedó nada que reproducir";
+  payload["result"] = kept.ok() ? kept->toJson() : base::Json(nullptr);
+  emitEvent(kEventRecordingEnded, payload);
+}
+
 void App::shutdown(const base::Context&) {
   stopAutopilotJob();
   dubbingJob_.Cancel();
   // Long jobs end with the window: their children must not outlive it.
   projectJobs_.CancelIf([](const std::string&) { return true; });
   narrationJobs_.CancelIf([](const std::string&) { return true; });
+  if (recovery_.joinable()) recovery_.join();  // a recovery still running is let finish
   clearHotkeys();
-  (void)recorder_->Stop();  // a recording in progress is not finalised
+  recorder_->setOnSessionEnded(nullptr);  // the page is going: nothing left to tell
+  (void)recorder_->Stop();  // a recording in progress is finished at the next start
 }
 
 AppStatus App::GetStatus() {
@@ -95,6 +128,12 @@ AppStatus App::GetStatus() {
   s.ffmpeg_ready = !s.ffmpeg_path.empty();
   s.is_recording = recorder_->IsRecording();
   s.demo_cloud_url = demoCloudURL;
+  {
+    // Said once: the first status after the recovery carries it.
+    std::lock_guard<std::mutex> lock(job_mu_);
+    s.recovered_recording = std::move(recoveryNotice_);
+    recoveryNotice_.clear();
+  }
   return s;
 }
 

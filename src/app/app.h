@@ -22,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/records.h"
@@ -76,6 +77,10 @@ inline constexpr const char* kEventProgress = "studio:progress";
 inline constexpr const char* kEventHotkeyPause = "studio:hotkey:pause";
 inline constexpr const char* kEventHotkeyStop = "studio:hotkey:stop";
 inline constexpr const char* kEventAutopilotNeedsUser = "studio:autopilot:needs_user";
+// A recording ended without a stop: {"error": why, "result": what was kept, or null}.
+inline constexpr const char* kEventRecordingEnded = "studio:recording:ended";
+// An interrupted recording was finished at start: {"message": ...}.
+inline constexpr const char* kEventRecordingRecovered = "studio:recording:recovered";
 
 // The long jobs, as named in the message that refuses a second one.
 inline constexpr const char* kJobRender = "render";
@@ -265,6 +270,13 @@ class App {
   base::Result<render::AssembleRequest> containedRenderRequest(const render::AssembleRequest& req);
   // A progress callback that forwards every report to emitProgress.
   base::ProgressFunc pageProgress();
+
+  // Recordings finished at start (recovery.h): the thread doing it, and the
+  // message the page has not been given yet (under job_mu_).
+  std::thread recovery_;
+  std::string recoveryNotice_;
+  void recoverRecordings(const base::Context& ctx);
+  void recordingEnded(const base::Error& why, const base::Result<recorder::RecordingResult>& kept);
 
   AppEffects effects_;
   platform::Shell* shell_ = nullptr;

@@ -13,6 +13,7 @@ base::Json AppStatus::toJson() const {
   base::put(j, "ffmpeg_path", ffmpeg_path);
   base::put(j, "is_recording", is_recording);
   if (!demo_cloud_url.empty()) base::put(j, "demo_cloud_url", demo_cloud_url);
+  base::putOmitEmpty(j, "recovered_recording", recovered_recording);
   return j;
 }
 
@@ -28,6 +29,7 @@ base::Result<AppStatus> AppStatus::fromJson(const base::Json& j) {
   r.read("ffmpeg_path", s.ffmpeg_path);
   r.read("is_recording", s.is_recording);
   r.read("demo_cloud_url", s.demo_cloud_url);
+  r.read("recovered_recording", s.recovered_recording);
   return base::Result<AppStatus>(std::move(s), r.error());
 }
 

@@ -17,6 +17,8 @@ struct AppStatus {
   std::string ffmpeg_path;
   bool is_recording = false;
   std::string demo_cloud_url;  // the development cloud to offer as a demo; left out when empty
+  // Once, after an interrupted recording was finished at start; else empty (omitted).
+  std::string recovered_recording;
 
   base::Json toJson() const;
   static base::Result<AppStatus> fromJson(const base::Json& j);

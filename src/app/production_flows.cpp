@@ -3,6 +3,8 @@
 // orders the calls into the modules that do the work and reports progress.
 #include "app/production_flows.h"
 
+#include <unistd.h>
+
 #include <fmt/printf.h>
 
 #include <algorithm>
@@ -32,8 +34,12 @@ std::string analysisUploadDetail(double proxySizeMB, double durationSec) {
 base::Result<std::string> App::StartRecording(const recorder::Options& opts) {
   const base::Context ctx = baseContext();
   TRY(std::string dir, newProjectDir());
-  // A recording that cannot start leaves its empty folder: the list skips it.
-  RETURN_IF_ERROR(recorder_->Start(ctx, dir, opts));
+  if (base::Error err = recorder_->Start(ctx, dir, opts)) {
+    // A recording that cannot start leaves no folder (only an empty one is
+    // removed: two projects made in the same second share their folder).
+    ::rmdir(dir.c_str());
+    return err;
+  }
   clearHotkeys();
   if (effects_.desktop) {
     // Only events: the page decides whether F9 pauses or resumes.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,7 +10,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -68,6 +72,66 @@ Error statusError(int status) {
   return Error("exit status unknown");
 }
 
+// Every child is forked by this one thread, which lives as long as the
+// process. A child asks to be killed when its parent goes (PR_SET_PDEATHSIG),
+// but the kernel means the thread that forked it: a child forked by a bridge
+// worker or a render task would be killed the moment that thread ended, and a
+// child of a thread that is gone would never be. With one launcher thread
+// that never ends, "the parent" is the whole studio.
+class Launcher {
+ public:
+  static Launcher& instance() {
+    static Launcher* launcher = new Launcher();  // never destroyed: children depend on its thread
+    return *launcher;
+  }
+
+  // Runs `fork_step` on the launcher thread and answers its result.
+  pid_t run(const std::function<pid_t()>& fork_step) {
+    std::mutex done_mu;
+    std::condition_variable done_cv;
+    std::optional<pid_t> result;
+    {
+      std::lock_guard lock(mu_);
+      queue_.push_back([&] {
+        pid_t pid = fork_step();
+        std::lock_guard done_lock(done_mu);
+        result = pid;
+        done_cv.notify_one();
+      });
+    }
+    cv_.notify_one();
+    std::unique_lock done_lock(done_mu);
+    done_cv.wait(done_lock, [&] { return result.has_value(); });
+    return *result;
+  }
+
+ private:
+  Launcher() {
+    // The thread takes no signals: they belong to the studio's own threads.
+    sigset_t all, old;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &old);
+    std::thread([this] { loop(); }).detach();
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+  [[noreturn]] void loop() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mu_);
+        cv_.wait(lock, [&] { return !queue_.empty(); });
+        job = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      job();
+    }
+  }
+
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> queue_;
+};
+
 }  // namespace
 
 Error ExecutableNotFound(const std::string& program) {
@@ -125,15 +189,16 @@ Result<std::unique_ptr<Process>> Process::Start(const Context& ctx, const std::s
   for (auto [target, src] : opts.inherit_fds) max_target = std::max(max_target, target);
   (void)0;
 
-  pid_t pid = ::fork();
-  if (pid < 0) {
-    int e = errno;
-    closeAll();
-    if (devnull >= 0) ::close(devnull);
-    return Error(fmt::format("fork/exec {}: {}", program, std::strerror(e)));
-  }
-  if (pid == 0) {
-    // Child: only async-signal-safe calls from here on.
+  const pid_t studio = ::getpid();
+  const bool die_with_studio = opts.die_with_studio;
+  // The child's side, between fork and exec: only async-signal-safe calls.
+  auto inChild = [&] {
+    if (die_with_studio) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      // The studio may have died between fork and prctl: then nobody is left
+      // to send the signal.
+      if (::getppid() != studio) ::_exit(127);
+    }
     ::setpgid(0, 0);
     sigset_t none;
     sigemptyset(&none);
@@ -162,6 +227,19 @@ Result<std::unique_ptr<Process>> Process::Start(const Context& ctx, const std::s
     ssize_t ignored = ::write(exec_err[1], &e, sizeof e);
     (void)ignored;
     ::_exit(127);
+  };
+  int fork_errno = 0;  // errno is the launcher thread's own
+  pid_t pid = Launcher::instance().run([&] {
+    pid_t forked = ::fork();
+    if (forked == 0) inChild();
+    if (forked < 0) fork_errno = errno;
+    return forked;
+  });
+  if (pid < 0) {
+    int e = fork_errno;
+    closeAll();
+    if (devnull >= 0) ::close(devnull);
+    return Error(fmt::format("fork/exec {}: {}", program, std::strerror(e)));
   }
 
   // Parent.
@@ -316,6 +394,7 @@ Error StartDetached(const std::string& program, const std::vector<std::string>& 
   ProcessOptions opts;
   opts.capture_output = false;
   opts.kill_group_on_exit = false;
+  opts.die_with_studio = false;  // what the user opened stays open
   auto started = Process::Start(Context::Background(), program, args, opts);
   if (!started.ok()) return started.error();
   std::shared_ptr<Process> proc(std::move(started.value()));

@@ -1,7 +1,8 @@
 // base/process.h: the one subprocess runner. Arguments are always a list (no
 // shell); a child is bound to a Context and killed, with its process group, the
 // moment the context ends; combined standard output and error are kept in the
-// order they were written.
+// order they were written. Every child dies with the studio, even when the
+// studio itself is killed.
 #pragma once
 
 #include <memory>
@@ -23,6 +24,9 @@ struct ProcessOptions {
   std::vector<std::string> extra_env;  // "NAME=value" added to the inherited environment
   // Once the child has exited, kill what it left in its process group.
   bool kill_group_on_exit = true;
+  // The child is killed when the studio process ends, however it ends
+  // (SIGKILL included). Only what the user opens with the desktop is spared.
+  bool die_with_studio = true;
 };
 
 class Process {

@@ -23,6 +23,41 @@ Args systemEncoderArgs(const std::string& out) {
   return {"-c:a", "aac", "-ar", "44100", "-ac", "2", "-b:a", "160k", out};
 }
 
+// Linux segments are written so that a studio or FFmpeg that dies leaves a
+// playable file up to the last second written: fragmented MP4 (the header
+// first, then one self-contained fragment per key frame, each flushed to
+// disk at once). Stopping remuxes them into ordinary files. FFmpeg speaks
+// only on errors, so its last line names the cause when a capture dies.
+const Args kQuietFFmpeg = {"-hide_banner", "-nostats", "-loglevel", "error"};
+const Args kFragmentedVideo = {"-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-flush_packets", "1"};
+const Args kFragmentedAudio = {"-movflags", "+empty_moov+default_base_moof", "-frag_duration", "1000000",
+                               "-flush_packets", "1"};
+
+// A key frame every second: a fragment ends at each. "zerolatency" stops the
+// encoder holding frames back (look-ahead, frame threads): killed 7 s in, a
+// capture kept 5.0 s without it and 6.0 s with it.
+Args crashSafeScreenEncoderArgs(int fps, const std::string& out) {
+  Args a = {"-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-crf", "14", "-g", std::to_string(fps),
+            "-pix_fmt", "yuv420p"};
+  a.insert(a.end(), kFragmentedVideo.begin(), kFragmentedVideo.end());
+  a.push_back(out);
+  return a;
+}
+
+Args crashSafeWebcamEncoderArgs(const std::string& out) {
+  Args a = {"-r", "30", "-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-crf", "20", "-g", "30",
+            "-pix_fmt", "yuv420p"};
+  a.insert(a.end(), kFragmentedVideo.begin(), kFragmentedVideo.end());
+  a.push_back(out);
+  return a;
+}
+
+// The audio encoders' arguments with the fragmented form before the output.
+Args crashSafeAudio(Args encoder) {
+  encoder.insert(encoder.end() - 1, kFragmentedAudio.begin(), kFragmentedAudio.end());
+  return encoder;
+}
+
 Args concat(Args a, const Args& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -57,7 +92,8 @@ Args windowsSystemAudioArgs(const std::string& device, const std::string& out) {
 
 Args linuxScreenArgs(const std::string& screen, int fps, bool hideMouse, const std::optional<WindowBounds>& bounds,
                      const std::string& out) {
-  Args a = {"-y", "-f", "x11grab", "-framerate", std::to_string(fps), "-draw_mouse", hideMouse ? "0" : "1"};
+  Args a = concat(kQuietFFmpeg, {"-y", "-f", "x11grab", "-framerate", std::to_string(fps), "-draw_mouse",
+                                 hideMouse ? "0" : "1"});
   std::string input = screen;
   if (bounds) {
     a.insert(a.end(), {"-video_size", fmt::format("{}x{}", bounds->W, bounds->H)});
@@ -67,19 +103,19 @@ Args linuxScreenArgs(const std::string& screen, int fps, bool hideMouse, const s
   // size it up: over a second for a small window, and a segment paused
   // sooner would come out empty and break the join.
   a.insert(a.end(), {"-probesize", "32", "-i", input});
-  return concat(std::move(a), screenEncoderArgs(fps, out));
+  return concat(std::move(a), crashSafeScreenEncoderArgs(fps, out));
 }
 
 Args linuxWebcamArgs(const std::string& camera, const std::string& out) {
-  return concat({"-y", "-f", "v4l2", "-i", camera}, webcamEncoderArgs(out));
+  return concat(concat(kQuietFFmpeg, {"-y", "-f", "v4l2", "-i", camera}), crashSafeWebcamEncoderArgs(out));
 }
 
 Args linuxMicArgs(const std::string& source, const std::string& out) {
-  return concat({"-y", "-f", "pulse", "-i", source}, micEncoderArgs(out));
+  return concat(concat(kQuietFFmpeg, {"-y", "-f", "pulse", "-i", source}), crashSafeAudio(micEncoderArgs(out)));
 }
 
 Args linuxSystemAudioArgs(const std::string& source, const std::string& out) {
-  return concat({"-y", "-f", "pulse", "-i", source}, systemEncoderArgs(out));
+  return concat(concat(kQuietFFmpeg, {"-y", "-f", "pulse", "-i", source}), crashSafeAudio(systemEncoderArgs(out)));
 }
 
 }  // namespace korvel::recorder

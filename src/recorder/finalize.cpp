@@ -23,7 +23,12 @@ std::string concatListText(const std::vector<std::string>& segments) {
 }
 
 std::vector<std::string> concatArgs(const std::string& listFile, const std::string& output) {
-  return {"-y", "-f", "concat", "-safe", "0", "-i", listFile, "-c", "copy", "-movflags", "+faststart", output};
+  return {"-hide_banner", "-y", "-f", "concat", "-safe", "0", "-i", listFile, "-c", "copy", "-movflags", "+faststart",
+          output};
+}
+
+std::vector<std::string> remuxArgs(const std::string& segment, const std::string& output) {
+  return {"-hide_banner", "-y", "-i", segment, "-c", "copy", "-movflags", "+faststart", output};
 }
 
 base::Error finalizeSegments(const base::Context& ctx, const std::string& projectDir,
@@ -31,16 +36,21 @@ base::Error finalizeSegments(const base::Context& ctx, const std::string& projec
                              const std::string& listName, const std::string& program) {
   if (segments.empty()) return base::Error("no se grabó ningún segmento");
   if (segments.size() == 1) {
-    if (std::rename(segments[0].c_str(), output.c_str()) != 0) {
-      base::Error cause(fmt::format("rename {} {}: {}", segments[0], output, std::strerror(errno)));
-      return base::Errorf("no se pudo finalizar %s: %w", base::BaseName(output), cause);
+    // The fragmented segment becomes an ordinary file, its index in front.
+    auto run = base::RunCombined(ctx, program, remuxArgs(segments[0], output));
+    if (!run.ok()) {
+      base::RemoveFile(output);
+      return base::Errorf("no se pudo finalizar %s: %w (%s)", base::BaseName(output), run.error(),
+                          base::TrimSpace(run.value()));
     }
+    base::RemoveFile(segments[0]);
     return {};
   }
   const std::string listFile = base::JoinPath(projectDir, listName);
   RETURN_IF_ERROR(base::WriteFileAtomic(listFile, concatListText(segments), 0644));
   auto run = base::RunCombined(ctx, program, concatArgs(listFile, output));
   if (!run.ok()) {
+    base::RemoveFile(output);
     return base::Errorf("error uniendo pausas de grabación (%s): %w (%s)", base::BaseName(output), run.error(),
                         run.value());
   }

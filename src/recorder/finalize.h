@@ -17,7 +17,10 @@ std::string concatListText(const std::vector<std::string>& segments);
 // The FFmpeg arguments that join the listed segments into `output`.
 std::vector<std::string> concatArgs(const std::string& listFile, const std::string& output);
 
-// One segment is renamed to `output`; two or more are joined with a list file
+// The FFmpeg arguments that copy one segment into `output` with its index in front.
+std::vector<std::string> remuxArgs(const std::string& segment, const std::string& output);
+
+// One segment is remuxed into `output`; two or more are joined with a list file
 // `listName` in `projectDir`. After a successful join the list and the
 // segments are removed; after a failed one they stay, so nothing is lost.
 base::Error finalizeSegments(const base::Context& ctx, const std::string& projectDir,

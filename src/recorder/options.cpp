@@ -48,6 +48,7 @@ Json RecordingResult::toJson() const {
   base::put(j, "duration_sec", duration_sec);
   base::put(j, "raw_size_mb", raw_size_mb);
   base::put(j, "proxy_size_mb", proxy_size_mb);
+  base::putOmitEmpty(j, "missing_sources", missing_sources);
   return j;
 }
 
@@ -65,6 +66,7 @@ base::Result<RecordingResult> RecordingResult::fromJson(const Json& j) {
   in.read("duration_sec", r.duration_sec);
   in.read("raw_size_mb", r.raw_size_mb);
   in.read("proxy_size_mb", r.proxy_size_mb);
+  in.read("missing_sources", r.missing_sources);
   return {std::move(r), in.error()};
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/json.h"
 
@@ -33,7 +34,10 @@ struct RecordingResult {
   std::string mic_track_path;
   std::string system_track_path;
   int clicks_count = 0;
-  double duration_sec = 0;  // recording time, pauses excluded
+  double duration_sec = 0;  // what the capture holds, pauses excluded
+  // One Spanish note per requested source that could not be recorded
+  // ("micrófono «Mic USB»: …"); the recording went on without it.
+  std::vector<std::string> missing_sources;
   double raw_size_mb = 0;
   double proxy_size_mb = 0;
 

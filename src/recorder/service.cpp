@@ -1,7 +1,14 @@
 #include "recorder/service.h"
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
 #include <future>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "base/files.h"
 #include "base/text.h"
@@ -11,6 +18,7 @@
 #include "recorder/devices.h"
 #include "recorder/event_log.h"
 #include "recorder/finalize.h"
+#include "recorder/session_journal.h"
 
 namespace korvel::recorder {
 namespace {
@@ -21,9 +29,38 @@ double seconds(base::Clock::duration d) { return std::chrono::duration<double>(d
 
 base::ProcessOptions captureProcessOptions() {
   base::ProcessOptions o;
-  o.stdin_pipe = true;        // "q" on standard input ends a capture cleanly
-  o.capture_output = false;   // a capture runs for minutes; nothing reads its log
+  o.stdin_pipe = true;  // "q" on standard input ends a capture cleanly
+  // Kept for the cause of a capture that ends by itself; FFmpeg prints only
+  // errors, so a capture of hours keeps a few lines.
+  o.capture_output = true;
   return o;
+}
+
+constexpr const char* kSourceWebcam = "webcam";
+constexpr const char* kSourceMic = "mic";
+constexpr const char* kSourceSystem = "system";
+
+std::string sourceNote(const char* label, const std::string& picked) {
+  const std::string name = base::TrimSpace(picked);
+  return name.empty() ? std::string(label) : fmt::format("{} «{}»", label, name);
+}
+
+int64_t statvfsFreeBytes(const std::string& dir) {
+  struct statvfs st{};
+  if (::statvfs(dir.c_str(), &st) != 0) return -1;
+  return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+}
+
+std::string megabytes(int64_t bytes) { return fmt::format("{} MB", bytes / (1024 * 1024)); }
+
+int64_t wallSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+bool fileHasData(const std::string& path) { return base::FileSize(path) > 0; }
+
+std::vector<std::string> baseNames(const std::vector<std::string>& paths) {
+  std::vector<std::string> out;
+  for (const auto& p : paths) out.push_back(base::BaseName(p));
+  return out;
 }
 
 // Asks FFmpeg to finish writing ("q"), then closes its input; errors of a
@@ -39,19 +76,20 @@ std::optional<auxProcess> startAuxFFmpeg(const base::Context& ctx, const std::st
                                          const std::vector<std::string>& args) {
   auto started = base::Process::Start(ctx, program, args, captureProcessOptions());
   if (!started.ok()) return std::nullopt;
-  return auxProcess{std::shared_ptr<base::Process>(std::move(started.value()))};
+  return auxProcess{std::shared_ptr<base::Process>(std::move(started.value())), "", "", ""};
 }
 
-void stopAuxFFmpeg(std::optional<auxProcess> p, std::chrono::milliseconds limit) {
-  if (!p || !p->cmd) return;
+base::Error stopAuxFFmpeg(std::optional<auxProcess> p, std::chrono::milliseconds limit) {
+  if (!p || !p->cmd) return {};
   askToQuit(*p->cmd);
-  auto exited = std::make_shared<std::promise<void>>();
+  auto exited = std::make_shared<std::promise<base::Error>>();
   auto done = exited->get_future();
-  std::thread([proc = p->cmd, exited] {
-    proc->Wait();
-    exited->set_value();
-  }).detach();
-  if (done.wait_for(limit) == std::future_status::timeout) p->cmd->Kill();
+  std::thread([proc = p->cmd, exited] { exited->set_value(proc->Wait()); }).detach();
+  if (done.wait_for(limit) == std::future_status::timeout) {
+    p->cmd->Kill();
+    return base::Error("signal: killed");
+  }
+  return done.get();
 }
 
 CaptureDevices resolveLinuxDevices(const base::Context& ctx, const Options& opts, const std::string& program) {
@@ -68,9 +106,80 @@ CaptureDevices resolveLinuxDevices(const base::Context& ctx, const Options& opts
   return d;
 }
 
+std::string captureFailureLine(const std::string& output, const base::Error& exit) {
+  // FFmpeg's closing remarks say that it failed, not why.
+  static const char* const kGeneric[] = {"Conversion failed!", "Exiting normally", "Error closing file"};
+  std::string last;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = output.size();
+    const std::string line = base::TrimSpace(output.substr(start, end - start));
+    start = end + 1;
+    if (line.empty()) continue;
+    bool generic = false;
+    for (const char* g : kGeneric) generic = generic || line.rfind(g, 0) == 0;
+    if (!generic) last = line;
+  }
+  if (!last.empty()) return last;
+  return exit ? fmt::format("FFmpeg terminó ({})", exit.text()) : "FFmpeg terminó sin decir por qué";
+}
+
+std::string sourceFailureText(const std::string& line) {
+  static const struct {
+    const char* says;
+    const char* means;
+  } kKnown[] = {
+      {"No such process", "no hay ningún servidor de sonido (PulseAudio o PipeWire) en marcha"},
+      {"Connection refused", "no hay ningún servidor de sonido (PulseAudio o PipeWire) en marcha"},
+      {"No such entity", "el dispositivo no existe"},
+      {"No such file or directory", "el dispositivo no existe"},
+      {"Device or resource busy", "el dispositivo está en uso por otro programa"},
+      {"Permission denied", "no hay permiso para abrir el dispositivo"},
+  };
+  for (const auto& k : kKnown) {
+    if (line.find(k.says) != std::string::npos) return fmt::format("{} ({})", k.means, line);
+  }
+  return line;
+}
+
+base::Error checkX11Screen(const std::string& screen) {
+  const bool wayland = std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY");
+  auto refuse = [&] {
+    if (wayland) {
+      return base::Error(
+          "no se puede grabar la pantalla: esta sesión es solo Wayland (no hay servidor X). Inicie una sesión X11 "
+          "(o con XWayland) para grabar");
+    }
+    return base::Error("no se puede grabar la pantalla: no hay ningún servidor X disponible (falta DISPLAY)");
+  };
+  if (base::TrimSpace(screen).empty()) return refuse();
+  // ":78" and ":78.0" are local; "host:0" is not ours to check.
+  if (screen[0] != ':') return {};
+  std::string number = screen.substr(1);
+  number = number.substr(0, number.find('.'));
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return refuse();
+  if (!base::PathExists("/tmp/.X11-unix/X" + number)) return refuse();
+  return {};
+}
+
 Service::Service(ServiceConfig cfg) : cfg_(std::move(cfg)) {}
 
-Service::~Service() { Stop(); }
+Service::~Service() {
+  Stop();
+  std::vector<std::thread> tasks;
+  {
+    std::lock_guard lock(mu_);
+    tasks.swap(retired_);
+    if (watch_.joinable()) tasks.push_back(std::move(watch_));
+  }
+  for (auto& t : tasks) t.join();
+}
+
+void Service::setOnSessionEnded(SessionEndedFunc f) {
+  std::lock_guard lock(endedMu_);  // waits for a report under way
+  onEnded_ = std::move(f);
+}
 
 base::Clock::time_point Service::now() const { return cfg_.now ? cfg_.now() : base::Clock::now(); }
 
@@ -79,6 +188,17 @@ platform::Desktop& Service::desktop() const { return cfg_.desktop ? *cfg_.deskto
 base::Error Service::Start(const base::Context& ctx, const std::string& projectDir, const Options& opts) {
   std::lock_guard lock(mu_);
   if (active_) return base::Error(kErrAlreadyRecording);
+#ifndef _WIN32
+  // Refused at once: without an X server every capture would fail later.
+  if (auto err = cfg_.checkScreen ? cfg_.checkScreen(desktop().ScreenName()) : checkX11Screen(desktop().ScreenName())) {
+    return err;
+  }
+#endif
+  const int64_t free = cfg_.freeBytes ? cfg_.freeBytes(projectDir) : statvfsFreeBytes(projectDir);
+  if (free >= 0 && free < cfg_.minFreeBytes) {
+    return base::Error(fmt::format("no hay espacio suficiente en el disco para grabar: quedan {} libres",
+                                   megabytes(free)));
+  }
 
   std::optional<WindowBounds> bounds;
   const std::string title = base::TrimSpace(opts.window_title);
@@ -97,11 +217,20 @@ base::Error Service::Start(const base::Context& ctx, const std::string& projectD
   webcamSegs_.clear();
   micSegs_.clear();
   sysAudioSegs_.clear();
+  missing_.clear();
+  missingSources_.clear();
   accumulatedDur_ = {};
   paused_ = false;
   devices_ = cfg_.resolveDevices ? cfg_.resolveDevices(ctx, opts_) : resolveLinuxDevices(ctx, opts_, cfg_.ffmpeg);
 
-  RETURN_IF_ERROR(startSegmentLocked(ctx));
+  if (auto err = startSegmentLocked(ctx)) {
+    // Nothing of a recording that never ran is left behind.
+    for (const auto& seg : {segments_, webcamSegs_, micSegs_, sysAudioSegs_}) {
+      for (const auto& f : seg) base::RemoveFile(f);
+    }
+    RemoveSessionJournal(projectDir_);
+    return err;
+  }
 
   clickTracker_.reset();
   if (opts_.track_clicks) {
@@ -111,6 +240,11 @@ base::Error Service::Start(const base::Context& ctx, const std::string& projectD
     clickTracker_->Start();
   }
   active_ = true;
+  ctx_ = ctx;
+  writeJournalLocked();
+  const uint64_t session = ++session_;
+  if (watch_.joinable()) retired_.push_back(std::move(watch_));
+  watch_ = std::thread([this, session] { watch(session); });
   return {};
 }
 
@@ -128,16 +262,27 @@ base::Error Service::startSegmentLocked(const base::Context& ctx) {
   auto started = base::Process::Start(ctx, cfg_.ffmpeg, screenArgs, captureProcessOptions());
   if (!started.ok()) return base::Errorf("no se pudo iniciar FFmpeg para grabar: %w", started.error());
   cmd_ = std::move(started.value());
-  segStartedAt_ = now();
   segments_.push_back(screenOut);
 
-  auto startAux = [&](bool wanted, const std::string& picked, const std::string& device, const char* stem,
-                      const char* ext, Args (*build)(const std::string&, const std::string&),
-                      std::optional<auxProcess>& slot, std::vector<std::string>& segs) {
-    if (!wanted || base::TrimSpace(picked).empty()) return;
+  auto startAux = [&](bool wanted, const std::string& picked, const std::string& device, const char* source,
+                      const char* label, const char* stem, const char* ext,
+                      Args (*build)(const std::string&, const std::string&), std::optional<auxProcess>& slot,
+                      std::vector<std::string>& segs) {
+    if (!wanted) return;
+    const std::string note = sourceNote(label, picked);
+    if (base::TrimSpace(picked).empty()) {
+      noteMissingLocked(source, note + ": no se eligió ningún dispositivo");
+      return;
+    }
     const std::string out = base::JoinPath(projectDir_, segmentFileName(stem, n, ext));
     auto proc = startAuxFFmpeg(ctx, cfg_.ffmpeg, build(device, out));
-    if (!proc) return;  // that source simply has no file for this segment
+    if (!proc) {  // that source simply has no file for this segment
+      noteMissingLocked(source, note + ": no se pudo iniciar FFmpeg");
+      return;
+    }
+    proc->source = source;
+    proc->note = note;
+    proc->out = out;
     slot = std::move(proc);
     segs.push_back(out);
   };
@@ -146,12 +291,73 @@ base::Error Service::startSegmentLocked(const base::Context& ctx) {
 #else
   const auto webcamArgs = linuxWebcamArgs, micArgs = linuxMicArgs, sysArgs = linuxSystemAudioArgs;
 #endif
-  startAux(opts_.record_webcam, opts_.webcam_device, devices_.webcam, "webcam_seg", ".mp4", webcamArgs, webcamProc_,
-           webcamSegs_);
-  startAux(opts_.record_mic, opts_.mic_device, devices_.mic, "mic_seg", ".m4a", micArgs, micProc_, micSegs_);
-  startAux(opts_.record_system_audio, opts_.system_audio_device, devices_.system_audio, "sys_seg", ".m4a", sysArgs,
-           sysAudioProc_, sysAudioSegs_);
+  startAux(opts_.record_webcam, opts_.webcam_device, devices_.webcam, kSourceWebcam, "cámara", "webcam_seg", ".mp4",
+           webcamArgs, webcamProc_, webcamSegs_);
+  startAux(opts_.record_mic, opts_.mic_device, devices_.mic, kSourceMic, "micrófono", "mic_seg", ".m4a", micArgs,
+           micProc_, micSegs_);
+  startAux(opts_.record_system_audio, opts_.system_audio_device, devices_.system_audio, kSourceSystem,
+           "sonido del sistema", "sys_seg", ".m4a", sysArgs, sysAudioProc_, sysAudioSegs_);
+  RETURN_IF_ERROR(confirmSegmentLocked());
+  // The clock (and the click tracker, started or resumed right after) counts
+  // from the moment the capture is seen writing.
+  segStartedAt_ = now();
   return {};
+}
+
+base::Error Service::confirmSegmentLocked() {
+  const auto limit = std::chrono::steady_clock::now() + cfg_.startCheck;
+  while (!cmd_->Exited() && !fileHasData(segments_.back()) && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // A device that cannot be opened ends its FFmpeg at once; give the others
+  // the same short moment to say so.
+  checkAuxiliaryLocked();
+  if (!cmd_->Exited()) return {};
+  base::Error exit = cmd_->Wait();
+  std::string why = captureFailureLine(cmd_->Output(), exit);
+  cmd_.reset();
+  stopAllProcessesLocked();
+  return base::Error("no se pudo iniciar la grabación de pantalla: " + why);
+}
+
+void Service::noteMissingLocked(const std::string& source, const std::string& note) {
+  // One note per source and recording, the first cause.
+  for (const auto& s : missingSources_) {
+    if (s == source) return;
+  }
+  missingSources_.push_back(source);
+  missing_.push_back(note);
+}
+
+void Service::checkAuxiliaryLocked() {
+  for (auto* slot : {&webcamProc_, &micProc_, &sysAudioProc_}) {
+    if (!*slot || !(*slot)->cmd->Exited()) continue;
+    auto& proc = **slot;
+    base::Error exit = proc.cmd->Wait();
+    noteMissingLocked(proc.source, proc.note + ": " + sourceFailureText(captureFailureLine(proc.cmd->Output(), exit)));
+    slot->reset();
+  }
+}
+
+platform::ScreenSize Service::clickLogSizeLocked() {
+  if (clickTracker_) return {clickTracker_->width(), clickTracker_->height()};
+  return desktop().PrimaryScreenSize();
+}
+
+void Service::writeJournalLocked() {
+  SessionJournal j;
+  j.pid = static_cast<int>(::getpid());
+  j.updated_at = wallSeconds();
+  j.fps = opts_.fps;
+  const platform::ScreenSize area = clickLogSizeLocked();
+  j.screen_width = area.width;
+  j.screen_height = area.height;
+  j.segments = baseNames(segments_);
+  j.webcam_segments = baseNames(webcamSegs_);
+  j.mic_segments = baseNames(micSegs_);
+  j.system_segments = baseNames(sysAudioSegs_);
+  j.missing_sources = missing_;
+  (void)SaveSessionJournal(projectDir_, j);  // a full disk is caught by the watch task
 }
 
 void Service::stopProcessLocked() {
@@ -162,14 +368,28 @@ void Service::stopProcessLocked() {
 }
 
 void Service::stopAllProcessesLocked() {
-  std::vector<std::thread> stops;
+  struct Stopping {
+    auxProcess proc;
+    std::future<base::Error> exit;
+  };
+  std::vector<Stopping> stops;
   for (auto* slot : {&webcamProc_, &micProc_, &sysAudioProc_}) {
     if (!*slot) continue;
-    stops.emplace_back(stopAuxFFmpeg, std::move(*slot), std::chrono::milliseconds(std::chrono::seconds(4)));
+    auxProcess proc = **slot;
     slot->reset();
+    auto exit = std::async(std::launch::async, [proc] { return stopAuxFFmpeg(proc); });
+    stops.push_back({std::move(proc), std::move(exit)});
   }
   stopProcessLocked();
-  for (auto& t : stops) t.join();
+  for (auto& s : stops) {
+    // A source that failed and wrote nothing is named; one that wrote and
+    // only ended badly keeps its stretch.
+    base::Error exit = s.exit.get();
+    if (exit && !fileHasData(s.proc.out)) {
+      noteMissingLocked(s.proc.source,
+                        s.proc.note + ": " + sourceFailureText(captureFailureLine(s.proc.cmd->Output(), exit)));
+    }
+  }
 }
 
 base::Error Service::Pause() {
@@ -179,82 +399,100 @@ base::Error Service::Pause() {
   accumulatedDur_ += now() - segStartedAt_;
   stopAllProcessesLocked();
   paused_ = true;
+  writeJournalLocked();
   return {};
 }
 
 base::Error Service::Resume(const base::Context& ctx) {
   std::lock_guard lock(mu_);
   if (!active_ || !paused_) return {};
-  RETURN_IF_ERROR(startSegmentLocked(ctx));
+  base::Error err = startSegmentLocked(ctx);
+  writeJournalLocked();
+  RETURN_IF_ERROR(err);
   if (clickTracker_) clickTracker_->Resume();
   paused_ = false;
   return {};
 }
 
+FinishPlan Service::takeSessionLocked() {
+  FinishPlan plan;
+  plan.dir = projectDir_;
+  plan.fps = opts_.fps;
+  const platform::ScreenSize area = clickLogSizeLocked();
+  plan.screenWidth = area.width;
+  plan.screenHeight = area.height;
+  if (clickTracker_) {
+    plan.events = clickTracker_->Stop().events;
+    clickTracker_.reset();
+  }
+  if (!paused_) {
+    accumulatedDur_ += now() - segStartedAt_;
+    checkAuxiliaryLocked();  // a source that ended on its own is named, not silently short
+    stopAllProcessesLocked();
+  }
+  plan.segments.swap(segments_);
+  plan.webcamSegs.swap(webcamSegs_);
+  plan.micSegs.swap(micSegs_);
+  plan.sysAudioSegs.swap(sysAudioSegs_);
+  plan.missingSources = missing_;
+  active_ = false;
+  paused_ = false;
+  watchCv_.notify_all();
+  return plan;
+}
+
 base::Result<RecordingResult> Service::StopAndFinalize(const base::Context& ctx) {
-  std::optional<EventLog> clicks;
-  std::vector<std::string> segments, webcamSegs, micSegs, sysAudioSegs;
-  base::Clock::duration recorded{};
-  int fps = kDefaultFPS;
-  std::string dir;
+  FinishPlan plan;
   {
     std::lock_guard lock(mu_);
     if (!active_) return base::Error(kErrNotRecording);
-    if (clickTracker_) {
-      clicks = clickTracker_->Stop();
-      clickTracker_.reset();
-    }
-    if (!paused_) {
-      accumulatedDur_ += now() - segStartedAt_;
-      stopAllProcessesLocked();
-    }
-    segments.swap(segments_);
-    webcamSegs.swap(webcamSegs_);
-    micSegs.swap(micSegs_);
-    sysAudioSegs.swap(sysAudioSegs_);
-    recorded = accumulatedDur_;
-    fps = opts_.fps;
-    dir = projectDir_;
-    active_ = false;
-    paused_ = false;
+    plan = takeSessionLocked();
   }
   // From here on a new recording may start while this one is finished.
+  return FinishRecording(ctx, plan, cfg_.ffmpeg);
+}
 
-  RecordingResult r;
-  r.project_dir = dir;
-  r.raw_video_path = base::JoinPath(dir, "raw_capture.mp4");
-  r.proxy_video_path = base::JoinPath(dir, "proxy_ai.mp4");
-  r.events_json_path = base::JoinPath(dir, "events.json");
-  if (auto err = finalizeSegments(ctx, dir, withoutTracklessSegments(segments), r.raw_video_path,
-                                  "capture_concat.txt", cfg_.ffmpeg)) {
-    return {RecordingResult{}, err};
-  }
-
-  auto joinAux = [&](const std::vector<std::string>& segs, const char* output, const char* listName,
-                     std::string& resultPath) {
-    if (segs.empty()) return;
-    const std::string out = base::JoinPath(dir, output);
-    if (!finalizeSegments(ctx, dir, withoutTracklessSegments(existingFiles(segs)), out, listName, cfg_.ffmpeg)) {
-      resultPath = out;
+void Service::watch(uint64_t session) {
+  using Steady = std::chrono::steady_clock;
+  auto lastSecond = Steady::now();
+  std::unique_lock lock(mu_);
+  for (;;) {
+    watchCv_.wait_for(lock, cfg_.watchInterval, [&] { return session_ != session || !active_; });
+    if (session_ != session || !active_) return;
+    checkAuxiliaryLocked();
+    std::string why;
+    if (!paused_ && cmd_ && cmd_->Exited()) {
+      base::Error exit = cmd_->Wait();
+      why = "la grabación se detuvo: la captura de pantalla terminó (" + captureFailureLine(cmd_->Output(), exit) + ")";
+    } else if (Steady::now() - lastSecond >= std::chrono::seconds(1)) {
+      lastSecond = Steady::now();
+      const int64_t free = cfg_.freeBytes ? cfg_.freeBytes(projectDir_) : statvfsFreeBytes(projectDir_);
+      if (free >= 0 && free < cfg_.minFreeBytes) {
+        why = fmt::format("la grabación se detuvo porque el disco está casi lleno (quedan {} libres); lo grabado "
+                          "se guardó",
+                          megabytes(free));
+      } else {
+        writeJournalLocked();
+      }
     }
-  };
-  joinAux(webcamSegs, "webcam_raw.mp4", "webcam_concat.txt", r.webcam_video_path);
-  joinAux(micSegs, "track_mic.m4a", "mic_concat.txt", r.mic_track_path);
-  joinAux(sysAudioSegs, "track_system.m4a", "sys_concat.txt", r.system_track_path);
+    if (why.empty()) continue;
 
-  if (clicks) {
-    (void)SaveEventLog(r.events_json_path, clicks->screen_width, clicks->screen_height, fps, clicks->events);
-    r.clicks_count = static_cast<int>(clicks->events.size());
-  } else {
-    auto screen = desktop().PrimaryScreenSize();
-    (void)SaveEventLog(r.events_json_path, screen.width, screen.height, fps, {});
+    FinishPlan plan = takeSessionLocked();
+    const base::Context ctx = ctx_.value_or(base::Context::Background());
+    lock.unlock();
+    auto kept = FinishRecording(ctx, plan, cfg_.ffmpeg);
+    if (!kept.ok()) {
+      // Nothing played: no project is left, only what the user had there.
+      for (const auto& seg : {plan.segments, plan.webcamSegs, plan.micSegs, plan.sysAudioSegs}) {
+        for (const auto& f : seg) base::RemoveFile(f);
+      }
+      base::RemoveFile(base::JoinPath(plan.dir, "events.json"));
+      ::rmdir(plan.dir.c_str());
+    }
+    std::lock_guard ended(endedMu_);
+    if (onEnded_) onEnded_(base::Error(why), kept);
+    return;
   }
-
-  if (auto err = media::GenerateProxy(ctx, r.raw_video_path, r.proxy_video_path)) return {RecordingResult{}, err};
-  r.duration_sec = seconds(recorded);
-  r.raw_size_mb = media::fileSizeMB(r.raw_video_path);
-  r.proxy_size_mb = media::fileSizeMB(r.proxy_video_path);
-  return r;
 }
 
 base::Error Service::Stop() {
@@ -266,6 +504,7 @@ base::Error Service::Stop() {
   stopAllProcessesLocked();
   active_ = false;
   paused_ = false;
+  watchCv_.notify_all();
   return {};
 }
 

@@ -3,14 +3,23 @@
 // pausing ends them all and resuming starts the next set; stopping joins the
 // segments by stream copy, writes the click log and makes the analysis proxy.
 // The session also keeps the recording clock (pauses excluded).
+//
+// While it records, a watch task notices a screen capture that ends by
+// itself (disk full, display gone) and a disk that is nearly full, ends the
+// session, keeps what plays as the project and reports why; it also notes
+// the auxiliary sources that stop, and keeps the session journal current so
+// a studio that is killed leaves a recording that can be finished later.
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/context.h"
@@ -18,6 +27,7 @@
 #include "base/result.h"
 #include "platform/desktop.h"
 #include "recorder/click_tracker.h"
+#include "recorder/finish.h"
 #include "recorder/options.h"
 #include "recorder/windows.h"
 
@@ -25,6 +35,7 @@ namespace korvel::recorder {
 
 inline constexpr const char* kErrAlreadyRecording = "ya hay una grabación en curso";
 inline constexpr const char* kErrNotRecording = "no hay ninguna grabación activa";
+inline constexpr int64_t kDefaultMinFreeBytes = int64_t{300} * 1024 * 1024;
 
 // What capture is given for the devices the user picked (a PulseAudio source
 // name, a camera node); a name nothing matches is passed on as given.
@@ -41,11 +52,29 @@ struct ServiceConfig {
   std::chrono::milliseconds focusSettle{250};  // lets a raised window finish drawing
   // Looks the picked names up; the default asks PulseAudio and video4linux.
   std::function<CaptureDevices(const base::Context&, const Options&)> resolveDevices;
+  // Says why the screen cannot be captured ("" when it can); the default
+  // looks for the X server of the desktop's screen.
+  std::function<base::Error(const std::string& screen)> checkScreen;
+  // Free bytes on the disk of a folder (-1 unknown); statvfs by default. A
+  // recording does not start, and stops, below `minFreeBytes`.
+  std::function<int64_t(const std::string& dir)> freeBytes;
+  int64_t minFreeBytes = kDefaultMinFreeBytes;
+  // How long a new segment may take to show that its capture runs (its file
+  // written) before the start goes on regardless.
+  std::chrono::milliseconds startCheck{3000};
+  std::chrono::milliseconds watchInterval{100};
 };
+
+// How a recording ended by itself: why (one Spanish line naming the cause),
+// and what was kept (an error when nothing played).
+using SessionEndedFunc = std::function<void(const base::Error& why, const base::Result<RecordingResult>& kept)>;
 
 // A running auxiliary capture (webcam, microphone, system sound).
 struct auxProcess {
   std::shared_ptr<base::Process> cmd;  // the standard-input pipe is the process's own
+  std::string source;                  // "webcam", "mic", "system"
+  std::string note;                    // how the source is named to the user ("micrófono «Mic»")
+  std::string out;                     // the segment file it writes
 };
 
 class Service {
@@ -67,8 +96,25 @@ class Service {
   bool IsRecording();
   bool IsPaused();
 
+  // Called (on the watch task) when a recording ended without a stop. Setting
+  // it waits for a call under way, so clearing it before the receiver goes
+  // away is safe.
+  void setOnSessionEnded(SessionEndedFunc f);
+
  private:
   base::Error startSegmentLocked(const base::Context& ctx);
+  // Waits until the new segment's screen file is written or its capture has
+  // ended, noting auxiliary sources that ended meanwhile; the error when the
+  // screen capture ended.
+  base::Error confirmSegmentLocked();
+  void noteMissingLocked(const std::string& source, const std::string& note);
+  void checkAuxiliaryLocked();
+  void writeJournalLocked();
+  // The area the click log is measured in: the tracker's, else the primary screen.
+  platform::ScreenSize clickLogSizeLocked();
+  // Ends the session under the lock and answers what remains to be finished.
+  FinishPlan takeSessionLocked();
+  void watch(uint64_t session);
   void stopAllProcessesLocked();
   void stopProcessLocked();
   base::Clock::time_point now() const;
@@ -89,14 +135,37 @@ class Service {
   base::Clock::duration accumulatedDur_{};
   bool active_ = false;
   bool paused_ = false;
+  std::vector<std::string> missing_;         // notes on sources that could not be recorded
+  std::vector<std::string> missingSources_;  // which sources ("mic"...) those notes are about
+  std::optional<base::Context> ctx_;         // the recording's context, for a finish by the watch task
+  uint64_t session_ = 0;                     // counts starts, so an old watch task knows it is done
+  std::condition_variable watchCv_;
+  std::thread watch_;
+  std::vector<std::thread> retired_;  // watch tasks of earlier recordings, joined at the end
+  std::mutex endedMu_;  // guards onEnded_ and is held while it runs
+  SessionEndedFunc onEnded_;
 };
+
+// The one line that says why a capture ended: FFmpeg's last line that is not
+// a generic closing remark, else the exit status.
+std::string captureFailureLine(const std::string& output, const base::Error& exit);
+
+// What a source's failure line means, in Spanish, for the causes FFmpeg
+// reports in English (the line follows in parentheses); others as they are.
+std::string sourceFailureText(const std::string& line);
+
+// Whether the local X server of `screen` (":0", ":78.0") is there; other
+// forms (a remote host) are taken on trust. The error says, in Spanish, that
+// only a Wayland session is running when WAYLAND_DISPLAY is set.
+base::Error checkX11Screen(const std::string& screen);
 
 // Starts an auxiliary capture with a pipe on its standard input; none when
 // it cannot start.
 std::optional<auxProcess> startAuxFFmpeg(const base::Context& ctx, const std::string& program,
                                          const std::vector<std::string>& args);
-// Asks it to finish ("q"), waits up to `limit` and then kills it.
-void stopAuxFFmpeg(std::optional<auxProcess> p, std::chrono::milliseconds limit = std::chrono::seconds(4));
+// Asks it to finish ("q"), waits up to `limit` and then kills it. Answers how
+// it ended (its exit error; "signal: killed" after the limit).
+base::Error stopAuxFFmpeg(std::optional<auxProcess> p, std::chrono::milliseconds limit = std::chrono::seconds(4));
 
 // The default device lookup: PulseAudio sources through FFmpeg and the
 // video4linux cameras, only for the sources asked for.

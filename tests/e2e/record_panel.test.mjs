@@ -102,3 +102,13 @@ test('hotkey events do nothing while no recording runs', async () => {
   assert.equal(await studio.call('E2ECallCount', 'PauseRecording'), 0);
   assert.equal(await studio.call('E2ECallCount', 'StopRecording'), 0);
 });
+
+test('a recording finished at start is told once, however often it is announced', async () => {
+  const { page } = studio;
+  const message = 'Se recuperó una grabación interrumpida: 20260101-120000 (12.0 s)';
+  await studio.call('E2EEmit', 'studio:recording:recovered', { message });
+  await studio.toast('info', message);
+  await studio.call('E2EEmit', 'studio:recording:recovered', { message });
+  await page.waitForTimeout(500);
+  assert.equal(await page.locator('#toasts .toast', { hasText: message }).count(), 1);
+});

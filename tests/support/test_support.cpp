@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <fmt/format.h>
 
 #include "base/context.h"
@@ -56,5 +58,27 @@ void MakeTestWav(const std::string& path, double seconds, int rate) {
 
 std::string BuildDir() { return KORVEL_BINARY_DIR; }
 std::string SourceDir() { return KORVEL_SOURCE_DIR; }
+
+bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+std::vector<int> RunningProcessesMentioning(const std::string& text) {
+  std::vector<int> out;
+  for (const auto& name : base::ListDir("/proc")) {
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = ReadFileOrEmpty("/proc/" + name + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z') continue;
+    const std::string cmdline = ReadFileOrEmpty("/proc/" + name + "/cmdline");
+    if (cmdline.find(text) != std::string::npos) out.push_back(std::stoi(name));
+  }
+  return out;
+}
 
 }  // namespace korvel::testing

@@ -2,6 +2,8 @@
 // the real FFmpeg, and the paths of the build.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,13 @@ void RunFFmpeg(const std::vector<std::string>& args);
 void MakeTestVideo(const std::string& path, double seconds, int w = 320, int h = 180, bool with_audio = false);
 // A mono WAV tone of `seconds` at `rate` Hz.
 void MakeTestWav(const std::string& path, double seconds, int rate = 24000);
+
+// Polls `done` every 10 ms until it holds (true) or `limit` has passed (false).
+bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+// The running (not zombie) processes whose command line holds `text` in
+// one of its arguments, read from /proc.
+std::vector<int> RunningProcessesMentioning(const std::string& text);
 
 // The build folder and the source folder of the project.
 std::string BuildDir();

@@ -1,7 +1,7 @@
 // The recording panel: what to record, capture options and devices, the
 // recording controls and timer, the result card, discarding, importing and
 // the saved projects grid.
-import { call } from '../bridge.js';
+import { call, on } from '../bridge.js';
 import { reportError, showLoading, toast, withOverlay } from '../feedback.js';
 import {
   enterFloating,
@@ -13,6 +13,7 @@ import {
 import { refreshUi, showPanel } from '../nav.js';
 import { announceScript, importVideoFile, listProjects, selectProject, setFinalPreview, setRawPreviews } from '../projects.js';
 import { state, clearSelection } from '../state.js';
+import { onStatus } from '../status.js';
 import { $, clock, fixed, setText, sleep } from '../util.js';
 
 const rec = {
@@ -156,6 +157,7 @@ async function startRecording() {
   if (rec.active) return;
   $('btn-rec-start').disabled = true;
   $('record-result').hidden = true;
+  $('record-error').hidden = true;
   setTimers('00:00:00');
   if ($('opt-countdown').checked) {
     for (const n of [3, 2, 1]) {
@@ -180,6 +182,11 @@ async function startRecording() {
     reportError(err);
     return;
   }
+  showRecording();
+}
+
+// The recording state: the clock runs from now, Pause and Stop are offered.
+function showRecording() {
   rec.active = true;
   rec.paused = false;
   rec.accumulatedMs = 0;
@@ -238,7 +245,13 @@ export async function stopRecording() {
     return;
   }
   $('btn-rec-start').disabled = false;
-  const r = result || {};
+  await showResult(result || {});
+  toast('Grabación HD guardada y lista para reproducir o analizar con IA.', 'success');
+  warnMissingSources(result || {});
+}
+
+// The result card and the selection follow a finished recording.
+async function showResult(r) {
   state.sourceMode = 'manual';
   state.projectDir = r.project_dir || '';
   state.rawVideoPath = r.raw_video_path || '';
@@ -260,7 +273,53 @@ export async function stopRecording() {
   setPill('Grabación finalizada');
   refreshUi();
   await listProjects();
-  toast('Grabación HD guardada y lista para reproducir o analizar con IA.', 'success');
+}
+
+// A requested source that could not be recorded is named, once per recording.
+function warnMissingSources(r) {
+  const missing = Array.isArray(r.missing_sources) ? r.missing_sources : [];
+  if (missing.length) toast(`Se grabó sin: ${missing.join(' · ')}`, 'warning', 9000);
+}
+
+// The capture ended without a stop (disk full, display lost...): the page
+// leaves the recording state, says why, and shows what was kept.
+async function recordingEnded(payload) {
+  const p = payload || {};
+  if (rec.active) {
+    rec.active = false;
+    rec.paused = false;
+    clearInterval(rec.timer);
+    rec.timer = null;
+    await leaveFloating();
+  }
+  setControls({ start: true, pause: false, stop: false });
+  setPill('Grabación detenida');
+  const error = p.error || 'la grabación se detuvo';
+  $('record-error').textContent = error;
+  $('record-error').hidden = false;
+  reportError(error);
+  if (p.result) {
+    await showResult(p.result);
+    setPill('Grabación detenida (lo grabado se guardó)');
+    warnMissingSources(p.result);
+  }
+}
+
+// A page opened (or reloaded) while the studio records takes the recording
+// over: it can be stopped from here. Its clock restarts, as the page cannot
+// know how long it has run.
+function adoptRecording(status) {
+  if (!status.is_recording || rec.active) return;
+  showRecording();
+}
+
+// Told once: a recording the studio could not finish was finished at start.
+const recoveryShown = new Set();
+function recoveryNotice(message) {
+  if (!message || recoveryShown.has(message)) return;
+  recoveryShown.add(message);
+  toast(message, 'info', 12000);
+  listProjects();
 }
 
 // Deletes the selected project and starts over in the panel it came from.
@@ -325,6 +384,12 @@ export function initRecord() {
   $('btn-discard').addEventListener('click', discardProject);
   $('btn-import').addEventListener('click', importVideo);
   $('btn-refresh-projects').addEventListener('click', () => listProjects());
+  on('studio:recording:ended', recordingEnded);
+  on('studio:recording:recovered', (p) => recoveryNotice(p && p.message));
+  onStatus((status) => {
+    recoveryNotice(status.recovered_recording);
+    adoptRecording(status);
+  });
   setControls({ start: true, pause: false, stop: false });
   setPill('Listo para grabar');
   setTimers('00:00:00');

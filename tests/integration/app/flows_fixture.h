@@ -20,8 +20,10 @@
 #include "recorder/event_log.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
+#include "platform/desktop_x11.h"
 #include "support/cloud_dev_controls.h"
 #include "support/cloud_dev_server.h"
+#include "support/xvfb_server.h"
 
 namespace korvel::app {
 
@@ -89,6 +91,22 @@ class EventShell : public FakeShell {
   std::condition_variable eventsCv;
   std::vector<std::pair<std::string, base::Json>> events;
   std::function<void(const std::string&)> onEvent;
+};
+
+// A fresh home with a private X screen of 320x180 and the desktop on it.
+class ScreenHomeFixture : public HomeFixture {
+ protected:
+  void SetUp() override {
+    HomeFixture::SetUp();
+    auto started = testing::XvfbServer::Start(320, 180);
+    ASSERT_TRUE(started.ok()) << started.error().text();
+    xvfb = std::move(started.value());
+    desktop = std::make_unique<platform::X11Desktop>(xvfb->display());
+    ASSERT_TRUE(desktop->connected());
+  }
+
+  std::unique_ptr<testing::XvfbServer> xvfb;
+  std::unique_ptr<platform::X11Desktop> desktop;
 };
 
 class FlowsFixture : public HomeFixture {

@@ -19,24 +19,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(25ms);
-  }
-  return true;
-}
+using testing::Eventually;
 
-class RecordingFlowTest : public HomeFixture {
+class RecordingFlowTest : public ScreenHomeFixture {
  protected:
   void SetUp() override {
-    HomeFixture::SetUp();
-    auto started = testing::XvfbServer::Start(320, 180);
-    ASSERT_TRUE(started.ok()) << started.error().text();
-    xvfb = std::move(started.value());
-    desktop = std::make_unique<platform::X11Desktop>(xvfb->display());
-    ASSERT_TRUE(desktop->connected());
+    ScreenHomeFixture::SetUp();
+    if (HasFatalFailure()) return;
     recorder::ServiceConfig cfg;
     cfg.desktop = desktop.get();
     AppEffects effects;
@@ -69,7 +58,7 @@ class RecordingFlowTest : public HomeFixture {
     if (app) app->shutdown(base::Context::Background());
     app.reset();
     desktop.reset();
-    HomeFixture::TearDown();
+    ScreenHomeFixture::TearDown();
   }
 
   // Presses `key` until `event` has been emitted `n` times in all (the key
@@ -83,8 +72,6 @@ class RecordingFlowTest : public HomeFixture {
     ASSERT_EQ(shell.count(event), n) << key << " did not reach the page as " << event;
   }
 
-  std::unique_ptr<testing::XvfbServer> xvfb;
-  std::unique_ptr<platform::X11Desktop> desktop;
   EventShell shell;
   std::unique_ptr<App> app;
   // Time spent in the page's pauses: FFmpeg grabs frames until its quit arrives.
@@ -102,7 +89,7 @@ TEST_F(RecordingFlowTest, HotkeysPauseResumeAndStopIntoAListedProject) {
   ASSERT_TRUE(dir.ok()) << dir.error().text();
   EXPECT_EQ(base::DirName(dir.value()), projects);
   EXPECT_TRUE(app->GetStatus().is_recording);
-  ASSERT_TRUE(eventually([&] { return base::PathExists(base::JoinPath(*dir, "capture_seg_001.mp4")); }));
+  ASSERT_TRUE(Eventually([&] { return base::PathExists(base::JoinPath(*dir, "capture_seg_001.mp4")); }));
   // Each segment was seen recording from its file being there until its
   // pause or stop was asked for.
   auto shown = std::chrono::steady_clock::now();
@@ -117,11 +104,11 @@ TEST_F(RecordingFlowTest, HotkeysPauseResumeAndStopIntoAListedProject) {
 
   seenRecording += secondsSince(shown);
   pressUntil("F9", kEventHotkeyPause, 1);
-  ASSERT_TRUE(eventually([&] { return app->recorder().IsPaused(); })) << "the page's pause";
+  ASSERT_TRUE(Eventually([&] { return app->recorder().IsPaused(); })) << "the page's pause";
   std::this_thread::sleep_for(300ms);
   pressUntil("F9", kEventHotkeyPause, 2);
-  ASSERT_TRUE(eventually([&] { return !app->recorder().IsPaused(); })) << "the page's resume";
-  ASSERT_TRUE(eventually([&] { return base::PathExists(base::JoinPath(*dir, "capture_seg_002.mp4")); }));
+  ASSERT_TRUE(Eventually([&] { return !app->recorder().IsPaused(); })) << "the page's resume";
+  ASSERT_TRUE(Eventually([&] { return base::PathExists(base::JoinPath(*dir, "capture_seg_002.mp4")); }));
   shown = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(700ms);
 

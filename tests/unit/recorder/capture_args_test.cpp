@@ -30,27 +30,35 @@ TEST(CaptureArgs, WindowsAuxiliarySources) {
                   "160k", "s.m4a"}));
 }
 
+// Linux segments are fragmented MP4, flushed as written, with a key frame
+// every second, and FFmpeg reports only errors.
 TEST(CaptureArgs, LinuxScreenWholeAndWindow) {
   EXPECT_EQ(linuxScreenArgs(":0", 30, false, std::nullopt, "/p/capture_seg_001.mp4"),
-            (Args{"-y", "-f", "x11grab", "-framerate", "30", "-draw_mouse", "1", "-probesize", "32", "-i", ":0", "-c:v", "libx264",
-                  "-preset", "veryfast", "-crf", "14", "-g", "60", "-pix_fmt", "yuv420p", "-movflags", "+faststart",
-                  "/p/capture_seg_001.mp4"}));
+            (Args{"-hide_banner", "-nostats", "-loglevel", "error", "-y", "-f", "x11grab", "-framerate", "30",
+                  "-draw_mouse", "1", "-probesize", "32", "-i", ":0", "-c:v", "libx264", "-preset", "veryfast", "-tune",
+                  "zerolatency", "-crf", "14", "-g", "30", "-pix_fmt", "yuv420p", "-movflags", "+frag_keyframe+empty_moov+default_base_moof",
+                  "-flush_packets", "1", "/p/capture_seg_001.mp4"}));
   EXPECT_EQ(linuxScreenArgs(":78", 15, true, WindowBounds{100, 50, 640, 360}, "o.mp4"),
-            (Args{"-y", "-f", "x11grab", "-framerate", "15", "-draw_mouse", "0", "-video_size", "640x360", "-probesize", "32", "-i",
-                  ":78+100,50", "-c:v", "libx264", "-preset", "veryfast", "-crf", "14", "-g", "30", "-pix_fmt",
-                  "yuv420p", "-movflags", "+faststart", "o.mp4"}));
+            (Args{"-hide_banner", "-nostats", "-loglevel", "error", "-y", "-f", "x11grab", "-framerate", "15",
+                  "-draw_mouse", "0", "-video_size", "640x360", "-probesize", "32", "-i", ":78+100,50", "-c:v",
+                  "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-crf", "14", "-g", "15", "-pix_fmt", "yuv420p", "-movflags",
+                  "+frag_keyframe+empty_moov+default_base_moof", "-flush_packets", "1", "o.mp4"}));
 }
 
 TEST(CaptureArgs, LinuxAuxiliarySources) {
   EXPECT_EQ(linuxWebcamArgs("/dev/video0", "w.mp4"),
-            (Args{"-y", "-f", "v4l2", "-i", "/dev/video0", "-r", "30", "-c:v", "libx264", "-preset", "veryfast",
-                  "-crf", "20", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "w.mp4"}));
+            (Args{"-hide_banner", "-nostats", "-loglevel", "error", "-y", "-f", "v4l2", "-i", "/dev/video0", "-r",
+                  "30", "-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-crf", "20", "-g", "30",
+                  "-pix_fmt", "yuv420p",
+                  "-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-flush_packets", "1", "w.mp4"}));
   EXPECT_EQ(linuxMicArgs("alsa_input.usb", "m.m4a"),
-            (Args{"-y", "-f", "pulse", "-i", "alsa_input.usb", "-c:a", "aac", "-ar", "44100", "-ac", "1", "-b:a",
-                  "128k", "m.m4a"}));
+            (Args{"-hide_banner", "-nostats", "-loglevel", "error", "-y", "-f", "pulse", "-i", "alsa_input.usb",
+                  "-c:a", "aac", "-ar", "44100", "-ac", "1", "-b:a", "128k", "-movflags", "+empty_moov+default_base_moof",
+                  "-frag_duration", "1000000", "-flush_packets", "1", "m.m4a"}));
   EXPECT_EQ(linuxSystemAudioArgs("auto_null.monitor", "s.m4a"),
-            (Args{"-y", "-f", "pulse", "-i", "auto_null.monitor", "-c:a", "aac", "-ar", "44100", "-ac", "2", "-b:a",
-                  "160k", "s.m4a"}));
+            (Args{"-hide_banner", "-nostats", "-loglevel", "error", "-y", "-f", "pulse", "-i", "auto_null.monitor",
+                  "-c:a", "aac", "-ar", "44100", "-ac", "2", "-b:a", "160k", "-movflags", "+empty_moov+default_base_moof",
+                  "-frag_duration", "1000000", "-flush_packets", "1", "s.m4a"}));
 }
 
 TEST(CaptureArgs, SegmentNames) {

@@ -13,8 +13,11 @@ TEST(ConcatList, QuotesApostrophesAndTurnsBackslashes) {
             "file 'C:/Users/Ana/capture_seg_002.mp4'");
   EXPECT_EQ(concatListText({}), "");
   EXPECT_EQ(concatArgs("/p/l.txt", "/p/out.mp4"),
-            (std::vector<std::string>{"-y", "-f", "concat", "-safe", "0", "-i", "/p/l.txt", "-c", "copy", "-movflags",
-                                      "+faststart", "/p/out.mp4"}));
+            (std::vector<std::string>{"-hide_banner", "-y", "-f", "concat", "-safe", "0", "-i", "/p/l.txt", "-c", "copy",
+                                      "-movflags", "+faststart", "/p/out.mp4"}));
+  EXPECT_EQ(remuxArgs("/p/capture_seg_001.mp4", "/p/raw_capture.mp4"),
+            (std::vector<std::string>{"-hide_banner", "-y", "-i", "/p/capture_seg_001.mp4", "-c", "copy", "-movflags",
+                                      "+faststart", "/p/raw_capture.mp4"}));
 }
 
 TEST(FinalizeSegments, NoneOneAndAFailedJoin) {
@@ -23,16 +26,15 @@ TEST(FinalizeSegments, NoneOneAndAFailedJoin) {
   EXPECT_EQ(finalizeSegments(ctx, dir.path(), {}, dir.file("raw_capture.mp4"), "capture_concat.txt").text(),
             "no se grabó ningún segmento");
 
-  // One segment is moved to the output name, and no list is written.
+  // One segment is copied into the output (the real copy is an integration
+  // test); when that cannot run, the segment stays and no list is written.
   testing::WriteFile(dir.file("capture_seg_001.mp4"), "one");
-  EXPECT_FALSE(finalizeSegments(ctx, dir.path(), {dir.file("capture_seg_001.mp4")}, dir.file("raw_capture.mp4"),
-                                "capture_concat.txt"));
-  EXPECT_EQ(testing::ReadFileOrEmpty(dir.file("raw_capture.mp4")), "one");
-  EXPECT_FALSE(base::PathExists(dir.file("capture_seg_001.mp4")));
-  EXPECT_FALSE(base::PathExists(dir.file("capture_concat.txt")));
-
-  auto moved = finalizeSegments(ctx, dir.path(), {dir.file("gone.mp4")}, dir.file("track_mic.m4a"), "mic_concat.txt");
-  EXPECT_EQ(moved.text().rfind("no se pudo finalizar track_mic.m4a: ", 0), 0u) << moved.text();
+  auto copied = finalizeSegments(ctx, dir.path(), {dir.file("capture_seg_001.mp4")}, dir.file("track_mic.m4a"),
+                                 "mic_concat.txt", "korvel-no-such-ffmpeg");
+  EXPECT_EQ(copied.text().rfind("no se pudo finalizar track_mic.m4a: ", 0), 0u) << copied.text();
+  EXPECT_EQ(testing::ReadFileOrEmpty(dir.file("capture_seg_001.mp4")), "one");
+  EXPECT_FALSE(base::PathExists(dir.file("track_mic.m4a")));
+  EXPECT_FALSE(base::PathExists(dir.file("mic_concat.txt")));
 
   // A join that cannot run leaves the segments and the list behind.
   const std::string folder = dir.file("o'brien");

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <sys/stat.h>
+
+#include <mutex>
+#include <thread>
 
 #include "base/files.h"
 #include "base/json.h"
@@ -20,9 +24,16 @@ using fakes::FakeDesktop;
 
 // A stand-in "ffmpeg" (first on PATH) that logs its arguments, writes its
 // output file, logs any concat list (only shell built-ins: PATH holds nothing else) it is given and, like a capture, runs until
-// "q" arrives on its standard input.
+// "q" arrives on its standard input. Asked to describe a file ("-i" alone)
+// it is not logged and tells the duration held in "@LOG@.duration" (1 s
+// when there is none).
 const char* kFakeFFmpeg = R"(#!/bin/sh
 log="@LOG@"
+if [ "$#" = 2 ] && [ "$1" = "-i" ]; then
+  d="00:00:01.00"; [ -f "$log.duration" ] && read -r d < "$log.duration"
+  echo "  Duration: $d, start: 0.000000, bitrate: 1 kb/s"
+  exit 1
+fi
 echo "$*" >> "$log"
 prev=""; input=""; last=""
 for a in "$@"; do
@@ -60,7 +71,12 @@ class ServiceTest : public ::testing::Test {
     cfg.resolveDevices = [](const base::Context&, const Options& o) {
       return CaptureDevices{o.webcam_device, o.mic_device, o.system_audio_device};
     };
+    cfg.checkScreen = [](const std::string&) { return base::Error(); };
+    cfg.freeBytes = [this](const std::string&) { return freeBytes.load(); };
     return cfg;
+  }
+  // What the joined capture holds, as the stand-in will describe it.
+  void captureHolds(const char* duration) { testing::WriteFile(bin.file("calls.log.duration"), duration);
   }
   std::vector<std::string> calls() {
     std::vector<std::string> out;
@@ -80,6 +96,7 @@ class ServiceTest : public ::testing::Test {
   std::string savedPath, project;
   FakeDesktop desktop;
   FakeClock clock;
+  std::atomic<int64_t> freeBytes{int64_t{50} * 1024 * 1024 * 1024};
   base::Context ctx = base::Context::Background();
 };
 
@@ -113,12 +130,16 @@ TEST_F(ServiceTest, TwoPausesAndAStopMakeThreeSegmentsPerSourceJoinedInOrder) {
   ASSERT_FALSE(s.Resume(ctx));
   clock.advance(1000);
 
+  captureHolds("00:00:04.43");
   auto r = s.StopAndFinalize(ctx);
   ASSERT_TRUE(r.ok()) << r.error().text();
   EXPECT_FALSE(s.IsRecording());
   EXPECT_EQ(s.StopAndFinalize(ctx).error().text(), "no hay ninguna grabación activa");
 
-  EXPECT_DOUBLE_EQ(r->duration_sec, 4.5);
+  // The duration is what the joined file holds, not the clock's 4.5 s.
+  EXPECT_DOUBLE_EQ(r->duration_sec, 4.43);
+  // The webcam was asked for without a camera: the result says so.
+  EXPECT_EQ(r->missing_sources, (std::vector<std::string>{"cámara: no se eligió ningún dispositivo"}));
   EXPECT_EQ(r->raw_video_path, seg("raw_capture.mp4"));
   EXPECT_EQ(r->proxy_video_path, seg("proxy_ai.mp4"));
   EXPECT_EQ(r->mic_track_path, seg("track_mic.m4a"));
@@ -126,17 +147,23 @@ TEST_F(ServiceTest, TwoPausesAndAStopMakeThreeSegmentsPerSourceJoinedInOrder) {
   EXPECT_EQ(r->webcam_video_path, "");
   EXPECT_EQ(r->clicks_count, 0);
 
-  const std::string enc = " -c:v libx264 -preset veryfast -crf 14 -g 60 -pix_fmt yuv420p -movflags +faststart ";
-  const std::string grab = "-y -f x11grab -framerate 30 -draw_mouse 1 -video_size 800x600 -probesize 32 -i :42+100,50";
+  const std::string quiet = "-hide_banner -nostats -loglevel error ";
+  const std::string enc =
+      " -c:v libx264 -preset veryfast -tune zerolatency -crf 14 -g 30 -pix_fmt yuv420p -movflags "
+      "+frag_keyframe+empty_moov+default_base_moof -flush_packets 1 ";
+  const std::string audioFrag = "-movflags +empty_moov+default_base_moof -frag_duration 1000000 -flush_packets 1 ";
+  const std::string grab =
+      quiet + "-y -f x11grab -framerate 30 -draw_mouse 1 -video_size 800x600 -probesize 32 -i :42+100,50";
   std::vector<std::string> want;
   for (const char* n : {"001", "002", "003"}) {
     want.push_back(grab + enc + seg(("capture_seg_" + std::string(n) + ".mp4").c_str()));
-    want.push_back("-y -f pulse -i Mic -c:a aac -ar 44100 -ac 1 -b:a 128k " + seg(("mic_seg_" + std::string(n) + ".m4a").c_str()));
-    want.push_back("-y -f pulse -i Monitor of Dummy Output -c:a aac -ar 44100 -ac 2 -b:a 160k " +
+    want.push_back(quiet + "-y -f pulse -i Mic -c:a aac -ar 44100 -ac 1 -b:a 128k " + audioFrag +
+                   seg(("mic_seg_" + std::string(n) + ".m4a").c_str()));
+    want.push_back(quiet + "-y -f pulse -i Monitor of Dummy Output -c:a aac -ar 44100 -ac 2 -b:a 160k " + audioFrag +
                    seg(("sys_seg_" + std::string(n) + ".m4a").c_str()));
   }
   auto join = [&](const char* list, const char* out, const char* stem, const char* ext) {
-    want.push_back("-y -f concat -safe 0 -i " + seg(list) + " -c copy -movflags +faststart " + seg(out));
+    want.push_back("-hide_banner -y -f concat -safe 0 -i " + seg(list) + " -c copy -movflags +faststart " + seg(out));
     for (const char* n : {"001", "002", "003"}) {
       std::string p = base::ReplaceAll(seg((std::string(stem) + n + ext).c_str()), "'", "'\\''");
       want.push_back("LIST file '" + p + "'");
@@ -199,6 +226,8 @@ TEST_F(ServiceTest, AMicrophoneThatFailsInOneSegmentIsJoinedFromTheOthers) {
   }
   auto quoted = [&](const char* name) { return "LIST file '" + base::ReplaceAll(seg(name), "'", "'\\''") + "'"; };
   EXPECT_EQ(micList, (std::vector<std::string>{quoted("mic_seg_001.m4a"), quoted("mic_seg_003.m4a")}));
+  // The stretch without microphone is named once, with FFmpeg's answer.
+  EXPECT_EQ(r->missing_sources, (std::vector<std::string>{"micrófono «Mic»: FFmpeg terminó (exit status 1)"}));
 }
 
 TEST_F(ServiceTest, WithoutClickLoggingTheLogHasTheScreenAndTheRecordingRate) {
@@ -211,13 +240,21 @@ TEST_F(ServiceTest, WithoutClickLoggingTheLogHasTheScreenAndTheRecordingRate) {
   clock.advance(3000);
   ASSERT_FALSE(s.Pause());
   clock.advance(9000);
+  captureHolds("00:00:03.00");
   auto r = s.StopAndFinalize(ctx);  // stopped while paused: no time added
   ASSERT_TRUE(r.ok()) << r.error().text();
   EXPECT_DOUBLE_EQ(r->duration_sec, 3.0);
+  EXPECT_TRUE(r->missing_sources.empty());
   auto c = calls();
   ASSERT_FALSE(c.empty());
-  EXPECT_EQ(c[0].rfind("-y -f x11grab -framerate 24 -draw_mouse 1 -probesize 32 -i :42 -c:v libx264", 0), 0u) << c[0];
-  EXPECT_EQ(c[1].find("concat"), std::string::npos);  // one segment is renamed, not joined
+  EXPECT_EQ(c[0].rfind("-hide_banner -nostats -loglevel error -y -f x11grab -framerate 24 -draw_mouse 1 -probesize 32 "
+                       "-i :42 -c:v libx264",
+                       0),
+            0u)
+      << c[0];
+  // One segment is copied into an ordinary MP4, not joined.
+  EXPECT_EQ(c[1], "-hide_banner -y -i " + seg("capture_seg_001.mp4") + " -c copy -movflags +faststart " +
+                      seg("raw_capture.mp4"));
   EXPECT_FALSE(base::PathExists(seg("capture_concat.txt")));
   EXPECT_EQ(testing::ReadFileOrEmpty(seg("events.json")),
             "{\n  \"screen_width\": 1280,\n  \"screen_height\": 720,\n  \"fps\": 24,\n  \"events\": []\n}");
@@ -255,6 +292,139 @@ TEST_F(ServiceTest, StopEndsEverythingAndKeepsTheSegments) {
   ASSERT_FALSE(s.Start(ctx, project, o));
   EXPECT_FALSE(s.Resume(ctx));  // not paused: ignored
   ASSERT_FALSE(s.Stop());
+}
+
+using testing::Eventually;
+
+struct Ended {
+  std::mutex mu;
+  bool called = false;
+  std::string why;
+  base::Result<RecordingResult> kept = RecordingResult{};
+  void set(const base::Error& w, const base::Result<RecordingResult>& k) {
+    std::lock_guard lock(mu);
+    called = true;
+    why = w.text();
+    kept = k;
+  }
+  bool done() {
+    std::lock_guard lock(mu);
+    return called;
+  }
+};
+
+TEST_F(ServiceTest, AScreenCaptureThatDiesEndsTheSessionAndKeepsWhatPlays) {
+  // This stand-in's screen capture writes a little and then fails as on a full disk.
+  std::string script = base::ReplaceAll(kFakeFFmpeg, "@LOG@", bin.file("calls.log"));
+  script = base::ReplaceAll(script, "read line\n",
+                            "case \"$last\" in *capture_seg_*) echo 'av_interleaved_write_frame(): No space left on "
+                            "device' >&2; echo 'Conversion failed!' >&2; exit 1 ;; esac\nread line\n");
+  testing::WriteFile(bin.file("ffmpeg"), script);
+  ::chmod(bin.file("ffmpeg").c_str(), 0755);
+  captureHolds("00:00:02.50");
+  Service s(config());
+  Ended ended;
+  s.setOnSessionEnded([&](const base::Error& w, const base::Result<RecordingResult>& k) { ended.set(w, k); });
+  Options o;
+  o.record_mic = true;
+  o.mic_device = "Mic";
+  // The capture may die before the start has seen it run: either the start
+  // says why, or the session ends by itself right after.
+  if (auto err = s.Start(ctx, project, o)) {
+    EXPECT_EQ(err.text(), "no se pudo iniciar la grabación de pantalla: av_interleaved_write_frame(): No space left on device");
+    EXPECT_FALSE(s.IsRecording());
+    return;
+  }
+  ASSERT_TRUE(Eventually([&] { return ended.done(); }));
+  EXPECT_FALSE(s.IsRecording());
+  EXPECT_EQ(ended.why,
+            "la grabación se detuvo: la captura de pantalla terminó (av_interleaved_write_frame(): No space left on "
+            "device)");
+  ASSERT_TRUE(ended.kept.ok()) << ended.kept.error().text();
+  EXPECT_DOUBLE_EQ(ended.kept->duration_sec, 2.5);
+  EXPECT_EQ(ended.kept->mic_track_path, seg("track_mic.m4a"));
+  EXPECT_TRUE(base::PathExists(seg("raw_capture.mp4")));
+  EXPECT_FALSE(base::PathExists(seg("recording_session.json")));
+  EXPECT_EQ(s.StopAndFinalize(ctx).error().text(), "no hay ninguna grabación activa");
+}
+
+TEST_F(ServiceTest, ANearlyFullDiskRefusesTheStartAndStopsARecordingCleanly) {
+  ServiceConfig cfg = config();
+  cfg.minFreeBytes = 300 * 1024 * 1024;
+  Service s(cfg);
+  Ended ended;
+  s.setOnSessionEnded([&](const base::Error& w, const base::Result<RecordingResult>& k) { ended.set(w, k); });
+  freeBytes = 120 * 1024 * 1024;
+  EXPECT_EQ(s.Start(ctx, project, Options{}).text(),
+            "no hay espacio suficiente en el disco para grabar: quedan 120 MB libres");
+  EXPECT_FALSE(s.IsRecording());
+  EXPECT_TRUE(base::ListDir(project).empty());
+
+  freeBytes = int64_t{2} * 1024 * 1024 * 1024;
+  ASSERT_FALSE(s.Start(ctx, project, Options{}));
+  freeBytes = 200 * 1024 * 1024;
+  ASSERT_TRUE(Eventually([&] { return ended.done(); }));
+  EXPECT_FALSE(s.IsRecording());
+  EXPECT_EQ(ended.why,
+            "la grabación se detuvo porque el disco está casi lleno (quedan 200 MB libres); lo grabado se guardó");
+  ASSERT_TRUE(ended.kept.ok()) << ended.kept.error().text();
+  // Stopped like a stop: the capture was asked to finish, then copied.
+  EXPECT_TRUE(base::PathExists(seg("raw_capture.mp4")));
+}
+
+TEST_F(ServiceTest, NoXServerRefusesTheStartAtOnce) {
+  ServiceConfig cfg = config();
+  // The desktop's screen, as the default check would see it on a machine whose X server is gone.
+  cfg.checkScreen = [](const std::string&) { return checkX11Screen(":9871"); };
+  Service s(cfg);
+  auto err = s.Start(ctx, project, Options{});
+  EXPECT_EQ(err.text().rfind("no se puede grabar la pantalla: ", 0), 0u) << err.text();
+  EXPECT_FALSE(s.IsRecording());
+  EXPECT_TRUE(calls().empty());  // no FFmpeg was started
+  EXPECT_TRUE(base::ListDir(project).empty());
+}
+
+TEST(CaptureFailureLine, NamesTheCauseNeverTheClosingRemarks) {
+  const struct {
+    const char* output;
+    const char* exit;
+    const char* line;
+  } cases[] = {
+      {"[x11grab @ 0x55] Cannot open display :99, error 1.\n:99: Input/output error\n", "exit status 1",
+       ":99: Input/output error"},
+      {"av_interleaved_write_frame(): No space left on device\r\nError writing trailer of o.mp4: No space left on "
+       "device\nConversion failed!\n",
+       "exit status 1", "Error writing trailer of o.mp4: No space left on device"},
+      {"", "signal: killed", "FFmpeg terminó (signal: killed)"},
+      {"\n  \nConversion failed!\n", "exit status 1", "FFmpeg terminó (exit status 1)"},
+      {"Exiting normally, received signal 2.\n", "", "FFmpeg terminó sin decir por qué"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(captureFailureLine(c.output, *c.exit ? base::Error(c.exit) : base::Error()), c.line) << c.output;
+  }
+}
+
+TEST(SourceFailureText, SaysInSpanishWhatFFmpegMeans) {
+  const struct {
+    const char* line;
+    const char* text;
+  } cases[] = {
+      {"Micrófono USB: No such process",
+       "no hay ningún servidor de sonido (PulseAudio o PipeWire) en marcha (Micrófono USB: No such process)"},
+      {"alsa_input.usb: No such entity", "el dispositivo no existe (alsa_input.usb: No such entity)"},
+      {"/dev/video3: No such file or directory", "el dispositivo no existe (/dev/video3: No such file or directory)"},
+      {"/dev/video0: Device or resource busy",
+       "el dispositivo está en uso por otro programa (/dev/video0: Device or resource busy)"},
+      {"FFmpeg terminó (exit status 1)", "FFmpeg terminó (exit status 1)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sourceFailureText(c.line), c.text) << c.line;
+}
+
+TEST(CheckX11Screen, RefusesMissingLocalServersAndTrustsRemoteOnes) {
+  EXPECT_FALSE(checkX11Screen("remote-host:0"));
+  for (const char* screen : {"", "  ", ":9872", ":9872.0", ":abc"}) {
+    EXPECT_EQ(checkX11Screen(screen).text().rfind("no se puede grabar la pantalla: ", 0), 0u) << screen;
+  }
 }
 
 // The page sends the request and reads the result by these keys; a key spelt

@@ -1,0 +1,42 @@
+// recorder/finish.h: turning a recording's segment files into the project's
+// finished files: the joined capture and tracks, the click log and the
+// analysis proxy. Used by a stop, by a capture that ended by itself, and at
+// the next start for a recording the studio could not finish.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/context.h"
+#include "base/result.h"
+#include "recorder/event_log.h"
+#include "recorder/options.h"
+
+namespace korvel::recorder {
+
+struct FinishPlan {
+  std::string dir;
+  // Segment paths per source, in order; files that do not play are left out.
+  std::vector<std::string> segments, webcamSegs, micSegs, sysAudioSegs;
+  std::vector<InputEvent> events;
+  int screenWidth = 0, screenHeight = 0;  // the click log's area
+  int fps = 30;
+  std::vector<std::string> missingSources;
+};
+
+// Joins, writes "events.json", makes the proxy and removes the session
+// journal. The duration is what the joined capture holds. A screen capture
+// with no playable segment fails with "no se grabó ningún segmento".
+base::Result<RecordingResult> FinishRecording(const base::Context& ctx, const FinishPlan& plan,
+                                              const std::string& ffmpeg = "ffmpeg");
+
+// Finishes the recording whose journal `projectDir` holds, from its playable
+// segments, as a stop would have.
+base::Result<RecordingResult> FinishInterrupted(const base::Context& ctx, const std::string& projectDir,
+                                                const std::string& ffmpeg = "ffmpeg");
+
+// The segments that exist, hold a track and play for some time, in order.
+std::vector<std::string> playableSegments(const base::Context& ctx, const std::vector<std::string>& segments);
+
+}  // namespace korvel::recorder

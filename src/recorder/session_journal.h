@@ -1,0 +1,50 @@
+// recorder/session_journal.h: the marker of a recording in progress,
+// "recording_session.json" in its project folder. The session rewrites it
+// (atomically) whenever a segment starts or ends and once a second while it
+// records, and removes it once the recording is finished. A folder that
+// still holds it at the next start is a recording the studio did not finish
+// (it was killed, or the machine went down): the journal says which segment
+// files belong to it, at what rate and screen size it was made, and what
+// became of the sources, so it can be finished then.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "recorder/event_log.h"
+
+namespace korvel::recorder {
+
+inline constexpr const char* kSessionJournalFile = "recording_session.json";
+
+struct SessionJournal {
+  int pid = 0;              // the studio process that records
+  int64_t updated_at = 0;   // wall clock, seconds since 1970, of the last rewrite
+  int fps = 0;
+  int screen_width = 0;     // the captured area (the click log's size)
+  int screen_height = 0;
+  // Segment file names (no folder), per source, in order.
+  std::vector<std::string> segments;
+  std::vector<std::string> webcam_segments;
+  std::vector<std::string> mic_segments;
+  std::vector<std::string> system_segments;
+  std::vector<std::string> missing_sources;  // Spanish notes, one per source that could not be recorded
+  std::vector<InputEvent> events;            // the clicks known so far
+
+  base::Json toJson() const;
+  static base::Result<SessionJournal> fromJson(const base::Json& j);
+};
+
+base::Error SaveSessionJournal(const std::string& projectDir, const SessionJournal& journal);
+// The journal of `projectDir`; an error when there is none or it cannot be read.
+base::Result<SessionJournal> LoadSessionJournal(const std::string& projectDir);
+void RemoveSessionJournal(const std::string& projectDir);
+
+// Whether a folder's journal belongs to a recording nobody is finishing: its
+// studio process is gone, or the journal has not been rewritten for
+// `staleSeconds` (the pid may have been reused by then).
+bool IsAbandoned(const SessionJournal& journal, int64_t nowSeconds, int64_t staleSeconds = 10);
+
+}  // namespace korvel::recorder

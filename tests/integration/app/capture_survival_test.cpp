@@ -1,0 +1,175 @@
+// What survives when things die during a recording, on a private X screen:
+// the studio killed outright (no capture outlives it, and the next start
+// finishes the recording), the screen capture killed under a running
+// studio (the session ends at once and keeps what plays), and a microphone
+// that cannot be opened (the recording goes on and says so).
+#include <gmock/gmock.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/workspace.h"
+#include "base/files.h"
+#include "base/process.h"
+#include "base/text.h"
+#include "flows_fixture.h"
+#include "media/probe.h"
+#include "platform/desktop_x11.h"
+#include "recorder/session_journal.h"
+#include "support/test_support.h"
+#include "support/xvfb_server.h"
+
+namespace korvel::app {
+namespace {
+
+using namespace std::chrono_literals;
+using Steady = std::chrono::steady_clock;
+
+using testing::Eventually;
+
+class CaptureSurvivalTest : public ScreenHomeFixture {
+ protected:
+  void TearDown() override {
+    if (app) app->shutdown(base::Context::Background());
+    app.reset();
+    desktop.reset();
+    ScreenHomeFixture::TearDown();
+  }
+  void startApp(platform::Desktop* on = nullptr) {
+    recorder::ServiceConfig cfg;
+    cfg.desktop = on ? on : desktop.get();
+    AppEffects effects;
+    effects.desktop = cfg.desktop;
+    app = std::make_unique<App>(config::NewStore(), std::make_shared<api::Client>(),
+                                std::make_shared<recorder::Service>(cfg), std::make_shared<render::Assembler>(),
+                                effects);
+    app->setShell(&shell);
+    app->startup(base::Context::Background());
+  }
+  base::Json lastPayload(const std::string& name) {
+    std::lock_guard<std::mutex> lock(shell.eventsMu);
+    for (auto it = shell.events.rbegin(); it != shell.events.rend(); ++it) {
+      if (it->first == name) return it->second;
+    }
+    return nullptr;
+  }
+
+  EventShell shell;
+  std::unique_ptr<App> app;
+  base::Context ctx = base::Context::Background();
+};
+
+TEST_F(CaptureSurvivalTest, AKilledStudioLeavesNoCaptureAndItsRecordingIsFinishedAtTheNextStart) {
+  auto started = base::Process::Start(ctx, KORVEL_RECORDING_STAND_IN, {xvfb->display()});
+  ASSERT_TRUE(started.ok()) << started.error().text();
+  auto& studio = started.value();
+  ASSERT_TRUE(Eventually([&] { return studio->Output().find('\n') != std::string::npos || studio->Exited(); }, 60s));
+  ASSERT_FALSE(studio->Exited()) << studio->Output();
+  const std::string dir = base::TrimSpace(studio->Output());
+  ASSERT_TRUE(base::IsDir(dir)) << dir;
+
+  std::this_thread::sleep_for(7s);  // the scenario: killed 7 s into the recording
+  ASSERT_FALSE(testing::RunningProcessesMentioning(dir).empty()) << "no capture was running";
+  ::kill(studio->pid(), SIGKILL);
+  studio->Wait();
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_THAT(testing::RunningProcessesMentioning(dir), ::testing::IsEmpty()) << "a capture outlived the studio";
+  EXPECT_TRUE(base::PathExists(base::JoinPath(dir, recorder::kSessionJournalFile)));
+  EXPECT_FALSE(base::PathExists(base::JoinPath(dir, kRawCaptureFile)));
+
+  // The next start finishes it into an ordinary, listed project.
+  startApp();
+  ASSERT_TRUE(Eventually([&] { return shell.count(kEventRecordingRecovered) == 1; }, 60s));
+  auto projects = app->ListProjects();
+  ASSERT_TRUE(projects.ok()) << projects.error().text();
+  ASSERT_EQ(projects->size(), 1u);
+  const ProjectSummary& p = projects->front();
+  EXPECT_EQ(p.project_dir, dir);
+  const double kept = media::ProbeVideoDuration(ctx, p.raw_video_path);
+  EXPECT_GE(kept, 5.0) << "lost more than 2 s of a 7 s recording";
+  RecordProperty("kept_seconds_of_7", std::to_string(kept));
+  EXPECT_GT(p.proxy_size_mb, 0);
+  EXPECT_TRUE(base::PathExists(base::JoinPath(dir, kEventsFile)));
+  EXPECT_FALSE(base::PathExists(base::JoinPath(dir, recorder::kSessionJournalFile)));
+  for (const auto& name : base::ListDir(dir)) EXPECT_EQ(name.find("_seg_"), std::string::npos) << name;
+
+  // The page is told once: by the event and by the first status after it.
+  const std::string message = lastPayload(kEventRecordingRecovered)["message"].get<std::string>();
+  EXPECT_EQ(message.rfind("Se recuperó una grabación interrumpida: " + base::BaseName(dir) + " (", 0), 0u) << message;
+  EXPECT_EQ(app->GetStatus().recovered_recording, message);
+  EXPECT_EQ(app->GetStatus().recovered_recording, "");
+}
+
+TEST_F(CaptureSurvivalTest, AScreenCaptureKilledMidRecordingEndsTheSessionAndKeepsWhatPlays) {
+  startApp();
+  recorder::Options o;
+  o.fps = 15;
+  auto dir = app->StartRecording(o);
+  ASSERT_TRUE(dir.ok()) << dir.error().text();
+  std::this_thread::sleep_for(3s);
+  auto capture = testing::RunningProcessesMentioning(base::JoinPath(*dir, "capture_seg_001.mp4"));
+  ASSERT_EQ(capture.size(), 1u);
+
+  ::kill(capture[0], SIGKILL);
+  const auto killed = Steady::now();
+  ASSERT_TRUE(Eventually([&] { return !app->GetStatus().is_recording; }));
+  const double noticed = std::chrono::duration<double>(Steady::now() - killed).count();
+  EXPECT_LT(noticed, 1.0) << "the studio kept saying it was recording";
+  RecordProperty("noticed_after_seconds", std::to_string(noticed));
+  ASSERT_TRUE(shell.waitFor(kEventRecordingEnded, 1, 60s));
+
+  const base::Json ended = lastPayload(kEventRecordingEnded);
+  EXPECT_EQ(ended["error"], "la grabación se detuvo: la captura de pantalla terminó (FFmpeg terminó (signal: killed))");
+  ASSERT_TRUE(ended["result"].is_object()) << ended.dump();
+  auto kept = recorder::RecordingResult::fromJson(ended["result"]);
+  ASSERT_TRUE(kept.ok());
+  const double holds = media::ProbeVideoDuration(ctx, kept->raw_video_path);
+  EXPECT_GE(holds, 1.5);
+  EXPECT_NEAR(kept->duration_sec, holds, 0.1);
+  EXPECT_EQ(media::ProbeVideoDimensions(ctx, kept->proxy_video_path).height, 480);
+  auto projects = app->ListProjects();
+  ASSERT_TRUE(projects.ok());
+  ASSERT_EQ(projects->size(), 1u);
+
+  // Over: a stop has nothing to stop, and a new recording may start.
+  EXPECT_EQ(app->StopRecording().error().text(), "no hay ninguna grabación activa");
+  auto again = app->StartRecording(o);
+  ASSERT_TRUE(again.ok()) << again.error().text();
+  std::this_thread::sleep_for(1s);
+  auto second = app->StopRecording();
+  ASSERT_TRUE(second.ok()) << second.error().text();
+  EXPECT_NEAR(second->duration_sec, media::ProbeVideoDuration(ctx, second->raw_video_path), 0.1);
+}
+
+TEST_F(CaptureSurvivalTest, AMicrophoneThatCannotBeOpenedIsNamedAndTheScreenIsStillRecorded) {
+  startApp();
+  recorder::Options o;
+  o.fps = 15;
+  o.record_mic = true;
+  o.mic_device = "Micrófono USB inexistente";
+  auto dir = app->StartRecording(o);
+  ASSERT_TRUE(dir.ok()) << dir.error().text();
+  std::this_thread::sleep_for(1500ms);
+  auto r = app->StopRecording();
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(r->mic_track_path, "");
+  ASSERT_EQ(r->missing_sources.size(), 1u);
+  EXPECT_EQ(r->missing_sources[0].rfind("micrófono «Micrófono USB inexistente»: ", 0), 0u) << r->missing_sources[0];
+  EXPECT_GT(media::ProbeVideoDuration(ctx, r->raw_video_path), 0.5);
+}
+
+TEST_F(CaptureSurvivalTest, AStartWithoutAnXServerIsRefusedAndLeavesNoFolder) {
+  platform::X11Desktop gone(":9873");  // no server holds this display
+  startApp(&gone);
+  recorder::Options o;
+  auto dir = app->StartRecording(o);
+  EXPECT_FALSE(dir.ok());
+  EXPECT_EQ(dir.error().text().rfind("no se puede grabar la pantalla: ", 0), 0u) << dir.error().text();
+  EXPECT_TRUE(base::ListDir(projects).empty());
+  app->shutdown(ctx);
+  app.reset();
+}
+
+}  // namespace
+}  // namespace korvel::app
