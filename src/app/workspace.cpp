@@ -1,11 +1,15 @@
 #include "app/workspace.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <filesystem>
-#include <system_error>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
 
 #include "base/files.h"
 #include "base/text.h"
@@ -14,21 +18,35 @@
 #include "app/dub_folders.h"
 #include "media/probe.h"
 #include "media/wav.h"
-#include "recorder/event_log.h"
 
 namespace korvel::app {
 namespace {
 
-base::WallClock::time_point modificationTime(const std::string& path) {
+// What a file's content was read at: a change of any of these means the file
+// changed (an atomic replace gives a new inode even within one mtime tick).
+struct FileStamp {
+  int64_t mtime_ns = 0;
+  int64_t size = -1;
+  uint64_t inode = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> stampOf(const std::string& path, struct stat* out = nullptr) {
   struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return base::WallClock::time_point{};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  if (out) *out = st;
+  return FileStamp{static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                   static_cast<int64_t>(st.st_size), static_cast<uint64_t>(st.st_ino)};
+}
+
+base::WallClock::time_point modificationTime(const struct stat& st) {
   auto since = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
   return base::WallClock::time_point(std::chrono::duration_cast<base::WallClock::duration>(since));
 }
 
 int clicksCount(const std::string& eventsPath) {
-  auto log = recorder::LoadEventLog(eventsPath);
-  return log.ok() ? static_cast<int>(log->events.size()) : 0;
+  auto text = base::ReadFile(eventsPath);
+  return text.ok() ? countLoggedEvents(*text) : 0;
 }
 
 std::string scriptTitle(const std::string& scriptPath) {
@@ -36,6 +54,143 @@ std::string scriptTitle(const std::string& scriptPath) {
   if (!text.ok()) return "";
   auto script = base::DecodeRecord<api::ScriptResponse>(text.value());
   return script.ok() ? base::TrimSpace(script->title) : "";
+}
+
+// The parts of a summary read from file contents, with the stamps they were
+// read at. The page lists the projects often and most never change between
+// two listings; a stamp that differs reads the file again.
+struct ReadParts {
+  std::optional<FileStamp> events;
+  int clicks_count = 0;
+  std::optional<FileStamp> script;
+  std::string title;
+};
+using PartsByName = std::unordered_map<std::string, ReadParts>;
+
+// One cache per projects folder, holding only the projects of its last listing.
+class PartsCache {
+ public:
+  PartsByName take(const std::string& projectsDir) {
+    std::lock_guard lock(mu_);
+    auto it = byFolder_.find(projectsDir);
+    if (it == byFolder_.end()) return {};
+    PartsByName parts = std::move(it->second);
+    byFolder_.erase(it);
+    return parts;
+  }
+  void put(const std::string& projectsDir, PartsByName parts) {
+    std::lock_guard lock(mu_);
+    if (byFolder_.size() >= kFolders) byFolder_.clear();  // tests list many folders; the studio one
+    byFolder_[projectsDir] = std::move(parts);
+  }
+
+ private:
+  static constexpr size_t kFolders = 8;
+  std::mutex mu_;
+  std::unordered_map<std::string, PartsByName> byFolder_;
+};
+
+PartsCache& partsCache() {
+  static PartsCache cache;
+  return cache;
+}
+
+struct Entry {
+  std::string name;
+  unsigned char type = DT_UNKNOWN;
+};
+
+// The entries of a folder with their types as the listing gives them (no
+// status query each); the error is the folder's own.
+base::Result<std::vector<Entry>> readFolder(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return base::Error(std::strerror(errno));
+  std::vector<Entry> entries;
+  while (const dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    entries.push_back({e->d_name, e->d_type});
+  }
+  ::closedir(d);
+  return entries;
+}
+
+// The names found in one project folder: whether a name is there comes from
+// the folder listing, and only links and entries of unknown type are queried.
+class ProjectFolder {
+ public:
+  ProjectFolder(std::string dir, std::vector<Entry> entries) : dir_(std::move(dir)), entries_(std::move(entries)) {}
+
+  std::string path(const char* name) const { return base::JoinPath(dir_, name); }
+  bool exists(const char* name) const {
+    for (const auto& e : entries_) {
+      if (e.name != name) continue;
+      if (e.type == DT_LNK || e.type == DT_UNKNOWN) return base::PathExists(path(name));
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::string dir_;
+  std::vector<Entry> entries_;
+};
+
+// The summary of a project folder whose "raw_capture.mp4" answered `raw`;
+// `parts` holds what was read of it before and is brought up to date.
+ProjectSummary summarize(const std::string& dir, const std::string& name, const ProjectFolder& folder,
+                         const struct stat& raw, ReadParts& parts) {
+  ProjectSummary p;
+  p.name = name;
+  p.project_dir = dir;
+  p.raw_video_path = folder.path(kRawCaptureFile);
+  p.proxy_video_path = folder.path(kProxyFile);
+  p.created_at = base::FormatLocalDateTime(modificationTime(raw));
+  p.raw_size_mb = static_cast<double>(raw.st_size) / 1048576.0;
+  if (folder.exists(kProxyFile)) p.proxy_size_mb = media::fileSizeMB(p.proxy_video_path);
+  p.has_audio = folder.exists(kAudioFolder) && !base::ListDir(folder.path(kAudioFolder)).empty();
+  p.has_final = folder.exists(kFinalVideoFile);
+  if (p.has_final) p.final_video_path = folder.path(kFinalVideoFile);
+  p.has_recipe = folder.exists(kRecipeFile);
+  if (folder.exists(kGuideFolder)) {
+    p.has_edu_guide = base::PathExists(base::JoinPath(dir, kGuideFolder, kEduGuideFile));
+    p.has_pdf = base::PathExists(base::JoinPath(dir, kGuideFolder, kGuidePdfFile));
+  }
+  p.has_webcam = folder.exists(kWebcamFile);
+  p.has_mic_track = folder.exists(kMicTrackFile);
+  p.has_system_track = folder.exists(kSystemTrackFile);
+  if (folder.exists(kDubsFolderName)) p.dub_languages = ListDubLanguages(dir);
+
+  auto events = folder.exists(kEventsFile) ? stampOf(folder.path(kEventsFile)) : std::nullopt;
+  if (!events) {
+    parts.clicks_count = 0;
+  } else if (events != parts.events) {
+    parts.clicks_count = clicksCount(folder.path(kEventsFile));
+  }
+  parts.events = events;
+  p.clicks_count = parts.clicks_count;
+
+  auto script = folder.exists(kScriptFile) ? stampOf(folder.path(kScriptFile)) : std::nullopt;
+  p.has_script = script.has_value();
+  if (!script) {
+    parts.title.clear();
+  } else if (script != parts.script) {
+    parts.title = scriptTitle(folder.path(kScriptFile));
+  }
+  parts.script = script;
+  p.title = parts.title;
+  return p;
+}
+
+// The summary of the folder `name`, or none when it is not a project.
+std::optional<ProjectSummary> summarizeIfProject(const std::string& projectsDir, const std::string& name,
+                                                 ReadParts& parts) {
+  const std::string dir = base::JoinPath(projectsDir, name);
+  auto entries = readFolder(dir);
+  if (!entries.ok()) return std::nullopt;
+  ProjectFolder folder(dir, std::move(entries.value()));
+  struct stat raw{};
+  if (!stampOf(folder.path(kRawCaptureFile), &raw)) return std::nullopt;
+  return summarize(dir, name, folder, raw, parts);
 }
 
 }  // namespace
@@ -52,31 +207,13 @@ base::Result<std::string> newProjectDirIn(const std::string& projectsDir) {
 }
 
 ProjectSummary summarizeProject(const std::string& projectsDir, const std::string& name) {
-  const std::string dir = base::JoinPath(projectsDir, name);
-  auto in = [&](const char* file) { return base::JoinPath(dir, file); };
-  auto exists = [&](const char* file) { return base::PathExists(in(file)); };
-  ProjectSummary p;
-  p.name = name;
-  p.project_dir = dir;
-  p.raw_video_path = in(kRawCaptureFile);
-  p.proxy_video_path = in(kProxyFile);
-  p.created_at = base::FormatLocalDateTime(modificationTime(p.raw_video_path));
-  p.raw_size_mb = media::fileSizeMB(p.raw_video_path);
-  p.proxy_size_mb = media::fileSizeMB(p.proxy_video_path);
-  p.has_script = exists(kScriptFile);
-  p.has_audio = !base::ListDir(in(kAudioFolder)).empty();
-  p.has_final = exists(kFinalVideoFile);
-  if (p.has_final) p.final_video_path = in(kFinalVideoFile);
-  p.has_recipe = exists(kRecipeFile);
-  p.has_edu_guide = base::PathExists(base::JoinPath(dir, kGuideFolder, kEduGuideFile));
-  p.has_pdf = base::PathExists(base::JoinPath(dir, kGuideFolder, kGuidePdfFile));
-  p.has_webcam = exists(kWebcamFile);
-  p.has_mic_track = exists(kMicTrackFile);
-  p.has_system_track = exists(kSystemTrackFile);
-  p.clicks_count = clicksCount(in(kEventsFile));
-  p.dub_languages = ListDubLanguages(dir);
-  if (p.has_script) p.title = scriptTitle(in(kScriptFile));
-  return p;
+  ReadParts parts;
+  auto p = summarizeIfProject(projectsDir, name, parts);
+  if (p) return *p;
+  ProjectSummary empty;
+  empty.name = name;
+  empty.project_dir = base::JoinPath(projectsDir, name);
+  return empty;
 }
 
 base::Result<std::vector<ProjectSummary>> ListProjects() {
@@ -92,17 +229,25 @@ base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& proj
   }
   // A folder that is there but cannot be read is an error, not an empty list:
   // the user would otherwise think the projects were gone.
-  std::error_code unreadable;
-  std::filesystem::directory_iterator probe(projectsDir, unreadable);
-  if (unreadable) {
+  auto entries = readFolder(projectsDir);
+  if (!entries.ok()) {
     return base::Errorf("no se pudo leer la carpeta de proyectos %s: %s", projectsDir.c_str(),
-                        unreadable.message().c_str());
+                        entries.error().text().c_str());
   }
-  for (const auto& name : base::ListDir(projectsDir)) {
-    const std::string dir = base::JoinPath(projectsDir, name);
-    if (!base::IsDir(dir) || !base::PathExists(base::JoinPath(dir, kRawCaptureFile))) continue;
-    list.push_back(summarizeProject(projectsDir, name));
+  PartsByName before = partsCache().take(projectsDir);
+  PartsByName now;
+  now.reserve(entries->size());
+  for (const auto& e : *entries) {
+    if (e.type != DT_DIR && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
+    if (e.type != DT_DIR && !base::IsDir(base::JoinPath(projectsDir, e.name))) continue;
+    ReadParts parts;
+    if (auto it = before.find(e.name); it != before.end()) parts = std::move(it->second);
+    auto summary = summarizeIfProject(projectsDir, e.name, parts);
+    if (!summary) continue;
+    list.push_back(std::move(*summary));
+    now.emplace(e.name, std::move(parts));
   }
+  partsCache().put(projectsDir, std::move(now));
   std::sort(list.begin(), list.end(), [](const ProjectSummary& a, const ProjectSummary& b) { return a.name > b.name; });
   return list;
 }
