@@ -1,6 +1,8 @@
 #include "app/workspace.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -16,7 +18,6 @@
 #include "base/timefmt.h"
 #include "config/folders.h"
 #include "app/dub_folders.h"
-#include "media/probe.h"
 #include "media/wav.h"
 
 namespace korvel::app {
@@ -31,10 +32,7 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
-std::optional<FileStamp> stampOf(const std::string& path, struct stat* out = nullptr) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  if (out) *out = st;
+FileStamp stampOf(const struct stat& st) {
   return FileStamp{static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
                    static_cast<int64_t>(st.st_size), static_cast<uint64_t>(st.st_ino)};
 }
@@ -100,11 +98,16 @@ struct Entry {
   unsigned char type = DT_UNKNOWN;
 };
 
-// The entries of a folder with their types as the listing gives them (no
-// status query each); the error is the folder's own.
-base::Result<std::vector<Entry>> readFolder(const std::string& dir) {
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return base::Error(std::strerror(errno));
+// The entries of the open folder `fd` with their types as the listing gives
+// them (no status query each); `fd` stays open.
+base::Result<std::vector<Entry>> readFolder(int fd) {
+  int own = ::dup(fd);
+  DIR* d = own < 0 ? nullptr : ::fdopendir(own);
+  if (!d) {
+    base::Error err(std::strerror(errno));
+    if (own >= 0) ::close(own);
+    return err;
+  }
   std::vector<Entry> entries;
   while (const dirent* e = ::readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
@@ -114,24 +117,62 @@ base::Result<std::vector<Entry>> readFolder(const std::string& dir) {
   return entries;
 }
 
-// The names found in one project folder: whether a name is there comes from
-// the folder listing, and only links and entries of unknown type are queried.
-class ProjectFolder {
+// An open folder; names inside it are queried relative to it, which spares
+// the system walking the whole path for each of them.
+class Folder {
  public:
-  ProjectFolder(std::string dir, std::vector<Entry> entries) : dir_(std::move(dir)), entries_(std::move(entries)) {}
+  explicit Folder(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  Folder(const Folder& parent, const char* name)
+      : fd_(parent.ok() ? ::openat(parent.fd_, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1) {}
+  ~Folder() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
 
-  std::string path(const char* name) const { return base::JoinPath(dir_, name); }
-  bool exists(const char* name) const {
-    for (const auto& e : entries_) {
-      if (e.name != name) continue;
-      if (e.type == DT_LNK || e.type == DT_UNKNOWN) return base::PathExists(path(name));
-      return true;
-    }
-    return false;
+  bool ok() const { return fd_ >= 0; }
+  base::Result<std::vector<Entry>> entries() const {
+    if (!ok()) return base::Error(std::strerror(errno));
+    return readFolder(fd_);
+  }
+  // A status query of `name` inside (links followed), as "exists" means.
+  bool query(const char* name, struct stat& st) const { return ok() && ::fstatat(fd_, name, &st, 0) == 0; }
+  bool holdsAnyEntry() const {
+    auto list = entries();
+    return list.ok() && !list->empty();
   }
 
  private:
-  std::string dir_;
+  int fd_;
+};
+
+// One project folder: whether a name is there comes from its listing, and
+// only links and entries of unknown type are queried.
+class ProjectFolder {
+ public:
+  ProjectFolder(std::string dir, const Folder& folder, std::vector<Entry> entries)
+      : dir_(std::move(dir)), folder_(folder), entries_(std::move(entries)) {}
+
+  std::string path(const char* name) const { return dir_ + "/" + name; }
+  const Folder& folder() const { return folder_; }
+  bool exists(const char* name) const {
+    for (const auto& e : entries_) {
+      if (e.name != name) continue;
+      struct stat st{};
+      return (e.type != DT_LNK && e.type != DT_UNKNOWN) || folder_.query(name, st);
+    }
+    return false;
+  }
+  // The stamp of a listed file, or none when it is absent or cannot be queried.
+  std::optional<FileStamp> stamp(const char* name) const {
+    struct stat st{};
+    if (!exists(name) || !folder_.query(name, st)) return std::nullopt;
+    return stampOf(st);
+  }
+
+ private:
+  std::string dir_;  // clean
+  const Folder& folder_;
   std::vector<Entry> entries_;
 };
 
@@ -146,21 +187,23 @@ ProjectSummary summarize(const std::string& dir, const std::string& name, const 
   p.proxy_video_path = folder.path(kProxyFile);
   p.created_at = base::FormatLocalDateTime(modificationTime(raw));
   p.raw_size_mb = static_cast<double>(raw.st_size) / 1048576.0;
-  if (folder.exists(kProxyFile)) p.proxy_size_mb = media::fileSizeMB(p.proxy_video_path);
-  p.has_audio = folder.exists(kAudioFolder) && !base::ListDir(folder.path(kAudioFolder)).empty();
+  if (auto proxy = folder.stamp(kProxyFile)) p.proxy_size_mb = static_cast<double>(proxy->size) / 1048576.0;
+  p.has_audio = folder.exists(kAudioFolder) && Folder(folder.folder(), kAudioFolder).holdsAnyEntry();
   p.has_final = folder.exists(kFinalVideoFile);
   if (p.has_final) p.final_video_path = folder.path(kFinalVideoFile);
   p.has_recipe = folder.exists(kRecipeFile);
   if (folder.exists(kGuideFolder)) {
-    p.has_edu_guide = base::PathExists(base::JoinPath(dir, kGuideFolder, kEduGuideFile));
-    p.has_pdf = base::PathExists(base::JoinPath(dir, kGuideFolder, kGuidePdfFile));
+    Folder guide(folder.folder(), kGuideFolder);
+    struct stat st{};
+    p.has_edu_guide = guide.query(kEduGuideFile, st);
+    p.has_pdf = guide.query(kGuidePdfFile, st);
   }
   p.has_webcam = folder.exists(kWebcamFile);
   p.has_mic_track = folder.exists(kMicTrackFile);
   p.has_system_track = folder.exists(kSystemTrackFile);
   if (folder.exists(kDubsFolderName)) p.dub_languages = ListDubLanguages(dir);
 
-  auto events = folder.exists(kEventsFile) ? stampOf(folder.path(kEventsFile)) : std::nullopt;
+  auto events = folder.stamp(kEventsFile);
   if (!events) {
     parts.clicks_count = 0;
   } else if (events != parts.events) {
@@ -169,7 +212,7 @@ ProjectSummary summarize(const std::string& dir, const std::string& name, const 
   parts.events = events;
   p.clicks_count = parts.clicks_count;
 
-  auto script = folder.exists(kScriptFile) ? stampOf(folder.path(kScriptFile)) : std::nullopt;
+  auto script = folder.stamp(kScriptFile);
   p.has_script = script.has_value();
   if (!script) {
     parts.title.clear();
@@ -182,14 +225,16 @@ ProjectSummary summarize(const std::string& dir, const std::string& name, const 
 }
 
 // The summary of the folder `name`, or none when it is not a project.
-std::optional<ProjectSummary> summarizeIfProject(const std::string& projectsDir, const std::string& name,
-                                                 ReadParts& parts) {
-  const std::string dir = base::JoinPath(projectsDir, name);
-  auto entries = readFolder(dir);
+// `projectsDir` is clean and `projects` the same folder, open.
+std::optional<ProjectSummary> summarizeIfProject(const std::string& projectsDir, const Folder& projects,
+                                                 const std::string& name, ReadParts& parts) {
+  const std::string dir = projectsDir + "/" + name;
+  Folder open(projects, name.c_str());
+  auto entries = open.entries();
   if (!entries.ok()) return std::nullopt;
-  ProjectFolder folder(dir, std::move(entries.value()));
+  ProjectFolder folder(dir, open, std::move(entries.value()));
   struct stat raw{};
-  if (!stampOf(folder.path(kRawCaptureFile), &raw)) return std::nullopt;
+  if (!open.query(kRawCaptureFile, raw)) return std::nullopt;
   return summarize(dir, name, folder, raw, parts);
 }
 
@@ -208,7 +253,8 @@ base::Result<std::string> newProjectDirIn(const std::string& projectsDir) {
 
 ProjectSummary summarizeProject(const std::string& projectsDir, const std::string& name) {
   ReadParts parts;
-  auto p = summarizeIfProject(projectsDir, name, parts);
+  const std::string clean = base::CleanPath(projectsDir);
+  auto p = summarizeIfProject(clean, Folder(clean), name, parts);
   if (p) return *p;
   ProjectSummary empty;
   empty.name = name;
@@ -229,7 +275,9 @@ base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& proj
   }
   // A folder that is there but cannot be read is an error, not an empty list:
   // the user would otherwise think the projects were gone.
-  auto entries = readFolder(projectsDir);
+  const std::string clean = base::CleanPath(projectsDir);
+  Folder projects(clean);
+  auto entries = projects.entries();
   if (!entries.ok()) {
     return base::Errorf("no se pudo leer la carpeta de proyectos %s: %s", projectsDir.c_str(),
                         entries.error().text().c_str());
@@ -239,10 +287,11 @@ base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& proj
   now.reserve(entries->size());
   for (const auto& e : *entries) {
     if (e.type != DT_DIR && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
-    if (e.type != DT_DIR && !base::IsDir(base::JoinPath(projectsDir, e.name))) continue;
+    struct stat st{};
+    if (e.type != DT_DIR && !(projects.query(e.name.c_str(), st) && S_ISDIR(st.st_mode))) continue;
     ReadParts parts;
     if (auto it = before.find(e.name); it != before.end()) parts = std::move(it->second);
-    auto summary = summarizeIfProject(projectsDir, e.name, parts);
+    auto summary = summarizeIfProject(clean, projects, e.name, parts);
     if (!summary) continue;
     list.push_back(std::move(*summary));
     now.emplace(e.name, std::move(parts));
