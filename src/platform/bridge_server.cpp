@@ -107,6 +107,7 @@ struct OpenFile {
 
 struct BridgeServer::Impl {
   BridgeConfig config;
+  std::string index_page;  // index.html with the method list filled in
   httplib::Server server;
   std::thread thread;
   EventHub hub;
@@ -207,6 +208,12 @@ struct BridgeServer::Impl {
 
   void serveAsset(const httplib::Request& req, httplib::Response& res) {
     std::string rel = req.path == "/" ? "index.html" : req.path.substr(1);
+    if (rel == "index.html" && !index_page.empty()) {
+      res.status = 200;
+      res.set_header("Cache-Control", "no-cache");
+      res.set_content(index_page, ContentTypeFor(rel));
+      return;
+    }
     if (config.assets) {
       auto it = config.assets->find(rel);
       if (it != config.assets->end()) {
@@ -272,6 +279,27 @@ struct BridgeServer::Impl {
 
 BridgeServer::BridgeServer(BridgeConfig config) : impl_(std::make_unique<Impl>()) {
   impl_->config = std::move(config);
+  if (impl_->config.assets) {
+    auto page = impl_->config.assets->find("index.html");
+    if (page != impl_->config.assets->end()) impl_->index_page = PageWithMethods(page->second, impl_->config.methods);
+  }
+}
+
+std::string PageWithMethods(std::string_view html, const MethodTable& methods) {
+  std::string page(html);
+  size_t at = page.find(kMethodListSlot);
+  if (at == std::string::npos) return page;
+  base::Json names = base::Json::array();
+  for (const auto& m : methods) names.push_back(m.name);
+  std::string list;
+  for (char c : base::DumpJsonCompact(names)) {
+    if (c == '<') list += "\\u003c";
+    else list.push_back(c);
+  }
+  std::string filled(kMethodListSlot);
+  filled.replace(filled.find("[]"), 2, list);
+  page.replace(at, kMethodListSlot.size(), filled);
+  return page;
 }
 
 BridgeServer::~BridgeServer() { Stop(); }
