@@ -45,21 +45,23 @@ double monotonicSeconds() {
 // the first call writes the moment it arrived (CLOCK_MONOTONIC, shared by all
 // processes) into `markFile`.
 int runStudio(const std::string& markFile) {
+  const double entered = monotonicSeconds();
   std::signal(SIGPIPE, SIG_IGN);
   if (!platform::GtkShell::OpenDisplay()) {
     std::fprintf(stderr, "no display\n");
     return 1;
   }
   auto app = app::NewApp();
+  const double built = monotonicSeconds();
   platform::GtkShell shell;
   app->setShell(&shell);
   platform::AppOptions options = app::StudioOptions(*app);
   auto first = std::make_shared<std::atomic<bool>>(false);
   for (auto& m : options.methods) {
     auto inner = m.handler;
-    m.handler = [inner, first, markFile](const base::Json& args) {
+    m.handler = [inner, first, markFile, entered, built](const base::Json& args) {
       if (!first->exchange(true)) {
-        std::string at = std::to_string(monotonicSeconds());
+        std::string at = std::to_string(monotonicSeconds()) + " " + std::to_string(entered) + " " + std::to_string(built);
         (void)base::WriteFileAtomic(markFile, at);
       }
       return inner(args);
@@ -70,18 +72,23 @@ int runStudio(const std::string& markFile) {
   return err ? 1 : 0;
 }
 
-long long pssKb(int pid) {
+struct Pss {
+  long long total = 0, anon = 0, file = 0;  // kB
+};
+
+Pss pssOf(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
   std::string key;
-  long long kb = 0;
+  Pss p;
   while (in >> key) {
-    if (key == "Pss:") {
-      in >> kb;
-      return kb;
-    }
+    long long kb = 0;
+    if (key == "Pss:" || key == "Pss_Anon:" || key == "Pss_File:") in >> kb;
+    if (key == "Pss:") p.total = kb;
+    if (key == "Pss_Anon:") p.anon = kb;
+    if (key == "Pss_File:") p.file = kb;
     in.ignore(4096, '\n');
   }
-  return 0;
+  return p;
 }
 
 std::string processName(int pid) {
@@ -111,13 +118,20 @@ Start startOnce(const std::string& self, const testing::XvfbServer& x, const std
   Start s;
   for (int i = 0; i < 3000 && !base::PathExists(mark); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   auto at = base::ReadFile(mark);
-  if (at.ok()) s.seconds = std::atof(at->c_str()) - began;
+  if (at.ok()) {
+    double first = 0, entered = 0, built = 0;
+    std::sscanf(at->c_str(), "%lf %lf %lf", &first, &entered, &built);
+    s.seconds = first - began;
+    std::printf("  main entered at %.3f s, application built at %.3f s\n", entered - began, built - began);
+  }
   if (idleSeconds > 0) {
     std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
     for (int pid : cdp::StillRunning(cdp::ProcessTree((*proc)->pid()))) {
-      long long kb = pssKb(pid);
-      std::printf("  pss %-22s %7.1f MB\n", processName(pid).c_str(), static_cast<double>(kb) / 1024.0);
-      s.pss_kb += kb;
+      Pss p = pssOf(pid);
+      std::printf("  pss %-16s %7.1f MB (anonymous %.1f, files %.1f)\n", processName(pid).c_str(),
+                  static_cast<double>(p.total) / 1024.0, static_cast<double>(p.anon) / 1024.0,
+                  static_cast<double>(p.file) / 1024.0);
+      s.pss_kb += p.total;
     }
   }
   ::kill((*proc)->pid(), SIGTERM);  // closes the window like the user would
