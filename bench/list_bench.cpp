@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/records.h"
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
+    // The list reads a file again while it is only moments old; real projects are older.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     std::vector<double> times;
     double first = 0;
     size_t listed = 0;

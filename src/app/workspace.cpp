@@ -54,6 +54,17 @@ std::string scriptTitle(const std::string& scriptPath) {
   return script.ok() ? base::TrimSpace(script->title) : "";
 }
 
+// A stamp worth keeping: a file changed within the last moments could change
+// again within the same tick of the file system's clock, keeping its stamp,
+// so what was read of it is read again next time.
+std::optional<FileStamp> settled(std::optional<FileStamp> stamp) {
+  constexpr int64_t kSettleNs = 2'000'000'000;
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  if (stamp && now - stamp->mtime_ns < kSettleNs) return std::nullopt;
+  return stamp;
+}
+
 // The parts of a summary read from file contents, with the stamps they were
 // read at. The page lists the projects often and most never change between
 // two listings; a stamp that differs reads the file again.
@@ -137,9 +148,23 @@ class Folder {
   }
   // A status query of `name` inside (links followed), as "exists" means.
   bool query(const char* name, struct stat& st) const { return ok() && ::fstatat(fd_, name, &st, 0) == 0; }
-  bool holdsAnyEntry() const {
-    auto list = entries();
-    return list.ok() && !list->empty();
+  // Whether the folder `name` inside can be listed and holds an entry.
+  bool holdsAnyEntry(const char* name) const {
+    int fd = ok() ? ::openat(fd_, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    DIR* d = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!d) {
+      if (fd >= 0) ::close(fd);
+      return false;
+    }
+    bool any = false;
+    while (const dirent* e = ::readdir(d)) {
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+        any = true;
+        break;
+      }
+    }
+    ::closedir(d);
+    return any;
   }
 
  private:
@@ -188,7 +213,7 @@ ProjectSummary summarize(const std::string& dir, const std::string& name, const 
   p.created_at = base::FormatLocalDateTime(modificationTime(raw));
   p.raw_size_mb = static_cast<double>(raw.st_size) / 1048576.0;
   if (auto proxy = folder.stamp(kProxyFile)) p.proxy_size_mb = static_cast<double>(proxy->size) / 1048576.0;
-  p.has_audio = folder.exists(kAudioFolder) && Folder(folder.folder(), kAudioFolder).holdsAnyEntry();
+  p.has_audio = folder.exists(kAudioFolder) && folder.folder().holdsAnyEntry(kAudioFolder);
   p.has_final = folder.exists(kFinalVideoFile);
   if (p.has_final) p.final_video_path = folder.path(kFinalVideoFile);
   p.has_recipe = folder.exists(kRecipeFile);
@@ -209,7 +234,7 @@ ProjectSummary summarize(const std::string& dir, const std::string& name, const 
   } else if (events != parts.events) {
     parts.clicks_count = clicksCount(folder.path(kEventsFile));
   }
-  parts.events = events;
+  parts.events = settled(events);
   p.clicks_count = parts.clicks_count;
 
   auto script = folder.stamp(kScriptFile);
@@ -219,7 +244,7 @@ ProjectSummary summarize(const std::string& dir, const std::string& name, const 
   } else if (script != parts.script) {
     parts.title = scriptTitle(folder.path(kScriptFile));
   }
-  parts.script = script;
+  parts.script = settled(script);
   p.title = parts.title;
   return p;
 }

@@ -2,6 +2,7 @@
 // script with its narration clips re-attached, saving it, and the dub folders.
 #include "app/workspace.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -116,7 +117,10 @@ std::time_t modifiedAt(const std::string& path) {
 // The list keeps what it read of each project between listings; any edit of
 // the files it read shows in the next listing, whichever of the file's
 // modification time, size or identity the edit changed.
-enum class Edit { SameTimeInPlace, LaterSameSize, SameTimeReplaced, Removed };
+// FreshSameStamp: a file written moments ago is rewritten in place with the
+// same size and its exact modification time put back, as two saves within one
+// tick of the file system's clock would leave it.
+enum class Edit { SameTimeInPlace, LaterSameSize, SameTimeReplaced, Removed, FreshSameStamp };
 
 TEST_F(WorkspaceTest, AnEditedScriptOrClickLogShowsInTheNextListing) {
   using enum Edit;
@@ -146,6 +150,10 @@ TEST_F(WorkspaceTest, AnEditedScriptOrClickLogShowsInTheNextListing) {
       {"same size and time, replaced", "events.json", events3, R"({"events":[{"t":1},{"t":2},{ },{ }]})",
        SameTimeReplaced, "Uno", 4, true},
       {"log removed", "events.json", events3, "", Removed, "Uno", 0, true},
+      {"rewritten within a tick", "script.json", R"({"title":"Uno"})", R"({"title":"Dos"})", FreshSameStamp,
+       "Dos", 3, true},
+      {"rewritten within a tick", "events.json", events3, R"({"events":[{"t":1},{"t":2},{ },{ }]})",
+       FreshSameStamp, "Uno", 4, true},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -157,7 +165,9 @@ TEST_F(WorkspaceTest, AnEditedScriptOrClickLogShowsInTheNextListing) {
     const std::string path = base::JoinPath(dir, c.file);
     testing::WriteFile(path, c.before);
     const std::time_t was = modifiedAt(path) - 60;
-    setModified(path, was);
+    struct stat fresh{};
+    ASSERT_EQ(::stat(path.c_str(), &fresh), 0);
+    if (c.how != FreshSameStamp) setModified(path, was);
 
     auto first = ListProjects();
     ASSERT_TRUE(first.ok() && first->size() == 1u);
@@ -185,6 +195,13 @@ TEST_F(WorkspaceTest, AnEditedScriptOrClickLogShowsInTheNextListing) {
       case Removed:
         ASSERT_FALSE(base::RemoveFile(path));
         break;
+      case FreshSameStamp: {
+        ASSERT_EQ(c.before.size(), c.after.size());
+        overwrite(path, c.after);
+        const struct timespec times[2] = {fresh.st_atim, fresh.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        break;
+      }
     }
     auto second = ListProjects();
     ASSERT_TRUE(second.ok() && second->size() == 1u);
