@@ -11,6 +11,8 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <tuple>
+#include <utility>
 #include <unordered_map>
 
 #include "base/files.h"
@@ -65,15 +67,39 @@ std::optional<FileStamp> settled(std::optional<FileStamp> stamp) {
   return stamp;
 }
 
-// The parts of a summary read from file contents, with the stamps they were
-// read at. The page lists the projects often and most never change between
-// two listings; a stamp that differs reads the file again.
+// What a summary read of a project, with the stamps of the files and folders
+// it was read from. The page lists the projects often and most never change
+// between two listings: only what changed is read again (a folder's stamp
+// changes when an entry in it comes or goes).
+struct Entry {
+  std::string name;
+  unsigned char type = DT_UNKNOWN;
+};
 struct ReadParts {
+  std::optional<FileStamp> folder;
+  std::vector<Entry> entries;
   std::optional<FileStamp> events;
   int clicks_count = 0;
   std::optional<FileStamp> script;
   std::string title;
+  std::optional<FileStamp> audio;
+  bool has_audio = false;
+  std::optional<FileStamp> guide;
+  std::pair<bool, bool> guide_files;  // edu_guide.json, the PDF
 };
+
+// `value` as it was read at `kept`, or read again with `read` when `now`
+// differs; the empty value when there is nothing at `now`.
+template <typename T, typename Read>
+T keptOrRead(std::optional<FileStamp>& kept, T& value, const std::optional<FileStamp>& now, Read read) {
+  if (!now) {
+    kept.reset();
+    return T{};
+  }
+  if (now != kept) value = read();
+  kept = settled(now);
+  return value;
+}
 using PartsByName = std::unordered_map<std::string, ReadParts>;
 
 // One cache per projects folder, holding only the projects of its last listing.
@@ -103,11 +129,6 @@ PartsCache& partsCache() {
   static PartsCache cache;
   return cache;
 }
-
-struct Entry {
-  std::string name;
-  unsigned char type = DT_UNKNOWN;
-};
 
 // The entries of the open folder `fd` with their types as the listing gives
 // them (no status query each); `fd` stays open.
@@ -146,6 +167,11 @@ class Folder {
     if (!ok()) return base::Error(std::strerror(errno));
     return readFolder(fd_);
   }
+  std::optional<FileStamp> stamp() const {
+    struct stat st{};
+    if (!ok() || ::fstat(fd_, &st) != 0) return std::nullopt;
+    return stampOf(st);
+  }
   // A status query of `name` inside (links followed), as "exists" means.
   bool query(const char* name, struct stat& st) const { return ok() && ::fstatat(fd_, name, &st, 0) == 0; }
   // Whether the folder `name` inside can be listed and holds an entry.
@@ -175,8 +201,8 @@ class Folder {
 // only links and entries of unknown type are queried.
 class ProjectFolder {
  public:
-  ProjectFolder(std::string dir, const Folder& folder, std::vector<Entry> entries)
-      : dir_(std::move(dir)), folder_(folder), entries_(std::move(entries)) {}
+  ProjectFolder(std::string dir, const Folder& folder, const std::vector<Entry>& entries)
+      : dir_(std::move(dir)), folder_(folder), entries_(entries) {}
 
   std::string path(const char* name) const { return dir_ + "/" + name; }
   const Folder& folder() const { return folder_; }
@@ -198,7 +224,7 @@ class ProjectFolder {
  private:
   std::string dir_;  // clean
   const Folder& folder_;
-  std::vector<Entry> entries_;
+  const std::vector<Entry>& entries_;
 };
 
 // The summary of a project folder whose "raw_capture.mp4" answered `raw`;
@@ -213,39 +239,26 @@ ProjectSummary summarize(const std::string& dir, const std::string& name, const 
   p.created_at = base::FormatLocalDateTime(modificationTime(raw));
   p.raw_size_mb = static_cast<double>(raw.st_size) / 1048576.0;
   if (auto proxy = folder.stamp(kProxyFile)) p.proxy_size_mb = static_cast<double>(proxy->size) / 1048576.0;
-  p.has_audio = folder.exists(kAudioFolder) && folder.folder().holdsAnyEntry(kAudioFolder);
+  p.has_audio = keptOrRead(parts.audio, parts.has_audio, folder.stamp(kAudioFolder),
+                           [&] { return folder.folder().holdsAnyEntry(kAudioFolder); });
   p.has_final = folder.exists(kFinalVideoFile);
   if (p.has_final) p.final_video_path = folder.path(kFinalVideoFile);
   p.has_recipe = folder.exists(kRecipeFile);
-  if (folder.exists(kGuideFolder)) {
+  std::tie(p.has_edu_guide, p.has_pdf) = keptOrRead(parts.guide, parts.guide_files, folder.stamp(kGuideFolder), [&] {
     Folder guide(folder.folder(), kGuideFolder);
     struct stat st{};
-    p.has_edu_guide = guide.query(kEduGuideFile, st);
-    p.has_pdf = guide.query(kGuidePdfFile, st);
-  }
+    return std::pair(guide.query(kEduGuideFile, st), guide.query(kGuidePdfFile, st));
+  });
   p.has_webcam = folder.exists(kWebcamFile);
   p.has_mic_track = folder.exists(kMicTrackFile);
   p.has_system_track = folder.exists(kSystemTrackFile);
   if (folder.exists(kDubsFolderName)) p.dub_languages = ListDubLanguages(dir);
 
-  auto events = folder.stamp(kEventsFile);
-  if (!events) {
-    parts.clicks_count = 0;
-  } else if (events != parts.events) {
-    parts.clicks_count = clicksCount(folder.path(kEventsFile));
-  }
-  parts.events = settled(events);
-  p.clicks_count = parts.clicks_count;
-
+  p.clicks_count = keptOrRead(parts.events, parts.clicks_count, folder.stamp(kEventsFile),
+                              [&] { return clicksCount(folder.path(kEventsFile)); });
   auto script = folder.stamp(kScriptFile);
   p.has_script = script.has_value();
-  if (!script) {
-    parts.title.clear();
-  } else if (script != parts.script) {
-    parts.title = scriptTitle(folder.path(kScriptFile));
-  }
-  parts.script = settled(script);
-  p.title = parts.title;
+  p.title = keptOrRead(parts.script, parts.title, script, [&] { return scriptTitle(folder.path(kScriptFile)); });
   return p;
 }
 
@@ -255,9 +268,15 @@ std::optional<ProjectSummary> summarizeIfProject(const std::string& projectsDir,
                                                  const std::string& name, ReadParts& parts) {
   const std::string dir = projectsDir + "/" + name;
   Folder open(projects, name.c_str());
-  auto entries = open.entries();
-  if (!entries.ok()) return std::nullopt;
-  ProjectFolder folder(dir, open, std::move(entries.value()));
+  auto stamp = open.stamp();
+  if (!stamp) return std::nullopt;
+  if (stamp != parts.folder) {
+    auto entries = open.entries();
+    if (!entries.ok()) return std::nullopt;
+    parts.entries = std::move(entries.value());
+  }
+  parts.folder = settled(stamp);
+  ProjectFolder folder(dir, open, parts.entries);
   struct stat raw{};
   if (!open.query(kRawCaptureFile, raw)) return std::nullopt;
   return summarize(dir, name, folder, raw, parts);

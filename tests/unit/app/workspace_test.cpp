@@ -212,6 +212,42 @@ TEST_F(WorkspaceTest, AnEditedScriptOrClickLogShowsInTheNextListing) {
   }
 }
 
+// What a listing kept of a project's folders gives way as soon as a file comes
+// or goes in them, however long ago the folders last changed.
+TEST_F(WorkspaceTest, FilesAddedToOldFoldersShowInTheNextListing) {
+  std::string dir = makeProject("20250114-093000");
+  ASSERT_TRUE(base::MkdirAll(base::JoinPath(dir, "audio")).ok());
+  ASSERT_TRUE(base::MkdirAll(base::JoinPath(dir, "guide")).ok());
+  testing::WriteFile(base::JoinPath(dir, "guide", "edu_guide.json"), "{}");
+  const std::time_t old = std::time(nullptr) - 3600;
+  for (const char* sub : {"", "audio", "guide"}) setModified(base::JoinPath(dir, sub), old);
+
+  auto first = ListProjects();
+  ASSERT_TRUE(first.ok() && first->size() == 1u);
+  const ProjectSummary& before = (*first)[0];
+  EXPECT_FALSE(before.has_audio || before.has_final || before.has_pdf || before.has_recipe);
+  EXPECT_TRUE(before.has_edu_guide);
+
+  for (const char* f : {"audio/seg_001.wav", "tutorial_final.mp4", "guide/guia_paso_a_paso.pdf", "recipe.json"}) {
+    testing::WriteFile(base::JoinPath(dir, f), "x");
+  }
+  ASSERT_FALSE(base::RemoveFile(base::JoinPath(dir, "guide", "edu_guide.json")));
+  auto second = ListProjects();
+  ASSERT_TRUE(second.ok() && second->size() == 1u);
+  const ProjectSummary& after = (*second)[0];
+  EXPECT_TRUE(after.has_audio && after.has_final && after.has_pdf && after.has_recipe);
+  EXPECT_FALSE(after.has_edu_guide);
+  EXPECT_EQ(after.final_video_path, base::JoinPath(dir, "tutorial_final.mp4"));
+
+  // Emptied again: the last clip goes.
+  for (const char* sub : {"", "audio", "guide"}) setModified(base::JoinPath(dir, sub), old);
+  ASSERT_TRUE(ListProjects().ok());
+  ASSERT_FALSE(base::RemoveFile(base::JoinPath(dir, "audio", "seg_001.wav")));
+  auto third = ListProjects();
+  ASSERT_TRUE(third.ok() && third->size() == 1u);
+  EXPECT_FALSE((*third)[0].has_audio);
+}
+
 TEST_F(WorkspaceTest, NoProjectsFolderYetIsAnEmptyList) {
   auto listed = ListProjects();
   ASSERT_TRUE(listed.ok());
