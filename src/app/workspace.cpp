@@ -153,9 +153,13 @@ base::Result<std::vector<Entry>> readFolder(int fd) {
 // the system walking the whole path for each of them.
 class Folder {
  public:
-  explicit Folder(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  explicit Folder(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) error_ = errno;
+  }
   Folder(const Folder& parent, const char* name)
-      : fd_(parent.ok() ? ::openat(parent.fd_, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1) {}
+      : fd_(parent.ok() ? ::openat(parent.fd_, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1) {
+    if (fd_ < 0) error_ = parent.ok() ? errno : parent.error_;
+  }
   ~Folder() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -164,7 +168,7 @@ class Folder {
 
   bool ok() const { return fd_ >= 0; }
   base::Result<std::vector<Entry>> entries() const {
-    if (!ok()) return base::Error(std::strerror(errno));
+    if (!ok()) return base::Error(std::strerror(error_));
     return readFolder(fd_);
   }
   std::optional<FileStamp> stamp() const {
@@ -195,6 +199,7 @@ class Folder {
 
  private:
   int fd_;
+  int error_ = 0;  // why it could not be opened
 };
 
 // One project folder: whether a name is there comes from its listing, and
