@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build and tests
   cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev
+  # bundles the page's modules and styles into one file each at build time
+  esbuild
   # libraries
   libfmt-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libre2-dev
   libutf8proc-dev libsodium-dev libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev

@@ -1,11 +1,25 @@
 // The page's one way to the studio: bound method calls, the list of bound
 // methods and the studio's events. Every panel talks to the backend only here.
 
-// Names of the methods the studio offers, read once when the page starts.
+// The method names the studio wrote into the page when it served it, or null
+// (a page served without them, or outside a page).
+function embeddedMethodNames() {
+  const slot = typeof document === 'undefined' ? null : document.getElementById('bridge-methods');
+  try {
+    const names = JSON.parse(slot?.textContent || 'null');
+    return Array.isArray(names) && names.length ? names : null;
+  } catch {
+    return null;
+  }
+}
+
+// Names of the methods the studio offers, known when the page starts: from
+// the page itself, else asked once.
 const methodNames = new Set(
-  await fetch('/bridge/methods')
-    .then((r) => (r.ok ? r.json() : []))
-    .catch(() => []),
+  embeddedMethodNames() ??
+    (await fetch('/bridge/methods')
+      .then((r) => (r.ok ? r.json() : []))
+      .catch(() => [])),
 );
 
 // Calls a bound method with its arguments in order; resolves with its result

@@ -16,6 +16,10 @@ import { detectDevices, initRecord, refreshWindows, stopRecording, togglePause }
 import { initScript, setVoices } from './panels/script.js';
 import { initValidationTexts } from './validation.js';
 
+// The shared feedback, for the console and the page tests: the page is served
+// as one bundled module, so these are reached with import('/app.js').
+export { hideLoading, showLoading, toast } from './feedback.js';
+
 window.addEventListener('error', (e) => {
   console.error('Error de interfaz:', e.error || e.message);
   hideLoading();

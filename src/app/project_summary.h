@@ -1,7 +1,9 @@
-// app/project_summary.h: one project as the page lists it.
+// app/project_summary.h: one project as the page lists it, and the reading of
+// the click log's count for it.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/json.h"
@@ -34,5 +36,11 @@ struct ProjectSummary {
   static base::Result<ProjectSummary> fromJson(const base::Json& j);
   bool operator==(const ProjectSummary&) const = default;
 };
+
+// The number of entries in the "events" list of a click log ("events.json"),
+// streamed over the text without building the log: the answer decoding the
+// whole log would give, so 0 when the text is not JSON, not an object, or a
+// field of the log or of an event has the wrong type.
+int countLoggedEvents(std::string_view text);
 
 }  // namespace korvel::app

@@ -104,6 +104,7 @@ struct BridgeServer::Impl {
   Router gate;    // reads heads on the front thread: refusals and the launch redirect
   Router router;  // serves admitted requests on the workers
   std::unique_ptr<HttpFront> front;
+  std::string index_page;  // index.html with the method list filled in
   std::string launch_code;  // 256 bits each, made at start
   std::string session;
   int port = 0;
@@ -189,6 +190,12 @@ struct BridgeServer::Impl {
 
   void serveAsset(const httplib::Request& req, httplib::Response& res) {
     std::string rel = req.path == "/" ? "index.html" : req.path.substr(1);
+    if (rel == "index.html" && !index_page.empty()) {
+      res.status = 200;
+      res.set_header("Cache-Control", "no-cache");
+      res.set_content(index_page, ContentTypeFor(rel));
+      return;
+    }
     if (config.assets) {
       auto it = config.assets->find(rel);
       if (it != config.assets->end()) {
@@ -258,6 +265,27 @@ struct BridgeServer::Impl {
 
 BridgeServer::BridgeServer(BridgeConfig config) : impl_(std::make_unique<Impl>()) {
   impl_->config = std::move(config);
+  if (impl_->config.assets) {
+    auto page = impl_->config.assets->find("index.html");
+    if (page != impl_->config.assets->end()) impl_->index_page = PageWithMethods(page->second, impl_->config.methods);
+  }
+}
+
+std::string PageWithMethods(std::string_view html, const MethodTable& methods) {
+  std::string page(html);
+  size_t at = page.find(kMethodListSlot);
+  if (at == std::string::npos) return page;
+  base::Json names = base::Json::array();
+  for (const auto& m : methods) names.push_back(m.name);
+  std::string list;
+  for (char c : base::DumpJsonCompact(names)) {
+    if (c == '<') list += "\\u003c";
+    else list.push_back(c);
+  }
+  std::string filled(kMethodListSlot);
+  filled.replace(filled.find("[]"), 2, list);
+  page.replace(at, kMethodListSlot.size(), filled);
+  return page;
 }
 
 BridgeServer::~BridgeServer() { Stop(); }

@@ -70,6 +70,13 @@ class BridgeServer {
   std::unique_ptr<Impl> impl_;
 };
 
+// The page's placeholder for the list of bound methods, filled when the page is
+// served so that its first call needs no round trip for the list.
+inline constexpr std::string_view kMethodListSlot = R"(<script id="bridge-methods" type="application/json">[]</script>)";
+// `html` with kMethodListSlot holding the names of `methods` as a JSON array
+// ("<" written as \u003c, so no name can end the script); unchanged without the slot.
+std::string PageWithMethods(std::string_view html, const MethodTable& methods);
+
 // Content type by file extension, for page files and local media.
 std::string ContentTypeFor(const std::string& path);
 // An HTTP date ("Tue, 15 Nov 1994 08:12:31 GMT") of a time in seconds since 1970.

@@ -379,6 +379,11 @@ base::Error GtkShell::Run(const AppOptions& options) {
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "is-controlled-by-automation",
                                             impl_->allow_automation ? TRUE : FALSE, nullptr));
   impl_->view = WEBKIT_WEB_VIEW(view);
+  // The page is a plain document: composited (GL) rendering, in software on
+  // most desktops here, cost about 100 MB in the web process and showed
+  // nothing more (measured in docs/platform-notes.md).
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(impl_->view),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   GdkRGBA bg{options.background.r / 255.0, options.background.g / 255.0, options.background.b / 255.0,
              options.background.a};
   webkit_web_view_set_background_color(impl_->view, &bg);

@@ -55,7 +55,7 @@ test('progress without a title or percentage shows the defaults at 25% with no l
 test('a progress event keeps the stop button of a cancellable job, and hiding clears it', async () => {
   const { page } = studio;
   await page.evaluate(async () => {
-    const feedback = await import('/js/feedback.js');
+    const feedback = await import('/app.js');
     window.__cancelled = 0;
     feedback.showLoading('Doblando', 'Traduciendo', 10, () => {
       window.__cancelled += 1;
@@ -67,18 +67,18 @@ test('a progress event keeps the stop button of a cancellable job, and hiding cl
   assert.equal(await page.isVisible('#loading-cancel'), true);
   await page.click('#loading-cancel');
   assert.equal(await page.evaluate(() => window.__cancelled), 1);
-  await page.evaluate(async () => (await import('/js/feedback.js')).hideLoading());
+  await page.evaluate(async () => (await import('/app.js')).hideLoading());
   assert.equal(await page.isVisible('#loading-overlay'), false);
   await studio.call('E2EEmit', 'studio:progress', { title: 'Otro', detail: '', percent: 20 });
   await page.waitForFunction(() => document.getElementById('loading-title').textContent === 'Otro');
   assert.equal(await page.isVisible('#loading-cancel'), false);
-  await page.evaluate(async () => (await import('/js/feedback.js')).hideLoading());
+  await page.evaluate(async () => (await import('/app.js')).hideLoading());
 });
 
 test('toasts: cleaned text, kind, lifetime and the Cerrar button', async () => {
   const { page } = studio;
   await page.evaluate(async () => {
-    const { toast } = await import('/js/feedback.js');
+    const { toast } = await import('/app.js');
     toast('  Error:   algo falló  ', 'error', 0);
     toast('dura poco', 'success', 300);
     toast('sin tipo conocido', 'raro', 0);

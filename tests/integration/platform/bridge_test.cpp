@@ -128,6 +128,32 @@ TEST_F(BridgeTest, CallsAnswerResultOrErrorEnvelopes) {
   EXPECT_EQ(unknown->status, 404);
 }
 
+// The page carries the method names from the start, so its first call needs
+// no request for them; a name cannot close the script that holds them.
+TEST(BridgePage, ServedWithTheMethodNamesInIt) {
+  const std::string page = "<head>" + std::string(kMethodListSlot) + "<script src=\"app.js\"></script></head>";
+  const std::map<std::string, std::string_view> files = {{"index.html", page}};
+  BridgeConfig config;
+  config.assets = &files;
+  auto none = [](const Json&) -> base::Result<Json> { return Json(nullptr); };
+  config.methods = {{"GetStatus", none}, {"</script><b>", none}};
+  BridgeServer server(std::move(config));
+  auto launch = server.Start();
+  ASSERT_TRUE(launch.ok()) << launch.error().text();
+  BridgeClient bridge(launch.value());
+  ASSERT_TRUE(bridge.Launch());
+  const std::string want =
+      R"(<head><script id="bridge-methods" type="application/json">["GetStatus","\u003c/script>\u003cb>"]</script>)"
+      R"(<script src="app.js"></script></head>)";
+  for (const char* path : {"/", "/index.html"}) {
+    auto res = bridge.Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->body, want) << path;
+  }
+  // A page without the slot is served as it is.
+  EXPECT_EQ(PageWithMethods("<p>[]</p>", {{"A", none}}), "<p>[]</p>");
+}
+
 TEST_F(BridgeTest, CallsRunSideBySide) {
   // A long call must not hold up a quick one.
   BridgeConfig config;

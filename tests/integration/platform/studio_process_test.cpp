@@ -26,7 +26,9 @@ TEST(StudioProcessTest, WithoutADisplayServesThePageToABrowser) {
   // The browser followed the launch redirect with its new cookie and got the
   // embedded page (the address without the cookie is refused).
   EXPECT_THAT(dom.value(), ::testing::HasSubstr("<title>KORVEL Studio</title>"));
-  EXPECT_THAT(dom.value(), ::testing::HasSubstr("js/main.js"));
+  // The page loads its one bundled script, which ran (it builds the navigation).
+  EXPECT_THAT(dom.value(), ::testing::HasSubstr(R"(<script type="module" src="app.js">)"));
+  EXPECT_THAT(dom.value(), ::testing::HasSubstr(R"(<div class="nav-caption">Panel</div>)"));
   EXPECT_THAT(dom.value(), ::testing::Not(::testing::HasSubstr("acceso denegado")));
 
   EXPECT_TRUE(studio.Terminate().ok());

@@ -2,11 +2,13 @@
 // script with its narration clips re-attached, saving it, and the dub folders.
 #include "app/workspace.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <ctime>
+#include <fstream>
 
 #include "app/dub_folders.h"
 #include "base/timefmt.h"
@@ -98,6 +100,152 @@ TEST_F(WorkspaceTest, ListsOnlyFoldersWithTheRecordingNewestNameFirst) {
                {"has_mic_track", false},
                {"has_system_track", false}};
   EXPECT_EQ(j, want) << j.dump(2);
+}
+
+// Rewrites a file in place (same inode), as an editor saving over it may.
+void overwrite(const std::string& path, const std::string& data) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << data;
+}
+
+std::time_t modifiedAt(const std::string& path) {
+  struct stat st{};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mtime;
+}
+
+// The list keeps what it read of each project between listings; any edit of
+// the files it read shows in the next listing, whichever of the file's
+// modification time, size or identity the edit changed.
+// FreshSameStamp: a file written moments ago is rewritten in place with the
+// same size and its exact modification time put back, as two saves within one
+// tick of the file system's clock would leave it.
+enum class Edit { SameTimeInPlace, LaterSameSize, SameTimeReplaced, Removed, FreshSameStamp };
+
+TEST_F(WorkspaceTest, AnEditedScriptOrClickLogShowsInTheNextListing) {
+  using enum Edit;
+  const std::string events3 = R"({"events":[{"t":1},{"t":2},{"t":3}]})";
+  const struct {
+    const char* what;
+    const char* file;
+    std::string before, after;
+    Edit how;
+    std::string title;
+    int clicks;
+    bool has_script;
+  } cases[] = {
+      {"longer title, time kept", "script.json", R"({"title":"Uno"})", R"({"title":"Tres"})",
+       SameTimeInPlace, "Tres", 3, true},
+      {"same size, later time", "script.json", R"({"title":"Uno"})", R"({"title":"Dos"})", LaterSameSize,
+       "Dos", 3, true},
+      {"same size and time, replaced", "script.json", R"({"title":"Uno"})", R"({"title":"Dos"})",
+       SameTimeReplaced, "Dos", 3, true},
+      {"damaged script", "script.json", R"({"title":"Uno"})", R"({"title":"Uno",})", SameTimeInPlace, "", 3,
+       true},
+      {"script removed", "script.json", R"({"title":"Uno"})", "", Removed, "", 3, false},
+      {"fewer clicks, time kept", "events.json", events3, R"({"events":[{"t":1}]})", SameTimeInPlace, "Uno",
+       1, true},
+      {"same size, later time", "events.json", events3, R"({"events":[{"t":1},{"t":2},   7   ]})",
+       LaterSameSize, "Uno", 0, true},
+      {"same size and time, replaced", "events.json", events3, R"({"events":[{"t":1},{"t":2},{ },{ }]})",
+       SameTimeReplaced, "Uno", 4, true},
+      {"log removed", "events.json", events3, "", Removed, "Uno", 0, true},
+      {"rewritten within a tick", "script.json", R"({"title":"Uno"})", R"({"title":"Dos"})", FreshSameStamp,
+       "Dos", 3, true},
+      {"rewritten within a tick", "events.json", events3, R"({"events":[{"t":1},{"t":2},{ },{ }]})",
+       FreshSameStamp, "Uno", 4, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.what);
+    // A folder of its own each time: a reused name could meet a reused inode.
+    std::string dir = makeProject("2025011" + std::to_string(++n) + "-093000");
+    testing::WriteFile(base::JoinPath(dir, "script.json"), R"({"title":"Uno"})");
+    testing::WriteFile(base::JoinPath(dir, "events.json"), events3);
+    const std::string path = base::JoinPath(dir, c.file);
+    testing::WriteFile(path, c.before);
+    const std::time_t was = modifiedAt(path) - 60;
+    struct stat fresh{};
+    ASSERT_EQ(::stat(path.c_str(), &fresh), 0);
+    if (c.how != FreshSameStamp) setModified(path, was);
+
+    auto first = ListProjects();
+    ASSERT_TRUE(first.ok() && first->size() == 1u);
+    EXPECT_EQ((*first)[0].title, "Uno");
+    EXPECT_EQ((*first)[0].clicks_count, 3);
+
+    switch (c.how) {
+      case SameTimeInPlace:
+        overwrite(path, c.after);
+        setModified(path, was);
+        break;
+      case LaterSameSize:
+        ASSERT_EQ(c.before.size(), c.after.size());
+        overwrite(path, c.after);
+        setModified(path, was + 1);
+        break;
+      case SameTimeReplaced: {
+        ASSERT_EQ(c.before.size(), c.after.size());
+        std::string fresh = path + ".new";
+        testing::WriteFile(fresh, c.after);
+        setModified(fresh, was);
+        ASSERT_EQ(::rename(fresh.c_str(), path.c_str()), 0);
+        break;
+      }
+      case Removed:
+        ASSERT_FALSE(base::RemoveFile(path));
+        break;
+      case FreshSameStamp: {
+        ASSERT_EQ(c.before.size(), c.after.size());
+        overwrite(path, c.after);
+        const struct timespec times[2] = {fresh.st_atim, fresh.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        break;
+      }
+    }
+    auto second = ListProjects();
+    ASSERT_TRUE(second.ok() && second->size() == 1u);
+    EXPECT_EQ((*second)[0].title, c.title);
+    EXPECT_EQ((*second)[0].clicks_count, c.clicks);
+    EXPECT_EQ((*second)[0].has_script, c.has_script);
+    ASSERT_FALSE(base::RemoveAll(dir));
+  }
+}
+
+// What a listing kept of a project's folders gives way as soon as a file comes
+// or goes in them, however long ago the folders last changed.
+TEST_F(WorkspaceTest, FilesAddedToOldFoldersShowInTheNextListing) {
+  std::string dir = makeProject("20250114-093000");
+  ASSERT_TRUE(base::MkdirAll(base::JoinPath(dir, "audio")).ok());
+  ASSERT_TRUE(base::MkdirAll(base::JoinPath(dir, "guide")).ok());
+  testing::WriteFile(base::JoinPath(dir, "guide", "edu_guide.json"), "{}");
+  const std::time_t old = std::time(nullptr) - 3600;
+  for (const char* sub : {"", "audio", "guide"}) setModified(base::JoinPath(dir, sub), old);
+
+  auto first = ListProjects();
+  ASSERT_TRUE(first.ok() && first->size() == 1u);
+  const ProjectSummary& before = (*first)[0];
+  EXPECT_FALSE(before.has_audio || before.has_final || before.has_pdf || before.has_recipe);
+  EXPECT_TRUE(before.has_edu_guide);
+
+  for (const char* f : {"audio/seg_001.wav", "tutorial_final.mp4", "guide/guia_paso_a_paso.pdf", "recipe.json"}) {
+    testing::WriteFile(base::JoinPath(dir, f), "x");
+  }
+  ASSERT_FALSE(base::RemoveFile(base::JoinPath(dir, "guide", "edu_guide.json")));
+  auto second = ListProjects();
+  ASSERT_TRUE(second.ok() && second->size() == 1u);
+  const ProjectSummary& after = (*second)[0];
+  EXPECT_TRUE(after.has_audio && after.has_final && after.has_pdf && after.has_recipe);
+  EXPECT_FALSE(after.has_edu_guide);
+  EXPECT_EQ(after.final_video_path, base::JoinPath(dir, "tutorial_final.mp4"));
+
+  // Emptied again: the last clip goes.
+  for (const char* sub : {"", "audio", "guide"}) setModified(base::JoinPath(dir, sub), old);
+  ASSERT_TRUE(ListProjects().ok());
+  ASSERT_FALSE(base::RemoveFile(base::JoinPath(dir, "audio", "seg_001.wav")));
+  auto third = ListProjects();
+  ASSERT_TRUE(third.ok() && third->size() == 1u);
+  EXPECT_FALSE((*third)[0].has_audio);
 }
 
 TEST_F(WorkspaceTest, NoProjectsFolderYetIsAnEmptyList) {
