@@ -18,7 +18,8 @@ import { initValidationTexts } from './validation.js';
 
 // The shared feedback, for the console and the page tests: the page is served
 // as one bundled module, so these are reached with import('/app.js').
-export { hideLoading, showLoading, toast } from './feedback.js';
+export { hideLoading, openIntervention, showLoading, toast } from './feedback.js';
+export { enterFloating, leaveFloating, setFloatingPaused, setFloatingTime } from './floating.js';
 
 window.addEventListener('error', (e) => {
   console.error('Error de interfaz:', e.error || e.message);

@@ -126,14 +126,14 @@ test('axe-core finds no colour-contrast failure on any panel, before and after c
   }
   // The shared feedback: a toast of every kind and the loading overlay.
   await page.evaluate(async () => {
-    const fb = await import('/js/feedback.js');
+    const fb = await import('/app.js');
     for (const kind of ['info', 'success', 'warning', 'error']) fb.toast(`Aviso de tipo ${kind}`, kind, 0);
     fb.showLoading('Procesando...', 'Por favor espera un momento', 40, () => {});
   });
   const f = await contrastFailures(page);
   if (f.length) failures['avisos y overlay'] = f;
   await page.evaluate(async () => {
-    const fb = await import('/js/feedback.js');
+    const fb = await import('/app.js');
     fb.hideLoading();
     for (const close of document.querySelectorAll('#toasts .toast button')) close.click();
     fb.openIntervention({});
@@ -146,7 +146,7 @@ test('axe-core finds no colour-contrast failure on any panel, before and after c
   // The floating recording bar, recording and paused.
   for (const paused of [false, true]) {
     await page.evaluate(async (p) => {
-      const fl = await import('/js/floating.js');
+      const fl = await import('/app.js');
       await fl.enterFloating();
       fl.setFloatingPaused(p);
       fl.setFloatingTime('00:01:23');
@@ -154,7 +154,7 @@ test('axe-core finds no colour-contrast failure on any panel, before and after c
     const bar = await contrastFailures(page);
     if (bar.length) failures[`barra flotante${paused ? ' en pausa' : ''}`] = bar;
   }
-  await page.evaluate(async () => (await import('/js/floating.js')).leaveFloating());
+  await page.evaluate(async () => (await import('/app.js')).leaveFloating());
   assert.deepEqual(failures, {});
 });
 

@@ -2,8 +2,8 @@
 // through WebKitWebDriver: a private Xvfb screen, the development cloud, and
 // the studio binary started by the driver with --automation in a fresh home.
 // The Playwright harness beside this one drives the same page in Chromium.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync, mkdirSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -229,11 +229,14 @@ function makeWindow(client, info) {
       await win.click('#btn-connect-code');
       await win.waitVisible('#connected-card', 30000);
     },
+    // A screenshot of the window as the X server shows it (WebKit's own
+    // WebDriver screenshot waits for a frame that never comes when hardware
+    // acceleration is off, as it is in the studio).
     async screenshot(name) {
       mkdirSync(artefactDir, { recursive: true });
-      const png = await client.takeScreenshot();
       const file = join(artefactDir, `${name}.png`);
-      writeFileSync(file, Buffer.from(png, 'base64'));
+      const r = spawnSync('import', ['-display', info.display, '-window', 'root', file], { timeout: 30000 });
+      if (r.status !== 0) throw new Error(`screenshot ${name}: ${r.stderr}`);
       return file;
     },
     // Asks for a size (the window keeps to its minimum) and waits until the
