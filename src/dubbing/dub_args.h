@@ -1,8 +1,10 @@
 // dubbing/dub_args.h: the FFmpeg command lines of the dub render: one clip per
-// step (the recording's stretch, the dubbed voice, optionally the original
-// sound under it), the stream-copy join and the subtitle burn. Dub clips are
-// joined only with each other, so unlike the tutorial render they carry no
-// frame-rate or time-scale options.
+// step (the recording's stretch with its subtitle burned in when asked, the
+// dubbed voice, optionally the original sound under it). A clip leaves as its
+// picture and its sound (PCM cut to the picture's frame time); the join is the
+// tutorial render's (pictures copied, the sound encoded once), so every frame
+// is encoded once. Dub clips are joined only with each other, so unlike the
+// tutorial render they carry no frame-rate or time-scale options.
 #pragma once
 
 #include <string>
@@ -24,13 +26,13 @@ struct DubClipPlan {
   // both are even): libx264 cannot encode 4:2:0 pictures of odd size.
   int even_crop_width = 0;
   int even_crop_height = 0;
-  std::string clip_path;
+  std::string subtitles_path;  // this step's own cue from 0 s; "" when nothing is burned
+  std::string clip_path;       // the picture
+  std::string sound_path;      // the sound (WAV)
 };
 
 std::string dubPictureChain(double freezeSec, int evenCropWidth = 0, int evenCropHeight = 0);
 std::string dubVoiceChain(double tempo, double targetSec);
 std::vector<std::string> dubClipArgs(const DubClipPlan& plan);
-std::vector<std::string> dubJoinArgs(const std::string& concatList, const std::string& output);
-std::vector<std::string> dubBurnArgs(const std::string& joined, const std::string& srtPath, const std::string& output);
 
 }  // namespace korvel::dubbing

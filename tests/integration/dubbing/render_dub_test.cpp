@@ -1,5 +1,7 @@
 // The dubbed render with real FFmpeg on a tiny recording: both sync modes with
 // burned subtitles, the subtitle files, the record update and cancellation.
+#include <gmock/gmock.h>
+
 #include "base/files.h"
 #include "dub_fixture.h"
 #include "dubbing/dub_folders.h"
@@ -66,7 +68,7 @@ TEST_F(RenderDubTest, BothModesGiveAVideoOfThePlannedLengthWithSubtitles) {
     EXPECT_NEAR(probed, result->total_duration_sec, 0.1);
     EXPECT_TRUE(media::hasAudioStream(base::Context::Background(), media::DetectFFmpeg(), result->video_path));
     EXPECT_EQ(media::ProbeVideoDimensions(base::Context::Background(), result->video_path).width, 320);
-    EXPECT_FALSE(base::PathExists(base::JoinPath(langDir(), "render_tmp")));
+    EXPECT_THAT(korvel::testing::EntriesStartingWith(langDir(), "render_tmp"), ::testing::IsEmpty());
 
     const std::string srt = korvel::testing::ReadFileOrEmpty(result->subtitles_srt_path);
     const std::string vtt = korvel::testing::ReadFileOrEmpty(result->subtitles_vtt_path);
@@ -106,8 +108,10 @@ TEST_F(RenderDubTest, WithoutBurningTheJoinIsTheFinalFile) {
   ProgressFunc progress = [&](const std::string& title, const std::string& detail, int percent) {
     record(title, detail, percent);
     if (percent != 100) return;
-    sawWorkFolder = base::PathExists(base::JoinPath(langDir(), "render_tmp", "part_001.mp4"));
-    sawMerged = base::PathExists(base::JoinPath(langDir(), "render_tmp", "merged_no_subs.mp4"));
+    for (const auto& work : korvel::testing::EntriesStartingWith(langDir(), "render_tmp-")) {
+      sawWorkFolder = base::PathExists(base::JoinPath(langDir(), work, "part_001.mp4"));
+      sawMerged = base::PathExists(base::JoinPath(langDir(), work, "merged_no_subs.mp4"));
+    }
   };
   auto result = service_->RenderDub(base::Context::Background(), req, progress);
   ASSERT_TRUE(result.ok()) << result.error().text();
@@ -116,7 +120,7 @@ TEST_F(RenderDubTest, WithoutBurningTheJoinIsTheFinalFile) {
   EXPECT_NEAR(result->total_duration_sec, 6.55, 1e-9);
   EXPECT_NEAR(media::ProbeVideoDuration(base::Context::Background(), result->video_path), 6.55, 0.1);
   for (const auto& p : progress_) EXPECT_NE(p.title, "Quemando subtítulos...");
-  EXPECT_FALSE(base::PathExists(base::JoinPath(langDir(), "render_tmp")));
+  EXPECT_THAT(korvel::testing::EntriesStartingWith(langDir(), "render_tmp"), ::testing::IsEmpty());
 }
 
 TEST_F(RenderDubTest, AnOddSizedSilentRecordingIsDubbedAtItsEvenFrame) {
@@ -139,7 +143,7 @@ TEST_F(RenderDubTest, CancelledBeforeTheFirstStep) {
   cancel();
   auto result = service_->RenderDub(ctx, request("freeze"));
   EXPECT_EQ(result.error().text(), kRenderCanceled);
-  EXPECT_FALSE(base::PathExists(base::JoinPath(langDir(), "render_tmp")));
+  EXPECT_THAT(korvel::testing::EntriesStartingWith(langDir(), "render_tmp"), ::testing::IsEmpty());
   EXPECT_FALSE(base::PathExists(base::JoinPath(langDir(), "tutorial_dub_fr.mp4")));
   EXPECT_TRUE(base::PathExists(base::JoinPath(langDir(), "subtitles_fr.srt")));  // written before any video work
   EXPECT_EQ(service_->LoadDub(project(), "fr")->sync_mode, "freeze");

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -91,7 +92,7 @@ TEST(AssembleSegmentsRender, TwoStepsWithAVoiceLongerThanItsPicture) {
   expectJobStreams(r->video_path, 320, 180);
   EXPECT_EQ(testing::ReadFileOrEmpty(r->subtitles_path),
             "1\n00:00:00,000 --> 00:00:02,770\nAbre el menú\n\n2\n00:00:02,770 --> 00:00:04,270\nPulsa guardar\n\n");
-  EXPECT_FALSE(base::PathExists(p.file("render_tmp")));
+  EXPECT_THAT(testing::EntriesStartingWith(p.dir.path(), "render_tmp"), ::testing::IsEmpty());
 
   const std::string render = "Renderizando segmentos HD localmente...";
   EXPECT_EQ(p.reports, (std::vector<Report>{
@@ -149,7 +150,7 @@ TEST(AssembleSegmentsRender, EveryEffectWithBrandCards) {
   // The subtitles are shifted by the intro so they line up with the joined video.
   EXPECT_EQ(testing::ReadFileOrEmpty(r->subtitles_path),
             "1\n00:00:02,500 --> 00:00:04,500\nPrimer paso\n\n2\n00:00:04,500 --> 00:00:05,500\nSegundo paso\n\n");
-  EXPECT_FALSE(base::PathExists(p.file("render_tmp")));
+  EXPECT_THAT(testing::EntriesStartingWith(p.dir.path(), "render_tmp"), ::testing::IsEmpty());
 
   std::vector<int> percents;
   for (const auto& rep : p.reports) percents.push_back(rep.percent);
@@ -228,7 +229,7 @@ TEST(AssembleSegmentsRender, MissingInputsAreNeverErrors) {
   EXPECT_DOUBLE_EQ(r->freeze_added_sec, 0);
   EXPECT_NEAR(check::Duration(r->video_path), 2, 0.1);
   expectJobStreams(r->video_path, 320, 180);  // the silent source gives the sound track
-  EXPECT_FALSE(base::PathExists(base::JoinPath(dir, "render_tmp")));
+  EXPECT_THAT(testing::EntriesStartingWith(dir, "render_tmp"), ::testing::IsEmpty());
 }
 
 TEST(AssembleSegmentsRender, CancelKillsTheRunningStep) {
@@ -252,9 +253,10 @@ TEST(AssembleSegmentsRender, CancelKillsTheRunningStep) {
   if (canceller.joinable()) canceller.join();
   ASSERT_FALSE(r.ok());
   EXPECT_TRUE(r.error().isCanceled());
-  EXPECT_TRUE(base::StartsWith(r.error().text(), "error renderizando segmento 1: context canceled (")) << r.error().text();
+  // FFmpeg's log of a killed run says nothing the user needs.
+  EXPECT_EQ(r.error().text(), "error renderizando segmento 1: context canceled");
   EXPECT_LT(elapsed, std::chrono::seconds(60));
-  EXPECT_FALSE(base::PathExists(p.file("render_tmp")));
+  EXPECT_THAT(testing::EntriesStartingWith(p.dir.path(), "render_tmp"), ::testing::IsEmpty());
   EXPECT_FALSE(base::PathExists(p.file("tutorial_final.mp4")));
 }
 
@@ -267,9 +269,14 @@ TEST(AssembleSegmentsRender, CorruptRecordingNamesTheFailedStep) {
   ASSERT_FALSE(r.ok());
   const std::string& text = r.error().text();
   EXPECT_TRUE(base::StartsWith(text, "error renderizando segmento 1: exit status ")) << text;
-  EXPECT_NE(text.find("raw_capture.mp4"), std::string::npos) << "FFmpeg's output belongs in the message: " << text;
+  // One line naming the cause, not FFmpeg's whole log.
+  EXPECT_NE(text.find("raw_capture.mp4: Invalid data found when processing input)"), std::string::npos) << text;
   EXPECT_TRUE(base::EndsWith(text, ")"));
-  EXPECT_FALSE(base::PathExists(p.file("render_tmp")));
+  EXPECT_LT(text.size(), 300u) << text;
+  EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+  EXPECT_EQ(text.find("ffmpeg version"), std::string::npos) << text;
+  EXPECT_FALSE(base::PathExists(p.file("tutorial_final.mp4")));
+  EXPECT_THAT(testing::EntriesStartingWith(p.dir.path(), "render_tmp"), ::testing::IsEmpty());
   // The subtitles were written before the steps and stay.
   EXPECT_EQ(testing::ReadFileOrEmpty(p.file("subtitles.srt")), "1\n00:00:00,000 --> 00:00:01,000\nUno\n\n");
 }

@@ -1,0 +1,27 @@
+// bench_media.h: what both render benchmarks share: quiet FFmpeg runs for the
+// fixtures, a wall clock, and the one plain encode every render is compared with.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace korvel::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Runs FFmpeg quietly with "-y"; prints its output and answers false on failure.
+bool ffmpeg(const std::string& program, std::vector<std::string> args);
+
+// A 60 s 1280x720 30 fps recording (with a tone when `withSound`).
+bool makeRecording(const std::string& program, const std::string& path, bool withSound);
+
+// Seconds taken by one plain libx264 encode of `raw` held to `lengthSec`, with a
+// sound track, the subtitles at `srtPath` burned in and, when `logo` is not
+// empty, the logo laid in a corner: the cheapest way to make the same picture.
+double plainEncode(const std::string& program, const std::string& raw, const std::string& srtPath,
+                   const std::string& logo, double lengthSec, const std::string& output);
+
+}  // namespace korvel::bench

@@ -1,0 +1,43 @@
+// render/work_folder.h: where a render job keeps what it needs only while it
+// runs, and how its video reaches its final name. Every job gets a folder of
+// its own ("render_tmp-XXXXXX" beside its output, so two jobs on one project
+// never share or delete each other's files, and a folder left by a killed
+// studio is recognisable by its prefix). The folder goes on every way out.
+// A video is written inside it and renamed over its final name only when
+// FFmpeg finished and the file holds a picture and a sound stream, so a
+// failed or cancelled job never leaves a broken video under the final name.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "base/context.h"
+#include "base/result.h"
+
+namespace korvel::render {
+
+inline constexpr const char* kWorkFolderPrefix = "render_tmp-";
+
+class WorkFolder {
+ public:
+  // Creates "<parent>/render_tmp-XXXXXX" (mode 0755), making `parent` if missing.
+  static base::Result<std::unique_ptr<WorkFolder>> Create(const std::string& parent);
+  ~WorkFolder();  // removes the folder with everything in it
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const;
+
+ private:
+  explicit WorkFolder(std::string path) : path_(std::move(path)) {}
+  std::string path_;
+};
+
+// Renames the finished `written` over `target` once it is a whole video (as
+// FFmpeg at `ffmpeg` describes it). REQUIRES: both on one file system.
+// On failure `target` is untouched: an earlier good file stays as it was.
+base::Error publishVideo(const base::Context& ctx, const std::string& ffmpeg, const std::string& written,
+                         const std::string& target);
+
+}  // namespace korvel::render
