@@ -17,6 +17,12 @@ bool ffmpeg(const std::string& program, std::vector<std::string> args) {
   return r.ok();
 }
 
+std::function<void(const std::string&, const std::string&, int)> phaseClock(Clock::time_point start) {
+  return [start](const std::string& title, const std::string& detail, int percent) {
+    std::printf("  %6.2f s  %3d %%  %s %s\n", seconds(Clock::now() - start), percent, title.c_str(), detail.c_str());
+  };
+}
+
 bool makeRecording(const std::string& program, const std::string& path, bool withSound) {
   std::vector<std::string> args = {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=60"};
   if (withSound) {

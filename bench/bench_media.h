@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ inline double seconds(Clock::duration d) { return std::chrono::duration<double>(
 
 // Runs FFmpeg quietly with "-y"; prints its output and answers false on failure.
 bool ffmpeg(const std::string& program, std::vector<std::string> args);
+
+// A progress callback printing when each report came, from `start`.
+std::function<void(const std::string&, const std::string&, int)> phaseClock(Clock::time_point start);
 
 // A 60 s 1280x720 30 fps recording (with a tone when `withSound`).
 bool makeRecording(const std::string& program, const std::string& path, bool withSound);

@@ -64,7 +64,7 @@ int main() {
   req.original_audio_volume = 0.3;
   req.burn_subtitles = true;
   auto t0 = Clock::now();
-  auto result = service.RenderDub(base::Context::Background(), req);
+  auto result = service.RenderDub(base::Context::Background(), req, bench::phaseClock(t0));
   double render = bench::seconds(Clock::now() - t0);
   if (!result.ok()) {
     std::fprintf(stderr, "dub render failed: %s\n", result.error().text().c_str());

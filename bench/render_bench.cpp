@@ -59,7 +59,7 @@ int main() {
   if (!ok) return 1;
 
   auto t0 = Clock::now();
-  auto result = render::Assembler().AssembleSegments(base::Context::Background(), req);
+  auto result = render::Assembler().AssembleSegments(base::Context::Background(), req, bench::phaseClock(t0));
   double assemble = bench::seconds(Clock::now() - t0);
   if (!result.ok()) {
     std::fprintf(stderr, "render failed: %s\n", result.error().text().c_str());

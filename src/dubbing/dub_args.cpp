@@ -29,13 +29,19 @@ std::string dubVoiceChain(double tempo, double targetSec) {
 }
 
 std::vector<std::string> dubClipArgs(const DubClipPlan& p) {
-  std::vector<std::string> args = {"-y", "-ss", sec(p.start_sec), "-t", sec(p.picture_sec), "-i", p.raw_video};
   std::string picture = dubPictureChain(p.freeze_sec, p.even_crop_width, p.even_crop_height);
   if (!p.subtitles_path.empty()) picture += "," + render::subtitlesFilter(p.subtitles_path);
+  return {"-y",   "-ss",     sec(p.start_sec), "-t",      sec(p.picture_sec), "-i",   p.raw_video, "-map", "0:v:0",
+          "-vf",  picture,   "-t",             sec(p.target_sec), "-c:v",     "libx264", "-preset", "veryfast",
+          "-crf", "16",      p.clip_path};
+}
+
+std::vector<std::string> dubSoundArgs(const DubClipPlan& p) {
   // The sound is cut to the picture's frames so the joined steps stay together.
   const double soundSec = render::frameTime(p.target_sec);
-  const std::string soundLength = fmt::sprintf("%.6f", soundSec);
-  std::vector<std::string> sound;
+  std::vector<std::string> args = {"-y"};
+  if (p.mix_original) append(args, {"-ss", sec(p.start_sec), "-t", sec(p.picture_sec), "-i", p.raw_video});
+  const int voiceInput = p.mix_original ? 1 : 0;
   if (!p.voice.empty()) {
     append(args, {"-i", p.voice});
     const std::string voice = dubVoiceChain(p.tempo, soundSec);
@@ -43,21 +49,18 @@ std::vector<std::string> dubClipArgs(const DubClipPlan& p) {
       append(args, {"-filter_complex",
                     fmt::sprintf("[0:a]volume=%.3f,apad=whole_dur=%.3f[orig];[1:a]%s[dub];"
                                  "[orig][dub]amix=inputs=2:duration=longest:normalize=0[aout]",
-                                 p.original_volume, soundSec, voice)});
-      sound = {"-map", "[aout]"};
+                                 p.original_volume, soundSec, voice),
+                    "-map", "[aout]"});
     } else {
-      sound = {"-map", "1:a:0", "-af", voice};
+      append(args, {"-map", fmt::sprintf("%d:a:0", voiceInput), "-af", voice});
     }
   } else if (p.mix_original) {
-    sound = {"-map", "0:a:0", "-af", fmt::sprintf("volume=%.3f,apad=whole_dur=%.3f", p.original_volume, soundSec)};
+    append(args,
+           {"-map", "0:a:0", "-af", fmt::sprintf("volume=%.3f,apad=whole_dur=%.3f", p.original_volume, soundSec)});
   } else {
-    append(args, {"-f", "lavfi", "-i", "anullsrc=channel_layout=mono:sample_rate=24000"});
-    sound = {"-map", "1:a:0"};
+    append(args, {"-f", "lavfi", "-i", "anullsrc=channel_layout=mono:sample_rate=24000", "-map", "0:a:0"});
   }
-  append(args, {"-map", "0:v:0", "-vf", picture, "-t", sec(p.target_sec), "-c:v", "libx264", "-preset", "veryfast",
-                "-crf", "16", p.clip_path});
-  append(args, sound);
-  append(args, {"-t", soundLength});
+  append(args, {"-t", fmt::sprintf("%.6f", soundSec)});
   append(args, render::clipSoundArgs());
   args.push_back(p.sound_path);
   return args;

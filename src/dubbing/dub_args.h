@@ -1,9 +1,8 @@
 // dubbing/dub_args.h: the FFmpeg command lines of the dub render: one clip per
-// step (the recording's stretch with its subtitle burned in when asked, the
-// dubbed voice, optionally the original sound under it). A clip leaves as its
-// picture and its sound (PCM cut to the picture's frame time); the join is the
-// tutorial render's (pictures copied, the sound encoded once), so every frame
-// is encoded once. Dub clips are joined only with each other, so unlike the
+// step (the recording's stretch with its subtitle burned in when asked), and
+// its sound apart (the dubbed voice, optionally the original sound under it,
+// PCM cut to the picture's frame time); the joins are the tutorial render's
+// (sounds encoded once, pictures copied), so every frame is encoded once. Dub clips are joined only with each other, so unlike the
 // tutorial render they carry no frame-rate or time-scale options.
 #pragma once
 
@@ -33,6 +32,10 @@ struct DubClipPlan {
 
 std::string dubPictureChain(double freezeSec, int evenCropWidth = 0, int evenCropHeight = 0);
 std::string dubVoiceChain(double tempo, double targetSec);
+// The step's picture, without sound.
 std::vector<std::string> dubClipArgs(const DubClipPlan& plan);
+// The step's sound (the voice, the original under it, or silence), cut to the
+// picture's frames.
+std::vector<std::string> dubSoundArgs(const DubClipPlan& plan);
 
 }  // namespace korvel::dubbing

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -123,25 +124,27 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
     // Each step burns its own cue, timed from the start of its clip.
     const render::TimelineEntry& entry = plan.entries[m];
     if (req.burn_subtitles && !base::TrimSpace(entry.Text).empty()) {
-      clip.subtitles_path = work.file(fmt::sprintf("part_%03d.srt", m + 1));
       render::TimelineEntry own = entry;
       own.StartSec = 0;
       own.EndSec = step.targetDur;
-      RETURN_IF_ERROR(base::WriteFileAtomic(clip.subtitles_path, render::FormatSRT({own}), 0644));
+      TRY(clip.subtitles_path, work.write(fmt::sprintf("part_%03d.srt", m + 1), render::FormatSRT({own})));
     }
     clips.push_back(std::move(clip));
   }
 
-  std::vector<std::function<Error()>> jobs;
-  for (int m = 0; m < n; ++m) {
-    jobs.push_back([&, m]() -> Error {
-      if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
-      if (Error err = media::RunFFmpeg(ctx, ffmpeg, dubClipArgs(clips[m]), work.path())) {
-        return Errorf("error renderizando segmento doblado %d: %w", m + 1, err);
-      }
-      return Error();
-    });
-  }
+  auto clipJobs = [&](std::vector<std::string> (*args)(const DubClipPlan&)) {
+    std::vector<std::function<Error()>> jobs;
+    for (int m = 0; m < n; ++m) {
+      jobs.push_back([&, m, args]() -> Error {
+        if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
+        if (Error err = media::RunFFmpeg(ctx, ffmpeg, args(clips[m]), work.path())) {
+          return Errorf("error renderizando segmento doblado %d: %w", m + 1, err);
+        }
+        return Error();
+      });
+    }
+    return jobs;
+  };
   // Progress reads as when the steps ran one after another: step m+1 is
   // announced once m clips are done.
   auto stepReport = [&](int m) {
@@ -150,26 +153,36 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   };
   if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
   stepReport(0);
-  RETURN_IF_ERROR(render::runClipJobs(jobs, render::clipWorkers(), [&](int done) {
-    if (done < n) stepReport(done);
-  }));
-
+  // The sounds first: they are quick, and their join is encoded while the
+  // pictures are made.
+  RETURN_IF_ERROR(render::runClipJobs(clipJobs(dubSoundArgs), render::clipWorkers(), nullptr));
   std::vector<std::string> pictures, sounds;
   for (const DubClipPlan& c : clips) {
     pictures.push_back(render::concatLine(c.clip_path));
     sounds.push_back(render::concatLine(c.sound_path));
   }
-  const std::string pictureList = work.file("concat.txt");
-  const std::string soundList = work.file("concat_sound.txt");
-  RETURN_IF_ERROR(base::WriteFileAtomic(pictureList, render::concatListText(pictures), 0644));
-  RETURN_IF_ERROR(base::WriteFileAtomic(soundList, render::concatListText(sounds), 0644));
+  TRY(const std::string pictureList, work.write("concat.txt", render::concatListText(pictures)));
+  TRY(const std::string soundList, work.write("concat_sound.txt", render::concatListText(sounds)));
+  const std::string sound = work.file("sound.m4a");
+  Error soundError;
+  std::thread soundJoin([&] {
+    if (Error err = media::RunFFmpeg(ctx, ffmpeg, render::soundJoinArgs(soundList, sound), work.path())) {
+      soundError = Errorf("error uniendo segmentos doblados: %w", err);
+    }
+  });
+  Error picturesError = render::runClipJobs(clipJobs(dubClipArgs), render::clipWorkers(), [&](int done) {
+    if (done < n) stepReport(done);
+  });
+  soundJoin.join();
+  RETURN_IF_ERROR(picturesError);
 
   const std::string finalPath = dubVideoPath(req.project_dir, code);
   // Written inside the work folder and renamed once whole.
   const std::string written = work.file(base::BaseName(finalPath));
   report("Uniendo segmentos doblados...", fmt::sprintf("Ensamblando versión HD en %s (%.1fs)", lang.name, plan.totalSec),
          82);
-  if (Error err = media::RunFFmpeg(ctx, ffmpeg, render::joinArgs(pictureList, soundList, written), langDir)) {
+  RETURN_IF_ERROR(soundError);
+  if (Error err = media::RunFFmpeg(ctx, ffmpeg, render::joinArgs(pictureList, sound, written), langDir)) {
     return Errorf("error uniendo segmentos doblados: %w", err);
   }
   // The subtitles were burned inside the clips; the step is still announced.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <optional>
 #include <vector>
 
@@ -220,17 +221,18 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
     plan.frame_width = width;
     plan.brand_kit = kit;
     if (req.burn_subtitles && !base::TrimSpace(entry.Text).empty()) {
-      plan.subtitles_path = work.file(fmt::sprintf("part_%03d.srt", i + 1));
       TimelineEntry own = entry;
       own.StartSec = 0;
       own.EndSec = plan.output_sec;
-      RETURN_IF_ERROR(base::WriteFileAtomic(plan.subtitles_path, FormatSRT({own}), 0644));
+      TRY(plan.subtitles_path, work.write(fmt::sprintf("part_%03d.srt", i + 1), FormatSRT({own})));
     }
     plans.push_back(std::move(plan));
   }
+  // First the sounds (and the outro card, which brings its own): they are
+  // quick, and their join can then be encoded while the pictures are made.
   for (int i = 0; i < n; ++i) {
     jobs.push_back([&, i] {
-      if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, stepClipArgs(plans[i]), work.path())) {
+      if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, stepSoundArgs(plans[i]), work.path())) {
         return base::Errorf("error renderizando segmento %d: %w", i + 1, err);
       }
       return base::Error();
@@ -245,10 +247,38 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
            12 + static_cast<int>(static_cast<double>(i) / n * 62));
   };
   stepReport(0);
+  RETURN_IF_ERROR(runClipJobs(jobs, clipWorkers(), nullptr));
+
+  std::vector<std::string> pictures, sounds;
+  for (const Clip& c : clips) {
+    pictures.push_back(concatLine(c.picture));
+    sounds.push_back(concatLine(c.sound));
+  }
+  TRY(const std::string pictureList, work.write("concat.txt", concatListText(pictures)));
+  TRY(const std::string soundList, work.write("concat_sound.txt", concatListText(sounds)));
+  const std::string sound = work.file("sound.m4a");
+  base::Error soundError;
+  std::thread soundJoin([&] {
+    if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, soundJoinArgs(soundList, sound), work.path())) {
+      soundError = base::Errorf("error ensamblando video final: %w", err);
+    }
+  });
+
+  std::vector<std::function<base::Error()>> pictureJobs;
+  for (int i = 0; i < n; ++i) {
+    pictureJobs.push_back([&, i] {
+      if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, stepClipArgs(plans[i]), work.path())) {
+        return base::Errorf("error renderizando segmento %d: %w", i + 1, err);
+      }
+      return base::Error();
+    });
+  }
   int stepsDone = 0;
-  RETURN_IF_ERROR(runClipJobs(jobs, clipWorkers(), [&](int) {
+  base::Error picturesError = runClipJobs(pictureJobs, clipWorkers(), [&](int) {
     if (++stepsDone < n) stepReport(stepsDone);
-  }));
+  });
+  soundJoin.join();
+  RETURN_IF_ERROR(picturesError);
 
   if (outro) {
     report("Generando Outro de marca...", "Creando cierre institucional del Kit de Marca", 76);
@@ -256,21 +286,12 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
     total += outroLength;
   }
 
-  std::vector<std::string> pictures, sounds;
-  for (const Clip& c : clips) {
-    pictures.push_back(concatLine(c.picture));
-    sounds.push_back(concatLine(c.sound));
-  }
-  const std::string pictureList = work.file("concat.txt");
-  const std::string soundList = work.file("concat_sound.txt");
-  RETURN_IF_ERROR(base::WriteFileAtomic(pictureList, concatListText(pictures), 0644));
-  RETURN_IF_ERROR(base::WriteFileAtomic(soundList, concatListText(sounds), 0644));
-
   report("Ensamblando video HD final...",
          fmt::sprintf("Uniendo %d clips con sincronización continua (%.1fs totales)", n, total), 85);
+  RETURN_IF_ERROR(soundError);
   // Written inside the work folder and renamed once whole.
   const std::string written = work.file(base::BaseName(result.video_path));
-  if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, joinArgs(pictureList, soundList, written), dir)) {
+  if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, joinArgs(pictureList, sound, written), dir)) {
     return base::Errorf("error ensamblando video final: %w", err);
   }
   if (ctx.Done()) return base::Errorf("error ensamblando video final: %w", ctx.Err());

@@ -40,28 +40,11 @@ std::vector<std::string> clipSoundArgs() { return {"-c:a", "pcm_s16le", "-ar", "
 
 std::vector<std::string> stepClipArgs(const StepClipPlan& p) {
   std::vector<std::string> args = {"-y", "-ss", sec(p.start_sec), "-t", sec(p.picture_sec), "-i", p.raw_video};
-  const double soundSec = frameTime(p.output_sec);
   int next = 1;
-  int voice = -1, webcam = -1, mic = -1, system = -1, silent = -1, logo = -1;
-  if (!p.voice.empty()) {
-    append(args, {"-i", p.voice});
-    voice = next++;
-  }
+  int webcam = -1, logo = -1;
   if (!p.webcam.empty()) {
     append(args, {"-ss", sec(p.start_sec), "-t", sec(p.picture_sec), "-i", p.webcam});
     webcam = next++;
-  }
-  if (p.multitrack && !p.mic.empty()) {
-    append(args, {"-ss", sec(p.start_sec), "-t", sec(p.output_sec), "-i", p.mic});
-    mic = next++;
-  }
-  if (p.multitrack && !p.system.empty()) {
-    append(args, {"-ss", sec(p.start_sec), "-t", sec(p.output_sec), "-i", p.system});
-    system = next++;
-  }
-  if (voice < 0 && mic < 0 && system < 0) {
-    append(args, {"-f", "lavfi", "-i", kSilentSource});
-    silent = next++;
   }
   if (!p.watermark_logo.empty()) {
     append(args, {"-i", p.watermark_logo});
@@ -76,8 +59,8 @@ std::vector<std::string> stepClipArgs(const StepClipPlan& p) {
   if (!p.zoom_filter.empty()) chain += "," + p.zoom_filter;
   chain += ",format=yuv420p";
 
-  // The picture: the step's chain, then the bubble, the watermark and the
-  // caption in the order the joined video used to receive them.
+  // The step's chain, then the bubble, the watermark and the caption in the
+  // order the joined video used to receive them.
   std::vector<std::string> parts = {fmt::sprintf("[0:v]%s[v_base]", chain)};
   std::string picture = "v_base";
   if (webcam >= 0) {
@@ -93,23 +76,44 @@ std::vector<std::string> stepClipArgs(const StepClipPlan& p) {
     parts.push_back(fmt::sprintf("[%s]%sformat=yuv420p[v_final]", picture, tail));
     picture = "v_final";
   }
-
-  std::string sound;
-  if (p.multitrack) {
-    AudioGraph mixed = BuildMultitrackAudioFilter(voice, mic, system, soundSec, p.mix);
-    if (!mixed.graph.empty()) parts.push_back(mixed.graph);
-    sound = "[" + mixed.label + "]";
-  } else if (voice >= 0) {
-    parts.push_back(fmt::sprintf("[%d:a]apad=whole_dur=%.3f[a_out]", voice, soundSec));
-    sound = "[a_out]";
-  } else {
-    sound = fmt::sprintf("%d:a:0", silent);
-  }
   std::string graph;
   for (size_t i = 0; i < parts.size(); ++i) graph += (i ? ";" : "") + parts[i];
   append(args, {"-filter_complex", graph, "-map", "[" + picture + "]", "-t", sec(p.output_sec)});
   append(args, clipPictureEncodingArgs());
-  append(args, {p.clip_path, "-map", sound, "-t", fmt::sprintf("%.6f", soundSec)});
+  args.push_back(p.clip_path);
+  return args;
+}
+
+std::vector<std::string> stepSoundArgs(const StepClipPlan& p) {
+  std::vector<std::string> args = {"-y"};
+  const double soundSec = frameTime(p.output_sec);
+  int next = 0;
+  int voice = -1, mic = -1, system = -1, silent = -1;
+  if (!p.voice.empty()) {
+    append(args, {"-i", p.voice});
+    voice = next++;
+  }
+  if (p.multitrack && !p.mic.empty()) {
+    append(args, {"-ss", sec(p.start_sec), "-t", sec(p.output_sec), "-i", p.mic});
+    mic = next++;
+  }
+  if (p.multitrack && !p.system.empty()) {
+    append(args, {"-ss", sec(p.start_sec), "-t", sec(p.output_sec), "-i", p.system});
+    system = next++;
+  }
+  if (voice < 0 && mic < 0 && system < 0) {
+    append(args, {"-f", "lavfi", "-i", kSilentSource});
+    silent = next++;
+  }
+  if (p.multitrack) {
+    AudioGraph mixed = BuildMultitrackAudioFilter(voice, mic, system, soundSec, p.mix);
+    append(args, {"-filter_complex", mixed.graph, "-map", "[" + mixed.label + "]"});
+  } else if (voice >= 0) {
+    append(args, {"-af", fmt::sprintf("apad=whole_dur=%.3f", soundSec), "-map", fmt::sprintf("%d:a:0", voice)});
+  } else {
+    append(args, {"-map", fmt::sprintf("%d:a:0", silent)});
+  }
+  append(args, {"-t", fmt::sprintf("%.6f", soundSec)});
   append(args, clipSoundArgs());
   args.push_back(p.sound_path);
   return args;
@@ -124,11 +128,14 @@ std::string subtitlesFilter(const std::string& subtitlesPath) {
   return fmt::sprintf("subtitles='%s':force_style='%s'", escapeFilterPath(path), kSubtitleStyle);
 }
 
-std::vector<std::string> joinArgs(const std::string& pictureList, const std::string& soundList,
-                                  const std::string& output) {
-  return {"-y",   "-f",   "concat", "-safe", "0",     "-i",  pictureList, "-f",       "concat",   "-safe",
-          "0",    "-i",   soundList, "-map", "0:v:0", "-map", "1:a:0",    "-c:v",     "copy",     "-c:a",
-          "aac",  "-ar",  "24000",  "-ac",   "1",     "-b:a", "128k",     "-movflags", "+faststart", output};
+std::vector<std::string> soundJoinArgs(const std::string& soundList, const std::string& output) {
+  return {"-y", "-f", "concat", "-safe", "0", "-i", soundList, "-c:a", "aac", "-ar", "24000", "-ac", "1", "-b:a", "128k",
+          output};
+}
+
+std::vector<std::string> joinArgs(const std::string& pictureList, const std::string& sound, const std::string& output) {
+  return {"-y",    "-f",    "concat", "-safe",      "0",          "-i",  pictureList, "-i", sound, "-map", "0:v:0",
+          "-map",  "1:a:0", "-c",     "copy",       "-movflags",  "+faststart", output};
 }
 
 std::string concatLine(const std::string& clipPath) {

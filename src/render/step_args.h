@@ -3,10 +3,10 @@
 // argument can be checked exactly.
 //
 // Each frame is encoded once: a step clip already carries the watermark and
-// the step's own burned caption, and leaves as two files, its picture (H.264,
-// no sound) and its sound (PCM of exactly the picture's frame time). The join
-// copies the pictures one after another and encodes the joined sound once, so
-// there is no second picture encode and no AAC start-up silence at each join.
+// the step's own burned caption. A step's sound is made apart (PCM of exactly
+// the picture's frame time), so the sounds can be joined and encoded once,
+// while the pictures are still being made; the join then copies both. No
+// second picture encode, and no AAC start-up silence at each join.
 #pragma once
 
 #include <string>
@@ -45,7 +45,10 @@ struct StepClipPlan {
   std::string sound_path;      // the sound (WAV)
 };
 
+// The step's picture, without sound.
 std::vector<std::string> stepClipArgs(const StepClipPlan& plan);
+// The step's sound: the voice, the mix or silence, cut to the picture's frames.
+std::vector<std::string> stepSoundArgs(const StepClipPlan& plan);
 
 // Frames a picture of `sec` seconds (as printed, "%.3f") has at 30 fps: FFmpeg
 // keeps every frame that starts before the end.
@@ -59,11 +62,12 @@ std::vector<std::string> clipPictureEncodingArgs();
 // The sound of every clip before the join: PCM, 24000 Hz, one channel.
 std::vector<std::string> clipSoundArgs();
 
-// Joins the pictures listed in `pictureList` by stream copy and the sounds
-// listed in `soundList` into one AAC track (24000 Hz, mono, 128k), ready for
-// progressive playback.
-std::vector<std::string> joinArgs(const std::string& pictureList, const std::string& soundList,
-                                  const std::string& output);
+// Joins the sounds listed in `soundList` into one AAC track (24000 Hz, mono,
+// 128k): the only sound encode of a render.
+std::vector<std::string> soundJoinArgs(const std::string& soundList, const std::string& output);
+// Joins the pictures listed in `pictureList` and puts the joined `sound` beside
+// them, both copied, ready for progressive playback.
+std::vector<std::string> joinArgs(const std::string& pictureList, const std::string& sound, const std::string& output);
 
 // subtitles='<path>':force_style='<house style>' with the path made safe.
 // Windows backslashes become slashes; elsewhere a backslash is part of a

@@ -31,6 +31,15 @@ WorkFolder::~WorkFolder() { (void)base::RemoveAll(path_); }
 
 std::string WorkFolder::file(const std::string& name) const { return base::JoinPath(path_, name); }
 
+base::Result<std::string> WorkFolder::write(const std::string& name, const std::string& text) const {
+  const std::string path = file(name);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (f && std::fclose(f) != 0) ok = false;
+  if (!ok) return base::Error("no se pudo escribir " + name + ": " + std::strerror(errno));
+  return path;
+}
+
 base::Error publishVideo(const base::Context& ctx, const std::string& ffmpeg, const std::string& written,
                          const std::string& target) {
   if (!media::hasVideoAndAudioStreams(ctx, ffmpeg, written)) {

@@ -28,6 +28,9 @@ class WorkFolder {
 
   const std::string& path() const { return path_; }
   std::string file(const std::string& name) const;
+  // Writes a file of the job (a list, a cue) and answers its path. Not
+  // flushed to the disk: it lives only as long as the job.
+  base::Result<std::string> write(const std::string& name, const std::string& text) const;
 
  private:
   explicit WorkFolder(std::string path) : path_(std::move(path)) {}

@@ -130,26 +130,26 @@ DubClipPlan clip() {
   return p;
 }
 
-// The picture output (its chain and length), then the sound's own options
-// and its output cut to the picture's frame time.
-Args withOutputs(Args inputs, const std::string& picture, const std::string& target, Args sound,
-                 const std::string& soundSec) {
-  Args tail = {"-map", "0:v:0", "-vf", picture, "-t", target, "-c:v", "libx264", "-preset", "veryfast", "-crf", "16",
-               "/p/w/part_001.mp4"};
-  tail.insert(tail.end(), sound.begin(), sound.end());
-  tail.insert(tail.end(), {"-t", soundSec, "-c:a", "pcm_s16le", "-ar", "24000", "-ac", "1", "/p/w/part_001.wav"});
-  inputs.insert(inputs.end(), tail.begin(), tail.end());
-  return inputs;
+// The picture alone: the recording's stretch, its chain and its length.
+Args picture(const std::string& chain, const std::string& target) {
+  return {"-y",   "-ss", "10.000", "-t", "5.000",   "-i",      "/p/raw_capture.mp4", "-map", "0:v:0", "-vf", chain,
+          "-t",   target, "-c:v",  "libx264", "-preset", "veryfast", "-crf", "16", "/p/w/part_001.mp4"};
+}
+
+// The sound's inputs and filters, then its output cut to the picture's frames.
+Args sound(Args head, const std::string& soundSec) {
+  head.insert(head.end(), {"-t", soundSec, "-c:a", "pcm_s16le", "-ar", "24000", "-ac", "1", "/p/w/part_001.wav"});
+  return head;
 }
 
 TEST(DubClipArgs, VoiceSpedUpWithoutOriginalSound) {
   DubClipPlan p = clip();
   p.voice = "/p/audio/seg_001.wav";
   p.tempo = 1.2;
-  EXPECT_EQ(dubClipArgs(p),
-            withOutputs({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-i", "/p/audio/seg_001.wav"},
-                        "fps=30,format=yuv420p", "5.000",
-                        {"-map", "1:a:0", "-af", "atempo=1.200,apad=whole_dur=5.000"}, "5.000000"));
+  EXPECT_EQ(dubClipArgs(p), picture("fps=30,format=yuv420p", "5.000"));
+  EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-i", "/p/audio/seg_001.wav", "-map", "0:a:0", "-af",
+                                    "atempo=1.200,apad=whole_dur=5.000"},
+                                   "5.000000"));
 }
 
 TEST(DubClipArgs, FrozenVoiceMixedOverTheOriginalWithItsSubtitleBurned) {
@@ -160,14 +160,15 @@ TEST(DubClipArgs, FrozenVoiceMixedOverTheOriginalWithItsSubtitleBurned) {
   p.mix_original = true;
   p.original_volume = 0.3;
   p.subtitles_path = "/p/w/part_001.srt";
-  EXPECT_EQ(dubClipArgs(p),
-            withOutputs({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-i", "/p/audio/seg_001.wav",
-                         "-filter_complex",
-                         "[0:a]volume=0.300,apad=whole_dur=6.167[orig];[1:a]apad=whole_dur=6.167[dub];"
-                         "[orig][dub]amix=inputs=2:duration=longest:normalize=0[aout]"},
-                        "tpad=stop_mode=clone:stop_duration=1.150,fps=30,format=yuv420p," +
-                            render::subtitlesFilter("/p/w/part_001.srt"),
-                        "6.150", {"-map", "[aout]"}, "6.166667"));
+  EXPECT_EQ(dubClipArgs(p), picture("tpad=stop_mode=clone:stop_duration=1.150,fps=30,format=yuv420p," +
+                                        render::subtitlesFilter("/p/w/part_001.srt"),
+                                    "6.150"));
+  EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-i",
+                                    "/p/audio/seg_001.wav", "-filter_complex",
+                                    "[0:a]volume=0.300,apad=whole_dur=6.167[orig];[1:a]apad=whole_dur=6.167[dub];"
+                                    "[orig][dub]amix=inputs=2:duration=longest:normalize=0[aout]",
+                                    "-map", "[aout]"},
+                                   "6.166667"));
 }
 
 TEST(DubClipArgs, AnOddSizedRecordingIsCroppedToItsEvenFrame) {
@@ -181,17 +182,17 @@ TEST(DubClipArgs, AnOddSizedRecordingIsCroppedToItsEvenFrame) {
   EXPECT_EQ(*(vf + 1), "tpad=stop_mode=clone:stop_duration=1.150,fps=30,crop=320:180:0:0,format=yuv420p");
 }
 
-TEST(DubClipArgs, WithoutAVoice) {
+TEST(DubClipArgs, SoundWithoutAVoice) {
   DubClipPlan p = clip();
   p.mix_original = true;
   p.original_volume = 1;
-  EXPECT_EQ(dubClipArgs(p), withOutputs({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4"},
-                                        "fps=30,format=yuv420p", "5.000",
-                                        {"-map", "0:a:0", "-af", "volume=1.000,apad=whole_dur=5.000"}, "5.000000"));
+  EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-map", "0:a:0",
+                                    "-af", "volume=1.000,apad=whole_dur=5.000"},
+                                   "5.000000"));
   p.mix_original = false;
-  EXPECT_EQ(dubClipArgs(p), withOutputs({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-f",
-                                         "lavfi", "-i", "anullsrc=channel_layout=mono:sample_rate=24000"},
-                                        "fps=30,format=yuv420p", "5.000", {"-map", "1:a:0"}, "5.000000"));
+  EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-f", "lavfi", "-i", "anullsrc=channel_layout=mono:sample_rate=24000",
+                                    "-map", "0:a:0"},
+                                   "5.000000"));
 }
 
 TEST(RenderDub, PreparationFailures) {

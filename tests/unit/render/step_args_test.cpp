@@ -13,16 +13,19 @@ namespace {
 using Args = std::vector<std::string>;
 constexpr const char* kSilent = "anullsrc=channel_layout=mono:sample_rate=24000";
 
-// The two outputs of a step clip: its picture and its sound cut to the
-// picture's frames.
-Args withOutputs(Args head, const std::string& picture, const std::string& outputSec, const std::string& sound,
-                 const std::string& soundSec) {
+// A step clip's picture output: its label, its length, the shared encoding.
+Args withPicture(Args head, const std::string& picture, const std::string& outputSec) {
   Args tail = {"-map", picture, "-t", outputSec};
   Args enc = clipPictureEncodingArgs();
   tail.insert(tail.end(), enc.begin(), enc.end());
-  tail.insert(tail.end(), {"part_001.mp4", "-map", sound, "-t", soundSec, "-c:a", "pcm_s16le", "-ar", "24000", "-ac",
-                           "1", "part_001.wav"});
+  tail.push_back("part_001.mp4");
   head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+// A step's sound output, cut to the picture's frames.
+Args withSound(Args head, const std::string& soundSec) {
+  head.insert(head.end(), {"-t", soundSec, "-c:a", "pcm_s16le", "-ar", "24000", "-ac", "1", "part_001.wav"});
   return head;
 }
 
@@ -51,93 +54,83 @@ TEST(FrameTime, EveryFrameStartingBeforeTheEndCounts) {
   }
 }
 
-TEST(StepClipArgs, VoiceOnly) {
+TEST(StepClipArgs, ThePictureAloneWithItsHeldFrame) {
   StepClipPlan p = basePlan();
-  p.voice = "seg_001.wav";
-  EXPECT_EQ(stepClipArgs(p),
-            withOutputs({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-i", "seg_001.wav", "-filter_complex",
-                         "[0:v]" + kFrozenChain + "[v_base];[1:a]apad=whole_dur=5.167[a_out]"},
-                        "[v_base]", "5.150", "[a_out]", kSoundSec));
+  p.voice = "seg_001.wav";  // the sound is made apart
+  EXPECT_EQ(stepClipArgs(p), withPicture({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-filter_complex",
+                                          "[0:v]" + kFrozenChain + "[v_base]"},
+                                         "[v_base]", "5.150"));
 }
 
-TEST(StepClipArgs, TheSilentSourceAndZoom) {
+TEST(StepClipArgs, ZoomGoesLastBeforeThePixelFormat) {
   StepClipPlan p = basePlan();
   p.freeze_sec = 0;
   p.output_sec = 4;
   p.zoom_filter = "zoompan=z='1.2'";
-  EXPECT_EQ(stepClipArgs(p),
-            withOutputs({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-f", "lavfi", "-i", kSilent,
-                         "-filter_complex", "[0:v]setpts=PTS-STARTPTS,fps=30,zoompan=z='1.2',format=yuv420p[v_base]"},
-                        "[v_base]", "4.000", "1:a:0", "4.000000"));
+  EXPECT_EQ(stepClipArgs(p)[8], "[0:v]setpts=PTS-STARTPTS,fps=30,zoompan=z='1.2',format=yuv420p[v_base]");
 }
 
 TEST(StepClipArgs, AnOddSizedRecordingIsCroppedToItsEvenFrameBeforeTheHeldFrame) {
   StepClipPlan p = basePlan();
-  p.voice = "seg_001.wav";
   p.even_crop_width = 320;
   p.even_crop_height = 180;
-  Args args = stepClipArgs(p);
-  auto graph = std::find(args.begin(), args.end(), "-filter_complex");
-  ASSERT_NE(graph, args.end());
-  EXPECT_EQ((graph + 1)->substr(0, (graph + 1)->find(';')),
+  EXPECT_EQ(stepClipArgs(p)[8],
             "[0:v]setpts=PTS-STARTPTS,fps=30,crop=320:180:0:0,tpad=stop_mode=clone:stop_duration=1.150,format=yuv420p"
             "[v_base]");
 }
 
-TEST(StepClipArgs, WebcamIsInputTwoAfterAVoice) {
+TEST(StepClipArgs, TheWebcamIsInputOne) {
   StepClipPlan p = basePlan();
   p.voice = "v.wav";
   p.webcam = "cam.mp4";
   p.webcam_config.size = 200;
-  std::string cam = BuildWebcamOverlayFilter(2, "v_base", "v_out", 1.15, p.webcam_config);
-  EXPECT_EQ(stepClipArgs(p),
-            withOutputs({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-i", "v.wav", "-ss", "2.000", "-t",
-                         "4.000", "-i", "cam.mp4", "-filter_complex",
-                         "[0:v]" + kFrozenChain + "[v_base];" + cam +
-                             ";[v_out]format=yuv420p[v_final];[1:a]apad=whole_dur=5.167[a_out]"},
-                        "[v_final]", "5.150", "[a_out]", kSoundSec));
-}
-
-TEST(StepClipArgs, WebcamIsInputOneWithoutAVoice) {
-  StepClipPlan p = basePlan();
-  p.webcam = "cam.mp4";
   std::string cam = BuildWebcamOverlayFilter(1, "v_base", "v_out", 1.15, p.webcam_config);
   EXPECT_EQ(stepClipArgs(p),
-            withOutputs({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-ss", "2.000", "-t", "4.000", "-i",
-                         "cam.mp4", "-f", "lavfi", "-i", kSilent, "-filter_complex",
+            withPicture({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-ss", "2.000", "-t", "4.000", "-i",
+                         "cam.mp4", "-filter_complex",
                          "[0:v]" + kFrozenChain + "[v_base];" + cam + ";[v_out]format=yuv420p[v_final]"},
-                        "[v_final]", "5.150", "2:a:0", kSoundSec));
+                        "[v_final]", "5.150"));
 }
 
 // The watermark and the step's caption are burned inside the clip, after the
 // bubble, in the order the joined video used to receive them.
 TEST(StepClipArgs, WatermarkAndCaptionAfterTheBubbleWithTheLogoLast) {
   StepClipPlan p = basePlan();
-  p.voice = "v.wav";
   p.webcam = "cam.mp4";
   p.watermark_logo = "logo.png";
   p.frame_width = 1280;
   p.brand_kit.watermark_position = "top-left";
   p.subtitles_path = "/w/render_tmp-x/part_001.srt";
-  std::string cam = BuildWebcamOverlayFilter(2, "v_base", "v_out", 1.15, p.webcam_config);
-  std::string wm = BuildWatermarkOverlayFilter(3, "v_out", "v_wm", 1280, p.brand_kit);
+  std::string cam = BuildWebcamOverlayFilter(1, "v_base", "v_out", 1.15, p.webcam_config);
+  std::string wm = BuildWatermarkOverlayFilter(2, "v_out", "v_wm", 1280, p.brand_kit);
+  const std::string subs = subtitlesFilter("/w/render_tmp-x/part_001.srt");
   EXPECT_EQ(stepClipArgs(p),
-            withOutputs({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-i", "v.wav", "-ss", "2.000", "-t",
-                         "4.000", "-i", "cam.mp4", "-i", "logo.png", "-filter_complex",
-                         "[0:v]" + kFrozenChain + "[v_base];" + cam + ";" + wm + ";[v_wm]" +
-                             subtitlesFilter("/w/render_tmp-x/part_001.srt") +
-                             ",format=yuv420p[v_final];[1:a]apad=whole_dur=5.167[a_out]"},
-                        "[v_final]", "5.150", "[a_out]", kSoundSec));
+            withPicture({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-ss", "2.000", "-t", "4.000", "-i",
+                         "cam.mp4", "-i", "logo.png", "-filter_complex",
+                         "[0:v]" + kFrozenChain + "[v_base];" + cam + ";" + wm + ";[v_wm]" + subs +
+                             ",format=yuv420p[v_final]"},
+                        "[v_final]", "5.150"));
 
   // A caption alone still leaves under its own label.
   p.webcam.clear();
   p.watermark_logo.clear();
-  Args args = stepClipArgs(p);
-  EXPECT_EQ(args[10], "[0:v]" + kFrozenChain + "[v_base];[v_base]" + subtitlesFilter("/w/render_tmp-x/part_001.srt") +
-                          ",format=yuv420p[v_final];[1:a]apad=whole_dur=5.167[a_out]");
+  EXPECT_EQ(stepClipArgs(p)[8], "[0:v]" + kFrozenChain + "[v_base];[v_base]" + subs + ",format=yuv420p[v_final]");
 }
 
-TEST(StepClipArgs, MultitrackWithoutVoiceIsNotDucked) {
+TEST(StepSoundArgs, TheVoicePaddedToThePicturesFrames) {
+  StepClipPlan p = basePlan();
+  p.voice = "seg_001.wav";
+  EXPECT_EQ(stepSoundArgs(p),
+            withSound({"-y", "-i", "seg_001.wav", "-af", "apad=whole_dur=5.167", "-map", "0:a:0"}, kSoundSec));
+}
+
+TEST(StepSoundArgs, SilenceWithoutAVoiceOrTracks) {
+  StepClipPlan p = basePlan();
+  p.output_sec = 4;
+  EXPECT_EQ(stepSoundArgs(p), withSound({"-y", "-f", "lavfi", "-i", kSilent, "-map", "0:a:0"}, "4.000000"));
+}
+
+TEST(StepSoundArgs, MultitrackWithoutVoiceIsNotDucked) {
   StepClipPlan p = basePlan();
   p.multitrack = true;
   p.mic = "track_mic.m4a";
@@ -146,17 +139,17 @@ TEST(StepClipArgs, MultitrackWithoutVoiceIsNotDucked) {
   p.mix.system_volume = 0.45;
   p.mix.auto_ducking = true;
   p.mix.ducking_level = 0.22;
-  EXPECT_EQ(stepClipArgs(p),
-            withOutputs({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-ss", "2.000", "-t", "5.150", "-i",
-                         "track_mic.m4a", "-ss", "2.000", "-t", "5.150", "-i", "track_system.m4a", "-filter_complex",
-                         "[0:v]" + kFrozenChain +
-                             "[v_base];[1:a]aresample=24000,volume=0.85,apad=whole_dur=5.167[a_mic];"
-                             "[2:a]aresample=24000,volume=0.45,apad=whole_dur=5.167[a_sys];"
-                             "[a_mic][a_sys]amix=inputs=2:duration=longest:normalize=0,alimiter=limit=0.95[a_mix]"},
-                        "[v_base]", "5.150", "[a_mix]", kSoundSec));
+  EXPECT_EQ(stepSoundArgs(p),
+            withSound({"-y", "-ss", "2.000", "-t", "5.150", "-i", "track_mic.m4a", "-ss", "2.000", "-t", "5.150", "-i",
+                       "track_system.m4a", "-filter_complex",
+                       "[0:a]aresample=24000,volume=0.85,apad=whole_dur=5.167[a_mic];"
+                       "[1:a]aresample=24000,volume=0.45,apad=whole_dur=5.167[a_sys];"
+                       "[a_mic][a_sys]amix=inputs=2:duration=longest:normalize=0,alimiter=limit=0.95[a_mix]",
+                       "-map", "[a_mix]"},
+                      kSoundSec));
 }
 
-TEST(StepClipArgs, MultitrackWithVoiceAndMicrophoneOnly) {
+TEST(StepSoundArgs, MultitrackWithVoiceAndMicrophoneOnly) {
   StepClipPlan p = basePlan();
   p.voice = "v.wav";
   p.multitrack = true;
@@ -164,22 +157,22 @@ TEST(StepClipArgs, MultitrackWithVoiceAndMicrophoneOnly) {
   p.mix.mic_volume = 0.85;
   p.mix.auto_ducking = true;
   p.mix.ducking_level = 0.22;
-  Args args = stepClipArgs(p);
-  Args inputs(args.begin(), args.begin() + 14);
-  EXPECT_EQ(inputs, (Args{"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-i", "v.wav", "-ss", "2.000", "-t",
-                          "5.150", "-i"}));
-  EXPECT_EQ(args[14], "m.m4a");
-  EXPECT_EQ(args[16], "[0:v]" + kFrozenChain +
-                          "[v_base];[1:a]aresample=24000,volume=1.00,apad=whole_dur=5.167[a_narr];"
-                          "[2:a]aresample=24000,volume=0.19,apad=whole_dur=5.167[a_mic];"
-                          "[a_narr][a_mic]amix=inputs=2:duration=longest:normalize=0,alimiter=limit=0.95[a_mix]");
+  EXPECT_EQ(stepSoundArgs(p),
+            withSound({"-y", "-i", "v.wav", "-ss", "2.000", "-t", "5.150", "-i", "m.m4a", "-filter_complex",
+                       "[0:a]aresample=24000,volume=1.00,apad=whole_dur=5.167[a_narr];"
+                       "[1:a]aresample=24000,volume=0.19,apad=whole_dur=5.167[a_mic];"
+                       "[a_narr][a_mic]amix=inputs=2:duration=longest:normalize=0,alimiter=limit=0.95[a_mix]",
+                       "-map", "[a_mix]"},
+                      kSoundSec));
 }
 
-TEST(JoinArgs, CopiesThePicturesAndEncodesTheSoundOnce) {
-  EXPECT_EQ(joinArgs("w/concat.txt", "w/concat_sound.txt", "w/tutorial_final.mp4"),
-            (Args{"-y", "-f", "concat", "-safe", "0", "-i", "w/concat.txt", "-f", "concat", "-safe", "0", "-i",
-                  "w/concat_sound.txt", "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy", "-c:a", "aac", "-ar",
-                  "24000", "-ac", "1", "-b:a", "128k", "-movflags", "+faststart", "w/tutorial_final.mp4"}));
+TEST(JoinArgs, TheSoundIsEncodedOnceAndThenEverythingIsCopied) {
+  EXPECT_EQ(soundJoinArgs("w/concat_sound.txt", "w/sound.m4a"),
+            (Args{"-y", "-f", "concat", "-safe", "0", "-i", "w/concat_sound.txt", "-c:a", "aac", "-ar", "24000", "-ac",
+                  "1", "-b:a", "128k", "w/sound.m4a"}));
+  EXPECT_EQ(joinArgs("w/concat.txt", "w/sound.m4a", "w/tutorial_final.mp4"),
+            (Args{"-y", "-f", "concat", "-safe", "0", "-i", "w/concat.txt", "-i", "w/sound.m4a", "-map", "0:v:0",
+                  "-map", "1:a:0", "-c", "copy", "-movflags", "+faststart", "w/tutorial_final.mp4"}));
 }
 
 TEST(SubtitlesFilter, QuotesColonsAndBackslashesOfTheFolderStayWhole) {
