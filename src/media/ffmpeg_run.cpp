@@ -76,7 +76,10 @@ base::Error ffmpegRunError(const base::Error& runError, std::string_view log, co
 base::Error RunFFmpeg(const base::Context& ctx, const std::string& ffmpeg, const std::vector<std::string>& args,
                       const std::string& outputFolder) {
   auto run = base::RunCombined(ctx, ffmpeg, quietFFmpegArgs(args));
-  if (run.ok()) return base::Error();
+  // FFmpeg 5.1 can end with status 0 after a failed write of a file's end
+  // ("Error writing trailer ... No space left on device"): the file is cut.
+  if (run.ok() && !reportsDiskFull(*run)) return base::Error();
+  if (run.ok()) return ffmpegRunError(base::Error("exit status 0"), *run, outputFolder);
   if (!run.error().isContextEnd()) {  // a cancel has nothing to diagnose
     std::fprintf(stderr, "KORVEL Studio: FFmpeg failed (%s) writing into %s:\n%s\n", run.error().text().c_str(),
                  outputFolder.c_str(), run->c_str());

@@ -33,8 +33,9 @@ bool reportsDiskFull(std::string_view log);
 // when the summary is empty). The run error's kind (cancel, deadline) is kept.
 base::Error ffmpegRunError(const base::Error& runError, std::string_view log, const std::string& outputFolder);
 
-// Runs FFmpeg quietly to its end. No error for exit status 0; otherwise the
-// error above, with the full log written to standard error.
+// Runs FFmpeg quietly to its end. No error for exit status 0 (unless the log
+// says the disk was full: FFmpeg may still exit 0 then); otherwise the error
+// above, with the full log written to standard error.
 base::Error RunFFmpeg(const base::Context& ctx, const std::string& ffmpeg, const std::vector<std::string>& args,
                       const std::string& outputFolder);
 

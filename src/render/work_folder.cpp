@@ -36,6 +36,7 @@ base::Result<std::string> WorkFolder::write(const std::string& name, const std::
   std::FILE* f = std::fopen(path.c_str(), "wb");
   bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (f && std::fclose(f) != 0) ok = false;
+  if (!ok && errno == ENOSPC) return base::Error("no queda espacio en el disco en " + path_);
   if (!ok) return base::Error("no se pudo escribir " + name + ": " + std::strerror(errno));
   return path;
 }
