@@ -16,7 +16,9 @@
 using namespace korvel;
 using bench::Clock;
 
-int main() {
+int main(int argc, char** argv) {
+  // --keep leaves the project folder in place, to look at the rendered video.
+  const bool keep = argc > 1 && std::string(argv[1]) == "--keep";
   const std::string program = media::DetectFFmpeg();
   if (program.empty()) {
     std::fprintf(stderr, "no FFmpeg found\n");
@@ -67,7 +69,8 @@ int main() {
   }
   const double length = result->total_duration_sec;
   double plain = bench::plainEncode(program, raw, result->subtitles_path, logo, length, base::JoinPath(dir, "plain.mp4"));
-  (void)base::RemoveAll(dir);
+  if (keep) std::printf("kept %s\n", result->video_path.c_str());
+  else (void)base::RemoveAll(dir);
   if (plain <= 0) return 1;
 
   std::printf("output length      %.2f s (%d steps, %.2f s held)\n", length, result->segments_count,

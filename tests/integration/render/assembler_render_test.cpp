@@ -147,6 +147,8 @@ TEST(AssembleSegmentsRender, EveryEffectWithBrandCards) {
   EXPECT_DOUBLE_EQ(r->total_duration_sec, 6.5);
   EXPECT_NEAR(check::Duration(r->video_path), 6.5, 0.25);
   expectJobStreams(r->video_path, 320, 180);
+  // Cards and steps encoded apart and joined by copy decode as one stream.
+  EXPECT_EQ(check::DecodeErrors(r->video_path), "");
   // The subtitles are shifted by the intro so they line up with the joined video.
   EXPECT_EQ(testing::ReadFileOrEmpty(r->subtitles_path),
             "1\n00:00:02,500 --> 00:00:04,500\nPrimer paso\n\n2\n00:00:04,500 --> 00:00:05,500\nSegundo paso\n\n");
