@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/files.h"
@@ -24,8 +24,8 @@
 #include "media/ffmpeg_run.h"
 #include "media/probe.h"
 #include "media/wav.h"
-#include "render/step_args.h"
 #include "render/clip_jobs.h"
+#include "render/step_args.h"
 #include "render/timeline.h"
 #include "render/work_folder.h"
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <functional>
-#include <thread>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "base/files.h"
@@ -130,8 +130,8 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   if (!made.ok()) return made.error();
   const WorkFolder& work = **made;
 
-  // Every clip of the job (intro, steps, outro), made side by side; each
-  // leaves a picture file and a sound file for the join.
+  // Every clip of the job in playing order (intro, steps, outro); each leaves
+  // a picture file and a sound file for the join.
   struct Clip {
     std::string picture, sound;
   };
@@ -144,9 +144,9 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   // A card is drawn (or re-encoded) as before, then split for the join.
   double introLength = 0, outroLength = 0;
   auto cardJob = [&](const std::string& stem, const std::string& source, double lengthSec, CardWords words,
-                     double* length) {
+                     double* length) -> std::function<base::Error()> {
     Clip clip = addClip(stem);
-    jobs.push_back([&ctx, &kit, &watermark, &work, &ffmpeg, width, height, stem, source, lengthSec, words, length, clip] {
+    return [&ctx, &kit, &watermark, &work, &ffmpeg, width, height, stem, source, lengthSec, words, length, clip] {
       const std::string card = work.file(stem + "_card.mp4");
       auto drawn = NormalizeOrGenerateBrandClip(ctx, ffmpeg, card, source, width, height, lengthSec, words.title,
                                                 words.second_line, kit);
@@ -157,19 +157,16 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
         return base::Errorf("error generando tarjeta de marca: %w", err);
       }
       return base::Error();
-    });
+    };
   };
 
   const bool intro = brand && kit.intro_enabled;
   const bool outro = brand && kit.outro_enabled;
   if (intro) {
     report("Generando Intro de marca...", "Aplicando colores y logo del Kit de Marca", 8);
-    cardJob("brand_intro", kit.intro_video_path, kit.intro_duration_sec, introCardWords(req.video_title, kit),
-            &introLength);
-    // The subtitles file needs the intro's length: it is made before the steps.
-    auto runIntro = std::move(jobs.back());
-    jobs.pop_back();
-    if (base::Error err = runIntro()) return err;
+    // Made before the steps: the subtitles file needs its length.
+    RETURN_IF_ERROR(cardJob("brand_intro", kit.intro_video_path, kit.intro_duration_sec,
+                            introCardWords(req.video_title, kit), &introLength)());
     effects.push_back("Intro de marca");
     total += introLength;
   }
@@ -238,7 +235,10 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
       return base::Error();
     });
   }
-  if (outro) cardJob("brand_outro", kit.outro_video_path, kit.outro_duration_sec, outroCardWords(kit), &outroLength);
+  if (outro) {
+    jobs.push_back(
+        cardJob("brand_outro", kit.outro_video_path, kit.outro_duration_sec, outroCardWords(kit), &outroLength));
+  }
 
   // Progress reads as when the steps ran one after another: step k+1 is
   // announced once k clips are done.
@@ -273,9 +273,8 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
       return base::Error();
     });
   }
-  int stepsDone = 0;
-  base::Error picturesError = runClipJobs(pictureJobs, clipWorkers(), [&](int) {
-    if (++stepsDone < n) stepReport(stepsDone);
+  base::Error picturesError = runClipJobs(pictureJobs, clipWorkers(), [&](int done) {
+    if (done < n) stepReport(done);
   });
   soundJoin.join();
   RETURN_IF_ERROR(picturesError);
