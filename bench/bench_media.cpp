@@ -32,6 +32,14 @@ bool makeRecording(const std::string& program, const std::string& path, bool wit
   return ffmpeg(program, args);
 }
 
+double makeVoice(const std::string& program, const std::string& wav, int i) {
+  const double voice = i % 2 ? 6.5 : 4.5;
+  bool ok = ffmpeg(program, {"-f", "lavfi", "-i",
+                             fmt::format("sine=frequency={}:sample_rate=24000:duration={}", 300 + 20 * i, voice),
+                             "-ac", "1", "-c:a", "pcm_s16le", wav});
+  return ok ? voice : 0;
+}
+
 double plainEncode(const std::string& program, const std::string& raw, const std::string& srtPath,
                    const std::string& logo, double lengthSec, const std::string& output) {
   const std::string hold = fmt::format("tpad=stop_mode=clone:stop_duration={:.3f}", std::max(0.0, lengthSec - 60));

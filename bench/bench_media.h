@@ -22,6 +22,11 @@ std::function<void(const std::string&, const std::string&, int)> phaseClock(Cloc
 // A 60 s 1280x720 30 fps recording (with a tone when `withSound`).
 bool makeRecording(const std::string& program, const std::string& path, bool withSound);
 
+// Voice i of a bench project at `wav`: every other one outlasts its 6 s step
+// (6.5 s, else 4.5 s), so half the steps hold a frame. Answers its length, 0
+// on failure.
+double makeVoice(const std::string& program, const std::string& wav, int i);
+
 // Seconds taken by one plain libx264 encode of `raw` held to `lengthSec`, with a
 // sound track, the subtitles at `srtPath` burned in and, when `logo` is not
 // empty, the logo laid in a corner: the cheapest way to make the same picture.

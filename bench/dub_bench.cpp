@@ -38,11 +38,9 @@ int main() {
   dub.target_language = "en";
   dub.sync_mode = "freeze";
   for (int i = 0; ok && i < 10; ++i) {
-    double voice = i % 2 ? 6.5 : 4.5;
     std::string wav = base::JoinPath(audio, fmt::format("seg_{:03d}.wav", i + 1));
-    ok = bench::ffmpeg(program, {"-f", "lavfi", "-i",
-                                 fmt::format("sine=frequency={}:sample_rate=24000:duration={}", 300 + 20 * i, voice),
-                                 "-ac", "1", "-c:a", "pcm_s16le", wav});
+    const double voice = bench::makeVoice(program, wav, i);
+    ok = voice > 0;
     dubbing::DubSegment s;
     s.id = i + 1;
     s.start_sec = i * 6.0;

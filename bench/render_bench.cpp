@@ -39,12 +39,8 @@ int main(int argc, char** argv) {
   req.raw_video_path = raw;
   req.burn_subtitles = true;
   for (int i = 0; ok && i < 10; ++i) {
-    // Every other voice outlasts its picture, so half the steps hold a frame.
-    double voice = i % 2 ? 6.5 : 4.5;
     std::string wav = base::JoinPath(dir, fmt::format("audio/seg_{:03d}.wav", i + 1));
-    ok = bench::ffmpeg(program, {"-f", "lavfi", "-i",
-                                 fmt::format("sine=frequency={}:sample_rate=24000:duration={}", 300 + 20 * i, voice),
-                                 "-ac", "1", "-c:a", "pcm_s16le", wav});
+    ok = bench::makeVoice(program, wav, i) > 0;
     render::SegmentInput s;
     s.id = i + 1;
     s.start_sec = i * 6.0;
