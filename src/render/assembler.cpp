@@ -164,9 +164,16 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   const bool outro = brand && kit.outro_enabled;
   if (intro) {
     report("Generando Intro de marca...", "Aplicando colores y logo del Kit de Marca", 8);
-    // Made before the steps: the subtitles file needs its length.
-    RETURN_IF_ERROR(cardJob("brand_intro", kit.intro_video_path, kit.intro_duration_sec,
-                            introCardWords(req.video_title, kit), &introLength)());
+    auto introJob = cardJob("brand_intro", kit.intro_video_path, kit.intro_duration_sec,
+                            introCardWords(req.video_title, kit), &introLength);
+    // The subtitles file needs the intro's length: a drawn card's is known, a
+    // user's video is made (and measured) first.
+    if (isDrawnCard(kit.intro_video_path)) {
+      introLength = cardLength(kit.intro_duration_sec);
+      jobs.push_back(std::move(introJob));
+    } else {
+      RETURN_IF_ERROR(introJob());
+    }
     effects.push_back("Intro de marca");
     total += introLength;
   }

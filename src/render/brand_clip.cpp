@@ -63,6 +63,10 @@ std::string cardSecondLineText(const std::string& secondLine) {
   return escapeDrawtext(shorten(base::TrimSpace(secondLine), 72));
 }
 
+bool isDrawnCard(const std::string& sourceVideo) {
+  return base::TrimSpace(sourceVideo).empty() || !base::PathExists(sourceVideo);
+}
+
 double cardLength(double lengthSec) { return lengthSec < 1 ? kDefaultCardLength : lengthSec; }
 
 std::vector<std::string> brandClipReencodeArgs(const std::string& source, const std::string& output, int width,
@@ -153,7 +157,7 @@ base::Result<double> NormalizeOrGenerateBrandClip(const base::Context& ctx, cons
                                                   int width, int height, double lengthSec, const std::string& title,
                                                   const std::string& secondLine, const BrandKitOptions& kit) {
   const std::string& source = sourceVideo;
-  if (!base::TrimSpace(source).empty() && base::PathExists(source)) {
+  if (!isDrawnCard(source)) {
     double length = media::ProbeVideoDuration(ctx, source);
     bool audio = media::hasAudioStream(ctx, ffmpeg, source);
     if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, brandClipReencodeArgs(source, output, width, height, audio),

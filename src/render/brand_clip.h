@@ -48,6 +48,9 @@ std::vector<std::string> brandCardArgs(const std::string& output, int width, int
                                        const std::string& title, const std::string& secondLine,
                                        const BrandKitOptions& kit, const std::string& logoPath,
                                        const std::string& fontOption);
+// Whether a card is drawn, not made from a user's video (none named, or the
+// file is missing).
+bool isDrawnCard(const std::string& sourceVideo);
 // The card length actually drawn.
 double cardLength(double lengthSec);
 
