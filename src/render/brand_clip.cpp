@@ -32,8 +32,9 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& more) 
 }  // namespace
 
 std::vector<std::string> clipEncodingArgs() {
-  return {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-r", "30", "-video_track_timescale", "15360",
-          "-c:a", "aac", "-ar", "24000", "-ac", "1", "-b:a", "128k"};
+  std::vector<std::string> args = clipPictureEncodingArgs();
+  append(args, {"-c:a", "aac", "-ar", "24000", "-ac", "1", "-b:a", "128k"});
+  return args;
 }
 
 CardLayout cardLayout(int width, int height) {
