@@ -1,5 +1,9 @@
 #include "render/clip_jobs.h"
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -7,7 +11,19 @@
 
 namespace korvel::render {
 
-int clipWorkers() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 2); }
+namespace {
+// The cores this process may run on: fewer than the machine's when it is
+// pinned (taskset, a container's CPU set).
+int usableCores() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof(set), &set) == 0) return CPU_COUNT(&set);
+#endif
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+}  // namespace
+
+int clipWorkers() { return std::max(1, usableCores() / 2); }
 
 base::Error runClipJobs(const std::vector<std::function<base::Error()>>& jobs, int workers,
                         const std::function<void(int count)>& finished) {

@@ -10,7 +10,7 @@
 
 namespace korvel::render {
 
-// How many clips run at once: half the cores, at least one.
+// How many clips run at once: half the cores this process may use, at least one.
 int clipWorkers();
 
 // Runs every job, at most `workers` at a time, in list order of start.

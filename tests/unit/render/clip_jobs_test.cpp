@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -62,6 +63,26 @@ TEST(RunClipJobs, TheFirstFailureInListOrderWinsAndNothingNewStarts) {
                  [] { return base::Error("second"); }};
   EXPECT_EQ(runClipJobs(racing, 2, nullptr).text(), "first");
   EXPECT_FALSE(runClipJobs({}, 4, nullptr));
+}
+
+// A studio pinned to two cores (taskset, a container) runs one clip at a time.
+TEST(ClipWorkers, HalfTheCoresThisProcessMayUse) {
+  cpu_set_t saved;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof(saved), &saved), 0);
+  if (CPU_COUNT(&saved) < 4) GTEST_SKIP() << "needs four cores";
+  std::vector<int> cores;
+  for (int c = 0; c < CPU_SETSIZE && cores.size() < 4; ++c) {
+    if (CPU_ISSET(c, &saved)) cores.push_back(c);
+  }
+  const struct { size_t cores; int workers; } cases[] = {{1, 1}, {2, 1}, {3, 1}, {4, 2}};
+  for (const auto& c : cases) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (size_t i = 0; i < c.cores; ++i) CPU_SET(cores[i], &set);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof(set), &set), 0);
+    EXPECT_EQ(clipWorkers(), c.workers) << c.cores << " cores";
+  }
+  ASSERT_EQ(::sched_setaffinity(0, sizeof(saved), &saved), 0);
 }
 
 }  // namespace
