@@ -137,7 +137,7 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
     for (int m = 0; m < n; ++m) {
       jobs.push_back([&, m, args]() -> Error {
         if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
-        if (Error err = media::RunFFmpeg(ctx, ffmpeg, args(clips[m]), work.path())) {
+        if (Error err = media::RunFFmpeg(ctx, ffmpeg, args(clips[m]), work.parent())) {
           return Errorf("error renderizando segmento doblado %d: %w", m + 1, err);
         }
         return Error();
@@ -166,7 +166,7 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   const std::string sound = work.file("sound.m4a");
   Error soundError;
   std::thread soundJoin([&] {
-    if (Error err = media::RunFFmpeg(ctx, ffmpeg, render::soundJoinArgs(soundList, sound), work.path())) {
+    if (Error err = media::RunFFmpeg(ctx, ffmpeg, render::soundJoinArgs(soundList, sound), work.parent())) {
       soundError = Errorf("error uniendo segmentos doblados: %w", err);
     }
   });

@@ -153,7 +153,7 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
       if (!drawn.ok()) return drawn.error();
       *length = *drawn;
       CardSplitPlan split{card, watermark, width, kit, frameTime(*drawn), clip.picture, clip.sound};
-      if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, cardSplitArgs(split), work.path())) {
+      if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, cardSplitArgs(split), work.parent())) {
         return base::Errorf("error generando tarjeta de marca: %w", err);
       }
       return base::Error();
@@ -236,7 +236,7 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   // quick, and their join can then be encoded while the pictures are made.
   for (int i = 0; i < n; ++i) {
     jobs.push_back([&, i] {
-      if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, stepSoundArgs(plans[i]), work.path())) {
+      if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, stepSoundArgs(plans[i]), work.parent())) {
         return base::Errorf("error renderizando segmento %d: %w", i + 1, err);
       }
       return base::Error();
@@ -266,7 +266,7 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   const std::string sound = work.file("sound.m4a");
   base::Error soundError;
   std::thread soundJoin([&] {
-    if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, soundJoinArgs(soundList, sound), work.path())) {
+    if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, soundJoinArgs(soundList, sound), work.parent())) {
       soundError = base::Errorf("error ensamblando video final: %w", err);
     }
   });
@@ -274,7 +274,7 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   std::vector<std::function<base::Error()>> pictureJobs;
   for (int i = 0; i < n; ++i) {
     pictureJobs.push_back([&, i] {
-      if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, stepClipArgs(plans[i]), work.path())) {
+      if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, stepClipArgs(plans[i]), work.parent())) {
         return base::Errorf("error renderizando segmento %d: %w", i + 1, err);
       }
       return base::Error();

@@ -24,7 +24,7 @@ base::Result<std::unique_ptr<WorkFolder>> WorkFolder::Create(const std::string& 
   }
   std::string path(buf.data());
   ::chmod(path.c_str(), 0755);
-  return std::unique_ptr<WorkFolder>(new WorkFolder(std::move(path)));
+  return std::unique_ptr<WorkFolder>(new WorkFolder(dir, std::move(path)));
 }
 
 WorkFolder::~WorkFolder() { (void)base::RemoveAll(path_); }
@@ -36,7 +36,7 @@ base::Result<std::string> WorkFolder::write(const std::string& name, const std::
   std::FILE* f = std::fopen(path.c_str(), "wb");
   bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (f && std::fclose(f) != 0) ok = false;
-  if (!ok && errno == ENOSPC) return base::Error("no queda espacio en el disco en " + path_);
+  if (!ok && errno == ENOSPC) return base::Error("no queda espacio en el disco en " + parent_);
   if (!ok) return base::Error("no se pudo escribir " + name + ": " + std::strerror(errno));
   return path;
 }

@@ -27,13 +27,17 @@ class WorkFolder {
   WorkFolder& operator=(const WorkFolder&) = delete;
 
   const std::string& path() const { return path_; }
+  // The folder it lives in (where the job's output goes), absolute.
+  const std::string& parent() const { return parent_; }
   std::string file(const std::string& name) const;
   // Writes a file of the job (a list, a cue) and answers its path. Not
-  // flushed to the disk: it lives only as long as the job.
+  // flushed to the disk: it lives only as long as the job. A full disk reads
+  // "no queda espacio en el disco en <parent>".
   base::Result<std::string> write(const std::string& name, const std::string& text) const;
 
  private:
-  explicit WorkFolder(std::string path) : path_(std::move(path)) {}
+  WorkFolder(std::string parent, std::string path) : parent_(std::move(parent)), path_(std::move(path)) {}
+  std::string parent_;
   std::string path_;
 };
 

@@ -429,8 +429,9 @@ TEST(OneEncodeRender, AFullDiskSaysSoAndLeavesNothing) {
   req.project_dir = disk.path();  // the recording and the voices stay outside
   auto r = Assembler().AssembleSegments(base::Context::Background(), req);
   ASSERT_FALSE(r.ok());
+  // The folder named is the project's, the one the user knows.
   EXPECT_THAT(r.error().text(), ::testing::MatchesRegex("error renderizando segmento [12]: no queda espacio en el "
-                                                        "disco en .*/render_tmp-[A-Za-z0-9]{6}"));
+                                                        "disco en " + disk.path()));
   EXPECT_FALSE(base::PathExists(base::JoinPath(disk.path(), "tutorial_final.mp4")));
   EXPECT_THAT(testing::EntriesStartingWith(disk.path(), "render_tmp"), IsEmpty());
 }
