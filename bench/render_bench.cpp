@@ -1,35 +1,24 @@
 // render_bench: how much a full render costs compared with encoding its output
 // once. Builds a 60-second 1280x720 project of 10 voiced steps, renders it with
 // burned subtitles and a watermark, then times one plain FFmpeg encode of a
-// video of the same length with the same settings, and prints the ratio.
+// video of the same length carrying the same subtitles and watermark, and
+// prints the ratio last.
 #include <fmt/format.h>
 
-#include <chrono>
 #include <cstdio>
 
 #include "base/context.h"
 #include "base/files.h"
-#include "base/process.h"
+#include "bench_media.h"
 #include "media/ffmpeg.h"
 #include "render/assembler.h"
 
-namespace {
-
 using namespace korvel;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
-bool ffmpeg(const std::string& program, std::vector<std::string> args) {
-  args.insert(args.begin(), {"-hide_banner", "-loglevel", "error", "-y"});
-  auto r = base::RunCombined(base::Context::Background(), program, args);
-  if (!r.ok()) std::fprintf(stderr, "ffmpeg failed: %s\n%s\n", r.error().text().c_str(), r->c_str());
-  return r.ok();
-}
-
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-}  // namespace
-
-int main() {
+int main(int argc, char** argv) {
+  // --keep leaves the project folder in place, to look at the rendered video.
+  const bool keep = argc > 1 && std::string(argv[1]) == "--keep";
   const std::string program = media::DetectFFmpeg();
   if (program.empty()) {
     std::fprintf(stderr, "no FFmpeg found\n");
@@ -40,22 +29,18 @@ int main() {
   const std::string dir = *made;
   const std::string raw = base::JoinPath(dir, "raw_capture.mp4");
   const std::string logo = base::JoinPath(dir, "logo.png");
-  base::MkdirAll(base::JoinPath(dir, "audio"));
+  (void)base::MkdirAll(base::JoinPath(dir, "audio"));
 
   std::printf("preparing a 60 s 1280x720 recording and 10 voices...\n");
-  bool ok = ffmpeg(program, {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=60", "-c:v", "libx264",
-                             "-preset", "veryfast", "-pix_fmt", "yuv420p", raw}) &&
-            ffmpeg(program, {"-f", "lavfi", "-i", "color=c=orange:s=160x80", "-frames:v", "1", logo});
+  bool ok = bench::makeRecording(program, raw, false) &&
+            bench::ffmpeg(program, {"-f", "lavfi", "-i", "color=c=orange:s=160x80", "-frames:v", "1", logo});
   render::AssembleRequest req;
   req.project_dir = dir;
   req.raw_video_path = raw;
   req.burn_subtitles = true;
   for (int i = 0; ok && i < 10; ++i) {
-    // Every other voice outlasts its picture, so half the steps hold a frame.
-    double voice = i % 2 ? 6.5 : 4.5;
     std::string wav = base::JoinPath(dir, fmt::format("audio/seg_{:03d}.wav", i + 1));
-    ok = ffmpeg(program, {"-f", "lavfi", "-i", fmt::format("sine=frequency={}:sample_rate=24000:duration={}", 300 + 20 * i, voice),
-                          "-ac", "1", "-c:a", "pcm_s16le", wav});
+    ok = bench::makeVoice(program, wav, i) > 0;
     render::SegmentInput s;
     s.id = i + 1;
     s.start_sec = i * 6.0;
@@ -72,30 +57,22 @@ int main() {
   if (!ok) return 1;
 
   auto t0 = Clock::now();
-  auto result = render::Assembler().AssembleSegments(base::Context::Background(), req);
-  double assemble = seconds(Clock::now() - t0);
+  auto result = render::Assembler().AssembleSegments(base::Context::Background(), req, bench::phaseClock(t0));
+  double assemble = bench::seconds(Clock::now() - t0);
   if (!result.ok()) {
     std::fprintf(stderr, "render failed: %s\n", result.error().text().c_str());
     return 1;
   }
   const double length = result->total_duration_sec;
-
-  // The baseline: the recording held on its last frame up to the same length,
-  // with a sound track, encoded once with the final pass's settings.
-  t0 = Clock::now();
-  ok = ffmpeg(program, {"-i", raw, "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=24000", "-vf",
-                        fmt::format("tpad=stop_mode=clone:stop_duration={:.3f},fps=30,format=yuv420p", length - 60),
-                        "-map", "0:v:0", "-map", "1:a:0", "-t", fmt::format("{:.3f}", length), "-c:v", "libx264",
-                        "-preset", "veryfast", "-crf", "16", "-r", "30", "-c:a", "aac", "-ar", "24000", "-ac", "1",
-                        "-b:a", "128k", "-movflags", "+faststart", base::JoinPath(dir, "plain.mp4")});
-  double plain = seconds(Clock::now() - t0);
-  base::RemoveAll(dir);
-  if (!ok) return 1;
+  double plain = bench::plainEncode(program, raw, result->subtitles_path, logo, length, base::JoinPath(dir, "plain.mp4"));
+  if (keep) std::printf("kept %s\n", result->video_path.c_str());
+  else (void)base::RemoveAll(dir);
+  if (plain <= 0) return 1;
 
   std::printf("output length      %.2f s (%d steps, %.2f s held)\n", length, result->segments_count,
               result->freeze_added_sec);
   std::printf("AssembleSegments   %.2f s\n", assemble);
   std::printf("plain encode       %.2f s\n", plain);
-  std::printf("ratio              %.2f\n", assemble / plain);
+  std::printf("ratio %.2f\n", assemble / plain);
   return 0;
 }

@@ -29,41 +29,41 @@ std::string dubVoiceChain(double tempo, double targetSec) {
 }
 
 std::vector<std::string> dubClipArgs(const DubClipPlan& p) {
-  std::vector<std::string> args = {"-y", "-ss", sec(p.start_sec), "-t", sec(p.picture_sec), "-i", p.raw_video};
-  const std::string picture = dubPictureChain(p.freeze_sec, p.even_crop_width, p.even_crop_height);
-  const std::string target = sec(p.target_sec);
+  std::string picture = dubPictureChain(p.freeze_sec, p.even_crop_width, p.even_crop_height);
+  if (!p.subtitles_path.empty()) picture += "," + render::subtitlesFilter(p.subtitles_path);
+  return {"-y",   "-ss",     sec(p.start_sec), "-t",      sec(p.picture_sec), "-i",   p.raw_video, "-map", "0:v:0",
+          "-vf",  picture,   "-t",             sec(p.target_sec), "-c:v",     "libx264", "-preset", "veryfast",
+          "-crf", "16",      p.clip_path};
+}
+
+std::vector<std::string> dubSoundArgs(const DubClipPlan& p) {
+  // The sound is cut to the picture's frames so the joined steps stay together.
+  const double soundSec = render::frameTime(p.target_sec);
+  std::vector<std::string> args = {"-y"};
+  if (p.mix_original) append(args, {"-ss", sec(p.start_sec), "-t", sec(p.picture_sec), "-i", p.raw_video});
+  const int voiceInput = p.mix_original ? 1 : 0;
   if (!p.voice.empty()) {
     append(args, {"-i", p.voice});
-    const std::string voice = dubVoiceChain(p.tempo, p.target_sec);
+    const std::string voice = dubVoiceChain(p.tempo, soundSec);
     if (p.mix_original) {
-      append(args, {"-vf", picture, "-filter_complex",
+      append(args, {"-filter_complex",
                     fmt::sprintf("[0:a]volume=%.3f,apad=whole_dur=%.3f[orig];[1:a]%s[dub];"
                                  "[orig][dub]amix=inputs=2:duration=longest:normalize=0[aout]",
-                                 p.original_volume, p.target_sec, voice),
-                    "-map", "0:v:0", "-map", "[aout]", "-t", target});
+                                 p.original_volume, soundSec, voice),
+                    "-map", "[aout]"});
     } else {
-      append(args, {"-vf", picture, "-af", voice, "-map", "0:v:0", "-map", "1:a:0", "-t", target});
+      append(args, {"-map", fmt::sprintf("%d:a:0", voiceInput), "-af", voice});
     }
   } else if (p.mix_original) {
-    append(args, {"-vf", picture, "-af", fmt::sprintf("volume=%.3f,apad=whole_dur=%.3f", p.original_volume,
-                                                      p.target_sec),
-                  "-map", "0:v:0", "-map", "0:a:0", "-t", target});
+    append(args,
+           {"-map", "0:a:0", "-af", fmt::sprintf("volume=%.3f,apad=whole_dur=%.3f", p.original_volume, soundSec)});
   } else {
-    append(args, {"-f", "lavfi", "-i", "anullsrc=channel_layout=mono:sample_rate=24000", "-vf", picture, "-t", target,
-                  "-map", "0:v:0", "-map", "1:a:0"});
+    append(args, {"-f", "lavfi", "-i", "anullsrc=channel_layout=mono:sample_rate=24000", "-map", "0:a:0"});
   }
-  append(args, {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-c:a", "aac", "-ar", "24000", "-ac", "1",
-                "-b:a", "128k", p.clip_path});
+  append(args, {"-t", fmt::sprintf("%.6f", soundSec)});
+  append(args, render::clipSoundArgs());
+  args.push_back(p.sound_path);
   return args;
-}
-
-std::vector<std::string> dubJoinArgs(const std::string& concatList, const std::string& output) {
-  return {"-y", "-f", "concat", "-safe", "0", "-i", concatList, "-c", "copy", "-movflags", "+faststart", output};
-}
-
-std::vector<std::string> dubBurnArgs(const std::string& joined, const std::string& srtPath, const std::string& output) {
-  return {"-y",   "-i",       joined, "-vf",  render::subtitlesFilter(srtPath), "-c:v", "libx264", "-preset",
-          "veryfast", "-crf", "16",   "-c:a", "copy", "-movflags", "+faststart", output};
 }
 
 }  // namespace korvel::dubbing

@@ -1,14 +1,17 @@
-// Service::RenderDub: plan, subtitle files, one clip per step, a stream-copy
-// join and the optional burn pass. The "render_tmp" work folder goes on every
-// way out; the dub record is saved only after a successful render.
+// Service::RenderDub: plan, subtitle files, one clip per step (side by side,
+// each burning its own subtitle when asked), and one join that copies the
+// pictures and encodes the sound once. The job's own work folder goes on every
+// way out; the video takes its name only when whole, and the dub record is
+// saved only after a successful render.
 #include <fmt/printf.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/files.h"
-#include "base/process.h"
 #include "base/text.h"
 #include "base/timefmt.h"
 #include "dubbing/dub_args.h"
@@ -18,10 +21,13 @@
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "dubbing/vtt.h"
+#include "media/ffmpeg_run.h"
 #include "media/probe.h"
 #include "media/wav.h"
+#include "render/clip_jobs.h"
 #include "render/step_args.h"
 #include "render/timeline.h"
+#include "render/work_folder.h"
 
 namespace korvel::dubbing {
 
@@ -30,18 +36,6 @@ using base::Errorf;
 using base::Result;
 
 namespace {
-
-class WorkFolder {
- public:
-  explicit WorkFolder(std::string path) : path_(std::move(path)) {}
-  ~WorkFolder() { (void)base::RemoveAll(path_); }
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-  std::string file(const std::string& name) const { return base::JoinPath(path_, name); }
-
- private:
-  std::string path_;
-};
 
 std::string stepDetail(int m, int n, const segPlan& p) {
   std::string detail = fmt::sprintf("Paso %d de %d (%.1fs → %.1fs)", m + 1, n, p.seg.start_sec, p.seg.end_sec);
@@ -101,16 +95,15 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
     }
   }
 
-  const std::string workPath = base::JoinPath(langDir, "render_tmp");
-  RETURN_IF_ERROR(base::MkdirAll(workPath, 0755));
-  WorkFolder work(workPath);
+  auto made = render::WorkFolder::Create(langDir);
+  if (!made.ok()) return made.error();
+  const render::WorkFolder& work = **made;
 
   const media::Size size = media::ProbeVideoDimensions(ctx, raw);
   const bool oddSize = size.width > 1 && size.height > 1 && (size.width % 2 != 0 || size.height % 2 != 0);
 
-  std::vector<std::string> concat;
+  std::vector<DubClipPlan> clips;
   for (int m = 0; m < n; ++m) {
-    if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
     const segPlan& step = plan.steps[m];
     DubClipPlan clip;
     clip.raw_video = raw;
@@ -127,30 +120,78 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
       clip.even_crop_height = size.height / 2 * 2;
     }
     clip.clip_path = work.file(fmt::sprintf("part_%03d.mp4", m + 1));
-    report(fmt::sprintf("Renderizando doblaje (%s %s)...", lang.flag, lang.name), stepDetail(m, n, step),
-           12 + static_cast<int>(double(m) / n * 65));
-    auto run = base::RunCombined(ctx, ffmpeg, dubClipArgs(clip));
-    if (!run.ok()) return Errorf("error renderizando segmento doblado %d: %w (%s)", m + 1, run.error(), *run);
-    concat.push_back(render::concatLine(clip.clip_path));
+    clip.sound_path = work.file(fmt::sprintf("part_%03d.wav", m + 1));
+    // Each step burns its own cue, timed from the start of its clip.
+    const render::TimelineEntry& entry = plan.entries[m];
+    if (req.burn_subtitles && !base::TrimSpace(entry.Text).empty()) {
+      render::TimelineEntry own = entry;
+      own.StartSec = 0;
+      own.EndSec = step.targetDur;
+      TRY(clip.subtitles_path, work.write(fmt::sprintf("part_%03d.srt", m + 1), render::FormatSRT({own})));
+    }
+    clips.push_back(std::move(clip));
   }
 
-  std::string list;
-  for (size_t i = 0; i < concat.size(); ++i) list += (i > 0 ? "\n" : "") + concat[i];
-  const std::string listPath = work.file("concat.txt");
-  RETURN_IF_ERROR(base::WriteFileAtomic(listPath, list, 0644));
+  auto clipJobs = [&](std::vector<std::string> (*args)(const DubClipPlan&)) {
+    std::vector<std::function<Error()>> jobs;
+    for (int m = 0; m < n; ++m) {
+      jobs.push_back([&, m, args]() -> Error {
+        if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
+        if (Error err = media::RunFFmpeg(ctx, ffmpeg, args(clips[m]), work.parent())) {
+          return Errorf("error renderizando segmento doblado %d: %w", m + 1, err);
+        }
+        return Error();
+      });
+    }
+    return jobs;
+  };
+  // Progress reads as when the steps ran one after another: step m+1 is
+  // announced once m clips are done.
+  auto stepReport = [&](int m) {
+    report(fmt::sprintf("Renderizando doblaje (%s %s)...", lang.flag, lang.name), stepDetail(m, n, plan.steps[m]),
+           12 + static_cast<int>(double(m) / n * 65));
+  };
+  if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
+  stepReport(0);
+  // The sounds first: they are quick, and their join is encoded while the
+  // pictures are made.
+  RETURN_IF_ERROR(render::runClipJobs(clipJobs(dubSoundArgs), render::clipWorkers(), nullptr));
+  std::vector<std::string> pictures, sounds;
+  for (const DubClipPlan& c : clips) {
+    pictures.push_back(render::concatLine(c.clip_path));
+    sounds.push_back(render::concatLine(c.sound_path));
+  }
+  TRY(const std::string pictureList, work.write("concat.txt", render::concatListText(pictures)));
+  TRY(const std::string soundList, work.write("concat_sound.txt", render::concatListText(sounds)));
+  const std::string sound = work.file("sound.m4a");
+  Error soundError;
+  std::thread soundJoin([&] {
+    if (Error err = media::RunFFmpeg(ctx, ffmpeg, render::soundJoinArgs(soundList, sound), work.parent())) {
+      soundError = Errorf("error uniendo segmentos doblados: %w", err);
+    }
+  });
+  Error picturesError = render::runClipJobs(clipJobs(dubClipArgs), render::clipWorkers(), [&](int done) {
+    if (done < n) stepReport(done);
+  });
+  soundJoin.join();
+  RETURN_IF_ERROR(picturesError);
 
   const std::string finalPath = dubVideoPath(req.project_dir, code);
-  const std::string joined = req.burn_subtitles ? work.file("merged_no_subs.mp4") : finalPath;
+  // Written inside the work folder and renamed once whole.
+  const std::string written = work.file(base::BaseName(finalPath));
   report("Uniendo segmentos doblados...", fmt::sprintf("Ensamblando versión HD en %s (%.1fs)", lang.name, plan.totalSec),
          82);
-  if (auto run = base::RunCombined(ctx, ffmpeg, dubJoinArgs(listPath, joined)); !run.ok()) {
-    return Errorf("error uniendo segmentos doblados: %w (%s)", run.error(), *run);
+  RETURN_IF_ERROR(soundError);
+  if (Error err = media::RunFFmpeg(ctx, ffmpeg, render::joinArgs(pictureList, sound, written), langDir)) {
+    return Errorf("error uniendo segmentos doblados: %w", err);
   }
+  // The subtitles were burned inside the clips; the step is still announced.
   if (req.burn_subtitles) {
     report("Quemando subtítulos...", fmt::sprintf("Incrustando subtítulos modernos en %s", lang.name), 91);
-    if (auto run = base::RunCombined(ctx, ffmpeg, dubBurnArgs(joined, srtPath, finalPath)); !run.ok()) {
-      return Errorf("error quemando subtítulos del doblaje: %w (%s)", run.error(), *run);
-    }
+  }
+  if (ctx.Done()) return Errorf("error uniendo segmentos doblados: %w", ctx.Err());
+  if (Error err = render::publishVideo(ctx, ffmpeg, written, finalPath)) {
+    return Errorf("error uniendo segmentos doblados: %w", err);
   }
 
   dub.output_video_path = finalPath;

@@ -73,6 +73,13 @@ Size parseDimensionsText(std::string_view text) {
 
 bool mentionsAudio(std::string_view text) { return text.find("Audio:") != std::string_view::npos; }
 
+bool describesVideoAndAudio(std::string_view text) {
+  static const RE2 video(R"(Stream\s+#\d+:\d+.*Video:)");
+  static const RE2 audio(R"(Stream\s+#\d+:\d+.*Audio:)");
+  return RE2::PartialMatch(text, video) && RE2::PartialMatch(text, audio) &&
+         parseDurationText(text) > 0;
+}
+
 double ProbeVideoDuration(const base::Context& ctx, const std::string& path) {
   return parseDurationText(describe(ctx, kProgram, path));
 }
@@ -84,6 +91,11 @@ Size ProbeVideoDimensions(const base::Context& ctx, const std::string& path) {
 bool hasAudioStream(const base::Context& ctx, const std::string& ffmpeg, const std::string& path) {
   if (ffmpeg.empty()) return false;
   return mentionsAudio(describe(ctx, ffmpeg, path));
+}
+
+bool hasVideoAndAudioStreams(const base::Context& ctx, const std::string& ffmpeg, const std::string& path) {
+  if (ffmpeg.empty()) return false;
+  return describesVideoAndAudio(describe(ctx, ffmpeg, path));
 }
 
 base::Error GenerateProxy(const base::Context& ctx, const std::string& input, const std::string& output) {

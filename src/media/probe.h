@@ -24,6 +24,9 @@ double ProbeVideoDuration(const base::Context& ctx, const std::string& path);
 Size ProbeVideoDimensions(const base::Context& ctx, const std::string& path);
 // Whether the file has an audio stream, asking the FFmpeg at `ffmpeg`.
 bool hasAudioStream(const base::Context& ctx, const std::string& ffmpeg, const std::string& path);
+// Whether the file is a whole video: a duration, a video and an audio stream.
+// Checked before a rendered file takes its final name.
+bool hasVideoAndAudioStreams(const base::Context& ctx, const std::string& ffmpeg, const std::string& path);
 // Writes the analysis proxy (2 fps, 480 high, no sound) of `input` to `output`.
 base::Error GenerateProxy(const base::Context& ctx, const std::string& input, const std::string& output);
 // File size in MB of 1048576 bytes; 0 when the file cannot be examined.
@@ -38,5 +41,6 @@ std::vector<std::string> probeArgs(const std::string& path);
 double parseDurationText(std::string_view text);
 Size parseDimensionsText(std::string_view text);
 bool mentionsAudio(std::string_view text);
+bool describesVideoAndAudio(std::string_view text);
 
 }  // namespace korvel::media

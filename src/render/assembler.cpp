@@ -3,20 +3,24 @@
 #include <fmt/printf.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "base/files.h"
-#include "base/process.h"
 #include "base/text.h"
 #include "base/timefmt.h"
 #include "media/ffmpeg.h"
+#include "media/ffmpeg_run.h"
 #include "media/probe.h"
 #include "media/wav.h"
 #include "recorder/event_log.h"
 #include "render/brand_clip.h"
+#include "render/clip_jobs.h"
 #include "render/step_args.h"
 #include "render/timeline.h"
+#include "render/work_folder.h"
 #include "render/zoom.h"
 
 namespace korvel::render {
@@ -24,19 +28,6 @@ namespace korvel::render {
 namespace {
 
 constexpr const char* kRenderTitle = "Renderizando segmentos HD localmente...";
-
-// Removes the work folder however the job ends.
-class WorkFolder {
- public:
-  explicit WorkFolder(std::string path) : path_(std::move(path)) {}
-  ~WorkFolder() { base::RemoveAll(path_); }
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-  std::string file(const std::string& name) const { return base::JoinPath(path_, name); }
-
- private:
-  std::string path_;
-};
 
 bool nonEmptyFile(const std::string& path) { return base::IsRegularFile(path) && base::FileSize(path) > 0; }
 
@@ -135,27 +126,60 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   Timeline timeline = BuildTimeline(steps);
   double total = timeline.total_sec;
 
-  // Absolute, because the concat demuxer reads relative names from the list's own folder.
-  const std::string workPath = base::AbsPath(base::JoinPath(dir, "render_tmp"));
-  RETURN_IF_ERROR(base::MkdirAll(workPath, 0755));
-  WorkFolder work(workPath);
+  auto made = WorkFolder::Create(dir);
+  if (!made.ok()) return made.error();
+  const WorkFolder& work = **made;
 
-  std::vector<std::string> concat;
-  double introLength = 0;
-  if (brand && kit.intro_enabled) {
+  // Every clip of the job in playing order (intro, steps, outro); each leaves
+  // a picture file and a sound file for the join.
+  struct Clip {
+    std::string picture, sound;
+  };
+  std::vector<Clip> clips;
+  std::vector<std::function<base::Error()>> jobs;
+  auto addClip = [&](const std::string& stem) {
+    clips.push_back({work.file(stem + ".mp4"), work.file(stem + ".wav")});
+    return clips.back();
+  };
+  // A card is drawn (or re-encoded) as before, then split for the join.
+  double introLength = 0, outroLength = 0;
+  auto cardJob = [&](const std::string& stem, const std::string& source, double lengthSec, CardWords words,
+                     double* length) -> std::function<base::Error()> {
+    Clip clip = addClip(stem);
+    return [&ctx, &kit, &watermark, &work, &ffmpeg, width, height, stem, source, lengthSec, words, length, clip] {
+      const std::string card = work.file(stem + "_card.mp4");
+      auto drawn = NormalizeOrGenerateBrandClip(ctx, ffmpeg, card, source, width, height, lengthSec, words.title,
+                                                words.second_line, kit);
+      if (!drawn.ok()) return drawn.error();
+      *length = *drawn;
+      CardSplitPlan split{card, watermark, width, kit, frameTime(*drawn), clip.picture, clip.sound};
+      if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, cardSplitArgs(split), work.parent())) {
+        return base::Errorf("error generando tarjeta de marca: %w", err);
+      }
+      return base::Error();
+    };
+  };
+
+  const bool intro = brand && kit.intro_enabled;
+  const bool outro = brand && kit.outro_enabled;
+  if (intro) {
     report("Generando Intro de marca...", "Aplicando colores y logo del Kit de Marca", 8);
-    CardWords words = introCardWords(req.video_title, kit);
-    std::string clip = work.file("brand_intro.mp4");
-    auto made = NormalizeOrGenerateBrandClip(ctx, ffmpeg, clip, kit.intro_video_path, width, height,
-                                             kit.intro_duration_sec, words.title, words.second_line, kit);
-    if (!made.ok()) return made.error();
-    introLength = *made;
-    concat.push_back(concatLine(clip));
+    auto introJob = cardJob("brand_intro", kit.intro_video_path, kit.intro_duration_sec,
+                            introCardWords(req.video_title, kit), &introLength);
+    // The subtitles file needs the intro's length: a drawn card's is known, a
+    // user's video is made (and measured) first.
+    if (isDrawnCard(kit.intro_video_path)) {
+      introLength = cardLength(kit.intro_duration_sec);
+      jobs.push_back(std::move(introJob));
+    } else {
+      RETURN_IF_ERROR(introJob());
+    }
     effects.push_back("Intro de marca");
     total += introLength;
   }
 
-  // Burned subtitles play over the joined video, so they start after the intro.
+  // The subtitles file plays over the joined video, so its cues start after
+  // the intro; each step burns its own cue, from the start of its clip.
   std::vector<TimelineEntry> cues = timeline.entries;
   if (introLength > 0) {
     for (auto& e : cues) {
@@ -167,13 +191,14 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
     return base::Errorf("no se pudo escribir subtitles.srt: %w", err);
   }
 
+  std::vector<StepClipPlan> plans;
   for (int i = 0; i < n; ++i) {
     const SegmentInput& step = steps[i];
     const TimelineEntry& entry = timeline.entries[i];
     StepClipPlan plan;
-    plan.clip_path = work.file(fmt::sprintf("part_%03d.mp4", i + 1));
-    report(kRenderTitle, stepProgressDetail(i + 1, n, step.start_sec, step.end_sec, entry.FreezeSec),
-           12 + static_cast<int>(static_cast<double>(i) / n * 62));
+    Clip clip = addClip(fmt::sprintf("part_%03d", i + 1));
+    plan.clip_path = clip.picture;
+    plan.sound_path = clip.sound;
     plan.raw_video = req.raw_video_path;
     plan.start_sec = step.start_sec;
     plan.picture_sec = std::max(0.25, step.end_sec - step.start_sec);
@@ -196,40 +221,89 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
         plan.zoom_filter = BuildAutoZoomFilter(width, height, *req.auto_zoom, plan.output_sec, focus.x, focus.y);
       }
     }
-    auto run = base::RunCombined(ctx, ffmpeg, stepClipArgs(plan));
-    if (!run.ok()) return base::Errorf("error renderizando segmento %d: %w (%s)", i + 1, run.error(), *run);
-    concat.push_back(concatLine(plan.clip_path));
+    plan.watermark_logo = watermark;
+    plan.frame_width = width;
+    plan.brand_kit = kit;
+    if (req.burn_subtitles && !base::TrimSpace(entry.Text).empty()) {
+      TimelineEntry own = entry;
+      own.StartSec = 0;
+      own.EndSec = plan.output_sec;
+      TRY(plan.subtitles_path, work.write(fmt::sprintf("part_%03d.srt", i + 1), FormatSRT({own})));
+    }
+    plans.push_back(std::move(plan));
+  }
+  // First the sounds (and the outro card, which brings its own): they are
+  // quick, and their join can then be encoded while the pictures are made.
+  for (int i = 0; i < n; ++i) {
+    jobs.push_back([&, i] {
+      if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, stepSoundArgs(plans[i]), work.parent())) {
+        return base::Errorf("error renderizando segmento %d: %w", i + 1, err);
+      }
+      return base::Error();
+    });
+  }
+  if (outro) {
+    jobs.push_back(
+        cardJob("brand_outro", kit.outro_video_path, kit.outro_duration_sec, outroCardWords(kit), &outroLength));
   }
 
-  if (brand && kit.outro_enabled) {
+  // Progress reads as when the steps ran one after another: step k+1 is
+  // announced once k clips are done.
+  auto stepReport = [&](int i) {
+    report(kRenderTitle, stepProgressDetail(i + 1, n, steps[i].start_sec, steps[i].end_sec, timeline.entries[i].FreezeSec),
+           12 + static_cast<int>(static_cast<double>(i) / n * 62));
+  };
+  stepReport(0);
+  RETURN_IF_ERROR(runClipJobs(jobs, clipWorkers(), nullptr));
+
+  std::vector<std::string> pictures, sounds;
+  for (const Clip& c : clips) {
+    pictures.push_back(concatLine(c.picture));
+    sounds.push_back(concatLine(c.sound));
+  }
+  TRY(const std::string pictureList, work.write("concat.txt", concatListText(pictures)));
+  TRY(const std::string soundList, work.write("concat_sound.txt", concatListText(sounds)));
+  const std::string sound = work.file("sound.m4a");
+  base::Error soundError;
+  std::thread soundJoin([&] {
+    if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, soundJoinArgs(soundList, sound), work.parent())) {
+      soundError = base::Errorf("error ensamblando video final: %w", err);
+    }
+  });
+
+  std::vector<std::function<base::Error()>> pictureJobs;
+  for (int i = 0; i < n; ++i) {
+    pictureJobs.push_back([&, i] {
+      if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, stepClipArgs(plans[i]), work.parent())) {
+        return base::Errorf("error renderizando segmento %d: %w", i + 1, err);
+      }
+      return base::Error();
+    });
+  }
+  base::Error picturesError = runClipJobs(pictureJobs, clipWorkers(), [&](int done) {
+    if (done < n) stepReport(done);
+  });
+  soundJoin.join();
+  RETURN_IF_ERROR(picturesError);
+
+  if (outro) {
     report("Generando Outro de marca...", "Creando cierre institucional del Kit de Marca", 76);
-    CardWords words = outroCardWords(kit);
-    std::string clip = work.file("brand_outro.mp4");
-    auto made = NormalizeOrGenerateBrandClip(ctx, ffmpeg, clip, kit.outro_video_path, width, height,
-                                             kit.outro_duration_sec, words.title, words.second_line, kit);
-    if (!made.ok()) return made.error();
-    concat.push_back(concatLine(clip));
     effects.push_back("Outro de marca");
-    total += *made;
+    total += outroLength;
   }
-
-  std::string list;
-  for (size_t i = 0; i < concat.size(); ++i) list += (i ? "\n" : "") + concat[i];
-  const std::string listPath = work.file("concat.txt");
-  RETURN_IF_ERROR(base::WriteFileAtomic(listPath, list, 0644));
 
   report("Ensamblando video HD final...",
          fmt::sprintf("Uniendo %d clips con sincronización continua (%.1fs totales)", n, total), 85);
-  FinalPassPlan final;
-  final.concat_list = listPath;
-  final.subtitles_path = result.subtitles_path;
-  final.burn_subtitles = req.burn_subtitles;
-  final.watermark_logo = watermark;
-  final.frame_width = width;
-  final.brand_kit = kit;
-  final.output_path = result.video_path;
-  auto run = base::RunCombined(ctx, ffmpeg, finalPassArgs(final));
-  if (!run.ok()) return base::Errorf("error ensamblando video final: %w (%s)", run.error(), *run);
+  RETURN_IF_ERROR(soundError);
+  // Written inside the work folder and renamed once whole.
+  const std::string written = work.file(base::BaseName(result.video_path));
+  if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, joinArgs(pictureList, sound, written), dir)) {
+    return base::Errorf("error ensamblando video final: %w", err);
+  }
+  if (ctx.Done()) return base::Errorf("error ensamblando video final: %w", ctx.Err());
+  if (base::Error err = publishVideo(ctx, ffmpeg, written, result.video_path)) {
+    return base::Errorf("error ensamblando video final: %w", err);
+  }
 
   report("¡Video HD listo!", "Ensamblado completado con éxito", 100);
   result.total_duration_sec = base::RoundHundredths(total);

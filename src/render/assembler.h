@@ -1,9 +1,11 @@
 // render/assembler.h: turns a project's raw recording, script and voice clips
 // into the finished tutorial video. One clip per step (held last frame while
-// the voice speaks, optional zoom, webcam bubble and sound mix), optional brand
-// cards, one join and one final pass with burned subtitles and watermark.
-// Everything lives in the project folder; the "render_tmp" work folder is
-// removed on every way out.
+// the voice speaks, optional zoom, webcam bubble and sound mix, the watermark
+// and the step's own caption burned in), optional brand cards, the clips made
+// side by side, and one join that copies the pictures and encodes the joined
+// sound once. Everything lives in the project folder; the job's own work
+// folder ("render_tmp-XXXXXX") is removed on every way out, and the video takes
+// its final name only when whole.
 #pragma once
 
 #include <functional>

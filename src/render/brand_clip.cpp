@@ -5,10 +5,12 @@
 #include <algorithm>
 
 #include "base/files.h"
-#include "base/process.h"
 #include "base/text.h"
+#include "media/ffmpeg_run.h"
 #include "media/probe.h"
 #include "render/filter_text.h"
+#include "render/overlay.h"
+#include "render/step_args.h"
 
 namespace korvel::render {
 
@@ -30,8 +32,9 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& more) 
 }  // namespace
 
 std::vector<std::string> clipEncodingArgs() {
-  return {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-r", "30", "-video_track_timescale", "15360",
-          "-c:a", "aac", "-ar", "24000", "-ac", "1", "-b:a", "128k"};
+  std::vector<std::string> args = clipPictureEncodingArgs();
+  append(args, {"-c:a", "aac", "-ar", "24000", "-ac", "1", "-b:a", "128k"});
+  return args;
 }
 
 CardLayout cardLayout(int width, int height) {
@@ -59,6 +62,10 @@ std::string cardTitleText(const std::string& title, const std::string& brandName
 
 std::string cardSecondLineText(const std::string& secondLine) {
   return escapeDrawtext(shorten(base::TrimSpace(secondLine), 72));
+}
+
+bool isDrawnCard(const std::string& sourceVideo) {
+  return base::TrimSpace(sourceVideo).empty() || !base::PathExists(sourceVideo);
 }
 
 double cardLength(double lengthSec) { return lengthSec < 1 ? kDefaultCardLength : lengthSec; }
@@ -129,17 +136,34 @@ std::vector<std::string> brandCardArgs(const std::string& output, int width, int
   return args;
 }
 
+std::vector<std::string> cardSplitArgs(const CardSplitPlan& p) {
+  std::vector<std::string> args = {"-y", "-i", p.card};
+  if (p.watermark_logo.empty()) {
+    append(args, {"-map", "0:v:0", "-c:v", "copy"});
+  } else {
+    append(args, {"-i", p.watermark_logo, "-filter_complex",
+                  BuildWatermarkOverlayFilter(1, "0:v", "v_wm", p.frame_width, p.brand_kit) +
+                      ";[v_wm]format=yuv420p[v_final]",
+                  "-map", "[v_final]"});
+    append(args, clipPictureEncodingArgs());
+  }
+  append(args, {p.picture_out, "-map", "0:a:0", "-af", "apad", "-t", fmt::sprintf("%.6f", p.sound_sec)});
+  append(args, clipSoundArgs());
+  args.push_back(p.sound_out);
+  return args;
+}
+
 base::Result<double> NormalizeOrGenerateBrandClip(const base::Context& ctx, const std::string& ffmpeg,
                                                   const std::string& output, const std::string& sourceVideo,
                                                   int width, int height, double lengthSec, const std::string& title,
                                                   const std::string& secondLine, const BrandKitOptions& kit) {
   const std::string& source = sourceVideo;
-  if (!base::TrimSpace(source).empty() && base::PathExists(source)) {
+  if (!isDrawnCard(source)) {
     double length = media::ProbeVideoDuration(ctx, source);
     bool audio = media::hasAudioStream(ctx, ffmpeg, source);
-    auto run = base::RunCombined(ctx, ffmpeg, brandClipReencodeArgs(source, output, width, height, audio));
-    if (!run.ok()) {
-      return base::Result<double>(0.0, base::Errorf("error normalizando clip de marca: %w (%s)", run.error(), *run));
+    if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, brandClipReencodeArgs(source, output, width, height, audio),
+                                           base::DirName(output))) {
+      return base::Result<double>(0.0, base::Errorf("error normalizando clip de marca: %w", err));
     }
     // A source without a stated duration (a raw stream) still plays for its
     // real length in the joined video; the re-encoded clip states it, and the
@@ -152,9 +176,8 @@ base::Result<double> NormalizeOrGenerateBrandClip(const base::Context& ctx, cons
   std::string logo = kit.logo_path;
   if (base::TrimSpace(logo).empty() || !base::PathExists(logo)) logo.clear();
   auto args = brandCardArgs(output, width, height, lengthSec, title, secondLine, kit, logo, windowsFontOption());
-  auto run = base::RunCombined(ctx, ffmpeg, args);
-  if (!run.ok()) {
-    return base::Result<double>(0.0, base::Errorf("error generando tarjeta de marca: %w (%s)", run.error(), *run));
+  if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, args, base::DirName(output))) {
+    return base::Result<double>(0.0, base::Errorf("error generando tarjeta de marca: %w", err));
   }
   return cardLength(lengthSec);
 }

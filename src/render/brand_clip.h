@@ -48,8 +48,26 @@ std::vector<std::string> brandCardArgs(const std::string& output, int width, int
                                        const std::string& title, const std::string& secondLine,
                                        const BrandKitOptions& kit, const std::string& logoPath,
                                        const std::string& fontOption);
+// Whether a card is drawn, not made from a user's video (none named, or the
+// file is missing).
+bool isDrawnCard(const std::string& sourceVideo);
 // The card length actually drawn.
 double cardLength(double lengthSec);
+
+// A finished card made ready for the join: its picture without sound and its
+// sound as PCM of `sound_sec`. Without a watermark the picture is copied as it
+// is; with one the card's picture is encoded once more with the logo laid over
+// it (cards are short, and their builders keep their own command lines).
+struct CardSplitPlan {
+  std::string card;
+  std::string watermark_logo;  // "" without watermark
+  int frame_width = 1920;
+  BrandKitOptions brand_kit;
+  double sound_sec = 0;
+  std::string picture_out;
+  std::string sound_out;
+};
+std::vector<std::string> cardSplitArgs(const CardSplitPlan& plan);
 
 // Produces the clip at `output` and answers its length in seconds (0 on error).
 base::Result<double> NormalizeOrGenerateBrandClip(const base::Context& ctx, const std::string& ffmpeg,

@@ -33,7 +33,8 @@ std::string escapeFilterPath(std::string_view path) {
   std::string out;
   out.reserve(path.size() + 8);
   for (char c : path) {
-    if (c == ':') out += "\\:";
+    if (c == '\\') out += "\\\\";
+    else if (c == ':') out += "\\:";
     else if (c == '\'') out += kQuotedQuote;
     else out += c;
   }

@@ -15,7 +15,8 @@ namespace korvel::render {
 std::string escapeDrawtext(std::string_view text);
 
 // A path for a filter option inside single quotes (fontfile, subtitles):
-// ":" → "\:" and "'" → "'\\\''", so a folder such as o'brien keeps the graph whole.
+// "\" → "\\", ":" → "\:" and "'" → "'\\\''", so a folder such as o'brien or
+// a\b keeps the graph whole and names the right file.
 std::string escapeFilterPath(std::string_view path);
 
 // "#RRGGBB" → "0xRRGGBB"; "0xRRGGBB" unchanged; anything else → `fallback`.

@@ -2,6 +2,9 @@
 
 #include <fmt/printf.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/text.h"
 #include "render/audio_mix.h"
 #include "render/brand_clip.h"
@@ -22,17 +25,73 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& more) 
 }
 }  // namespace
 
+int frameCount(double sec) {
+  const double printed = std::round(sec * 1000) / 1000;
+  return std::max(1, static_cast<int>(std::ceil(printed * 30 - 1e-6)));
+}
+
+double frameTime(double sec) { return frameCount(sec) / 30.0; }
+
+std::vector<std::string> clipPictureEncodingArgs() {
+  return {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-r", "30", "-video_track_timescale", "15360"};
+}
+
+std::vector<std::string> clipSoundArgs() { return {"-c:a", "pcm_s16le", "-ar", "24000", "-ac", "1"}; }
+
 std::vector<std::string> stepClipArgs(const StepClipPlan& p) {
   std::vector<std::string> args = {"-y", "-ss", sec(p.start_sec), "-t", sec(p.picture_sec), "-i", p.raw_video};
   int next = 1;
-  int voice = -1, webcam = -1, mic = -1, system = -1, silent = -1;
-  if (!p.voice.empty()) {
-    append(args, {"-i", p.voice});
-    voice = next++;
-  }
+  int webcam = -1, logo = -1;
   if (!p.webcam.empty()) {
     append(args, {"-ss", sec(p.start_sec), "-t", sec(p.picture_sec), "-i", p.webcam});
     webcam = next++;
+  }
+  if (!p.watermark_logo.empty()) {
+    append(args, {"-i", p.watermark_logo});
+    logo = next++;
+  }
+
+  std::string chain = "setpts=PTS-STARTPTS,fps=30";
+  if (p.even_crop_width > 0 && p.even_crop_height > 0) {
+    chain += fmt::sprintf(",crop=%d:%d:0:0", p.even_crop_width, p.even_crop_height);
+  }
+  if (p.freeze_sec > 0) chain += fmt::sprintf(",tpad=stop_mode=clone:stop_duration=%.3f", p.freeze_sec);
+  if (!p.zoom_filter.empty()) chain += "," + p.zoom_filter;
+  chain += ",format=yuv420p";
+
+  // The step's chain, then the bubble, the watermark and the caption in the
+  // order the joined video used to receive them.
+  std::vector<std::string> parts = {fmt::sprintf("[0:v]%s[v_base]", chain)};
+  std::string picture = "v_base";
+  if (webcam >= 0) {
+    parts.push_back(BuildWebcamOverlayFilter(webcam, "v_base", "v_out", p.freeze_sec, p.webcam_config));
+    picture = "v_out";
+  }
+  if (logo >= 0) {
+    parts.push_back(BuildWatermarkOverlayFilter(logo, picture, "v_wm", p.frame_width, p.brand_kit));
+    picture = "v_wm";
+  }
+  if (!p.subtitles_path.empty() || picture != "v_base") {
+    std::string tail = p.subtitles_path.empty() ? "" : subtitlesFilter(p.subtitles_path) + ",";
+    parts.push_back(fmt::sprintf("[%s]%sformat=yuv420p[v_final]", picture, tail));
+    picture = "v_final";
+  }
+  std::string graph;
+  for (size_t i = 0; i < parts.size(); ++i) graph += (i ? ";" : "") + parts[i];
+  append(args, {"-filter_complex", graph, "-map", "[" + picture + "]", "-t", sec(p.output_sec)});
+  append(args, clipPictureEncodingArgs());
+  args.push_back(p.clip_path);
+  return args;
+}
+
+std::vector<std::string> stepSoundArgs(const StepClipPlan& p) {
+  std::vector<std::string> args = {"-y"};
+  const double soundSec = frameTime(p.output_sec);
+  int next = 0;
+  int voice = -1, mic = -1, system = -1, silent = -1;
+  if (!p.voice.empty()) {
+    append(args, {"-i", p.voice});
+    voice = next++;
   }
   if (p.multitrack && !p.mic.empty()) {
     append(args, {"-ss", sec(p.start_sec), "-t", sec(p.output_sec), "-i", p.mic});
@@ -46,74 +105,52 @@ std::vector<std::string> stepClipArgs(const StepClipPlan& p) {
     append(args, {"-f", "lavfi", "-i", kSilentSource});
     silent = next++;
   }
-
-  std::string chain = "setpts=PTS-STARTPTS,fps=30";
-  if (p.even_crop_width > 0 && p.even_crop_height > 0) {
-    chain += fmt::sprintf(",crop=%d:%d:0:0", p.even_crop_width, p.even_crop_height);
-  }
-  if (p.freeze_sec > 0) chain += fmt::sprintf(",tpad=stop_mode=clone:stop_duration=%.3f", p.freeze_sec);
-  if (!p.zoom_filter.empty()) chain += "," + p.zoom_filter;
-  chain += ",format=yuv420p";
-
-  if (webcam < 0 && !p.multitrack) {
-    if (voice >= 0) {
-      append(args, {"-vf", chain, "-af", "apad=whole_dur=" + sec(p.output_sec), "-map", "0:v:0", "-map",
-                    fmt::sprintf("%d:a:0", voice), "-t", sec(p.output_sec)});
-    } else {
-      append(args, {"-vf", chain, "-t", sec(p.output_sec), "-map", "0:v:0", "-map", fmt::sprintf("%d:a:0", silent)});
-    }
+  if (p.multitrack) {
+    AudioGraph mixed = BuildMultitrackAudioFilter(voice, mic, system, soundSec, p.mix);
+    append(args, {"-filter_complex", mixed.graph, "-map", "[" + mixed.label + "]"});
+  } else if (voice >= 0) {
+    append(args, {"-af", fmt::sprintf("apad=whole_dur=%.3f", soundSec), "-map", fmt::sprintf("%d:a:0", voice)});
   } else {
-    std::vector<std::string> parts = {fmt::sprintf("[0:v]%s[v_base]", chain)};
-    std::string picture = "v_base";
-    if (webcam >= 0) {
-      parts.push_back(BuildWebcamOverlayFilter(webcam, "v_base", "v_out", p.freeze_sec, p.webcam_config));
-      picture = "v_out";
-    }
-    std::string sound;
-    if (p.multitrack) {
-      AudioGraph mixed = BuildMultitrackAudioFilter(voice, mic, system, p.output_sec, p.mix);
-      if (!mixed.graph.empty()) parts.push_back(mixed.graph);
-      sound = "[" + mixed.label + "]";
-    } else if (voice >= 0) {
-      parts.push_back(fmt::sprintf("[%d:a]apad=whole_dur=%.3f[a_out]", voice, p.output_sec));
-      sound = "[a_out]";
-    } else {
-      sound = fmt::sprintf("%d:a:0", silent);
-    }
-    std::string graph;
-    for (size_t i = 0; i < parts.size(); ++i) graph += (i ? ";" : "") + parts[i];
-    append(args, {"-filter_complex", graph, "-map", "[" + picture + "]", "-map", sound, "-t", sec(p.output_sec)});
+    append(args, {"-map", fmt::sprintf("%d:a:0", silent)});
   }
-  append(args, clipEncodingArgs());
-  args.push_back(p.clip_path);
+  append(args, {"-t", fmt::sprintf("%.6f", soundSec)});
+  append(args, clipSoundArgs());
+  args.push_back(p.sound_path);
   return args;
 }
 
 std::string subtitlesFilter(const std::string& subtitlesPath) {
-  return fmt::sprintf("subtitles='%s':force_style='%s'",
-                      escapeFilterPath(base::ReplaceAll(subtitlesPath, "\\", "/")), kSubtitleStyle);
+#ifdef _WIN32
+  const std::string path = base::ReplaceAll(subtitlesPath, "\\", "/");
+#else
+  const std::string& path = subtitlesPath;
+#endif
+  return fmt::sprintf("subtitles='%s':force_style='%s'", escapeFilterPath(path), kSubtitleStyle);
 }
 
-std::vector<std::string> finalPassArgs(const FinalPassPlan& p) {
-  std::vector<std::string> args = {"-y", "-f", "concat", "-safe", "0", "-i", p.concat_list};
-  std::string subs = p.burn_subtitles ? subtitlesFilter(p.subtitles_path) : "";
-  if (!p.watermark_logo.empty()) {
-    std::string graph = BuildWatermarkOverlayFilter(1, "0:v", "v_wm", p.frame_width, p.brand_kit);
-    graph += subs.empty() ? ";[v_wm]fps=30,format=yuv420p[v_final]"
-                          : fmt::sprintf(";[v_wm]%s,fps=30,format=yuv420p[v_final]", subs);
-    append(args, {"-i", p.watermark_logo, "-filter_complex", graph, "-map", "[v_final]", "-map", "0:a:0"});
-  } else {
-    append(args, {"-vf", subs.empty() ? "fps=30,format=yuv420p" : subs + ",fps=30,format=yuv420p", "-map", "0:v:0",
-                  "-map", "0:a:0"});
-  }
-  append(args, {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-r", "30", "-c:a", "aac", "-ar", "24000",
-                "-ac", "1", "-b:a", "128k", "-movflags", "+faststart", p.output_path});
-  return args;
+std::vector<std::string> soundJoinArgs(const std::string& soundList, const std::string& output) {
+  return {"-y", "-f", "concat", "-safe", "0", "-i", soundList, "-c:a", "aac", "-ar", "24000", "-ac", "1", "-b:a", "128k",
+          output};
+}
+
+std::vector<std::string> joinArgs(const std::string& pictureList, const std::string& sound, const std::string& output) {
+  return {"-y",    "-f",    "concat", "-safe",      "0",          "-i",  pictureList, "-i", sound, "-map", "0:v:0",
+          "-map",  "1:a:0", "-c",     "copy",       "-movflags",  "+faststart", output};
 }
 
 std::string concatLine(const std::string& clipPath) {
+#ifdef _WIN32
   std::string path = base::ReplaceAll(clipPath, "\\", "/");
+#else
+  const std::string& path = clipPath;
+#endif
   return "file '" + base::ReplaceAll(path, "'", "'\\''") + "'";
+}
+
+std::string concatListText(const std::vector<std::string>& lines) {
+  std::string list;
+  for (size_t i = 0; i < lines.size(); ++i) list += (i ? "\n" : "") + lines[i];
+  return list;
 }
 
 }  // namespace korvel::render

@@ -1,6 +1,12 @@
 // render/step_args.h: the FFmpeg command lines of a render that are not brand
-// cards: one step clip, the concat list line and the final pass. Pure, so each
+// cards: one step clip, the concat list line and the join. Pure, so each
 // argument can be checked exactly.
+//
+// Each frame is encoded once: a step clip already carries the watermark and
+// the step's own burned caption. A step's sound is made apart (PCM of exactly
+// the picture's frame time), so the sounds can be joined and encoded once,
+// while the pictures are still being made; the join then copies both. No
+// second picture encode, and no AAC start-up silence at each join.
 #pragma once
 
 #include <string>
@@ -31,27 +37,48 @@ struct StepClipPlan {
   // brand cards are made at the even size.
   int even_crop_width = 0;
   int even_crop_height = 0;
-  std::string clip_path;
-};
-
-std::vector<std::string> stepClipArgs(const StepClipPlan& plan);
-
-struct FinalPassPlan {
-  std::string concat_list;
-  std::string subtitles_path;
-  bool burn_subtitles = false;
   std::string watermark_logo;  // "" without watermark
-  int frame_width = 1920;      // even
+  int frame_width = 1920;      // even; sizes the watermark
   BrandKitOptions brand_kit;
-  std::string output_path;
+  std::string subtitles_path;  // this step's own cue from 0 s; "" when nothing is burned
+  std::string clip_path;       // the picture
+  std::string sound_path;      // the sound (WAV)
 };
 
-std::vector<std::string> finalPassArgs(const FinalPassPlan& plan);
+// The step's picture, without sound.
+std::vector<std::string> stepClipArgs(const StepClipPlan& plan);
+// The step's sound: the voice, the mix or silence, cut to the picture's frames.
+std::vector<std::string> stepSoundArgs(const StepClipPlan& plan);
+
+// Frames a picture of `sec` seconds (as printed, "%.3f") has at 30 fps: FFmpeg
+// keeps every frame that starts before the end.
+int frameCount(double sec);
+// The length of those frames: a clip's sound is cut to it, so picture and
+// sound stay together over any number of joins.
+double frameTime(double sec);
+
+// The picture encoding of every tutorial clip ("-c:v" to the time scale).
+std::vector<std::string> clipPictureEncodingArgs();
+// The sound of every clip before the join: PCM, 24000 Hz, one channel.
+std::vector<std::string> clipSoundArgs();
+
+// Joins the sounds listed in `soundList` into one AAC track (24000 Hz, mono,
+// 128k): the only sound encode of a render.
+std::vector<std::string> soundJoinArgs(const std::string& soundList, const std::string& output);
+// Joins the pictures listed in `pictureList` and puts the joined `sound` beside
+// them, both copied, ready for progressive playback.
+std::vector<std::string> joinArgs(const std::string& pictureList, const std::string& sound, const std::string& output);
 
 // subtitles='<path>':force_style='<house style>' with the path made safe.
+// Windows backslashes become slashes; elsewhere a backslash is part of a
+// folder's name and is escaped like any other character.
 std::string subtitlesFilter(const std::string& subtitlesPath);
 
 // One line of the concat list: file '<path>' in the demuxer's quoting.
+// Backslashes become slashes only on Windows, where they separate folders;
+// elsewhere they are part of a folder's name and stay.
 std::string concatLine(const std::string& clipPath);
+// The concat list: the lines joined by single line feeds, none after the last.
+std::string concatListText(const std::vector<std::string>& lines);
 
 }  // namespace korvel::render

@@ -22,6 +22,14 @@ TempDir::~TempDir() { base::RemoveAll(path_); }
 
 std::string TempDir::file(const std::string& name) const { return base::JoinPath(path_, name); }
 
+std::vector<std::string> EntriesStartingWith(const std::string& dir, const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const auto& name : base::ListDir(dir)) {
+    if (name.rfind(prefix, 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
 void WriteFile(const std::string& path, const std::string& data) {
   ASSERT_FALSE(base::MkdirAll(base::DirName(path))) << path;
   ASSERT_FALSE(base::WriteFileAtomic(path, data)) << path;

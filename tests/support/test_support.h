@@ -24,6 +24,8 @@ class TempDir {
 
 // Writes `data` to `path` (creating parent folders); fails the test on error.
 void WriteFile(const std::string& path, const std::string& data);
+// Names of the entries of `dir` that start with `prefix` (work folders left behind).
+std::vector<std::string> EntriesStartingWith(const std::string& dir, const std::string& prefix);
 std::string ReadFileOrEmpty(const std::string& path);
 
 // Runs ffmpeg with the arguments (after "-hide_banner -loglevel error -y");

@@ -1,5 +1,10 @@
 // The dubbed render with real FFmpeg on a tiny recording: both sync modes with
 // burned subtitles, the subtitle files, the record update and cancellation.
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <thread>
+
 #include "base/files.h"
 #include "dub_fixture.h"
 #include "dubbing/dub_folders.h"
@@ -64,9 +69,9 @@ TEST_F(RenderDubTest, BothModesGiveAVideoOfThePlannedLengthWithSubtitles) {
 
     const double probed = media::ProbeVideoDuration(base::Context::Background(), result->video_path);
     EXPECT_NEAR(probed, result->total_duration_sec, 0.1);
-    EXPECT_TRUE(media::hasAudioStream(base::Context::Background(), media::DetectFFmpeg(), result->video_path));
+    EXPECT_TRUE(media::hasVideoAndAudioStreams(base::Context::Background(), media::DetectFFmpeg(), result->video_path));
     EXPECT_EQ(media::ProbeVideoDimensions(base::Context::Background(), result->video_path).width, 320);
-    EXPECT_FALSE(base::PathExists(base::JoinPath(langDir(), "render_tmp")));
+    EXPECT_THAT(korvel::testing::EntriesStartingWith(langDir(), "render_tmp"), ::testing::IsEmpty());
 
     const std::string srt = korvel::testing::ReadFileOrEmpty(result->subtitles_srt_path);
     const std::string vtt = korvel::testing::ReadFileOrEmpty(result->subtitles_vtt_path);
@@ -106,8 +111,10 @@ TEST_F(RenderDubTest, WithoutBurningTheJoinIsTheFinalFile) {
   ProgressFunc progress = [&](const std::string& title, const std::string& detail, int percent) {
     record(title, detail, percent);
     if (percent != 100) return;
-    sawWorkFolder = base::PathExists(base::JoinPath(langDir(), "render_tmp", "part_001.mp4"));
-    sawMerged = base::PathExists(base::JoinPath(langDir(), "render_tmp", "merged_no_subs.mp4"));
+    for (const auto& work : korvel::testing::EntriesStartingWith(langDir(), "render_tmp-")) {
+      sawWorkFolder = base::PathExists(base::JoinPath(langDir(), work, "part_001.mp4"));
+      sawMerged = base::PathExists(base::JoinPath(langDir(), work, "merged_no_subs.mp4"));
+    }
   };
   auto result = service_->RenderDub(base::Context::Background(), req, progress);
   ASSERT_TRUE(result.ok()) << result.error().text();
@@ -116,7 +123,7 @@ TEST_F(RenderDubTest, WithoutBurningTheJoinIsTheFinalFile) {
   EXPECT_NEAR(result->total_duration_sec, 6.55, 1e-9);
   EXPECT_NEAR(media::ProbeVideoDuration(base::Context::Background(), result->video_path), 6.55, 0.1);
   for (const auto& p : progress_) EXPECT_NE(p.title, "Quemando subtítulos...");
-  EXPECT_FALSE(base::PathExists(base::JoinPath(langDir(), "render_tmp")));
+  EXPECT_THAT(korvel::testing::EntriesStartingWith(langDir(), "render_tmp"), ::testing::IsEmpty());
 }
 
 TEST_F(RenderDubTest, AnOddSizedSilentRecordingIsDubbedAtItsEvenFrame) {
@@ -139,10 +146,36 @@ TEST_F(RenderDubTest, CancelledBeforeTheFirstStep) {
   cancel();
   auto result = service_->RenderDub(ctx, request("freeze"));
   EXPECT_EQ(result.error().text(), kRenderCanceled);
-  EXPECT_FALSE(base::PathExists(base::JoinPath(langDir(), "render_tmp")));
+  EXPECT_THAT(korvel::testing::EntriesStartingWith(langDir(), "render_tmp"), ::testing::IsEmpty());
   EXPECT_FALSE(base::PathExists(base::JoinPath(langDir(), "tutorial_dub_fr.mp4")));
   EXPECT_TRUE(base::PathExists(base::JoinPath(langDir(), "subtitles_fr.srt")));  // written before any video work
   EXPECT_EQ(service_->LoadDub(project(), "fr")->sync_mode, "freeze");
+}
+
+// Cancelled while its clips (and their burned subtitles) are made: no video,
+// not even an empty one, and no work folder.
+TEST_F(RenderDubTest, CancelledWhileRenderingLeavesNothing) {
+  auto dub = service_->LoadDub(project(), "fr");
+  ASSERT_TRUE(dub.ok());
+  dub->segments[2].audio_dur_sec = 900;  // no clip on disk: a held frame of a quarter hour
+  ASSERT_FALSE(service_->SaveDub(*dub));
+  auto [ctx, cancel] = base::Context::WithCancel(base::Context::Background());
+  std::thread canceller;
+  ProgressFunc progress = [&, cancel = cancel](const std::string& title, const std::string&, int) {
+    if (title.rfind("Renderizando doblaje", 0) != 0 || canceller.joinable()) return;
+    canceller = std::thread([cancel] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      cancel();
+    });
+  };
+  auto result = service_->RenderDub(ctx, request("freeze"), progress);
+  if (canceller.joinable()) canceller.join();
+  ASSERT_FALSE(result.ok());
+  EXPECT_TRUE(result.error().isCanceled()) << result.error().text();
+  EXPECT_EQ(result.error().text().find("ffmpeg version"), std::string::npos);
+  EXPECT_FALSE(base::PathExists(base::JoinPath(langDir(), "tutorial_dub_fr.mp4")));
+  EXPECT_THAT(korvel::testing::EntriesStartingWith(langDir(), "render_tmp"), ::testing::IsEmpty());
+  EXPECT_EQ(service_->LoadDub(project(), "fr")->output_video_path, "");
 }
 
 }  // namespace

@@ -63,6 +63,12 @@ double MeanDiff(const std::string& a, const std::string& b) {
   return sum / static_cast<double>(a.size());
 }
 
+std::string DecodeErrors(const std::string& path) {
+  auto r = base::RunCombined(base::Context::Background(), "ffmpeg",
+                             {"-hide_banner", "-v", "error", "-i", path, "-f", "null", "-"});
+  return r.ok() ? *r : r.error().text() + ": " + *r;
+}
+
 void MakeLogo(const std::string& path, int w, int h) {
   testing::RunFFmpeg({"-f", "lavfi", "-i", "color=c=red@1.0:s=" + std::to_string(w) + "x" + std::to_string(h),
                       "-frames:v", "1", "-pix_fmt", "rgba", path});

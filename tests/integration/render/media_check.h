@@ -24,6 +24,8 @@ double Duration(const std::string& path);  // container duration from ffprobe
 std::string GreyFrame(const std::string& path, double t, int w, int h);
 // Mean absolute difference of two equally sized grey frames (255 when sizes differ).
 double MeanDiff(const std::string& a, const std::string& b);
+// What FFmpeg complains of while decoding the whole file ("" when clean).
+std::string DecodeErrors(const std::string& path);
 // A PNG logo of w×h with an opaque coloured square on a transparent field.
 void MakeLogo(const std::string& path, int w, int h);
 

@@ -10,6 +10,7 @@
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "dubbing/vtt.h"
+#include "render/step_args.h"
 #include "support/test_support.h"
 
 namespace korvel::dubbing {
@@ -144,41 +145,50 @@ DubClipPlan clip() {
   p.start_sec = 10;
   p.picture_sec = 5;
   p.target_sec = 5;
-  p.clip_path = "/p/render_tmp/part_001.mp4";
+  p.clip_path = "/p/w/part_001.mp4";
+  p.sound_path = "/p/w/part_001.wav";
   return p;
 }
 
-const Args kEncode = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-c:a", "aac",
-                      "-ar", "24000", "-ac", "1", "-b:a", "128k", "/p/render_tmp/part_001.mp4"};
+// The picture alone: the recording's stretch, its chain and its length.
+Args picture(const std::string& chain, const std::string& target) {
+  return {"-y",   "-ss", "10.000", "-t", "5.000",   "-i",      "/p/raw_capture.mp4", "-map", "0:v:0", "-vf", chain,
+          "-t",   target, "-c:v",  "libx264", "-preset", "veryfast", "-crf", "16", "/p/w/part_001.mp4"};
+}
 
-Args withEncode(Args a) {
-  a.insert(a.end(), kEncode.begin(), kEncode.end());
-  return a;
+// The sound's inputs and filters, then its output cut to the picture's frames.
+Args sound(Args head, const std::string& soundSec) {
+  head.insert(head.end(), {"-t", soundSec, "-c:a", "pcm_s16le", "-ar", "24000", "-ac", "1", "/p/w/part_001.wav"});
+  return head;
 }
 
 TEST(DubClipArgs, VoiceSpedUpWithoutOriginalSound) {
   DubClipPlan p = clip();
   p.voice = "/p/audio/seg_001.wav";
   p.tempo = 1.2;
-  EXPECT_EQ(dubClipArgs(p), withEncode({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-i",
-                                        "/p/audio/seg_001.wav", "-vf", "fps=30,format=yuv420p", "-af",
-                                        "atempo=1.200,apad=whole_dur=5.000", "-map", "0:v:0", "-map", "1:a:0", "-t",
-                                        "5.000"}));
+  EXPECT_EQ(dubClipArgs(p), picture("fps=30,format=yuv420p", "5.000"));
+  EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-i", "/p/audio/seg_001.wav", "-map", "0:a:0", "-af",
+                                    "atempo=1.200,apad=whole_dur=5.000"},
+                                   "5.000000"));
 }
 
-TEST(DubClipArgs, FrozenVoiceMixedOverTheOriginal) {
+TEST(DubClipArgs, FrozenVoiceMixedOverTheOriginalWithItsSubtitleBurned) {
   DubClipPlan p = clip();
   p.voice = "/p/audio/seg_001.wav";
   p.freeze_sec = 1.15;
-  p.target_sec = 6.15;
+  p.target_sec = 6.15;  // 185 frames: 6.166667 s of sound
   p.mix_original = true;
   p.original_volume = 0.3;
-  EXPECT_EQ(dubClipArgs(p),
-            withEncode({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-i", "/p/audio/seg_001.wav",
-                        "-vf", "tpad=stop_mode=clone:stop_duration=1.150,fps=30,format=yuv420p", "-filter_complex",
-                        "[0:a]volume=0.300,apad=whole_dur=6.150[orig];[1:a]apad=whole_dur=6.150[dub];"
-                        "[orig][dub]amix=inputs=2:duration=longest:normalize=0[aout]",
-                        "-map", "0:v:0", "-map", "[aout]", "-t", "6.150"}));
+  p.subtitles_path = "/p/w/part_001.srt";
+  EXPECT_EQ(dubClipArgs(p), picture("tpad=stop_mode=clone:stop_duration=1.150,fps=30,format=yuv420p," +
+                                        render::subtitlesFilter("/p/w/part_001.srt"),
+                                    "6.150"));
+  EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-i",
+                                    "/p/audio/seg_001.wav", "-filter_complex",
+                                    "[0:a]volume=0.300,apad=whole_dur=6.167[orig];[1:a]apad=whole_dur=6.167[dub];"
+                                    "[orig][dub]amix=inputs=2:duration=longest:normalize=0[aout]",
+                                    "-map", "[aout]"},
+                                   "6.166667"));
 }
 
 TEST(DubClipArgs, AnOddSizedRecordingIsCroppedToItsEvenFrame) {
@@ -192,31 +202,17 @@ TEST(DubClipArgs, AnOddSizedRecordingIsCroppedToItsEvenFrame) {
   EXPECT_EQ(*(vf + 1), "tpad=stop_mode=clone:stop_duration=1.150,fps=30,crop=320:180:0:0,format=yuv420p");
 }
 
-TEST(DubClipArgs, WithoutAVoice) {
+TEST(DubClipArgs, SoundWithoutAVoice) {
   DubClipPlan p = clip();
   p.mix_original = true;
   p.original_volume = 1;
-  EXPECT_EQ(dubClipArgs(p), withEncode({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-vf",
-                                        "fps=30,format=yuv420p", "-af", "volume=1.000,apad=whole_dur=5.000", "-map",
-                                        "0:v:0", "-map", "0:a:0", "-t", "5.000"}));
+  EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-map", "0:a:0",
+                                    "-af", "volume=1.000,apad=whole_dur=5.000"},
+                                   "5.000000"));
   p.mix_original = false;
-  EXPECT_EQ(dubClipArgs(p), withEncode({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-f",
-                                        "lavfi", "-i", "anullsrc=channel_layout=mono:sample_rate=24000", "-vf",
-                                        "fps=30,format=yuv420p", "-t", "5.000", "-map", "0:v:0", "-map", "1:a:0"}));
-}
-
-TEST(DubJoinAndBurnArgs, CopyJoinAndSoundCopiedBurn) {
-  EXPECT_EQ(dubJoinArgs("/t/concat.txt", "/t/out.mp4"),
-            (Args{"-y", "-f", "concat", "-safe", "0", "-i", "/t/concat.txt", "-c", "copy", "-movflags", "+faststart",
-                  "/t/out.mp4"}));
-  Args burn = dubBurnArgs("/t/merged_no_subs.mp4", "C:\\d\\o'brien\\subtitles_fr.srt", "/t/final.mp4");
-  ASSERT_EQ(burn.size(), 16u);
-  EXPECT_EQ(burn[4].rfind("subtitles='C\\:/d/o'\\\\\\''brien/subtitles_fr.srt':force_style='FontName=Segoe UI,", 0),
-            0u)
-      << burn[4];
-  burn[4] = "SUBS";
-  EXPECT_EQ(burn, (Args{"-y", "-i", "/t/merged_no_subs.mp4", "-vf", "SUBS", "-c:v", "libx264", "-preset", "veryfast",
-                        "-crf", "16", "-c:a", "copy", "-movflags", "+faststart", "/t/final.mp4"}));
+  EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-f", "lavfi", "-i", "anullsrc=channel_layout=mono:sample_rate=24000",
+                                    "-map", "0:a:0"},
+                                   "5.000000"));
 }
 
 TEST(RenderDub, PreparationFailures) {

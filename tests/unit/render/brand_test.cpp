@@ -29,6 +29,7 @@ TEST(EscapeDrawtext, UserTextArrivesAsTyped) {
   };
   for (const auto& c : cases) EXPECT_EQ(escapeDrawtext(c.in), c.out) << c.in;
   EXPECT_EQ(escapeFilterPath("/home/o'brien/C:x/subs.srt"), "/home/o'\\\\\\''brien/C\\:x/subs.srt");
+  EXPECT_EQ(escapeFilterPath("/home/a\\b/subs.srt"), "/home/a\\\\b/subs.srt");
 }
 
 TEST(NormalizeFFmpegHex, AcceptsHashAndZeroXForms) {

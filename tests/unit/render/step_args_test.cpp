@@ -13,10 +13,19 @@ namespace {
 using Args = std::vector<std::string>;
 constexpr const char* kSilent = "anullsrc=channel_layout=mono:sample_rate=24000";
 
-Args withEncoding(Args head, const std::string& output) {
-  Args enc = clipEncodingArgs();
-  head.insert(head.end(), enc.begin(), enc.end());
-  head.push_back(output);
+// A step clip's picture output: its label, its length, the shared encoding.
+Args withPicture(Args head, const std::string& picture, const std::string& outputSec) {
+  Args tail = {"-map", picture, "-t", outputSec};
+  Args enc = clipPictureEncodingArgs();
+  tail.insert(tail.end(), enc.begin(), enc.end());
+  tail.push_back("part_001.mp4");
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+// A step's sound output, cut to the picture's frames.
+Args withSound(Args head, const std::string& soundSec) {
+  head.insert(head.end(), {"-t", soundSec, "-c:a", "pcm_s16le", "-ar", "24000", "-ac", "1", "part_001.wav"});
   return head;
 }
 
@@ -28,72 +37,100 @@ StepClipPlan basePlan() {
   p.output_sec = 5.15;
   p.freeze_sec = 1.15;
   p.clip_path = "part_001.mp4";
+  p.sound_path = "part_001.wav";
   return p;
 }
 
 const std::string kFrozenChain = "setpts=PTS-STARTPTS,fps=30,tpad=stop_mode=clone:stop_duration=1.150,format=yuv420p";
+// 5.15 s of picture is 155 frames: the sound is cut to 155/30 s.
+const std::string kSoundSec = "5.166667";
 
-TEST(StepClipArgs, SimpleFormWithVoice) {
-  StepClipPlan p = basePlan();
-  p.voice = "seg_001.wav";
-  EXPECT_EQ(stepClipArgs(p),
-            withEncoding({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-i", "seg_001.wav", "-vf",
-                          kFrozenChain, "-af", "apad=whole_dur=5.150", "-map", "0:v:0", "-map", "1:a:0", "-t",
-                          "5.150"},
-                         "part_001.mp4"));
+TEST(FrameTime, EveryFrameStartingBeforeTheEndCounts) {
+  const struct { double sec; int frames; } cases[] = {
+      {5.15, 155}, {3.0, 90}, {3.15, 95}, {0.25, 8}, {1.0 / 30, 1}, {0, 1}, {2.0001, 60}, {2.0006, 61}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(frameCount(c.sec), c.frames) << c.sec;
+    EXPECT_DOUBLE_EQ(frameTime(c.sec), c.frames / 30.0) << c.sec;
+  }
 }
 
-TEST(StepClipArgs, SimpleFormWithTheSilentSourceAndZoom) {
+TEST(StepClipArgs, ThePictureAloneWithItsHeldFrame) {
+  StepClipPlan p = basePlan();
+  p.voice = "seg_001.wav";  // the sound is made apart
+  EXPECT_EQ(stepClipArgs(p), withPicture({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-filter_complex",
+                                          "[0:v]" + kFrozenChain + "[v_base]"},
+                                         "[v_base]", "5.150"));
+}
+
+TEST(StepClipArgs, ZoomGoesLastBeforeThePixelFormat) {
   StepClipPlan p = basePlan();
   p.freeze_sec = 0;
   p.output_sec = 4;
   p.zoom_filter = "zoompan=z='1.2'";
-  EXPECT_EQ(stepClipArgs(p),
-            withEncoding({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-f", "lavfi", "-i", kSilent, "-vf",
-                          "setpts=PTS-STARTPTS,fps=30,zoompan=z='1.2',format=yuv420p", "-t", "4.000", "-map", "0:v:0",
-                          "-map", "1:a:0"},
-                         "part_001.mp4"));
+  EXPECT_EQ(stepClipArgs(p)[8], "[0:v]setpts=PTS-STARTPTS,fps=30,zoompan=z='1.2',format=yuv420p[v_base]");
 }
 
 TEST(StepClipArgs, AnOddSizedRecordingIsCroppedToItsEvenFrameBeforeTheHeldFrame) {
   StepClipPlan p = basePlan();
-  p.voice = "seg_001.wav";
   p.even_crop_width = 320;
   p.even_crop_height = 180;
-  Args args = stepClipArgs(p);
-  auto vf = std::find(args.begin(), args.end(), "-vf");
-  ASSERT_NE(vf, args.end());
-  EXPECT_EQ(*(vf + 1),
-            "setpts=PTS-STARTPTS,fps=30,crop=320:180:0:0,tpad=stop_mode=clone:stop_duration=1.150,format=yuv420p");
+  EXPECT_EQ(stepClipArgs(p)[8],
+            "[0:v]setpts=PTS-STARTPTS,fps=30,crop=320:180:0:0,tpad=stop_mode=clone:stop_duration=1.150,format=yuv420p"
+            "[v_base]");
 }
 
-TEST(StepClipArgs, WebcamIsInputTwoAfterAVoice) {
+TEST(StepClipArgs, TheWebcamIsInputOne) {
   StepClipPlan p = basePlan();
   p.voice = "v.wav";
   p.webcam = "cam.mp4";
   p.webcam_config.size = 200;
-  std::string cam = BuildWebcamOverlayFilter(2, "v_base", "v_out", 1.15, p.webcam_config);
-  EXPECT_EQ(stepClipArgs(p),
-            withEncoding({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-i", "v.wav", "-ss", "2.000", "-t",
-                          "4.000", "-i", "cam.mp4", "-filter_complex",
-                          "[0:v]" + kFrozenChain + "[v_base];" + cam + ";[1:a]apad=whole_dur=5.150[a_out]", "-map",
-                          "[v_out]", "-map", "[a_out]", "-t", "5.150"},
-                         "part_001.mp4"));
-}
-
-TEST(StepClipArgs, WebcamIsInputOneWithoutAVoice) {
-  StepClipPlan p = basePlan();
-  p.webcam = "cam.mp4";
   std::string cam = BuildWebcamOverlayFilter(1, "v_base", "v_out", 1.15, p.webcam_config);
   EXPECT_EQ(stepClipArgs(p),
-            withEncoding({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-ss", "2.000", "-t", "4.000", "-i",
-                          "cam.mp4", "-f", "lavfi", "-i", kSilent, "-filter_complex",
-                          "[0:v]" + kFrozenChain + "[v_base];" + cam, "-map", "[v_out]", "-map", "2:a:0", "-t",
-                          "5.150"},
-                         "part_001.mp4"));
+            withPicture({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-ss", "2.000", "-t", "4.000", "-i",
+                         "cam.mp4", "-filter_complex",
+                         "[0:v]" + kFrozenChain + "[v_base];" + cam + ";[v_out]format=yuv420p[v_final]"},
+                        "[v_final]", "5.150"));
 }
 
-TEST(StepClipArgs, MultitrackWithoutVoiceIsNotDucked) {
+// The watermark and the step's caption are burned inside the clip, after the
+// bubble, in the order the joined video used to receive them.
+TEST(StepClipArgs, WatermarkAndCaptionAfterTheBubbleWithTheLogoLast) {
+  StepClipPlan p = basePlan();
+  p.webcam = "cam.mp4";
+  p.watermark_logo = "logo.png";
+  p.frame_width = 1280;
+  p.brand_kit.watermark_position = "top-left";
+  p.subtitles_path = "/w/render_tmp-x/part_001.srt";
+  std::string cam = BuildWebcamOverlayFilter(1, "v_base", "v_out", 1.15, p.webcam_config);
+  std::string wm = BuildWatermarkOverlayFilter(2, "v_out", "v_wm", 1280, p.brand_kit);
+  const std::string subs = subtitlesFilter("/w/render_tmp-x/part_001.srt");
+  EXPECT_EQ(stepClipArgs(p),
+            withPicture({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-ss", "2.000", "-t", "4.000", "-i",
+                         "cam.mp4", "-i", "logo.png", "-filter_complex",
+                         "[0:v]" + kFrozenChain + "[v_base];" + cam + ";" + wm + ";[v_wm]" + subs +
+                             ",format=yuv420p[v_final]"},
+                        "[v_final]", "5.150"));
+
+  // A caption alone still leaves under its own label.
+  p.webcam.clear();
+  p.watermark_logo.clear();
+  EXPECT_EQ(stepClipArgs(p)[8], "[0:v]" + kFrozenChain + "[v_base];[v_base]" + subs + ",format=yuv420p[v_final]");
+}
+
+TEST(StepSoundArgs, TheVoicePaddedToThePicturesFrames) {
+  StepClipPlan p = basePlan();
+  p.voice = "seg_001.wav";
+  EXPECT_EQ(stepSoundArgs(p),
+            withSound({"-y", "-i", "seg_001.wav", "-af", "apad=whole_dur=5.167", "-map", "0:a:0"}, kSoundSec));
+}
+
+TEST(StepSoundArgs, SilenceWithoutAVoiceOrTracks) {
+  StepClipPlan p = basePlan();
+  p.output_sec = 4;
+  EXPECT_EQ(stepSoundArgs(p), withSound({"-y", "-f", "lavfi", "-i", kSilent, "-map", "0:a:0"}, "4.000000"));
+}
+
+TEST(StepSoundArgs, MultitrackWithoutVoiceIsNotDucked) {
   StepClipPlan p = basePlan();
   p.multitrack = true;
   p.mic = "track_mic.m4a";
@@ -102,18 +139,17 @@ TEST(StepClipArgs, MultitrackWithoutVoiceIsNotDucked) {
   p.mix.system_volume = 0.45;
   p.mix.auto_ducking = true;
   p.mix.ducking_level = 0.22;
-  EXPECT_EQ(stepClipArgs(p),
-            withEncoding({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-ss", "2.000", "-t", "5.150", "-i",
-                          "track_mic.m4a", "-ss", "2.000", "-t", "5.150", "-i", "track_system.m4a", "-filter_complex",
-                          "[0:v]" + kFrozenChain +
-                              "[v_base];[1:a]aresample=24000,volume=0.85,apad=whole_dur=5.150[a_mic];"
-                              "[2:a]aresample=24000,volume=0.45,apad=whole_dur=5.150[a_sys];"
-                              "[a_mic][a_sys]amix=inputs=2:duration=longest:normalize=0,alimiter=limit=0.95[a_mix]",
-                          "-map", "[v_base]", "-map", "[a_mix]", "-t", "5.150"},
-                         "part_001.mp4"));
+  EXPECT_EQ(stepSoundArgs(p),
+            withSound({"-y", "-ss", "2.000", "-t", "5.150", "-i", "track_mic.m4a", "-ss", "2.000", "-t", "5.150", "-i",
+                       "track_system.m4a", "-filter_complex",
+                       "[0:a]aresample=24000,volume=0.85,apad=whole_dur=5.167[a_mic];"
+                       "[1:a]aresample=24000,volume=0.45,apad=whole_dur=5.167[a_sys];"
+                       "[a_mic][a_sys]amix=inputs=2:duration=longest:normalize=0,alimiter=limit=0.95[a_mix]",
+                       "-map", "[a_mix]"},
+                      kSoundSec));
 }
 
-TEST(StepClipArgs, MultitrackWithVoiceAndMicrophoneOnly) {
+TEST(StepSoundArgs, MultitrackWithVoiceAndMicrophoneOnly) {
   StepClipPlan p = basePlan();
   p.voice = "v.wav";
   p.multitrack = true;
@@ -121,68 +157,63 @@ TEST(StepClipArgs, MultitrackWithVoiceAndMicrophoneOnly) {
   p.mix.mic_volume = 0.85;
   p.mix.auto_ducking = true;
   p.mix.ducking_level = 0.22;
-  Args args = stepClipArgs(p);
-  Args inputs(args.begin(), args.begin() + 14);
-  EXPECT_EQ(inputs, (Args{"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-i", "v.wav", "-ss", "2.000", "-t",
-                          "5.150", "-i"}));
-  EXPECT_EQ(args[14], "m.m4a");
-  EXPECT_EQ(args[16], "[0:v]" + kFrozenChain +
-                          "[v_base];[1:a]aresample=24000,volume=1.00,apad=whole_dur=5.150[a_narr];"
-                          "[2:a]aresample=24000,volume=0.19,apad=whole_dur=5.150[a_mic];"
-                          "[a_narr][a_mic]amix=inputs=2:duration=longest:normalize=0,alimiter=limit=0.95[a_mix]");
+  EXPECT_EQ(stepSoundArgs(p),
+            withSound({"-y", "-i", "v.wav", "-ss", "2.000", "-t", "5.150", "-i", "m.m4a", "-filter_complex",
+                       "[0:a]aresample=24000,volume=1.00,apad=whole_dur=5.167[a_narr];"
+                       "[1:a]aresample=24000,volume=0.19,apad=whole_dur=5.167[a_mic];"
+                       "[a_narr][a_mic]amix=inputs=2:duration=longest:normalize=0,alimiter=limit=0.95[a_mix]",
+                       "-map", "[a_mix]"},
+                      kSoundSec));
 }
 
-TEST(FinalPassArgs, PlainJoinWithoutSubtitlesOrWatermark) {
-  FinalPassPlan p;
-  p.concat_list = "render_tmp/concat.txt";
-  p.subtitles_path = "subtitles.srt";
-  p.output_path = "tutorial_final.mp4";
-  EXPECT_EQ(finalPassArgs(p),
-            (Args{"-y", "-f", "concat", "-safe", "0", "-i", "render_tmp/concat.txt", "-vf", "fps=30,format=yuv420p",
-                  "-map", "0:v:0", "-map", "0:a:0", "-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-r", "30",
-                  "-c:a", "aac", "-ar", "24000", "-ac", "1", "-b:a", "128k", "-movflags", "+faststart",
-                  "tutorial_final.mp4"}));
+TEST(JoinArgs, TheSoundIsEncodedOnceAndThenEverythingIsCopied) {
+  EXPECT_EQ(soundJoinArgs("w/concat_sound.txt", "w/sound.m4a"),
+            (Args{"-y", "-f", "concat", "-safe", "0", "-i", "w/concat_sound.txt", "-c:a", "aac", "-ar", "24000", "-ac",
+                  "1", "-b:a", "128k", "w/sound.m4a"}));
+  EXPECT_EQ(joinArgs("w/concat.txt", "w/sound.m4a", "w/tutorial_final.mp4"),
+            (Args{"-y", "-f", "concat", "-safe", "0", "-i", "w/concat.txt", "-i", "w/sound.m4a", "-map", "0:v:0",
+                  "-map", "1:a:0", "-c", "copy", "-movflags", "+faststart", "w/tutorial_final.mp4"}));
 }
 
-TEST(FinalPassArgs, SubtitlesAndWatermark) {
+TEST(SubtitlesFilter, QuotesColonsAndBackslashesOfTheFolderStayWhole) {
   const std::string style =
       "FontName=Segoe UI,FontSize=15,Bold=1,PrimaryColour=&H00F8FAFC,OutlineColour=&H8010141E,"
       "BackColour=&H8010141E,BorderStyle=3,Outline=7,Shadow=0,Alignment=2,MarginV=34,MarginL=48,MarginR=48";
-  // Quotes and colons in the folder would otherwise break the graph.
-  const std::string subs = "subtitles='/home/o'\\\\\\''brien/C\\:x/subtitles.srt':force_style='" + style + "'";
-  EXPECT_EQ(subtitlesFilter("/home/o'brien/C:x/subtitles.srt"), subs);
-  EXPECT_EQ(subtitlesFilter("C:\\Users\\ana\\subtitles.srt"),
-            "subtitles='C\\:/Users/ana/subtitles.srt':force_style='" + style + "'");
+  EXPECT_EQ(subtitlesFilter("/home/o'brien/C:x/subtitles.srt"),
+            "subtitles='/home/o'\\\\\\''brien/C\\:x/subtitles.srt':force_style='" + style + "'");
+  // Here a backslash is part of a folder's name, not a separator.
+  EXPECT_EQ(subtitlesFilter("/home/ana/a\\b/subtitles.srt"),
+            "subtitles='/home/ana/a\\\\b/subtitles.srt':force_style='" + style + "'");
+}
 
-  FinalPassPlan p;
-  p.concat_list = "c.txt";
-  p.subtitles_path = "/home/o'brien/C:x/subtitles.srt";
-  p.output_path = "out.mp4";
-  p.burn_subtitles = true;
-  Args tail = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-r", "30", "-c:a", "aac", "-ar", "24000",
-               "-ac", "1", "-b:a", "128k", "-movflags", "+faststart", "out.mp4"};
-  Args expected = {"-y", "-f", "concat", "-safe", "0", "-i", "c.txt", "-vf", subs + ",fps=30,format=yuv420p",
-                   "-map", "0:v:0", "-map", "0:a:0"};
-  expected.insert(expected.end(), tail.begin(), tail.end());
-  EXPECT_EQ(finalPassArgs(p), expected);
+TEST(CardSplitArgs, CopiesTheCardOrLaysTheWatermarkOverIt) {
+  CardSplitPlan p;
+  p.card = "w/brand_intro_card.mp4";
+  p.sound_sec = 2.5;
+  p.picture_out = "w/brand_intro.mp4";
+  p.sound_out = "w/brand_intro.wav";
+  const Args sound = {"w/brand_intro.mp4", "-map", "0:a:0", "-af", "apad", "-t", "2.500000", "-c:a", "pcm_s16le",
+                      "-ar", "24000", "-ac", "1", "w/brand_intro.wav"};
+  Args expected = {"-y", "-i", "w/brand_intro_card.mp4", "-map", "0:v:0", "-c:v", "copy"};
+  expected.insert(expected.end(), sound.begin(), sound.end());
+  EXPECT_EQ(cardSplitArgs(p), expected);
 
   p.watermark_logo = "logo.png";
   p.frame_width = 1280;
-  p.brand_kit.watermark_scale = 0.1;
-  std::string wm = BuildWatermarkOverlayFilter(1, "0:v", "v_wm", 1280, p.brand_kit);
-  expected = {"-y", "-f", "concat", "-safe", "0", "-i", "c.txt", "-i", "logo.png", "-filter_complex",
-              wm + ";[v_wm]" + subs + ",fps=30,format=yuv420p[v_final]", "-map", "[v_final]", "-map", "0:a:0"};
-  expected.insert(expected.end(), tail.begin(), tail.end());
-  EXPECT_EQ(finalPassArgs(p), expected);
-
-  p.burn_subtitles = false;
-  EXPECT_EQ(finalPassArgs(p)[10], wm + ";[v_wm]fps=30,format=yuv420p[v_final]");
+  expected = {"-y", "-i", "w/brand_intro_card.mp4", "-i", "logo.png", "-filter_complex",
+              BuildWatermarkOverlayFilter(1, "0:v", "v_wm", 1280, p.brand_kit) + ";[v_wm]format=yuv420p[v_final]",
+              "-map", "[v_final]"};
+  Args enc = clipPictureEncodingArgs();
+  expected.insert(expected.end(), enc.begin(), enc.end());
+  expected.insert(expected.end(), sound.begin(), sound.end());
+  EXPECT_EQ(cardSplitArgs(p), expected);
 }
 
 TEST(ConcatLine, QuotesForTheConcatDemuxer) {
   EXPECT_EQ(concatLine("/p/render_tmp/part_001.mp4"), "file '/p/render_tmp/part_001.mp4'");
   EXPECT_EQ(concatLine("/p/o'brien/part_001.mp4"), "file '/p/o'\\''brien/part_001.mp4'");
-  EXPECT_EQ(concatLine("C:\\p\\part_001.mp4"), "file 'C:/p/part_001.mp4'");
+  EXPECT_EQ(concatLine("/p/a\\b/part_001.mp4"), "file '/p/a\\b/part_001.mp4'");  // a folder's name here
+  EXPECT_EQ(concatListText({"file 'a'", "file 'b'"}), "file 'a'\nfile 'b'");
 }
 
 TEST(StepProgressDetail, MentionsTheFreezeOnlyWhenThereIsOne) {
