@@ -641,7 +641,7 @@ async function deleteActive() {
   const dir = dub.project_dir;
   const voiced = (dub.segments || []).filter((seg) => !!seg.audio_path).length;
   const holds = [`guion traducido (${(dub.segments || []).length} segmentos)`];
-  if (voiced) holds.push(`${voiced} voces`);
+  if (voiced) holds.push(voiced === 1 ? '1 voz' : `${voiced} voces`);
   if (dub.output_video_path) holds.push('video doblado y subtítulos');
   const afterList = async () => {
     await listDubs();
