@@ -49,8 +49,8 @@ base::Error App::SaveProjectDub(const dubbing::DubProject& project) {
   return dubbing->SaveDub(inside);
 }
 
+// A dub's folder goes to the Trash like a project (trash_ops.cpp).
 base::Error App::DeleteProjectDub(const std::string& projectDir, const std::string& code) {
-  if (!dubbing) return base::Error(kDubbingUnavailable);
   TRY(std::string dir, paths_.projectFolder(projectDir));
   return removeToTrash(dubLangDir(dir, code));
 }
