@@ -21,6 +21,8 @@ packages=(
   dpkg-dev file desktop-file-utils appstream
   # test programs
   xvfb xauth xdotool webkit2gtk-driver espeak-ng poppler-utils pulseaudio imagemagick procps iproute2 nodejs npm
+  # a window manager for the window's tests (work area, reserved strips)
+  openbox
 )
 # fuzzing (scripts/fuzz.sh): clang and its runtime libraries, which hold libFuzzer
 packages+=(clang libclang-rt-14-dev)

@@ -6,8 +6,9 @@ import { $, errorText } from './util.js';
 
 const KINDS = new Set(['info', 'success', 'warning', 'error']);
 
-// Shows `message` in the toast stack; lifetime 0 keeps it until closed.
-export function toast(message, kind = 'info', lifetime = 5500) {
+// Shows `message` in the toast stack; lifetime 0 keeps it until closed. An
+// action ({ label, run }) adds a button that runs it and closes the toast.
+export function toast(message, kind = 'info', lifetime = 5500, action = null) {
   const stack = $('toasts');
   const item = document.createElement('div');
   item.className = `toast toast-${KINDS.has(kind) ? kind : 'info'}`;
@@ -20,7 +21,19 @@ export function toast(message, kind = 'info', lifetime = 5500) {
   close.className = 'toast-close';
   close.textContent = 'Cerrar';
   close.addEventListener('click', () => item.remove());
-  item.append(text, close);
+  item.append(text);
+  if (action) {
+    const act = document.createElement('button');
+    act.type = 'button';
+    act.className = 'toast-action';
+    act.textContent = action.label;
+    act.addEventListener('click', () => {
+      item.remove();
+      action.run();
+    });
+    item.append(act);
+  }
+  item.append(close);
   stack.append(item);
   if (lifetime > 0) setTimeout(() => item.remove(), lifetime);
   return item;
@@ -77,6 +90,49 @@ export function reportError(err, output, lifetime = 7000) {
   }
   toast(text, 'error', lifetime);
   return text;
+}
+
+// Asks the user in the page's own dialog; resolves true for `confirmLabel`,
+// false for "Cancelar" (or Escape).
+export function confirmDialog({ title, text, detail = '', confirmLabel, danger = true }) {
+  const box = $('confirm');
+  $('confirm-title').textContent = title;
+  $('confirm-text').textContent = text;
+  $('confirm-detail').textContent = detail;
+  $('confirm-detail').hidden = !detail;
+  const ok = $('confirm-ok');
+  ok.textContent = confirmLabel;
+  ok.className = `btn ${danger ? 'btn-danger' : 'btn-primary'}`;
+  box.hidden = false;
+  return new Promise((resolve) => {
+    const finish = (answer) => {
+      box.hidden = true;
+      ok.removeEventListener('click', yes);
+      $('confirm-cancel').removeEventListener('click', no);
+      document.removeEventListener('keydown', key);
+      resolve(answer);
+    };
+    const yes = () => finish(true);
+    const no = () => finish(false);
+    const key = (e) => {
+      if (e.key === 'Escape') finish(false);
+    };
+    ok.addEventListener('click', yes);
+    $('confirm-cancel').addEventListener('click', no);
+    document.addEventListener('keydown', key);
+    $('confirm-cancel').focus();
+  });
+}
+
+// Opens a folder or file with the desktop; a refusal or an opener that
+// fails shows as an error toast.
+export async function openWithDesktop(method, path) {
+  if (!path) return;
+  try {
+    await call(method, path);
+  } catch (err) {
+    reportError(err);
+  }
 }
 
 export function openIntervention(payload) {

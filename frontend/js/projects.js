@@ -4,6 +4,7 @@
 import { call } from './bridge.js';
 import { reportError, toast, withOverlay } from './feedback.js';
 import { refreshUi, showPanel } from './nav.js';
+import { deleteWithUndo } from './trash.js';
 import { state, clearSelection, allSegmentsVoiced } from './state.js';
 import { $, esc, fixed, mediaUrl, setText } from './util.js';
 
@@ -243,22 +244,44 @@ export async function resumeProject(p) {
   else await showPanel('record');
 }
 
+// "el proyecto «Título» (carpeta 20250114-093000)" in a deletion question.
+export function projectNamed(p) {
+  return `el proyecto «${projectLabel(p)}» (carpeta ${p.name || p.project_dir})`;
+}
+
+// What a project folder holds, for the deletion question.
+export function projectContents(p) {
+  const parts = [`video original (${fixed(p.raw_size_mb, 1)} MB)`];
+  if (p.has_script) parts.push('guion');
+  if (p.has_audio) parts.push('voces');
+  if (p.has_final) parts.push('video final');
+  if (p.has_edu_guide || p.has_pdf) parts.push('guía');
+  const dubs = Array.isArray(p.dub_languages) ? p.dub_languages : [];
+  if (dubs.length) parts.push(`doblajes (${dubs.map((l) => String(l).toUpperCase()).join(' · ')})`);
+  return `Incluye: ${parts.join(', ')}.`;
+}
+
+// Deletes the project of a card (after the question), with undo.
 async function deleteProject(p) {
-  try {
-    await call('DeleteProject', p.project_dir);
-  } catch (err) {
-    reportError(err);
-    return;
-  }
-  if (p.project_dir === state.projectDir) {
-    clearSelection();
-    setRawPreviews('');
-    setFinalPreview('');
-    announceScript(null);
-    const result = $('record-result');
-    if (result) result.hidden = true;
-  }
-  await listProjects();
-  refreshUi();
-  toast('Grabación eliminada.', 'success', 3000);
+  await deleteWithUndo({
+    path: p.project_dir,
+    title: '¿Eliminar esta grabación?',
+    name: projectNamed(p),
+    contents: projectContents(p),
+    remove: () => call('DeleteProject', p.project_dir),
+    afterRemove: async () => {
+      if (p.project_dir === state.projectDir) {
+        clearSelection();
+        setRawPreviews('');
+        setFinalPreview('');
+        announceScript(null);
+        const result = $('record-result');
+        if (result) result.hidden = true;
+      }
+      await listProjects();
+      refreshUi();
+    },
+    doneText: 'Grabación eliminada.',
+    onRestored: () => listProjects(),
+  });
 }

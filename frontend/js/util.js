@@ -36,6 +36,13 @@ export function clock(ms) {
   return `${two(Math.floor(total / 3600))}:${two(Math.floor((total % 3600) / 60))}:${two(total % 60)}`;
 }
 
+// A moment as the studio shows time stamps: "dd/mm/yyyy hh:mm", local time.
+export function localStamp(date) {
+  const d = date instanceof Date ? date : new Date(date);
+  if (Number.isNaN(d.getTime())) return '';
+  return `${two(d.getDate())}/${two(d.getMonth() + 1)}/${d.getFullYear()} ${two(d.getHours())}:${two(d.getMinutes())}`;
+}
+
 // "a, b ,, c" → ["a", "b", "c"].
 export function splitTags(text) {
   return String(text ?? '')

@@ -27,6 +27,9 @@ AppEffects AppEffects::System() {
   e.setCaptureExclusion = [desktop = e.desktop](bool excluded) {
     recorder::SetStudioCaptureExcluded(*desktop, excluded);
   };
+  e.moveToTrash = platform::TrashOrDelete;
+  e.canTrash = platform::CanTrash;
+  e.restoreFromTrash = platform::RestoreFromTrash;
   return e;
 }
 
@@ -247,7 +250,6 @@ base::Error App::OpenLocalFile(const std::string& path) {
 }
 
 base::Result<std::vector<ProjectSummary>> App::ListProjects() { return app::ListProjects(); }
-base::Error App::DeleteProject(const std::string& path) { return app::DeleteProject(path); }
 base::Result<api::ScriptResponse> App::LoadProjectScript(const std::string& projectDir) {
   TRY(std::string dir, paths_.projectFolder(projectDir));
   return app::LoadProjectScript(dir);

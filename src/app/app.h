@@ -42,6 +42,7 @@
 #include "eduguide/guide.h"
 #include "platform/desktop.h"
 #include "platform/shell.h"
+#include "platform/trash.h"
 #include "recorder/options.h"
 #include "render/assemble_request.h"
 
@@ -102,6 +103,10 @@ struct AppEffects {
   std::function<base::Error(const std::string& target)> openWithDesktop;
   // Keeps the studio window out of screen capture, or stops doing so.
   std::function<void(bool excluded)> setCaptureExclusion;
+  // The user's Trash (platform/trash.h). Without them a deletion is final.
+  std::function<base::Result<platform::Removal>(const std::string& path)> moveToTrash;
+  std::function<bool(const std::string& path)> canTrash;
+  std::function<base::Error(const std::string& path)> restoreFromTrash;
 
   // The real ones: the system desktop and "xdg-open".
   static AppEffects System();
@@ -146,7 +151,12 @@ class App {
 
   // Project workspace.
   base::Result<std::vector<ProjectSummary>> ListProjects();
+  // Deleting a project or a dub moves its folder to the user's Trash (deleted
+  // for good where there is none); CanMoveToTrash tells which beforehand, and
+  // RestoreFromTrash puts a deleted folder back at `path`.
   base::Error DeleteProject(const std::string& path);
+  base::Result<bool> CanMoveToTrash(const std::string& path);
+  base::Error RestoreFromTrash(const std::string& path);
   base::Result<api::ScriptResponse> LoadProjectScript(const std::string& projectDir);
   base::Error SaveScript(const std::string& projectDir, const api::ScriptResponse& script);
   base::Result<ProjectSummary> ImportVideoFile();
@@ -268,6 +278,8 @@ class App {
   PathGuard paths_;
   // The render request with every path checked and resolved.
   base::Result<render::AssembleRequest> containedRenderRequest(const render::AssembleRequest& req);
+  // Moves a checked folder to the Trash (or deletes it where there is none).
+  base::Error removeToTrash(const std::string& resolved);
   // A progress callback that forwards every report to emitProgress.
   base::ProgressFunc pageProgress();
 

@@ -26,6 +26,8 @@ platform::MethodTable BindMethods(App& app) {
       bind(app, "OpenLocalFile", &App::OpenLocalFile),
       bind(app, "ListProjects", &App::ListProjects),
       bind(app, "DeleteProject", &App::DeleteProject),
+      bind(app, "CanMoveToTrash", &App::CanMoveToTrash),
+      bind(app, "RestoreFromTrash", &App::RestoreFromTrash),
       bind(app, "LoadProjectScript", &App::LoadProjectScript),
       bind(app, "SaveScript", &App::SaveScript),
       bind(app, "ImportVideoFile", &App::ImportVideoFile),

@@ -2,6 +2,10 @@
 // settings file; defaults and the tenant name fill what is missing on reading.
 #include "app/brand_kit_methods.h"
 
+#include <fmt/format.h>
+
+#include <functional>
+
 #include "api/client.h"
 #include "api/http_client.h"
 #include "app/app.h"
@@ -11,8 +15,10 @@
 
 namespace korvel::app {
 
+bool brandFileIsClip(const std::string& kind) { return kind == "intro" || kind == "outro"; }
+
 BrandFileDialog brandFileDialog(const std::string& kind) {
-  if (kind == "intro" || kind == "outro") {
+  if (brandFileIsClip(kind)) {
     return {std::string("Seleccionar video de ") + (kind == "intro" ? "INTRO" : "OUTRO"), {"Videos (*.mp4, *.mov, *.mkv)", "*.mp4;*.mov;*.mkv"}};
   }
   return {"Seleccionar logo de marca",
@@ -44,6 +50,27 @@ base::Result<std::string> downloadBrandAssetTo(const base::Context& ctx, const s
 
 base::Result<std::string> downloadBrandAsset(const base::Context& ctx, const std::string& url) {
   return downloadBrandAssetTo(ctx, url, config::BrandAssetsDir());
+}
+
+base::Result<std::string> copyPickedLogoTo(const std::string& picked, const std::string& folder) {
+  const int64_t size = base::FileSize(picked);
+  if (size > kMaxBrandAssetBytes) {
+    return base::Errorf("el logo elegido pesa más de 10 MB: %s", picked.c_str());
+  }
+  auto bytes = base::ReadFile(picked);
+  if (!bytes.ok()) return base::Errorf("no se pudo leer el logo elegido: %w", bytes.error());
+  if (static_cast<int64_t>(bytes->size()) > kMaxBrandAssetBytes) {
+    return base::Errorf("el logo elegido pesa más de 10 MB: %s", picked.c_str());
+  }
+  const std::string name = base::BaseName(picked);
+  const size_t dot = name.rfind('.');
+  const std::string ext = dot == std::string::npos || dot == 0 ? "" : base::ToLowerAscii(name.substr(dot));
+  RETURN_IF_ERROR(base::MkdirAll(folder, 0755));
+  const std::string path =
+      base::JoinPath(folder, fmt::format("logo-{:016x}{}", std::hash<std::string>{}(bytes.value()), ext));
+  if (base::FileSize(path) == static_cast<int64_t>(bytes->size())) return path;  // picked before
+  RETURN_IF_ERROR(base::WriteFileAtomic(path, bytes.value(), 0644));
+  return path;
 }
 
 config::BrandKit App::GetBrandKit() {
@@ -119,6 +146,11 @@ base::Result<std::string> App::SelectBrandFile(const std::string& kind) {
   auto chosen = shell_->OpenFileDialog(*ctx, dialog.title, dialog.filter);
   if (!chosen.ok()) return chosen.error();
   const std::string path = base::TrimSpace(chosen.value());
+  if (path.empty()) return path;
+  // The logo is shown in the page, which sees only the studio's folders.
+  if (!brandFileIsClip(kind)) {
+    return copyPickedLogoTo(path, config::BrandAssetsDir());
+  }
   paths_.rememberPicked(path);  // the user's choice allows the studio to read it
   return path;
 }

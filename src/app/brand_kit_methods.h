@@ -25,6 +25,7 @@ struct BrandFileDialog {
 };
 
 // "intro" and "outro" (exactly) choose a video; every other kind a logo image.
+bool brandFileIsClip(const std::string& kind);
 BrandFileDialog brandFileDialog(const std::string& kind);
 
 // ".jpg", ".webp" or ".png" for an answer's Content-Type (letter case ignored).
@@ -37,5 +38,13 @@ base::Result<std::string> downloadBrandAssetTo(const base::Context& ctx, const s
                                                const std::string& folder);
 // The same into the user's brand assets folder.
 base::Result<std::string> downloadBrandAsset(const base::Context& ctx, const std::string& url);
+
+// Copies a logo the user picked into `folder` (created when missing) as
+// "logo-" + 16 hex digits of its content + its extension in lower case, and
+// answers the copy's path. The page previews it there (the media address
+// serves that folder) and the kit keeps it when the original moves; the same
+// picture picked twice is one file, and a new one never replaces the logo of
+// the saved kit. Larger than kMaxBrandAssetBytes, or unreadable: an error.
+base::Result<std::string> copyPickedLogoTo(const std::string& picked, const std::string& folder);
 
 }  // namespace korvel::app

@@ -4,6 +4,7 @@
 // forgets the held cancel only when it is still its own, so the end of a
 // cancelled job never drops the cancel of the job that replaced it.
 #include "app/app.h"
+#include "app/dub_folders.h"
 #include "dubbing/service.h"
 
 namespace korvel::app {
@@ -48,10 +49,10 @@ base::Error App::SaveProjectDub(const dubbing::DubProject& project) {
   return dubbing->SaveDub(inside);
 }
 
+// A dub's folder goes to the Trash like a project (trash_ops.cpp).
 base::Error App::DeleteProjectDub(const std::string& projectDir, const std::string& code) {
-  if (!dubbing) return base::Error(kDubbingUnavailable);
   TRY(std::string dir, paths_.projectFolder(projectDir));
-  return dubbing->DeleteDub(dir, code);
+  return removeToTrash(dubLangDir(dir, code));
 }
 
 base::Result<dubbing::DubProject> App::TranslateProjectDub(const dubbing::TranslateRequest& req) {

@@ -34,7 +34,17 @@ struct GtkShell::Impl {
   // Floating-bar mode (the window kept above the others): undecorated, off the
   // taskbar and pager, docked at the top edge in a strip it reserves.
   bool floating = false;
+  // The height of the top strip the bar reserves, and of the one it gave back
+  // last (counted as free while the window manager catches up).
+  int reserved_strip = 0, released_strip = 0;
   guint redock_source = 0;
+  // Leaving the bar: the size last asked for and whether a centre was asked
+  // since, held against a window manager that re-decorates the window a
+  // moment later and answers with an older size.
+  int asked_w = 0, asked_h = 0;
+  bool asked_centre = false;
+  guint settle_source = 0;
+  int settle_ticks = 0;
   // Sliding the bar along its strip: the pointer's distance from the
   // window's left edge while the button is held (-1: not sliding).
   int slide_offset = -1;
@@ -77,6 +87,8 @@ struct GtkShell::Impl {
   void setFloatingBar(GtkWindow* w, bool on);
   void reserveStrip(GtkWindow* w, int x, int width, int height);
   void redockLater();
+  void centre(GtkWindow* w);
+  void settleAfterBar();
   void startSliding(GtkWindow* w);
 
   // Same, for operations on a window that may already be closed.
@@ -142,24 +154,29 @@ void setWindowIcon(GtkWindow* window) {
   g_list_free_full(icons, g_object_unref);
 }
 
-WindowSize workAreaOf(GtkWindow* window) {
+// The work area of the window's monitor; `releasedStrip` is the height of
+// the top strip the floating bar has just given back (see WithReleasedTopStrip).
+ScreenArea usableArea(GtkWindow* window, int releasedStrip) {
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
   GdkMonitor* monitor = gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window)
                                    : gdk_display_get_primary_monitor(display);
   if (!monitor) monitor = gdk_display_get_monitor(display, 0);
   if (!monitor) return {};
-  GdkRectangle area{};
+  GdkRectangle area{}, whole{};
   gdk_monitor_get_workarea(monitor, &area);  // application pixels: the scale is already applied
-  return {area.width, area.height};
+  gdk_monitor_get_geometry(monitor, &whole);
+  return WithReleasedTopStrip({area.x, area.y, area.width, area.height}, {whole.x, whole.y, whole.width, whole.height},
+                              releasedStrip);
 }
 
-WindowSize fitted(GtkWindow* window, int width, int height) {
-  return FitToWorkArea({width, height}, workAreaOf(window));
+WindowSize fitted(GtkWindow* window, int width, int height, int releasedStrip = 0) {
+  ScreenArea area = usableArea(window, releasedStrip);
+  return FitToWorkArea({width, height}, {area.width, area.height});
 }
 
-void setMinSize(GtkWindow* window, int width, int height) {
-  WindowSize min = fitted(window, width, height);
+void setMinSize(GtkWindow* window, int width, int height, int releasedStrip = 0) {
+  WindowSize min = fitted(window, width, height, releasedStrip);
   GdkGeometry geom{};
   geom.min_width = min.width;
   geom.min_height = min.height;
@@ -241,6 +258,10 @@ void GtkShell::Impl::setFloatingBar(GtkWindow* w, bool on) {
   if (!on) {
     if (redock_source) g_source_remove(redock_source);
     redock_source = 0;
+    released_strip = reserved_strip;
+    reserved_strip = 0;
+    asked_centre = false;
+    settleAfterBar();
     if (gdk_window) {
       gdk_property_delete(gdk_window, gdk_atom_intern_static_string("_NET_WM_STRUT_PARTIAL"));
       gdk_property_delete(gdk_window, gdk_atom_intern_static_string("_NET_WM_STRUT"));
@@ -259,9 +280,45 @@ void GtkShell::Impl::setFloatingBar(GtkWindow* w, bool on) {
   reserveStrip(w, x, width, height);
 }
 
+void GtkShell::Impl::centre(GtkWindow* w) {
+  ScreenArea area = usableArea(w, released_strip);
+  if (area.width <= 0 || area.height <= 0) return;
+  int width = pending_w, height = pending_h;
+  if (width <= 0 || height <= 0) gtk_window_get_size(w, &width, &height);
+  gtk_window_move(w, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+}
+
+// For a few seconds after the bar, a window whose size is not the one asked
+// for is given it again (and centred again when that was asked).
+void GtkShell::Impl::settleAfterBar() {
+  if (settle_source) g_source_remove(settle_source);
+  settle_ticks = 0;
+  settle_source = g_timeout_add(
+      250,
+      +[](gpointer data) -> gboolean {
+        auto* impl = static_cast<Impl*>(data);
+        if (!impl->window || impl->floating || ++impl->settle_ticks > 12) {
+          impl->settle_source = 0;
+          return G_SOURCE_REMOVE;
+        }
+        int width = 0, height = 0;
+        gtk_window_get_size(impl->window, &width, &height);
+        if (impl->asked_w > 0 && (width != impl->asked_w || height != impl->asked_h)) {
+          impl->pending_w = impl->asked_w;
+          impl->pending_h = impl->asked_h;
+          gtk_window_resize(impl->window, impl->asked_w, impl->asked_h);
+          if (impl->asked_centre) impl->centre(impl->window);
+        }
+        return G_SOURCE_CONTINUE;
+      },
+      this);
+}
+
 void GtkShell::Impl::reserveStrip(GtkWindow* w, int x, int width, int height) {
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
   if (!gdk_window || width <= 0 || height <= 0) return;
+  reserved_strip = height;
+  released_strip = 0;
   const int scale = gdk_window_get_scale_factor(gdk_window);  // the hints are in device pixels
   const gulong top = static_cast<gulong>(height * scale);
   const gulong start = static_cast<gulong>(std::max(0, x) * scale);
@@ -394,6 +451,8 @@ base::Error GtkShell::Run(const AppOptions& options) {
                      auto* impl = static_cast<Impl*>(data);
                      if (impl->redock_source) g_source_remove(impl->redock_source);
                      impl->redock_source = 0;
+                     if (impl->settle_source) g_source_remove(impl->settle_source);
+                     impl->settle_source = 0;
                      impl->window = nullptr;
                      impl->view = nullptr;
                      gtk_main_quit();
@@ -493,18 +552,19 @@ void GtkShell::WindowShow(const base::Context&) {
 }
 void GtkShell::WindowSetSize(const base::Context&, int width, int height) {
   impl_->onWindow([this, width, height](GtkWindow* w) {
-    WindowSize size = fitted(w, width, height);
-    impl_->pending_w = size.width;
-    impl_->pending_h = size.height;
+    WindowSize size = fitted(w, width, height, impl_->released_strip);
+    impl_->pending_w = impl_->asked_w = size.width;
+    impl_->pending_h = impl_->asked_h = size.height;
     gtk_window_resize(w, size.width, size.height);
   });
 }
 void GtkShell::WindowSetMinSize(const base::Context&, int width, int height) {
-  impl_->onWindow([width, height](GtkWindow* w) { setMinSize(w, width, height); });
+  impl_->onWindow([this, width, height](GtkWindow* w) { setMinSize(w, width, height, impl_->released_strip); });
 }
 void GtkShell::WindowSetPosition(const base::Context&, int x, int y) {
   impl_->onWindow([this, x, y](GtkWindow* w) {
     impl_->pending_x = x;
+    impl_->asked_centre = false;
     gtk_window_move(w, x, impl_->floating ? 0 : y);
   });
 }
@@ -515,17 +575,8 @@ void GtkShell::WindowSetAlwaysOnTop(const base::Context&, bool on) {
 }
 void GtkShell::WindowCenter(const base::Context&) {
   impl_->onWindow([this](GtkWindow* w) {
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w));
-    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
-    GdkMonitor* monitor = gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window)
-                                     : gdk_display_get_primary_monitor(display);
-    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-    if (!monitor) return;
-    GdkRectangle area{};
-    gdk_monitor_get_workarea(monitor, &area);
-    int width = impl_->pending_w, height = impl_->pending_h;
-    if (width <= 0 || height <= 0) gtk_window_get_size(w, &width, &height);
-    gtk_window_move(w, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+    impl_->asked_centre = true;
+    impl_->centre(w);
   });
 }
 void GtkShell::WindowStartMove(const base::Context&) {

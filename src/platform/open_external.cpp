@@ -1,18 +1,52 @@
 #include "platform/open_external.h"
 
+#include <memory>
+#include <thread>
+
 #include "base/process.h"
 #include "base/text.h"
 
 namespace korvel::platform {
+namespace {
 
-base::Error OpenExternal(const std::string& target) {
+// What an opener's exit status means to the user ("xdg-open" documents 1 to 4).
+const char* openerFailure(const base::Error& exit) {
+  if (base::EndsWith(exit.text(), "status 3")) return "no hay ningún programa del sistema configurado para abrirlo";
+  if (base::EndsWith(exit.text(), "status 2")) return "el sistema no lo encuentra";
+  return "el programa del sistema no pudo abrirlo";
+}
+
+}  // namespace
+
+base::Error OpenWithOpener(const std::string& opener, const std::string& target, std::chrono::milliseconds grace) {
   // An absolute path or a web address: anything else could reach the opener
   // as an option ("--help") or as a scheme it hands to another program.
   const bool web = base::StartsWith(target, "https://") || base::StartsWith(target, "http://");
   if (!web && (target.empty() || target.front() != '/')) {
     return base::Error("solo se pueden abrir rutas absolutas o direcciones web");
   }
-  return base::StartDetached(kDesktopOpener, {target});
+  base::ProcessOptions opts;
+  opts.capture_output = false;
+  opts.kill_group_on_exit = false;  // the program it starts lives on
+  auto started = base::Process::Start(base::Context::Background(), opener, {target}, opts);
+  if (!started.ok()) return base::Errorf("no se pudo abrir %s: %w", target.c_str(), started.error());
+  std::shared_ptr<base::Process> proc(std::move(started.value()));
+  // An opener that finds no program gives up at once; one still running after
+  // the grace time is running the program (some openers wait for it), and is
+  // reaped in the background without being killed.
+  const auto until = std::chrono::steady_clock::now() + grace;
+  while (!proc->Exited() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (proc->Exited()) {
+    base::Error exit = proc->Wait();
+    if (!exit) return {};
+    return base::Errorf("no se pudo abrir %s: %s (%s: %w)", target.c_str(), openerFailure(exit), opener.c_str(), exit);
+  }
+  std::thread([proc] { (void)proc->Wait(); }).detach();
+  return {};
 }
+
+base::Error OpenExternal(const std::string& target) { return OpenWithOpener(kDesktopOpener, target, kOpenerGrace); }
 
 }  // namespace korvel::platform

@@ -10,6 +10,7 @@ add_library(korvel_platform_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/headless_shell.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gtk_shell.cpp
   ${CMAKE_CURRENT_LIST_DIR}/open_external.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/trash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/single_instance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_fit.cpp)
 target_include_directories(korvel_platform_shell PUBLIC ${CMAKE_SOURCE_DIR}/src)

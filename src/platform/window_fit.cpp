@@ -12,4 +12,11 @@ WindowSize FitToWorkArea(WindowSize wanted, WindowSize workArea) {
   return {fit(wanted.width, workArea.width), fit(wanted.height, workArea.height)};
 }
 
+ScreenArea WithReleasedTopStrip(ScreenArea work, ScreenArea monitor, int releasedStrip) {
+  if (releasedStrip <= 0 || work.y - monitor.y < releasedStrip) return work;
+  work.y -= releasedStrip;
+  work.height += releasedStrip;
+  return work;
+}
+
 }  // namespace korvel::platform

@@ -18,4 +18,18 @@ inline constexpr int kDecorationAllowance = 32;
 // (never below 1 × 1). A work area of 0 × 0 (unknown) leaves `wanted` alone.
 WindowSize FitToWorkArea(WindowSize wanted, WindowSize workArea);
 
+// A rectangle on the screen, in application pixels.
+struct ScreenArea {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const ScreenArea&) const = default;
+};
+
+// The work area for a window coming back from the floating bar. The bar
+// reserves a strip `releasedStrip` high at the top of the monitor; once it is
+// given back, a window manager takes a moment to widen the work area again,
+// and a window sized and centred in the old one comes back shrunk and low.
+// While the work area still starts at least that far down, the strip counts
+// as free. 0 (nothing given back) leaves `work` alone.
+ScreenArea WithReleasedTopStrip(ScreenArea work, ScreenArea monitor, int releasedStrip);
+
 }  // namespace korvel::platform

@@ -3,8 +3,14 @@
 // a reload shows the same kit, file choices and "✕", and the render panel's
 // brand box and summary and the guide's accent colour follow the saved kit.
 import assert from 'node:assert/strict';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
+import { join } from 'node:path';
 import { startStudio } from './harness.mjs';
+
+// A 2×2 PNG picture.
+const PNG_2X2 =
+  'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEElEQVR4nGP4z8AARAwQCgAf7gP9i18U1AAAAABJRU5ErkJggg==';
 
 const NEEDED = ['GetBrandKit', 'SaveBrandKit', 'SyncBrandKitFromCloud', 'SelectBrandFile'];
 
@@ -95,9 +101,24 @@ test('logo and clip choices fill their fields, a cancelled dialog keeps them, "�
   if (skipWhenMissing(t)) return;
   const { page } = studio;
   await studio.openPanel('brandkit');
-  await studio.call('E2EQueueDialogAnswer', '/srv/marca/logo.png');
+  // A logo picked by the user is copied where the page can show it.
+  const picked = join(studio.info.home, 'fixtures', 'Mi Logo.PNG');
+  writeFileSync(picked, Buffer.from(PNG_2X2, 'base64'));
+  await studio.call('E2EQueueDialogAnswer', picked);
   await page.click('#brandkit-body [data-brand-file="logo"]');
-  await page.waitForFunction(() => document.getElementById('brand-logo').value === '/srv/marca/logo.png');
+  await page.waitForFunction(() => /\/logo-[0-9a-f]{16}\.png$/.test(document.getElementById('brand-logo').value));
+  const copy = await page.inputValue('#brand-logo');
+  assert.ok(copy.startsWith(join(studio.info.home, '.config')), copy);
+  assert.deepEqual(readFileSync(copy), readFileSync(picked));
+  await page.waitForFunction(() => {
+    const logo = document.getElementById('brand-preview-logo');
+    return !logo.hidden && logo.complete && logo.naturalWidth === 2;
+  });
+  // A file that cannot be read is an error, and the field keeps its logo.
+  await studio.call('E2EQueueDialogAnswer', '/srv/marca/no-existe.png');
+  await page.click('#brandkit-body [data-brand-file="logo"]');
+  await studio.toast('error', 'no se pudo leer el logo elegido');
+  assert.equal(await page.inputValue('#brand-logo'), copy);
   await studio.call('E2EQueueDialogAnswer', '/srv/marca/intro.mp4');
   await page.click('#brandkit-body [data-brand-file="intro"]');
   await page.waitForFunction(() => document.getElementById('brand-intro-video').value === '/srv/marca/intro.mp4');
@@ -107,6 +128,7 @@ test('logo and clip choices fill their fields, a cancelled dialog keeps them, "�
   assert.equal(await page.inputValue('#brand-intro-video'), '/srv/marca/intro.mp4');
   const log = (await studio.call('E2EWindowLog')).filter((e) => e.startsWith('OpenFileDialog'));
   assert.deepEqual(log, [
+    'OpenFileDialog Seleccionar logo de marca | Imágenes (*.png, *.jpg, *.jpeg, *.webp) | *.png;*.jpg;*.jpeg;*.webp',
     'OpenFileDialog Seleccionar logo de marca | Imágenes (*.png, *.jpg, *.jpeg, *.webp) | *.png;*.jpg;*.jpeg;*.webp',
     'OpenFileDialog Seleccionar video de INTRO | Videos (*.mp4, *.mov, *.mkv) | *.mp4;*.mov;*.mkv',
     'OpenFileDialog Seleccionar video de INTRO | Videos (*.mp4, *.mov, *.mkv) | *.mp4;*.mov;*.mkv',

@@ -300,8 +300,46 @@ test('one language by hand: translate, voice one step, render, publish and delet
   assert.equal(metadata.mode, 'library');
 
   await page().click('#dub-delete');
-  await studio.toast('success', 'Versión doblada en Alemán eliminada.');
+  await page().waitForSelector('#confirm:not([hidden])');
+  assert.equal(await page().textContent('#confirm-title'), '¿Eliminar este idioma?');
+  assert.equal(await page().textContent('#confirm-text'), 'Se moverá a la Papelera la versión doblada en 🇩🇪 Alemán. Podrás deshacerlo.');
+  assert.match(
+    await page().textContent('#confirm-detail'),
+    /^Incluye: guion traducido \(2 segmentos\), (1 voz|2 voces), video doblado y subtítulos\.$/,
+  );
+  await page().click('#confirm-ok');
+  await studio.toast('success', 'Versión doblada en Alemán eliminada. Está en la Papelera.');
   assert.equal(await page().isVisible('#dub-workspace'), false);
   assert.equal(await page().locator('#dub-versions .dub-version[data-code="de"]').count(), 0);
   assert.deepEqual((await studio.call('ListProjectDubs', project.project_dir)).map((d) => d.language), ['en', 'fr']);
+
+  // "Deshacer" takes the language back out of the Trash, video and all.
+  await page().click('#toasts .toast-action:has-text("Deshacer")');
+  await studio.toast('success', 'Restaurado desde la Papelera.');
+  await page().waitForSelector('#dub-versions .dub-version[data-code="de"]');
+  assert.deepEqual((await studio.call('ListProjectDubs', project.project_dir)).map((d) => d.language), ['de', 'en', 'fr']);
+  const back = await studio.call('LoadProjectDub', project.project_dir, 'de');
+  assert.equal(back.title, 'Wie man das Menü öffnet');
+  assert.match(back.output_video_path, /tutorial_dub_de\.mp4$/);
+});
+
+test('the status belongs to its project: another project shows its own, coming back shows it again', async (t) => {
+  if (!needs(t, 'TranslateProjectDub', 'RenderDubVideo')) return;
+  await studio.openPanel('dubbing');
+  const before = await page().textContent('#dub-status');
+  assert.match(before, /^Video doblado \(Alemán\) listo: /);
+  await studio.importFixtureVideo();
+  const [other] = await studio.call('ListProjects');
+  assert.notEqual(other.project_dir, project.project_dir);
+
+  await studio.openPanel('dubbing');
+  await page().waitForFunction((dir) => document.getElementById('dub-project').value === dir, other.project_dir);
+  assert.equal(await page().textContent('#dub-status'), '');
+  assert.equal(await page().isVisible('#dub-workspace'), false);
+  await page().selectOption('#dub-project', project.project_dir);
+  await page().waitForSelector('#dub-workspace:not([hidden])');
+  assert.equal(await page().textContent('#dub-status'), before);
+  await page().selectOption('#dub-project', other.project_dir);
+  await page().waitForSelector('#dub-workspace', { state: 'hidden' });
+  assert.equal(await page().textContent('#dub-status'), '');
 });

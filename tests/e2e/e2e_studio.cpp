@@ -2,7 +2,8 @@
 // behind the bridge, in a fresh home folder, with the development cloud behind
 // the cloud client and the test shell around it. It prints one line
 // "E2E {json}" (the cloud's address, the home folder, a ready video for the
-// file dialog) and then the shell's launch line, and runs until SIGTERM.
+// file dialog, the log of a stand-in desktop opener that always gives up) and
+// then the shell's launch line, and runs until SIGTERM.
 //
 // Beside the application's methods the bridge offers a few test controls,
 // all named "E2E...": queue a file dialog answer, read the window log, count
@@ -14,6 +15,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
@@ -124,6 +126,8 @@ int run(int argc, char** argv) {
   korvel::testing::TempDir home;
   ::setenv("HOME", home.path().c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", base::JoinPath(home.path(), ".config").c_str(), 1);
+  // The user's Trash is the test home's own.
+  ::setenv("XDG_DATA_HOME", base::JoinPath(home.path(), ".local", "share").c_str(), 1);
   ::unsetenv("WAYLAND_DISPLAY");
   std::unique_ptr<korvel::testing::XvfbServer> xvfb;
   if (withDisplay) {
@@ -149,6 +153,16 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "e2e: %s\n", err.text().c_str());
     return 1;
   }
+  // The desktop's opener, as on a desktop with no program for the target:
+  // it notes what it was given and gives up (as xdg-open does, status 3).
+  const std::string bin = base::JoinPath(fixtures, "bin");
+  const std::string opened = base::JoinPath(fixtures, "opened.log");
+  korvel::testing::WriteFile(base::JoinPath(bin, "xdg-open"),
+                             "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened +
+                                 "'\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+  ::chmod(base::JoinPath(bin, "xdg-open").c_str(), 0755);
+  const char* path = std::getenv("PATH");
+  ::setenv("PATH", (bin + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
   std::string video = base::JoinPath(fixtures, "clip de prueba.mp4");
   korvel::testing::MakeTestVideo(video, 3.0, 320, 180, true);
 
@@ -163,6 +177,7 @@ int run(int argc, char** argv) {
   info["cloud"] = cloud.url();
   info["home"] = home.path();
   info["video"] = video;
+  info["opened"] = opened;
   info["display"] = xvfb ? xvfb->display() : "";
   std::printf("E2E %s\n", base::DumpJsonCompact(info).c_str());
   std::fflush(stdout);

@@ -1,6 +1,8 @@
 // Importing a video, the project cards, selection and the project listing.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { startStudio } from './harness.mjs';
 
 let studio;
@@ -134,10 +136,68 @@ test('two quick refreshes of the project list make one ListProjects call', async
   }
 });
 
+test('opening the folder or the video reports an opener that gives up', async () => {
+  const { page } = studio;
+  await studio.openPanel('record');
+  const [project] = await studio.call('ListProjects');
+  await page.click('#btn-open-folder');
+  const text = await studio.toast('error', 'no se pudo abrir');
+  assert.equal(
+    text,
+    `no se pudo abrir ${project.project_dir}: no hay ningún programa del sistema configurado para abrirlo (xdg-open: exit status 3)`,
+  );
+  await page.click('#btn-play-raw');
+  await studio.toast('error', `no se pudo abrir ${project.raw_video_path}:`);
+  assert.deepEqual(readFileSync(studio.info.opened, 'utf8').trim().split('\n').slice(-2), [
+    project.project_dir,
+    project.raw_video_path,
+  ]);
+  // A path the studio refuses is an error too (the same toast shows it).
+  await assert.rejects(studio.call('OpenFolder', '/etc'), /ruta fuera de la carpeta de proyectos de KORVEL Studio/);
+});
+
+test('deleting a project asks first, goes to the Trash, and "Deshacer" brings it back', async () => {
+  const { page } = studio;
+  await studio.openPanel('record');
+  const [project] = await studio.call('ListProjects');
+  const trashed = join(studio.info.home, '.local', 'share', 'Trash', 'files', project.name);
+
+  // The question names what goes; cancelling keeps it.
+  await page.click('#record-projects .project-card .project-delete');
+  await page.waitForSelector('#confirm:not([hidden])');
+  assert.equal(await page.textContent('#confirm-title'), '¿Eliminar esta grabación?');
+  assert.equal(
+    await page.textContent('#confirm-text'),
+    `Se moverá a la Papelera el proyecto «${project.title}» (carpeta ${project.name}). Podrás deshacerlo.`,
+  );
+  assert.match(await page.textContent('#confirm-detail'), /^Incluye: video original \(\d+\.\d MB\), guion\.$/);
+  assert.equal(await page.textContent('#confirm-ok'), 'Mover a la Papelera');
+  await page.click('#confirm-cancel');
+  assert.equal(await page.isVisible('#confirm'), false);
+  assert.equal(existsSync(project.project_dir), true);
+  assert.equal(await page.locator('#record-projects .project-card').count(), 1);
+
+  await page.click('#record-projects .project-card .project-delete');
+  await page.click('#confirm-ok');
+  await studio.toast('success', 'Grabación eliminada. Está en la Papelera.');
+  await page.waitForFunction(() => !document.querySelector('#record-projects .project-card'));
+  assert.equal(existsSync(project.project_dir), false);
+  assert.equal(existsSync(join(trashed, 'raw_capture.mp4')), true);
+
+  await page.click('#toasts .toast-action:has-text("Deshacer")');
+  await studio.toast('success', 'Restaurado desde la Papelera.');
+  await page.waitForSelector('#record-projects .project-card');
+  assert.equal(existsSync(join(project.project_dir, 'raw_capture.mp4')), true);
+  assert.equal(existsSync(trashed), false);
+  assert.deepEqual((await studio.call('ListProjects')).map((p) => p.project_dir), [project.project_dir]);
+});
+
 test('deleting the selected project clears the selection', async () => {
   const { page } = studio;
   await studio.openPanel('record');
+  await page.click('#record-projects .project-card');
   await page.click('#record-projects .project-card .project-delete');
+  await page.click('#confirm-ok');
   await studio.toast('success', 'Grabación eliminada.');
   await page.waitForFunction(() => !document.querySelector('#record-projects .project-card'));
   assert.equal(await page.isVisible('#record-result'), false);
@@ -151,6 +211,9 @@ test('discarding from the script panel deletes the project and starts over in th
   await studio.openPanel('script');
   assert.match(await page.getAttribute('#script-preview', 'src'), /^\/local-media\?path=/);
   await page.click('#btn-script-discard');
+  await page.waitForSelector('#confirm:not([hidden])');
+  assert.equal(await page.textContent('#confirm-title'), '¿Descartar esta grabación?');
+  await page.click('#confirm-ok');
   await studio.toast('success', 'Grabación descartada. Ya puedes fabricar el video nuevamente.');
   await page.waitForSelector('#panel-record:not([hidden])');
   assert.equal(await page.isVisible('#record-result'), false);

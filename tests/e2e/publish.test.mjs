@@ -209,10 +209,25 @@ test('publishing to "schedule" shows the date field and sends the date with the 
   assert.match(req.video_path, /tutorial_final\.mp4$/);
 
   await studio.toast('success', 'Video enviado');
-  const shown = await page.textContent('#publish-output');
-  const answer = JSON.parse(shown);
-  assert.equal(shown, JSON.stringify(answer, null, 2));
-  assert.equal(answer.status, 'scheduled');
+  // The answer shows as a card: its state, the public address and the dates.
+  const card = page.locator('#publish-output .publish-result');
+  await card.waitFor();
+  assert.equal(await card.getAttribute('data-status'), 'scheduled');
+  assert.equal(await card.locator('.publish-status').textContent(), 'Programado');
+  assert.equal(await card.locator('.publish-title').textContent(), 'Tutorial de prueba');
+  const answer = { asset_id: Number(await card.getAttribute('data-asset-id')) };
+  assert.ok(answer.asset_id > 0);
+  assert.equal(await card.locator('.publish-link').textContent(), `${studio.info.cloud}/dev/uploads/${answer.asset_id}`);
+  assert.match(
+    await card.locator('.publish-date').textContent(),
+    /^Enviado el \d\d\/\d\d\/\d{4} \d\d:\d\d · programado para el 01\/03\/2027 10:30$/,
+  );
+  assert.match(await card.locator('.publish-ids').textContent(), /^Recurso #\d+ · Publicación social #\d+$/);
+  assert.equal(await page.locator('#publish-output').evaluate((el) => el.textContent.includes('{')), false);
+  // Its address opens in the user's browser.
+  const opened = nextCall('OpenExternalURL');
+  await card.locator('.publish-link').click();
+  assert.deepEqual(await opened, [`${studio.info.cloud}/dev/uploads/${answer.asset_id}`]);
   // What reached the cloud.
   const metadata = await fetch(`${studio.info.cloud}/dev/uploads/${answer.asset_id}/metadata`).then((r) => r.json());
   assert.equal(metadata.scheduled_at, '2027-03-01T10:30');

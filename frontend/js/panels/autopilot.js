@@ -4,7 +4,7 @@
 // during a run arrive as events and are answered in the intervention dialog
 // (feedback.js).
 import { call } from '../bridge.js';
-import { reportError, showLoading, toast, withOverlay } from '../feedback.js';
+import { openWithDesktop, reportError, showLoading, toast, withOverlay } from '../feedback.js';
 import { refreshUi } from '../nav.js';
 import { announceScript, listProjects, onProjectSelected, setFinalPreview, setRawPreviews } from '../projects.js';
 import { state } from '../state.js';
@@ -236,15 +236,6 @@ async function showResult(r) {
   );
 }
 
-async function openWith(method, path) {
-  if (!path) return;
-  try {
-    await call(method, path);
-  } catch (err) {
-    reportError(err);
-  }
-}
-
 export function initAutopilot() {
   $('autopilot-body').innerHTML = FORM;
   $('autopilot-result').innerHTML = RESULT;
@@ -270,8 +261,8 @@ export function initAutopilot() {
   }
   $('btn-autopilot-start').addEventListener('click', start);
   $('btn-autopilot-discard').addEventListener('click', discardProject);
-  $('btn-autopilot-play').addEventListener('click', () => openWith('PlayVideo', state.rawVideoPath));
-  $('btn-autopilot-folder').addEventListener('click', () => openWith('OpenFolder', state.projectDir));
+  $('btn-autopilot-play').addEventListener('click', () => openWithDesktop('PlayVideo', state.rawVideoPath));
+  $('btn-autopilot-folder').addEventListener('click', () => openWithDesktop('OpenFolder', state.projectDir));
 
   // A project made by the Autopilot shows its run card ("Guardado" steps when
   // it has a script).

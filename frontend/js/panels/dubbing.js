@@ -3,7 +3,7 @@
 // the dubbed videos, one language at a time or as a batch. The dub being
 // edited lives in state.activeDub and is changed in place by its fields.
 import { call } from '../bridge.js';
-import { reportError, showLoading, toast, withOverlay } from '../feedback.js';
+import { openWithDesktop, reportError, showLoading, toast, withOverlay } from '../feedback.js';
 import { refreshUi, registerPanel, setBanner } from '../nav.js';
 import { importVideoFile, listProjects, onProjectsListed, selectProject } from '../projects.js';
 import { state } from '../state.js';
@@ -30,6 +30,7 @@ import {
 } from './dubbing/logic.js';
 import { DUBBING_MARKUP } from './dubbing/markup.js';
 import { pickProject, projectEntry, projectSubPath } from './project_selector.js';
+import { deleteWithUndo } from '../trash.js';
 
 // The project the selector shows and the studio selection it last followed.
 let shownDir = '';
@@ -40,8 +41,19 @@ const lang = (code) => languageInfo(code, state.dubLanguages);
 const flagName = (code) => `${lang(code).flag} ${lang(code).name}`;
 const seconds = (v) => `${(Number(v) || 0).toFixed(2)}s`;
 
-function status(text) {
-  $('dub-status').textContent = text;
+// The status area belongs to a project: each project keeps its last status,
+// shown again when it is chosen, so a finished batch never shows under another.
+const statusByDir = new Map();
+function status(text, dir = shownDir) {
+  statusByDir.set(dir, text);
+  if (dir === shownDir) $('dub-status').textContent = text;
+}
+function showStatusOf(dir) {
+  $('dub-status').textContent = statusByDir.get(dir) || '';
+}
+// A failed call: an error toast, and its text as the project's status.
+function fail(err, dir = shownDir) {
+  status(reportError(err), dir);
 }
 
 // ---- Languages ----
@@ -156,6 +168,7 @@ function setBannerFor() {
 // Shows the project's dubs and opens one.
 async function openProject() {
   setBannerFor();
+  showStatusOf(shownDir);
   if (!shownDir) {
     state.dubVersions = [];
     setActiveDub(null);
@@ -199,14 +212,14 @@ async function openDub(code) {
   try {
     dub = await call('LoadProjectDub', shownDir, code);
   } catch (err) {
-    reportError(err, 'dub-status');
+    fail(err);
     return;
   }
   if (dub) setActiveDub(dub);
 }
 
 async function importVideo() {
-  const project = await importVideoFile('dub-status');
+  const project = await importVideoFile();
   if (!project) return;
   await selectProject(project, { quiet: true });
   await listProjects();
@@ -417,7 +430,7 @@ async function saveDub(quiet) {
   try {
     await call('SaveProjectDub', collectDub());
   } catch (err) {
-    reportError(err, 'dub-status');
+    fail(err);
     return false;
   }
   if (!quiet) toast('Cambios del doblaje guardados.', 'success', 3000);
@@ -461,7 +474,7 @@ async function translateSelection() {
       }
     });
   } catch (err) {
-    reportError(err, 'dub-status');
+    fail(err);
     await refreshAfterJob();
     return;
   }
@@ -507,7 +520,7 @@ async function fullDubbing() {
       }
     });
   } catch (err) {
-    reportError(err, 'dub-status');
+    fail(err, dir);
     await refreshAfterJob();
     return;
   }
@@ -515,7 +528,7 @@ async function fullDubbing() {
     const text = `No se pudo traducir automáticamente a ${lang(stopped.code).name} (sin conexión al traductor). Revisa el guion antes de generar voces.`;
     setActiveDub(stopped.dub);
     await refreshAfterJob();
-    status(text);
+    status(text, dir);
     toast(text, 'warning', 7000);
     return;
   }
@@ -523,7 +536,7 @@ async function fullDubbing() {
   await refreshAfterJob();
   await openDub(done[done.length - 1].code);
   const lines = done.map(({ code, result }) => `• ${flagName(code)} (${seconds(result.total_duration_sec)})`);
-  status(`Doblaje completo finalizado:\n${lines.join('\n')}`);
+  status(`Doblaje completo finalizado:\n${lines.join('\n')}`, dir);
   toast(`¡Doblaje completo listo para ${done.length} idioma(s)!`, 'success', 6500);
 }
 
@@ -551,7 +564,7 @@ async function voiceDub(ids) {
       }),
     );
   } catch (err) {
-    reportError(err, 'dub-status');
+    fail(err);
     await listDubs();
     return;
   }
@@ -572,7 +585,7 @@ async function renderActive() {
   try {
     result = await withOverlay(() => call('RenderDubVideo', renderRequest(dub.project_dir, code)));
   } catch (err) {
-    reportError(err, 'dub-status');
+    fail(err);
     return;
   }
   if (!result) return;
@@ -615,7 +628,7 @@ async function publishActive() {
       }),
     );
   } catch (err) {
-    reportError(err, 'dub-status');
+    fail(err);
     return;
   }
   toast(`Versión doblada en ${name} subida a KORVEL Cloud.`, 'success');
@@ -625,25 +638,31 @@ async function deleteActive() {
   const dub = state.activeDub;
   if (!dub) return;
   const code = dub.target_language;
-  try {
-    await call('DeleteProjectDub', dub.project_dir, code);
-  } catch (err) {
-    reportError(err, 'dub-status');
-    return;
-  }
-  setActiveDub(null);
-  await listDubs();
-  await listProjects();
-  toast(`Versión doblada en ${lang(code).name} eliminada.`, 'success', 3500);
-}
-
-async function open(method, path) {
-  if (!path) return;
-  try {
-    await call(method, path);
-  } catch (err) {
-    reportError(err);
-  }
+  const dir = dub.project_dir;
+  const voiced = (dub.segments || []).filter((seg) => !!seg.audio_path).length;
+  const holds = [`guion traducido (${(dub.segments || []).length} segmentos)`];
+  if (voiced) holds.push(voiced === 1 ? '1 voz' : `${voiced} voces`);
+  if (dub.output_video_path) holds.push('video doblado y subtítulos');
+  const afterList = async () => {
+    await listDubs();
+    await listProjects();
+  };
+  await deleteWithUndo({
+    path: projectSubPath(dir, 'dubs', code),
+    title: '¿Eliminar este idioma?',
+    name: `la versión doblada en ${flagName(code)}`,
+    contents: `Incluye: ${holds.join(', ')}.`,
+    remove: () => call('DeleteProjectDub', dir, code),
+    afterRemove: async () => {
+      setActiveDub(null);
+      await afterList();
+    },
+    doneText: `Versión doblada en ${lang(code).name} eliminada.`,
+    onRestored: async () => {
+      await afterList();
+      if (dir === shownDir) await openDub(code);
+    },
+  });
 }
 
 export function initDubbing() {
@@ -671,11 +690,11 @@ export function initDubbing() {
   $('dub-voice-all').addEventListener('click', () => voiceDub());
   $('dub-render').addEventListener('click', renderActive);
   $('dub-publish').addEventListener('click', publishActive);
-  $('dub-play').addEventListener('click', () => open('PlayVideo', state.activeDub?.output_video_path));
-  $('dub-open-srt').addEventListener('click', () => open('OpenLocalFile', state.activeDub?.subtitles_srt_path));
+  $('dub-play').addEventListener('click', () => openWithDesktop('PlayVideo', state.activeDub?.output_video_path));
+  $('dub-open-srt').addEventListener('click', () => openWithDesktop('OpenLocalFile', state.activeDub?.subtitles_srt_path));
   $('dub-open-folder').addEventListener('click', () => {
     const dub = state.activeDub;
-    if (dub) open('OpenFolder', projectSubPath(dub.project_dir, 'dubs', dub.target_language));
+    if (dub) openWithDesktop('OpenFolder', projectSubPath(dub.project_dir, 'dubs', dub.target_language));
   });
   onProjectsListed(fillProjects);
   onAccount((me, voices) => {

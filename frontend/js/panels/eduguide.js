@@ -3,7 +3,7 @@
 // export the guide package. The guide being edited lives in state.eduGuide and
 // is changed in place by the editor's fields.
 import { call } from '../bridge.js';
-import { cancelJob, reportError, showLoading, toast, withOverlay } from '../feedback.js';
+import { cancelJob, openWithDesktop, reportError, showLoading, toast, withOverlay } from '../feedback.js';
 import { refreshUi, registerPanel, setBanner } from '../nav.js';
 import { importVideoFile, listProjects, onProjectsListed, selectProject } from '../projects.js';
 import { state } from '../state.js';
@@ -538,15 +538,6 @@ async function exportGuide() {
   await listProjects();
 }
 
-async function open(method, path) {
-  if (!path) return;
-  try {
-    await call(method, path);
-  } catch (err) {
-    reportError(err);
-  }
-}
-
 export function initEduGuide() {
   const body = $('eduguide-body');
   body.className = 'edu-root';
@@ -584,10 +575,10 @@ export function initEduGuide() {
   $('edu-reset').addEventListener('click', resetAttempt);
   $('edu-save').addEventListener('click', save);
   $('edu-export').addEventListener('click', exportGuide);
-  $('edu-open-pdf').addEventListener('click', () => open('OpenLocalFile', state.eduExportResult?.pdf_path));
-  $('edu-open-quiz').addEventListener('click', () => open('OpenLocalFile', state.eduExportResult?.quiz_html_path));
-  $('edu-open-guide').addEventListener('click', () => open('OpenLocalFile', state.eduExportResult?.guide_html_path));
-  $('edu-open-folder').addEventListener('click', () => open('OpenFolder', projectSubPath(guideDir, 'guide')));
+  $('edu-open-pdf').addEventListener('click', () => openWithDesktop('OpenLocalFile', state.eduExportResult?.pdf_path));
+  $('edu-open-quiz').addEventListener('click', () => openWithDesktop('OpenLocalFile', state.eduExportResult?.quiz_html_path));
+  $('edu-open-guide').addEventListener('click', () => openWithDesktop('OpenLocalFile', state.eduExportResult?.guide_html_path));
+  $('edu-open-folder').addEventListener('click', () => openWithDesktop('OpenFolder', projectSubPath(guideDir, 'guide')));
   onProjectsListed(fillProjects);
   registerPanel('eduguide', { afterList: reloadSelection });
 }

@@ -7,7 +7,7 @@ import { refreshUi, registerPanel } from '../nav.js';
 import { listProjects, onProjectSelected, onScriptLoaded, setFinalPreview } from '../projects.js';
 import { state } from '../state.js';
 import { onAccount } from '../status.js';
-import { $, esc, setText, splitTags } from '../util.js';
+import { $, esc, localStamp, setText, splitTags } from '../util.js';
 import { brandSummary, onBrandKitLoaded } from './brandkit.js';
 
 const MIX_SLIDERS = [
@@ -161,7 +161,7 @@ const MARKUP = `
       <button type="button" class="btn" data-goto="dubbing">🌍 Doblar este video a otros idiomas →</button>
       <button type="button" class="btn" data-goto="eduguide">📄 Crear Guía PDF + Quiz de este video →</button>
     </div>
-    <pre class="output" id="publish-output">Esperando publicación...</pre>
+    <div class="output" id="publish-output">Esperando publicación...</div>
   </div>`;
 
 const checked = (id) => !!$(id)?.checked;
@@ -332,16 +332,50 @@ async function publish() {
   }
   setText('publish-output', 'Subiendo video final a KORVEL Cloud...');
   showLoading('Subiendo a KORVEL Cloud...', 'Guardando video en tu tenant y preparando publicación');
+  const req = buildPublishRequest(video);
   let answer;
   try {
-    answer = await withOverlay(() => call('PublishToKorvel', buildPublishRequest(video)));
+    answer = await withOverlay(() => call('PublishToKorvel', req));
   } catch (err) {
     reportError(err, 'publish-output');
     return;
   }
   if (answer === undefined) return;
-  setText('publish-output', JSON.stringify(answer, null, 2));
+  showPublished(answer, req, new Date());
   toast('Video enviado correctamente a KORVEL Cloud.', 'success');
+}
+
+const PUBLISH_STATES = {
+  published: 'Publicado',
+  scheduled: 'Programado',
+  draft: 'Borrador creado',
+  queued: 'En cola',
+  processing: 'Procesando',
+};
+
+// The cloud's answer as a card: what became of the video, its public
+// address and when it was sent (or when it is scheduled).
+export function showPublished(answer, req, sentAt) {
+  const a = answer || {};
+  const box = $('publish-output');
+  const card = document.createElement('div');
+  card.className = 'publish-result';
+  card.dataset.status = a.status || '';
+  card.dataset.assetId = String(a.asset_id ?? '');
+  const label = PUBLISH_STATES[a.status] || a.status || 'Enviado';
+  const lines = [`<span class="pill ready publish-status">${esc(label)}</span>`, `<strong class="publish-title">${esc(req.title)}</strong>`];
+  const when = [`Enviado el ${localStamp(sentAt)}`];
+  if (a.status === 'scheduled' && req.scheduled_at) when.push(`programado para el ${localStamp(req.scheduled_at)}`);
+  card.innerHTML = `<div class="publish-result-head">${lines.join('')}</div>
+    ${a.public_url ? `<a class="publish-link" href="${esc(a.public_url)}">${esc(a.public_url)}</a>` : '<span class="muted">Sin dirección pública todavía.</span>'}
+    <span class="publish-date muted">${esc(when.join(' · '))}</span>
+    <span class="publish-ids muted">${esc(`Recurso #${a.asset_id ?? '—'}${a.social_post_id ? ` · Publicación social #${a.social_post_id}` : ''}`)}</span>`;
+  // The address opens in the user's browser, not inside the studio window.
+  card.querySelector('.publish-link')?.addEventListener('click', (e) => {
+    e.preventDefault();
+    call('OpenExternalURL', a.public_url).catch((err) => reportError(err));
+  });
+  box.replaceChildren(card);
 }
 
 function syncDateField() {

@@ -2,7 +2,7 @@
 // recording controls and timer, the result card, discarding, importing and
 // the saved projects grid.
 import { call, on } from '../bridge.js';
-import { reportError, showLoading, toast, withOverlay } from '../feedback.js';
+import { openWithDesktop, reportError, showLoading, toast, withOverlay } from '../feedback.js';
 import {
   enterFloating,
   initFloating,
@@ -11,7 +11,17 @@ import {
   setFloatingTime,
 } from '../floating.js';
 import { refreshUi, showPanel } from '../nav.js';
-import { announceScript, importVideoFile, listProjects, selectProject, setFinalPreview, setRawPreviews } from '../projects.js';
+import {
+  announceScript,
+  importVideoFile,
+  listProjects,
+  projectContents,
+  projectNamed,
+  selectProject,
+  setFinalPreview,
+  setRawPreviews,
+} from '../projects.js';
+import { deleteWithUndo } from '../trash.js';
 import { state, clearSelection } from '../state.js';
 import { onStatus } from '../status.js';
 import { $, clock, fixed, setText, sleep } from '../util.js';
@@ -322,33 +332,48 @@ function recoveryNotice(message) {
   listProjects();
 }
 
-// Deletes the selected project and starts over in the panel it came from.
+// Deletes the selected project (after the question, with undo) and starts
+// over in the panel it came from.
 export async function discardProject() {
   const dir = state.projectDir;
   const origin = state.sourceMode === 'autopilot' ? 'autopilot' : 'record';
-  setRawPreviews('');
-  setFinalPreview('');
-  if (dir) {
-    try {
-      await call('DeleteProject', dir);
-    } catch (err) {
-      reportError(err);
-      return;
+  const startOver = async () => {
+    setRawPreviews('');
+    setFinalPreview('');
+    clearSelection();
+    for (const id of ['record-result', 'autopilot-result']) {
+      const card = $(id);
+      if (card) card.hidden = true;
     }
+    setTimers('00:00:00');
+    setText('autopilot-timer', '00:00:00');
+    setPill('Listo para grabar');
+    announceScript(null);
+    refreshUi();
+    await listProjects();
+    await showPanel(origin, { scrollTop: true });
+  };
+  const doneText = 'Grabación descartada. Ya puedes fabricar el video nuevamente.';
+  if (!dir) {
+    await startOver();
+    toast(doneText, 'success', 4000);
+    return;
   }
-  clearSelection();
-  for (const id of ['record-result', 'autopilot-result']) {
-    const card = $(id);
-    if (card) card.hidden = true;
-  }
-  setTimers('00:00:00');
-  setText('autopilot-timer', '00:00:00');
-  setPill('Listo para grabar');
-  announceScript(null);
-  refreshUi();
-  await listProjects();
-  await showPanel(origin, { scrollTop: true });
-  toast('Grabación descartada. Ya puedes fabricar el video nuevamente.', 'success', 4000);
+  const p = state.projects.find((x) => x.project_dir === dir) || { project_dir: dir, name: dir.split(/[\\/]/).pop() };
+  await deleteWithUndo({
+    path: dir,
+    title: '¿Descartar esta grabación?',
+    name: projectNamed(p),
+    contents: p.raw_size_mb === undefined ? '' : projectContents(p),
+    remove: () => call('DeleteProject', dir),
+    afterRemove: startOver,
+    doneText,
+    onRestored: async () => {
+      const projects = await listProjects();
+      const back = projects.find((x) => x.project_dir === dir);
+      if (back) await selectProject(back, { quiet: true });
+    },
+  });
 }
 
 async function importVideo() {
@@ -356,15 +381,6 @@ async function importVideo() {
   if (!project) return;
   await listProjects();
   await selectProject(project);
-}
-
-async function openSelected(method, path) {
-  if (!path) return;
-  try {
-    await call(method, path);
-  } catch (err) {
-    reportError(err);
-  }
 }
 
 export function initRecord() {
@@ -379,8 +395,8 @@ export function initRecord() {
   $('btn-rec-pause').addEventListener('click', togglePause);
   $('btn-rec-stop').addEventListener('click', stopRecording);
   initFloating({ onPause: togglePause, onStop: stopRecording });
-  $('btn-open-folder').addEventListener('click', () => openSelected('OpenFolder', state.projectDir));
-  $('btn-play-raw').addEventListener('click', () => openSelected('PlayVideo', state.rawVideoPath));
+  $('btn-open-folder').addEventListener('click', () => openWithDesktop('OpenFolder', state.projectDir));
+  $('btn-play-raw').addEventListener('click', () => openWithDesktop('PlayVideo', state.rawVideoPath));
   $('btn-discard').addEventListener('click', discardProject);
   $('btn-import').addEventListener('click', importVideo);
   $('btn-refresh-projects').addEventListener('click', () => listProjects());

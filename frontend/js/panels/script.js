@@ -2,7 +2,7 @@
 // description and segments, and voicing all segments or one, after which the
 // script is saved with its clips.
 import { call } from '../bridge.js';
-import { cancelJob, reportError, showLoading, toast, withOverlay } from '../feedback.js';
+import { cancelJob, openWithDesktop, reportError, showLoading, toast, withOverlay } from '../feedback.js';
 import { refreshUi } from '../nav.js';
 import { listProjects, onScriptLoaded } from '../projects.js';
 import { state } from '../state.js';
@@ -204,13 +204,8 @@ export function setVoices(voices) {
   if (list.some(([id]) => id === previous)) select.value = previous;
 }
 
-async function openRaw() {
-  if (!state.rawVideoPath) return;
-  try {
-    await call('PlayVideo', state.rawVideoPath);
-  } catch (err) {
-    reportError(err);
-  }
+function openRaw() {
+  return openWithDesktop('PlayVideo', state.rawVideoPath);
 }
 
 export function initScript() {

@@ -48,6 +48,50 @@ class AppTest : public HomeFixture {
   std::unique_ptr<App> app;
 };
 
+TEST_F(AppTest, ProjectsAndDubsGoToTheTrashAndComeBack) {
+  // A Trash of the test's own: the effects see the checked, resolved paths.
+  std::vector<std::string> seen;
+  const std::string bin = home.file("bin");
+  AppEffects effects;
+  effects.canTrash = [&](const std::string& path) {
+    seen.push_back("can " + path);
+    return true;
+  };
+  effects.moveToTrash = [&](const std::string& path) -> base::Result<platform::Removal> {
+    seen.push_back("trash " + path);
+    RETURN_IF_ERROR(base::MkdirAll(bin));
+    if (::rename(path.c_str(), base::JoinPath(bin, base::BaseName(path)).c_str()) != 0) return base::Error("rename");
+    return platform::Removal::kTrashed;
+  };
+  effects.restoreFromTrash = [&](const std::string& path) -> base::Error {
+    seen.push_back("restore " + path);
+    if (::rename(base::JoinPath(bin, base::BaseName(path)).c_str(), path.c_str()) != 0) return base::Error("rename");
+    return {};
+  };
+  App withTrash(config::NewStore(), client, std::make_shared<recorder::Service>(),
+                std::make_shared<render::Assembler>(), effects);
+  const std::string dir = makeProject("20250101-000000");
+  testing::WriteFile(base::JoinPath(dir, "dubs", "fr", "dub_script.json"), "{}");
+
+  EXPECT_TRUE(withTrash.CanMoveToTrash(base::JoinPath(dir, "audio", "..")).value());
+  EXPECT_FALSE(withTrash.DeleteProjectDub(dir, " FR "));
+  EXPECT_FALSE(base::PathExists(base::JoinPath(dir, "dubs", "fr")));
+  EXPECT_FALSE(withTrash.RestoreFromTrash(base::JoinPath(dir, "dubs", "fr")));
+  EXPECT_TRUE(base::IsRegularFile(base::JoinPath(dir, "dubs", "fr", "dub_script.json")));
+  EXPECT_FALSE(withTrash.DeleteProject(dir + "/"));
+  EXPECT_FALSE(base::PathExists(dir));
+  EXPECT_FALSE(withTrash.RestoreFromTrash(dir));
+  EXPECT_TRUE(base::IsRegularFile(base::JoinPath(dir, "raw_capture.mp4")));
+  EXPECT_THAT(seen, ElementsAre("can " + dir, "trash " + base::JoinPath(dir, "dubs", "fr"),
+                                "restore " + base::JoinPath(dir, "dubs", "fr"), "trash " + dir, "restore " + dir));
+
+  // Without a Trash (no effects) a deletion is final, and is said so beforehand.
+  EXPECT_FALSE(app->CanMoveToTrash(dir).value());
+  EXPECT_FALSE(app->DeleteProject(dir));
+  EXPECT_FALSE(base::PathExists(dir));
+  EXPECT_EQ(app->RestoreFromTrash(dir).text(), "la Papelera no está disponible: no hay nada que restaurar");
+}
+
 TEST_F(AppTest, StatusWithoutSettingsIsEmptyAndReportsFFmpeg) {
   start();
   Json status = app->GetStatus().toJson();

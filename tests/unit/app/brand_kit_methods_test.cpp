@@ -148,12 +148,21 @@ TEST_F(BrandKitTest, EachKindOpensItsDialogAndTheChoiceIsTrimmed) {
       {"OUTRO", logo},
       {"", logo},
   };
-  shell.chosen = std::string("  /home/ana/marca/logo final.png \n");
+  const std::string picked = home.file("marca/Logo Final.PNG");
+  testing::WriteFile(picked, "png bytes");
+  shell.chosen = "  " + picked + " \n";
   for (const auto& c : cases) {
     shell.ops.clear();
     auto path = app->SelectBrandFile(c.kind);
     ASSERT_TRUE(path.ok()) << path.error().text();
-    EXPECT_EQ(path.value(), "/home/ana/marca/logo final.png");
+    if (c.dialog == logo) {
+      // A logo is copied where the page can preview it.
+      EXPECT_EQ(base::DirName(path.value()), config::BrandAssetsDir()) << c.kind;
+      EXPECT_THAT(base::BaseName(path.value()), ::testing::MatchesRegex("logo-[0-9a-f]{16}\\.png"));
+      EXPECT_EQ(testing::ReadFileOrEmpty(path.value()), "png bytes");
+    } else {
+      EXPECT_EQ(path.value(), picked);
+    }
     EXPECT_THAT(shell.ops, ElementsAre(c.dialog)) << c.kind;
   }
 
@@ -164,6 +173,31 @@ TEST_F(BrandKitTest, EachKindOpensItsDialogAndTheChoiceIsTrimmed) {
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().text(), "el diálogo no se pudo abrir");
   EXPECT_FALSE(base::PathExists(config::SettingsPath())) << "choosing a file saves nothing";
+}
+
+TEST(CopyPickedLogo, OneFilePerPictureAndNoneForWhatCannotBeRead) {
+  testing::TempDir dir;
+  const std::string assets = dir.file("brand_assets");
+  testing::WriteFile(dir.file("a/logo.webp"), "picture one");
+  testing::WriteFile(dir.file("b/logo.webp"), "picture two");
+  testing::WriteFile(dir.file("c/otro.webp"), "picture one");
+  auto one = copyPickedLogoTo(dir.file("a/logo.webp"), assets);
+  auto two = copyPickedLogoTo(dir.file("b/logo.webp"), assets);
+  auto again = copyPickedLogoTo(dir.file("c/otro.webp"), assets);
+  ASSERT_TRUE(one.ok() && two.ok() && again.ok());
+  EXPECT_NE(one.value(), two.value()) << "a new logo must not replace the saved kit's";
+  EXPECT_EQ(one.value(), again.value());
+  EXPECT_EQ(testing::ReadFileOrEmpty(one.value()), "picture one");
+  EXPECT_EQ(testing::ReadFileOrEmpty(two.value()), "picture two");
+  EXPECT_EQ(base::ListDir(assets).size(), 2u);
+
+  auto missing = copyPickedLogoTo(dir.file("gone.png"), assets);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_THAT(missing.error().text(), ::testing::StartsWith("no se pudo leer el logo elegido: "));
+  testing::WriteFile(dir.file("huge.png"), std::string(kMaxBrandAssetBytes + 1, 'x'));
+  EXPECT_EQ(copyPickedLogoTo(dir.file("huge.png"), assets).error().text(),
+            "el logo elegido pesa más de 10 MB: " + dir.file("huge.png"));
+  EXPECT_EQ(base::ListDir(assets).size(), 2u);
 }
 
 TEST(BrandAssetExtension, FollowsTheContentTypeInAnyLetterCase) {

@@ -155,6 +155,11 @@ TEST_F(ContainmentTest, PathsOutsideTheProjectsFolderAreRefusedAndTouchNothing) 
       {"delete dub", "DeleteProjectDub", A(outside, "en"), kErrPathOutsideProjects},
       {"delete dub via link", "DeleteProjectDub", A(link, "en"), kErrPathOutsideProjects},
       {"delete project", "DeleteProject", A(outside), kErrPathOutsideProjects},
+      {"delete the projects folder", "DeleteProject", A(projects), kErrPathOutsideProjects},
+      {"ask the trash", "CanMoveToTrash", A(outside), kErrPathOutsideProjects},
+      {"restore from the trash", "RestoreFromTrash", A(base::JoinPath(outside, "gone")), kErrPathOutsideProjects},
+      {"restore via link", "RestoreFromTrash", A(base::JoinPath(link, "gone")), kErrPathOutsideProjects},
+      {"restore over the projects folder", "RestoreFromTrash", A(projects), kErrPathOutsideProjects},
       {"publish", "PublishToKorvel", A(Json{{"video_path", secret}, {"title", "x"}}), kErrPathOutsideProjects},
       {"publish via link", "PublishToKorvel", A(Json{{"video_path", base::JoinPath(link, "secret.txt")}}),
        kErrPathOutsideProjects},
@@ -199,16 +204,25 @@ TEST_F(ContainmentTest, InsideTheProjectsFolderTheSameCallsWork) {
 }
 
 TEST_F(ContainmentTest, AFileThePagePickedMayBeUsedAsABrandFile) {
-  const std::string logo = base::JoinPath(outside, "shot.png");
+  const std::string intro = base::JoinPath(outside, "intro.mp4");
   config::BrandKit kit = app->GetBrandKit();
-  kit.logo_path = logo;
+  kit.intro_video_path = intro;
   EXPECT_EQ(app->SaveBrandKit(kit).error().text(), kErrPathOutsideProjects) << "not picked yet";
 
-  shell.chosen = logo;
-  ASSERT_EQ(app->SelectBrandFile("logo").value(), logo);
+  shell.chosen = intro;
+  ASSERT_EQ(app->SelectBrandFile("intro").value(), intro);
   ASSERT_TRUE(app->SaveBrandKit(kit).ok());
-  EXPECT_EQ(app->GetBrandKit().logo_path, logo);
-  // The saved kit's file stays usable after a restart of the studio.
+  EXPECT_EQ(app->GetBrandKit().intro_video_path, intro);
+  // A picked logo is copied into the brand assets folder; the kit holds the copy.
+  const std::string logo = base::JoinPath(outside, "shot.png");
+  shell.chosen = logo;
+  auto copy = app->SelectBrandFile("logo");
+  ASSERT_TRUE(copy.ok()) << copy.error().text();
+  EXPECT_EQ(base::DirName(copy.value()), config::BrandAssetsDir());
+  EXPECT_EQ(testing::ReadFileOrEmpty(copy.value()), testing::ReadFileOrEmpty(logo));
+  kit.logo_path = copy.value();
+  ASSERT_TRUE(app->SaveBrandKit(kit).ok());
+  // The saved kit's files stay usable after a restart of the studio.
   App restarted(config::NewStore(), std::make_shared<api::Client>(), std::make_shared<recorder::Service>(),
                 std::make_shared<render::Assembler>(), AppEffects{});
   kit.brand_name = "Otra";

@@ -22,5 +22,24 @@ TEST(FitToWorkArea, ShrinksOnlyWhatDoesNotFit) {
   for (const auto& c : cases) EXPECT_EQ(FitToWorkArea(c.wanted, c.area), c.out) << c.why;
 }
 
+TEST(WithReleasedTopStrip, CountsTheBarsStripAsFreeUntilTheWorkAreaHasIt) {
+  const ScreenArea monitor{0, 0, 1366, 768};
+  const struct {
+    ScreenArea work;
+    int strip;
+    ScreenArea out;
+    const char* why;
+  } cases[] = {
+      {{0, 112, 1366, 656}, 112, {0, 0, 1366, 768}, "the window manager has not taken the release in"},
+      {{0, 140, 1366, 628}, 112, {0, 28, 1366, 740}, "a panel of 28 above the strip stays out"},
+      {{0, 28, 1366, 740}, 112, {0, 28, 1366, 740}, "already given back: a top panel stays out"},
+      {{0, 0, 1366, 768}, 112, {0, 0, 1366, 768}, "already given back"},
+      {{0, 112, 1366, 656}, 0, {0, 112, 1366, 656}, "nothing was reserved"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithReleasedTopStrip(c.work, monitor, c.strip), c.out) << c.why;
+  // A second monitor below the first: offsets count from its own top.
+  EXPECT_EQ(WithReleasedTopStrip({0, 880, 1920, 968}, {0, 768, 1920, 1080}, 112), (ScreenArea{0, 768, 1920, 1080}));
+}
+
 }  // namespace
 }  // namespace korvel::platform
