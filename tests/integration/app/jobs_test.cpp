@@ -342,8 +342,18 @@ TEST_F(JobsTest, ARestartAfterAKillMidRenderRemovesWhatItLeft) {
   auto studio = base::Process::Start(base::Context::Background(), self,
                                      {"--gtest_filter=KilledRender.RendersUntilKilled"}, opts);
   ASSERT_TRUE(studio.ok()) << studio.error().text();
-  const std::string work = file("render_tmp");
-  ASSERT_TRUE(waitUntil([&] { return base::PathExists(base::JoinPath(work, "part_002.mp4")); }, 120s))
+  // The job's own work folder, once its clips are being written.
+  std::string work;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        auto folders = testing::EntriesStartingWith(project, "render_tmp");
+        if (folders.empty()) return false;
+        work = base::JoinPath(project, folders.front());
+        int clips = 0;
+        for (const auto& name : base::ListDir(work)) clips += base::EndsWith(name, ".mp4") ? 1 : 0;
+        return clips >= 2;
+      },
+      120s))
       << "the render never got under way";
   ::kill((*studio)->pid(), SIGKILL);
   (void)(*studio)->Wait();
