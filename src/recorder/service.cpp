@@ -101,7 +101,11 @@ base::Error Service::Start(const base::Context& ctx, const std::string& projectD
   paused_ = false;
   devices_ = cfg_.resolveDevices ? cfg_.resolveDevices(ctx, opts_) : resolveLinuxDevices(ctx, opts_, cfg_.ffmpeg);
 
-  RETURN_IF_ERROR(startSegmentLocked(ctx));
+  TRY(wayland_, OpenScreenBackend(ctx, desktop(), opts_.hide_mouse, cfg_.restoreTokens));
+  if (auto err = startSegmentLocked(ctx)) {
+    wayland_.reset();
+    return err;
+  }
 
   clickTracker_.reset();
   if (opts_.track_clicks) {
@@ -125,7 +129,9 @@ base::Error Service::startSegmentLocked(const base::Context& ctx) {
 #else
   Args screenArgs = linuxScreenArgs(desktop().ScreenName(), opts_.fps, opts_.hide_mouse, bounds, screenOut);
 #endif
-  auto started = base::Process::Start(ctx, cfg_.ffmpeg, screenArgs, captureProcessOptions());
+  auto started = wayland_ ? wayland_->StartSegment(ctx, opts_.fps, screenOut)
+                          : base::Process::Start(ctx, cfg_.ffmpeg, screenArgs, captureProcessOptions());
+  if (!started.ok() && wayland_) return started.error();
   if (!started.ok()) return base::Errorf("no se pudo iniciar FFmpeg para grabar: %w", started.error());
   cmd_ = std::move(started.value());
   segStartedAt_ = now();
@@ -156,8 +162,12 @@ base::Error Service::startSegmentLocked(const base::Context& ctx) {
 
 void Service::stopProcessLocked() {
   if (!cmd_) return;
-  askToQuit(*cmd_);
-  cmd_->Wait();
+  if (wayland_) {
+    WaylandScreen::FinishSegment(*cmd_);
+  } else {
+    askToQuit(*cmd_);
+    cmd_->Wait();
+  }
   cmd_.reset();
 }
 
@@ -197,6 +207,7 @@ base::Result<RecordingResult> Service::StopAndFinalize(const base::Context& ctx)
   base::Clock::duration recorded{};
   int fps = kDefaultFPS;
   std::string dir;
+  platform::ScreenSize castSize{};  // a Wayland screen's size, which X11 cannot tell
   {
     std::lock_guard lock(mu_);
     if (!active_) return base::Error(kErrNotRecording);
@@ -208,6 +219,8 @@ base::Result<RecordingResult> Service::StopAndFinalize(const base::Context& ctx)
       accumulatedDur_ += now() - segStartedAt_;
       stopAllProcessesLocked();
     }
+    if (wayland_) castSize = {wayland_->stream().width, wayland_->stream().height};
+    wayland_.reset();
     segments.swap(segments_);
     webcamSegs.swap(webcamSegs_);
     micSegs.swap(micSegs_);
@@ -246,7 +259,7 @@ base::Result<RecordingResult> Service::StopAndFinalize(const base::Context& ctx)
     (void)SaveEventLog(r.events_json_path, clicks->screen_width, clicks->screen_height, fps, clicks->events);
     r.clicks_count = static_cast<int>(clicks->events.size());
   } else {
-    auto screen = desktop().PrimaryScreenSize();
+    auto screen = castSize.width > 0 ? castSize : desktop().PrimaryScreenSize();
     (void)SaveEventLog(r.events_json_path, screen.width, screen.height, fps, {});
   }
 
@@ -264,6 +277,7 @@ base::Error Service::Stop() {
     clickTracker_.reset();
   }
   stopAllProcessesLocked();
+  wayland_.reset();
   active_ = false;
   paused_ = false;
   return {};

@@ -19,6 +19,7 @@
 #include "platform/desktop.h"
 #include "recorder/click_tracker.h"
 #include "recorder/options.h"
+#include "recorder/wayland_screen.h"
 #include "recorder/windows.h"
 
 namespace korvel::recorder {
@@ -41,6 +42,7 @@ struct ServiceConfig {
   std::chrono::milliseconds focusSettle{250};  // lets a raised window finish drawing
   // Looks the picked names up; the default asks PulseAudio and video4linux.
   std::function<CaptureDevices(const base::Context&, const Options&)> resolveDevices;
+  RestoreTokenStore restoreTokens;  // the screen cast's token in a Wayland session
 };
 
 // A running auxiliary capture (webcam, microphone, system sound).
@@ -77,6 +79,7 @@ class Service {
   ServiceConfig cfg_;
   std::mutex mu_;
   std::unique_ptr<base::Process> cmd_;  // the screen capture of the current segment
+  std::unique_ptr<WaylandScreen> wayland_;  // the portal's screen cast; none on X11
   std::optional<auxProcess> webcamProc_, micProc_, sysAudioProc_;
   std::unique_ptr<ClickTracker> clickTracker_;
   std::string projectDir_;
