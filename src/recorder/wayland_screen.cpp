@@ -24,8 +24,8 @@ base::Result<std::unique_ptr<WaylandScreen>> WaylandScreen::Open(const base::Con
   if (tokens.load) choice.restore_token = tokens.load();
   auto cast = PortalScreenCast::Open(ctx, choice);
   if (!cast.ok()) return base::Errorf("no se pudo preparar la grabación de la pantalla: %w", cast.error());
-  // A token is good for one use: the next recording needs the new one.
-  if (tokens.save && cast.value()->restoreToken() != choice.restore_token) tokens.save(cast.value()->restoreToken());
+  // A token is good for one use: the next recording needs the one just answered.
+  if (tokens.save) tokens.save(cast.value()->restoreToken());
   return std::unique_ptr<WaylandScreen>(new WaylandScreen(std::move(cast.value())));
 }
 
