@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include <fmt/ranges.h>
 
@@ -21,8 +22,10 @@
 #include "base/process.h"
 #include "base/text.h"
 #include "media/probe.h"
+#include "recorder/service.h"
 #include "support/descendants.h"
 #include "support/test_support.h"
+#include "unit/config/env_guard.h"
 
 namespace korvel::recorder {
 namespace {
@@ -151,6 +154,47 @@ TEST(WaylandRecording, ThroughThePortalWithAPauseAndAgainFromTheRestoreToken) {
   ASSERT_TRUE(std::filesystem::exists(raw2)) << second.dump() << "\n" << logs;
   EXPECT_EQ(media::ProbeVideoDimensions(bg, raw2).width, 1280);
   EXPECT_GT(media::ProbeVideoDuration(bg, raw2), 0.5);
+}
+
+// A Wayland session whose portal cannot be reached refuses the recording at
+// once with the reason, and nothing is left running or recorded.
+TEST(WaylandRecording, WithoutAPortalTheStartFailsWithTheReason) {
+  if (!onPath("dbus-daemon")) GTEST_SKIP() << "dbus-daemon is not installed";
+  testing::TempDir dir;
+  // A bus of our own that activates nothing: no portal answers on it.
+  testing::WriteFile(dir.file("bus.conf"),
+                     "<busconfig><type>session</type><listen>unix:path=" + dir.file("bus") +
+                         "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+                         "<allow own=\"*\"/></policy></busconfig>");
+  auto bus = base::Process::Start(base::Context::Background(), "dbus-daemon",
+                                  {"--nofork", "--config-file=" + dir.file("bus.conf")});
+  ASSERT_TRUE(bus.ok()) << bus.error().text();
+  for (int i = 0; i < 200 && !std::filesystem::exists(dir.file("bus")); ++i) std::this_thread::sleep_for(25ms);
+
+  const struct {
+    const char* address;
+    const char* want;
+  } cases[] = {
+      {"unix:path=/nonexistent/bus", "no se pudo preparar la grabación de la pantalla: no se pudo conectar con el bus de sesión: "},
+      {nullptr, "no se pudo preparar la grabación de la pantalla: el portal de captura de pantalla (xdg-desktop-portal) no está disponible: "},
+  };
+  for (const auto& c : cases) {
+    config::EnvGuard env;
+    env.set("XDG_SESSION_TYPE", "wayland");
+    env.set("DBUS_SESSION_BUS_ADDRESS", c.address ? c.address : "unix:path=" + dir.file("bus"));
+    std::vector<std::string> saved;
+    ServiceConfig cfg;
+    cfg.restoreTokens.load = [] { return std::string("old-token"); };
+    cfg.restoreTokens.save = [&](const std::string& t) { saved.push_back(t); };
+    Service svc(cfg);
+    Options opts;
+    const auto err = svc.Start(base::Context::Background(), dir.file("project"), opts);
+    EXPECT_TRUE(base::StartsWith(err.text(), c.want)) << err.text();
+    EXPECT_FALSE(svc.IsRecording());
+    EXPECT_TRUE(saved.empty()) << "the kept token stays for the next try";
+    EXPECT_FALSE(std::filesystem::exists(dir.file("project/capture_seg_001.mp4")));
+  }
+  (*bus)->Kill();
 }
 
 }  // namespace
