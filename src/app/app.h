@@ -42,6 +42,7 @@
 #include "platform/desktop.h"
 #include "platform/shell.h"
 #include "recorder/options.h"
+#include "recorder/session_type.h"
 #include "render/assemble_request.h"
 
 namespace korvel::api {
@@ -126,6 +127,9 @@ class App {
   base::Result<api::MeResponse> GetAccountInfo();
   base::Result<std::vector<std::string>> ListOpenWindows();
   recorder::MediaDevices ListMediaDevices();
+  // What recording allows in this desktop session (Wayland: no window list,
+  // no global F9/F10, no click log), for the page to say before it starts.
+  recorder::CaptureLimits GetCaptureLimits();
 
   // Window manoeuvres (nothing happens before the shell has started).
   void MinimizeApp();

@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "base/json.h"
+#include "platform/desktop.h"
+
 namespace korvel::recorder {
 
 enum class DisplaySession { X11, Wayland };
@@ -22,5 +25,24 @@ DisplaySession DetectDisplaySession(const SessionEnv& env, bool xDesktopUsable);
 
 // The environment of this process.
 SessionEnv CurrentSessionEnv();
+
+// The session this process records in: the environment, and whether
+// `desktop` reaches an X screen.
+DisplaySession CurrentDisplaySession(platform::Desktop& desktop);
+
+// What a recording can do in a session, so the page can say so before the
+// user starts rather than fail late. Wayland lets no program list the other
+// windows (the portal's dialog picks the screen or window), grab keys for the
+// whole desktop or see clicks made in other programs.
+struct CaptureLimits {
+  std::string session;         // "x11" or "wayland"
+  bool window_list = true;     // open windows are listed and picked by title
+  bool global_hotkeys = true;  // F9 and F10 reach the studio from any program
+  bool click_tracking = true;  // clicks anywhere on the screen are logged
+  base::Json toJson() const;
+  static base::Result<CaptureLimits> fromJson(const base::Json& j);
+  bool operator==(const CaptureLimits&) const = default;
+};
+CaptureLimits captureLimitsFor(DisplaySession s);
 
 }  // namespace korvel::recorder

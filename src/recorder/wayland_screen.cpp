@@ -53,8 +53,7 @@ void WaylandScreen::FinishSegment(base::Process& p, std::chrono::milliseconds li
 
 base::Result<std::unique_ptr<WaylandScreen>> OpenScreenBackend(const base::Context& ctx, platform::Desktop& desktop,
                                                               bool hideMouse, const RestoreTokenStore& tokens) {
-  const bool xUsable = desktop.PrimaryScreenSize().width > 0;
-  if (DetectDisplaySession(CurrentSessionEnv(), xUsable) != DisplaySession::Wayland) {
+  if (CurrentDisplaySession(desktop) != DisplaySession::Wayland) {
     return std::unique_ptr<WaylandScreen>();
   }
   return WaylandScreen::Open(ctx, hideMouse, tokens);

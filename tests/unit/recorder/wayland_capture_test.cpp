@@ -48,6 +48,13 @@ TEST(DisplaySession, WaylandWhenTheSessionSaysSoOrNoXDesktopIsThere) {
   }
 }
 
+TEST(CaptureLimits, WaylandAllowsNoWindowListNoGlobalKeysNoClickLog) {
+  EXPECT_EQ(base::DumpJsonCompact(captureLimitsFor(DisplaySession::Wayland).toJson()),
+            R"({"session":"wayland","window_list":false,"global_hotkeys":false,"click_tracking":false})");
+  EXPECT_EQ(base::DumpJsonCompact(captureLimitsFor(DisplaySession::X11).toJson()),
+            R"({"session":"x11","window_list":true,"global_hotkeys":true,"click_tracking":true})");
+}
+
 TEST(PortalScreenCast, SelectSourcesAsOffered) {
   ScreenCastChoice shown{false, "tok-1"};
   ScreenCastChoice hidden{true, ""};
