@@ -21,6 +21,7 @@ SessionEnv CurrentSessionEnv() {
 }
 
 DisplaySession CurrentDisplaySession(platform::Desktop& desktop) {
+  if (&desktop != &platform::SystemDesktop()) return DisplaySession::X11;
   return DetectDisplaySession(CurrentSessionEnv(), desktop.PrimaryScreenSize().width > 0);
 }
 

@@ -27,7 +27,8 @@ DisplaySession DetectDisplaySession(const SessionEnv& env, bool xDesktopUsable);
 SessionEnv CurrentSessionEnv();
 
 // The session this process records in: the environment, and whether
-// `desktop` reaches an X screen.
+// `desktop` reaches an X screen. Only the system's own desktop can be in a
+// Wayland session; any other (a test's stand-in) records as X11 does.
 DisplaySession CurrentDisplaySession(platform::Desktop& desktop);
 
 // What a recording can do in a session, so the page can say so before the
