@@ -9,7 +9,11 @@
 //
 // Writes OUT_DIR/first.json and OUT_DIR/second.json (the recording results),
 // OUT_DIR/tokens.txt (the restore token loaded and saved, one per line, in
-// order); exit status 0 when both recordings finished.
+// order); exit status 0 when both recordings finished. A third recording has
+// its capture killed (SIGKILL) after about 2.5 s and is then abandoned: what
+// it wrote stays in OUT_DIR/third.
+#include <signal.h>
+
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -19,6 +23,8 @@
 #include "base/json.h"
 #include "base/process.h"
 #include "recorder/service.h"
+#include "support/descendants.h"
+#include "support/test_support.h"
 
 using namespace korvel;
 
@@ -85,5 +91,21 @@ int main(int argc, char** argv) {
   auto r2 = svc.StopAndFinalize(ctx);
   if (!r2.ok()) return fail("stop again", r2.error());
   (void)base::WriteJsonFile(base::JoinPath(out, "second.json"), r2->toJson());
+
+  // A capture that dies keeps what it wrote.
+  const std::string third = base::JoinPath(out, "third");
+  (void)base::MkdirAll(third);
+  if (auto e = svc.Start(ctx, third, opts)) return fail("start a third time", e);
+  bg = base::RunCombined(ctx, "swaymsg", {"output", "HEADLESS-1", "bg", "#ffffff", "solid_color"});
+  if (!bg.ok()) return fail("swaymsg " + bg.value(), bg.error());
+  sleepFor(2.5);
+  int killed = 0;
+  for (int pid : testing::LivingDescendants()) {
+    if (testing::ReadFileOrEmpty("/proc/" + std::to_string(pid) + "/comm") == "gst-launch-1.0\n") {
+      killed += ::kill(pid, SIGKILL) == 0;
+    }
+  }
+  if (killed != 1) return fail("kill the capture", base::Error("capturas encontradas: " + std::to_string(killed)));
+  (void)svc.Stop();
   return 0;
 }

@@ -3,8 +3,9 @@
 // recorder's own service inside it (korvel_wayland_record_probe) recording
 // through the portal's screen cast with a pause. What is checked is what the
 // user gets: a playable raw_capture.mp4 of the output's size whose frames
-// show the screen (red before the pause, blue after), and a second recording
-// that starts from the restore token the first one kept.
+// show the screen (red before the pause, blue after), a second recording
+// that starts from the restore token the first one kept, and a third whose
+// capture is killed and still leaves a playable segment.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -154,6 +155,18 @@ TEST(WaylandRecording, ThroughThePortalWithAPauseAndAgainFromTheRestoreToken) {
   ASSERT_TRUE(std::filesystem::exists(raw2)) << second.dump() << "\n" << logs;
   EXPECT_EQ(media::ProbeVideoDimensions(bg, raw2).width, 1280);
   EXPECT_GT(media::ProbeVideoDuration(bg, raw2), 0.5);
+
+  // The third capture was killed after about 2.5 s: its fragments on disk
+  // still play, a second and more of the white screen.
+  const std::string crashed = base::JoinPath(out, "third/capture_seg_001.mp4");
+  ASSERT_TRUE(std::filesystem::exists(crashed)) << logs;
+  EXPECT_EQ(media::ProbeVideoDimensions(bg, crashed).width, 1280);
+  EXPECT_GE(media::ProbeVideoDuration(bg, crashed), 1.0);
+  testing::RunFFmpeg({"-ss", "0.5", "-i", crashed, "-frames:v", "1", "-vf", "crop=2:2:639:359", "-f", "rawvideo",
+                      "-pix_fmt", "rgb24", dir.file("white.rgb")});
+  const std::string white = testing::ReadFileOrEmpty(dir.file("white.rgb"));
+  ASSERT_EQ(white.size(), 12u);
+  for (unsigned char c : white) EXPECT_GT(c, 200) << "not white";
 }
 
 // A Wayland session whose portal cannot be reached refuses the recording at
