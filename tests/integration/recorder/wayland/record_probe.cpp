@@ -10,7 +10,7 @@
 // Writes OUT_DIR/first.json and OUT_DIR/second.json (the recording results),
 // OUT_DIR/tokens.txt (the restore token loaded and saved, one per line, in
 // order); exit status 0 when both recordings finished. A third recording has
-// its capture killed (SIGKILL) after about 2.5 s and is then abandoned: what
+// its capture killed (SIGKILL) after about 3 s and is then abandoned: what
 // it wrote stays in OUT_DIR/third.
 #include <signal.h>
 
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   if (auto e = svc.Start(ctx, third, opts)) return fail("start a third time", e);
   bg = base::RunCombined(ctx, "swaymsg", {"output", "HEADLESS-1", "bg", "#ffffff", "solid_color"});
   if (!bg.ok()) return fail("swaymsg " + bg.value(), bg.error());
-  sleepFor(2.5);
+  sleepFor(3.0);
   int killed = 0;
   for (int pid : testing::LivingDescendants()) {
     if (testing::ReadFileOrEmpty("/proc/" + std::to_string(pid) + "/comm") == "gst-launch-1.0\n") {
