@@ -4,8 +4,8 @@
 #include <gio/gunixfdlist.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
+#include <functional>
 
 #include <fmt/format.h>
 
@@ -179,7 +179,7 @@ struct PortalScreenCast::Impl {
                                                   G_DBUS_CALL_FLAGS_NONE, 30000, nullptr, &err));
     base::Error failure;
     if (!handle.v) {
-      failure = base::Error(fmt::format("el portal de captura de pantalla no aceptó {}: {}", step, gerrorText(err)));
+      failure = base::Error(fmt::format("el portal de captura de pantalla no pudo {}: {}", step, gerrorText(err)));
     } else {
       const gchar* answered = nullptr;
       g_variant_get(handle.v, "(&o)", &answered);

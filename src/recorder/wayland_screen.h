@@ -4,6 +4,7 @@
 // on a fresh PipeWire connection to the cast's node.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
