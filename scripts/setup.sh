@@ -15,6 +15,9 @@ packages=(
   # runtime programs
   ffmpeg chromium xdg-utils ca-certificates fonts-dejavu-core fonts-noto-color-emoji fonts-noto-cjk
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  # screen capture in a Wayland session: the desktop portal's PipeWire stream through GStreamer
+  # (gst-launch-1.0, pipewiresrc, x264enc, h264parse, mp4mux)
+  gstreamer1.0-tools gstreamer1.0-pipewire gstreamer1.0-plugins-ugly gstreamer1.0-plugins-bad
   # Spanish texts in GTK's own dialogs (es_ES.UTF-8 generated below)
   locales
   # packaging: the .deb (CPack with dpkg-shlibdeps) and the desktop-file and AppStream checks
@@ -23,6 +26,9 @@ packages=(
   xvfb xauth xdotool webkit2gtk-driver espeak-ng poppler-utils pulseaudio imagemagick procps iproute2 nodejs npm
   # a window manager for the window's tests (work area, reserved strips)
   openbox
+  # the headless Wayland desktop of the recorder's Wayland test (and the preload it builds for the portal)
+  sway swaybg xdg-desktop-portal xdg-desktop-portal-wlr pipewire pipewire-bin wireplumber pipewire-pulse
+  dbus dbus-user-session libwayland-dev util-linux
 )
 # fuzzing (scripts/fuzz.sh): clang and its runtime libraries, which hold libFuzzer
 packages+=(clang libclang-rt-14-dev)

@@ -181,6 +181,11 @@ base::Result<std::vector<std::string>> App::ListOpenWindows() {
   return recorder::ListOpenWindows(*effects_.desktop);
 }
 
+recorder::CaptureLimits App::GetCaptureLimits() {
+  if (!effects_.desktop) return recorder::captureLimitsFor(recorder::DisplaySession::X11);
+  return recorder::captureLimitsFor(recorder::CurrentDisplaySession(*effects_.desktop));
+}
+
 recorder::MediaDevices App::ListMediaDevices() {
   return recorder::ListMediaDevices(shellContext().value_or(base::Context::Background()));
 }

@@ -44,6 +44,7 @@
 #include "platform/shell.h"
 #include "platform/trash.h"
 #include "recorder/options.h"
+#include "recorder/session_type.h"
 #include "render/assemble_request.h"
 
 namespace korvel::api {
@@ -136,6 +137,9 @@ class App {
   base::Result<api::MeResponse> GetAccountInfo();
   base::Result<std::vector<std::string>> ListOpenWindows();
   recorder::MediaDevices ListMediaDevices();
+  // What recording allows in this desktop session (Wayland: no window list,
+  // no global F9/F10, no click log), for the page to say before it starts.
+  recorder::CaptureLimits GetCaptureLimits();
 
   // Window manoeuvres (nothing happens before the shell has started).
   void MinimizeApp();

@@ -16,6 +16,7 @@ platform::MethodTable BindMethods(App& app) {
       bind(app, "GetAccountInfo", &App::GetAccountInfo),
       bind(app, "ListOpenWindows", &App::ListOpenWindows),
       bind(app, "ListMediaDevices", &App::ListMediaDevices),
+      bind(app, "GetCaptureLimits", &App::GetCaptureLimits),
       bind(app, "MinimizeApp", &App::MinimizeApp),
       bind(app, "RestoreApp", &App::RestoreApp),
       bind(app, "EnterFloatingBar", &App::EnterFloatingBar),

@@ -26,6 +26,21 @@
 #include "render/assembler.h"
 
 namespace korvel::app {
+namespace {
+
+// The screen cast's restore token lives in the settings. A settings file that
+// does not load whole is left as it is: the portal then simply asks again.
+recorder::RestoreTokenStore settingsRestoreTokens(config::Store store) {
+  return {[store] { return store.Load()->screencast_restore_token; },
+          [store](const std::string& token) {
+            auto s = store.Load();
+            if (!s.ok()) return;
+            s->screencast_restore_token = token;
+            (void)store.Save(*s);
+          }};
+}
+
+}  // namespace
 
 std::unique_ptr<App> NewApp() {
   AppEffects effects = AppEffects::System();
@@ -33,6 +48,7 @@ std::unique_ptr<App> NewApp() {
   auto client = std::make_shared<api::Client>();
   recorder::ServiceConfig recorderConfig;
   recorderConfig.desktop = effects.desktop;
+  recorderConfig.restoreTokens = settingsRestoreTokens(config::NewStore());
   auto recorder = std::make_shared<recorder::Service>(recorderConfig);
   auto renderer = std::make_shared<render::Assembler>();
   autopilot::RunnerConfig runnerConfig;

@@ -10,6 +10,7 @@ base::Json State::toJson() const {
   base::put(j, "access_token", access_token);
   base::putOmitEmpty(j, "last_autopilot_url", last_autopilot_url);
   if (brand_kit) base::put(j, "brand_kit", *brand_kit);
+  base::putOmitEmpty(j, "screencast_restore_token", screencast_restore_token);
   return j;
 }
 
@@ -22,6 +23,7 @@ base::Result<State> State::fromJson(const base::Json& j) {
   r.read("access_token", s.access_token);
   r.read("last_autopilot_url", s.last_autopilot_url);
   r.read("brand_kit", s.brand_kit);
+  r.read("screencast_restore_token", s.screencast_restore_token);
   return base::Result<State>(std::move(s), r.error());
 }
 

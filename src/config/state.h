@@ -18,6 +18,9 @@ struct State {
   std::string access_token;
   std::string last_autopilot_url;    // left out when empty
   std::optional<BrandKit> brand_kit;  // left out when there is none
+  // The desktop portal's token for the screen last cast in a Wayland session,
+  // so the next recording is not asked again; left out when empty.
+  std::string screencast_restore_token;
 
   // Connected means both an address and a token to call it with.
   bool connected() const { return !tenant_url.empty() && !access_token.empty(); }

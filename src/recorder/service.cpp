@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "media/probe.h"
 #include "recorder/capture_area.h"
+#include "recorder/session_type.h"
 #include "recorder/capture_args.h"
 #include "recorder/devices.h"
 #include "recorder/event_log.h"
@@ -189,9 +190,13 @@ base::Error Service::Start(const base::Context& ctx, const std::string& projectD
   std::lock_guard lock(mu_);
   if (active_) return base::Error(kErrAlreadyRecording);
 #ifndef _WIN32
-  // Refused at once: without an X server every capture would fail later.
-  if (auto err = cfg_.checkScreen ? cfg_.checkScreen(desktop().ScreenName()) : checkX11Screen(desktop().ScreenName())) {
-    return err;
+  // Refused at once: without an X server every capture would fail later. A
+  // Wayland session records through the desktop portal instead.
+  if (CurrentDisplaySession(desktop()) != DisplaySession::Wayland) {
+    if (auto err =
+            cfg_.checkScreen ? cfg_.checkScreen(desktop().ScreenName()) : checkX11Screen(desktop().ScreenName())) {
+      return err;
+    }
   }
 #endif
   const int64_t free = cfg_.freeBytes ? cfg_.freeBytes(projectDir) : statvfsFreeBytes(projectDir);
@@ -223,7 +228,9 @@ base::Error Service::Start(const base::Context& ctx, const std::string& projectD
   paused_ = false;
   devices_ = cfg_.resolveDevices ? cfg_.resolveDevices(ctx, opts_) : resolveLinuxDevices(ctx, opts_, cfg_.ffmpeg);
 
+  TRY(wayland_, OpenScreenBackend(ctx, desktop(), opts_.hide_mouse, cfg_.restoreTokens));
   if (auto err = startSegmentLocked(ctx)) {
+    wayland_.reset();
     // Nothing of a recording that never ran is left behind.
     for (const auto& seg : {segments_, webcamSegs_, micSegs_, sysAudioSegs_}) {
       for (const auto& f : seg) base::RemoveFile(f);
@@ -259,7 +266,9 @@ base::Error Service::startSegmentLocked(const base::Context& ctx) {
 #else
   Args screenArgs = linuxScreenArgs(desktop().ScreenName(), opts_.fps, opts_.hide_mouse, bounds, screenOut);
 #endif
-  auto started = base::Process::Start(ctx, cfg_.ffmpeg, screenArgs, captureProcessOptions());
+  auto started = wayland_ ? wayland_->StartSegment(ctx, opts_.fps, screenOut)
+                          : base::Process::Start(ctx, cfg_.ffmpeg, screenArgs, captureProcessOptions());
+  if (!started.ok() && wayland_) return started.error();
   if (!started.ok()) return base::Errorf("no se pudo iniciar FFmpeg para grabar: %w", started.error());
   cmd_ = std::move(started.value());
   segments_.push_back(screenOut);
@@ -341,6 +350,7 @@ void Service::checkAuxiliaryLocked() {
 
 platform::ScreenSize Service::clickLogSizeLocked() {
   if (clickTracker_) return {clickTracker_->width(), clickTracker_->height()};
+  if (wayland_) return {wayland_->stream().width, wayland_->stream().height};  // X11 cannot tell a cast's size
   return desktop().PrimaryScreenSize();
 }
 
@@ -362,8 +372,12 @@ void Service::writeJournalLocked() {
 
 void Service::stopProcessLocked() {
   if (!cmd_) return;
-  askToQuit(*cmd_);
-  cmd_->Wait();
+  if (wayland_) {
+    WaylandScreen::FinishSegment(*cmd_);
+  } else {
+    askToQuit(*cmd_);
+    cmd_->Wait();
+  }
   cmd_.reset();
 }
 
@@ -435,6 +449,7 @@ FinishPlan Service::takeSessionLocked() {
   plan.micSegs.swap(micSegs_);
   plan.sysAudioSegs.swap(sysAudioSegs_);
   plan.missingSources = missing_;
+  wayland_.reset();  // the portal session ends with the recording
   active_ = false;
   paused_ = false;
   watchCv_.notify_all();
@@ -502,6 +517,7 @@ base::Error Service::Stop() {
     clickTracker_.reset();
   }
   stopAllProcessesLocked();
+  wayland_.reset();
   active_ = false;
   paused_ = false;
   watchCv_.notify_all();

@@ -29,6 +29,7 @@
 #include "recorder/click_tracker.h"
 #include "recorder/finish.h"
 #include "recorder/options.h"
+#include "recorder/wayland_screen.h"
 #include "recorder/windows.h"
 
 namespace korvel::recorder {
@@ -63,6 +64,7 @@ struct ServiceConfig {
   // written) before the start goes on regardless.
   std::chrono::milliseconds startCheck{3000};
   std::chrono::milliseconds watchInterval{100};
+  RestoreTokenStore restoreTokens;  // the screen cast's token in a Wayland session
 };
 
 // How a recording ended by itself: why (one Spanish line naming the cause),
@@ -123,6 +125,7 @@ class Service {
   ServiceConfig cfg_;
   std::mutex mu_;
   std::unique_ptr<base::Process> cmd_;  // the screen capture of the current segment
+  std::unique_ptr<WaylandScreen> wayland_;  // the portal's screen cast; none on X11
   std::optional<auxProcess> webcamProc_, micProc_, sysAudioProc_;
   std::unique_ptr<ClickTracker> clickTracker_;
   std::string projectDir_;

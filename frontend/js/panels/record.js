@@ -1,7 +1,7 @@
 // The recording panel: what to record, capture options and devices, the
 // recording controls and timer, the result card, discarding, importing and
 // the saved projects grid.
-import { call, on } from '../bridge.js';
+import { call, has, on } from '../bridge.js';
 import { openWithDesktop, reportError, showLoading, toast, withOverlay } from '../feedback.js';
 import {
   enterFloating,
@@ -25,6 +25,7 @@ import { deleteWithUndo } from '../trash.js';
 import { state, clearSelection } from '../state.js';
 import { onStatus } from '../status.js';
 import { $, clock, fixed, setText, sleep } from '../util.js';
+import { captureLimitNotes } from './capture_limits.js';
 
 const rec = {
   active: false,
@@ -77,6 +78,24 @@ export async function refreshWindows(report = false) {
   select.value = list.includes(previous) ? previous : '';
   updateTargetLabel();
   if (report) toast(`Se detectaron ${list.length} ventana(s) abiertas.`, 'info', 3000);
+}
+
+// Says beforehand what this desktop session does not let a recording do.
+async function showCaptureLimits() {
+  if (!has('GetCaptureLimits')) return;
+  let limits;
+  try {
+    limits = await call('GetCaptureLimits');
+  } catch (err) {
+    console.warn('No se pudo saber qué permite este escritorio:', err);
+    return;
+  }
+  const notes = captureLimitNotes(limits);
+  const list = $('record-session-notes');
+  list.replaceChildren(...notes.map((text) => Object.assign(document.createElement('li'), { textContent: text })));
+  list.hidden = notes.length === 0;
+  // No window can be listed: the system's dialog picks it when recording starts.
+  $('btn-refresh-windows').hidden = limits?.window_list === false;
 }
 
 function fillDevices(id, devices, emptyText) {
@@ -410,4 +429,5 @@ export function initRecord() {
   setPill('Listo para grabar');
   setTimers('00:00:00');
   updateTargetLabel();
+  void showCaptureLimits();
 }

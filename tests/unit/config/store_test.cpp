@@ -96,6 +96,30 @@ TEST_F(StoreTest, OptionalKeysAndBrandKitRoundTrip) {
   EXPECT_EQ(store.Load().value(), s);
 }
 
+TEST_F(StoreTest, ScreenCastRestoreTokenIsKeptLastAndLeftOutWhenEmpty) {
+  State s = session("t");
+  s.brand_kit = BrandKit{};
+  s.screencast_restore_token = "5f0c3d2e-portal";
+  ASSERT_FALSE(store.Save(s));
+  const std::string text = onDisk(), tail = "},\n  \"screencast_restore_token\": \"5f0c3d2e-portal\"\n}";
+  ASSERT_GT(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+  EXPECT_EQ(store.Load().value(), s);
+
+  s.screencast_restore_token.clear();
+  ASSERT_FALSE(store.Save(s));
+  EXPECT_EQ(onDisk().find("screencast_restore_token"), std::string::npos) << onDisk();
+
+  // A token of the wrong type is an error that keeps the session.
+  testing::WriteFile(path(), R"({"tenant_url": "https://acme.korvel.example", "access_token": "plain",
+                                 "screencast_restore_token": 7})");
+  auto loaded = store.Load();
+  EXPECT_FALSE(loaded.ok());
+  EXPECT_EQ(loaded->tenant_url, "https://acme.korvel.example");
+  EXPECT_EQ(loaded->access_token, "plain");
+  EXPECT_EQ(loaded->screencast_restore_token, "");
+}
+
 TEST_F(StoreTest, PlainTokenIsReadThenSealedAndUnknownKeysDropped) {
   testing::WriteFile(path(),
                      R"({"tenant_url": "https://acme.korvel.example", "tenant_name": "Acme", "user_name": "Ana Pérez",

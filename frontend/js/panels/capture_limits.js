@@ -1,0 +1,27 @@
+// What the desktop session does not let a recording do, said before the user
+// starts: a Wayland desktop lets no program list the other windows (the
+// system's own dialog picks the screen or window), take F9/F10 from every
+// program or see the clicks made in them. Pure: no page, no bridge.
+
+// The lines to show for the studio's answer to GetCaptureLimits; none when
+// everything is allowed (or when the answer is missing).
+export function captureLimitNotes(limits) {
+  if (!limits || typeof limits !== 'object') return [];
+  const notes = [];
+  if (limits.window_list === false) {
+    notes.push(
+      'Este escritorio (Wayland) no deja ver la lista de ventanas: al empezar, el diálogo del sistema ' +
+        'te pedirá la pantalla o la ventana que grabar y la recordará para la próxima vez.',
+    );
+  }
+  if (limits.global_hotkeys === false) {
+    notes.push('F9 y F10 no llegan al estudio desde otros programas: pausa y detén con la barra flotante.');
+  }
+  if (limits.click_tracking === false) {
+    notes.push(
+      'Los clics hechos en otros programas no se registran: el zoom automático por clics no estará ' +
+        'disponible en esta grabación (los recuadros destacados del guion sí enfocan el zoom).',
+    );
+  }
+  return notes;
+}

@@ -1,0 +1,52 @@
+#include "recorder/session_type.h"
+
+#include <cstdlib>
+
+#include "base/text.h"
+
+namespace korvel::recorder {
+
+DisplaySession DetectDisplaySession(const SessionEnv& env, bool xDesktopUsable) {
+  if (base::ToLowerAscii(base::TrimSpace(env.xdg_session_type)) == "wayland") return DisplaySession::Wayland;
+  if (!base::TrimSpace(env.wayland_display).empty() && !xDesktopUsable) return DisplaySession::Wayland;
+  return DisplaySession::X11;
+}
+
+SessionEnv CurrentSessionEnv() {
+  auto var = [](const char* name) {
+    const char* v = std::getenv(name);
+    return std::string(v ? v : "");
+  };
+  return SessionEnv{var("XDG_SESSION_TYPE"), var("WAYLAND_DISPLAY")};
+}
+
+DisplaySession CurrentDisplaySession(platform::Desktop& desktop) {
+  if (&desktop != &platform::SystemDesktop()) return DisplaySession::X11;
+  return DetectDisplaySession(CurrentSessionEnv(), desktop.PrimaryScreenSize().width > 0);
+}
+
+base::Json CaptureLimits::toJson() const {
+  base::Json j = base::Json::object();
+  base::put(j, "session", session);
+  base::put(j, "window_list", window_list);
+  base::put(j, "global_hotkeys", global_hotkeys);
+  base::put(j, "click_tracking", click_tracking);
+  return j;
+}
+
+base::Result<CaptureLimits> CaptureLimits::fromJson(const base::Json& j) {
+  CaptureLimits c;
+  base::ObjectReader r(j);
+  r.read("session", c.session);
+  r.read("window_list", c.window_list);
+  r.read("global_hotkeys", c.global_hotkeys);
+  r.read("click_tracking", c.click_tracking);
+  return base::Result<CaptureLimits>(std::move(c), r.error());
+}
+
+CaptureLimits captureLimitsFor(DisplaySession s) {
+  if (s == DisplaySession::Wayland) return CaptureLimits{"wayland", false, false, false};
+  return CaptureLimits{"x11", true, true, true};
+}
+
+}  // namespace korvel::recorder

@@ -1,0 +1,62 @@
+#include "recorder/wayland_screen.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "base/scope_exit.h"
+#include "recorder/pipewire_capture_args.h"
+#include "recorder/session_type.h"
+
+namespace korvel::recorder {
+namespace {
+
+// The descriptor number the pipeline finds the PipeWire connection on.
+constexpr int kChildPipeWireFd = 3;
+
+}  // namespace
+
+base::Result<std::unique_ptr<WaylandScreen>> WaylandScreen::Open(const base::Context& ctx, bool hideMouse,
+                                                                 const RestoreTokenStore& tokens) {
+  ScreenCastChoice choice;
+  choice.hide_mouse = hideMouse;
+  if (tokens.load) choice.restore_token = tokens.load();
+  auto cast = PortalScreenCast::Open(ctx, choice);
+  if (!cast.ok()) return base::Errorf("no se pudo preparar la grabación de la pantalla: %w", cast.error());
+  // A token is good for one use: the next recording needs the one just answered.
+  if (tokens.save) tokens.save(cast.value()->restoreToken());
+  return std::unique_ptr<WaylandScreen>(new WaylandScreen(std::move(cast.value())));
+}
+
+base::Result<std::unique_ptr<base::Process>> WaylandScreen::StartSegment(const base::Context& ctx, int fps,
+                                                                         const std::string& out) {
+  TRY(int fd, cast_->OpenPipeWireRemote());
+  base::ScopeExit closeOurs([fd] { ::close(fd); });  // the child has its own copy
+  base::ProcessOptions o;
+  o.capture_output = false;  // a capture runs for minutes; nothing reads its log
+  o.inherit_fds = {{kChildPipeWireFd, fd}};
+  auto started = base::Process::Start(ctx, kGstLaunch, pipewireScreenArgs(kChildPipeWireFd, cast_->stream().node, fps, out), o);
+  if (!started.ok()) return base::Errorf("no se pudo iniciar GStreamer para grabar: %w", started.error());
+  return std::move(started.value());
+}
+
+void WaylandScreen::FinishSegment(base::Process& p, std::chrono::milliseconds limit) {
+  if (!p.Exited()) ::kill(p.pid(), SIGINT);
+  const auto giveUp = std::chrono::steady_clock::now() + limit;
+  while (!p.Exited() && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!p.Exited()) p.Kill();
+  (void)p.Wait();
+}
+
+base::Result<std::unique_ptr<WaylandScreen>> OpenScreenBackend(const base::Context& ctx, platform::Desktop& desktop,
+                                                              bool hideMouse, const RestoreTokenStore& tokens) {
+  if (CurrentDisplaySession(desktop) != DisplaySession::Wayland) {
+    return std::unique_ptr<WaylandScreen>();
+  }
+  return WaylandScreen::Open(ctx, hideMouse, tokens);
+}
+
+}  // namespace korvel::recorder

@@ -1,0 +1,217 @@
+// A recording in a Wayland session, end to end on this machine: a headless
+// sway desktop with PipeWire and the desktop portal (run_session.sh), and the
+// recorder's own service inside it (korvel_wayland_record_probe) recording
+// through the portal's screen cast with a pause. What is checked is what the
+// user gets: a playable raw_capture.mp4 of the output's size whose frames
+// show the screen (red before the pause, blue after), a second recording
+// that starts from the restore token the first one kept, and a third whose
+// capture is killed and still leaves a playable segment.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include <fmt/ranges.h>
+
+#include "base/files.h"
+#include "base/json.h"
+#include "base/process.h"
+#include "base/text.h"
+#include "media/probe.h"
+#include "recorder/service.h"
+#include "support/descendants.h"
+#include "support/test_support.h"
+#include "unit/config/env_guard.h"
+
+namespace korvel::recorder {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool onPath(const std::string& program) {
+  return base::RunCombined(base::Context::Background(), "sh", {"-c", "command -v " + program}).ok();
+}
+
+// What the desktop and the capture need; empty when all is there.
+std::vector<std::string> missingPieces() {
+  std::vector<std::string> missing;
+  for (const char* p : {"sway", "swaybg", "swaymsg", "pipewire", "wireplumber", "wpctl", "pipewire-pulse", "gdbus",
+                        "dbus-run-session", "gst-launch-1.0", "gst-inspect-1.0", "ffmpeg", "ffprobe"}) {
+    if (!onPath(p)) missing.push_back(p);
+  }
+  if (::geteuid() == 0 && !onPath("setpriv")) missing.push_back("setpriv");
+  for (const char* f : {"/usr/libexec/xdg-desktop-portal", "/usr/libexec/xdg-desktop-portal-wlr"}) {
+    if (::access(f, X_OK) != 0) missing.push_back(f);
+  }
+  for (const char* element : {"pipewiresrc", "x264enc", "h264parse", "mp4mux"}) {
+    if (onPath("gst-inspect-1.0") &&
+        !base::RunCombined(base::Context::Background(), "gst-inspect-1.0", {element}).ok()) {
+      missing.push_back(std::string("GStreamer ") + element);
+    }
+  }
+  if (std::string(KORVEL_PIXMAN_SHIM).empty()) missing.push_back("libwayland-dev (the portal's test preload)");
+  return missing;
+}
+
+// The colour of a 2x2 patch at the centre of the frame, sampled 4 times a second.
+enum class Colour { Red, Blue, Other };
+std::vector<Colour> centreColours(const std::string& video, const std::string& raw) {
+  testing::RunFFmpeg({"-i", video, "-vf", "fps=4,crop=2:2:639:359", "-f", "rawvideo", "-pix_fmt", "rgb24", raw});
+  const std::string px = testing::ReadFileOrEmpty(raw);
+  std::vector<Colour> out;
+  for (size_t i = 0; i + 12 <= px.size(); i += 12) {
+    const auto r = static_cast<unsigned char>(px[i]), g = static_cast<unsigned char>(px[i + 1]),
+               b = static_cast<unsigned char>(px[i + 2]);
+    out.push_back(r > 200 && g < 60 && b < 60 ? Colour::Red : b > 200 && r < 60 && g < 60 ? Colour::Blue : Colour::Other);
+  }
+  return out;
+}
+
+base::Json readJson(const std::string& path) {
+  auto j = base::ReadJsonFile(path);
+  EXPECT_TRUE(j.ok()) << path << ": " << j.error().text();
+  return j.ok() ? *j : base::Json::object();
+}
+
+std::string tailOf(const std::string& path) {
+  const std::string t = testing::ReadFileOrEmpty(path);
+  return "--- " + path + "\n" + (t.size() > 3000 ? t.substr(t.size() - 3000) : t) + "\n";
+}
+
+TEST(WaylandRecording, ThroughThePortalWithAPauseAndAgainFromTheRestoreToken) {
+  const auto missing = missingPieces();
+  if (!missing.empty()) GTEST_SKIP() << "the Wayland test desktop is not installed: " << fmt::format("{}", fmt::join(missing, ", "));
+
+  testing::TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);  // the desktop runs as nobody when the test runs as root
+  const std::string work = dir.file("session"), out = base::JoinPath(work, "out");
+  ASSERT_FALSE(base::MkdirAll(out));
+
+  const auto before = testing::LivingDescendants();
+  auto [ctx, cancel] = base::Context::WithTimeout(base::Context::Background(), 180s);
+  auto session = base::Process::Start(
+      ctx, "bash",
+      {testing::SourceDir() + "/tests/integration/recorder/wayland/run_session.sh", work, KORVEL_PIXMAN_SHIM,
+       KORVEL_WAYLAND_PROBE, out});
+  ASSERT_TRUE(session.ok()) << session.error().text();
+  const auto exited = (*session)->Wait();
+  const std::string logs = (*session)->Output() + tailOf(base::JoinPath(work, "logs/xdpw.log")) +
+                           tailOf(base::JoinPath(work, "logs/xdp.log")) + tailOf(base::JoinPath(work, "logs/sway.log"));
+  cancel();
+  ASSERT_FALSE(exited) << exited.text() << "\n" << logs;
+
+  // Everything the desktop started has ended with it.
+  EXPECT_THAT(testing::WaitNoDescendantsBut(before, 10s), ::testing::IsEmpty()) << "a process outlived the session";
+
+  const auto bg = base::Context::Background();
+  const base::Json first = readJson(base::JoinPath(out, "first.json"));
+  const std::string raw = first.value("raw_video_path", "");
+  ASSERT_TRUE(std::filesystem::exists(raw)) << first.dump() << "\n" << logs;
+  const auto size = media::ProbeVideoDimensions(bg, raw);
+  EXPECT_EQ(size.width, 1280);
+  EXPECT_EQ(size.height, 720);
+  // 2.5 s before the pause and 2.5 s after it; the pause itself is not in the
+  // file. Each segment's first frame comes a few tenths after its start
+  // (4.50-4.57 s measured here), more on a loaded machine.
+  const double seconds = media::ProbeVideoDuration(bg, raw);
+  EXPECT_GE(seconds, 3.8);
+  EXPECT_LE(seconds, 5.5);
+  EXPECT_NEAR(first.value("duration_sec", 0.0), 5.0, 0.5);
+  EXPECT_TRUE(std::filesystem::exists(first.value("proxy_video_path", ""))) << first.dump();
+  // The joined segments leave nothing behind.
+  EXPECT_FALSE(std::filesystem::exists(base::JoinPath(out, "first/capture_seg_001.mp4")));
+  EXPECT_FALSE(std::filesystem::exists(base::JoinPath(out, "first/capture_seg_002.mp4")));
+  // The click log gets the cast's size, which no X screen tells here.
+  const base::Json events = readJson(first.value("events_json_path", ""));
+  EXPECT_EQ(events.value("screen_width", 0), 1280) << events.dump();
+  EXPECT_EQ(events.value("screen_height", 0), 720) << events.dump();
+
+  // Red while the first segment ran, blue after the pause: one switch, each colour a second or more.
+  const auto colours = centreColours(raw, dir.file("centre.rgb"));
+  ASSERT_GE(colours.size(), 12u);
+  const auto firstBlue = std::find(colours.begin(), colours.end(), Colour::Blue);
+  EXPECT_GE(std::count(colours.begin(), firstBlue, Colour::Red), 4) << "samples before blue";
+  EXPECT_EQ(std::count(colours.begin(), firstBlue, Colour::Red), firstBlue - colours.begin()) << "not red at first";
+  EXPECT_GE(std::count(firstBlue, colours.end(), Colour::Blue), 4) << "samples of blue";
+  EXPECT_EQ(std::count(firstBlue, colours.end(), Colour::Blue), colours.end() - firstBlue) << "not blue to the end";
+
+  // The first recording asked with no token and kept the portal's; the second
+  // one started from it and kept the next.
+  std::vector<std::string> tokens;
+  std::istringstream tokenLines(testing::ReadFileOrEmpty(base::JoinPath(out, "tokens.txt")));
+  for (std::string line; std::getline(tokenLines, line);) tokens.push_back(line);
+  ASSERT_GE(tokens.size(), 4u) << testing::ReadFileOrEmpty(base::JoinPath(out, "tokens.txt"));
+  EXPECT_EQ(tokens[0], "load ");
+  ASSERT_TRUE(base::StartsWith(tokens[1], "save ")) << tokens[1];
+  const std::string kept = tokens[1].substr(5);
+  EXPECT_FALSE(kept.empty());
+  EXPECT_EQ(tokens[2], "load " + kept);
+  EXPECT_TRUE(base::StartsWith(tokens[3], "save ") && tokens[3].size() > 5) << tokens[3];
+
+  const base::Json second = readJson(base::JoinPath(out, "second.json"));
+  const std::string raw2 = second.value("raw_video_path", "");
+  ASSERT_TRUE(std::filesystem::exists(raw2)) << second.dump() << "\n" << logs;
+  EXPECT_EQ(media::ProbeVideoDimensions(bg, raw2).width, 1280);
+  EXPECT_GT(media::ProbeVideoDuration(bg, raw2), 0.5);
+
+  // The third capture was killed after about 3 s: its fragments on disk
+  // still play, a second and more of the white screen.
+  const std::string crashed = base::JoinPath(out, "third/capture_seg_001.mp4");
+  ASSERT_TRUE(std::filesystem::exists(crashed)) << logs;
+  EXPECT_EQ(media::ProbeVideoDimensions(bg, crashed).width, 1280);
+  EXPECT_GE(media::ProbeVideoDuration(bg, crashed), 1.0);
+  testing::RunFFmpeg({"-ss", "0.5", "-i", crashed, "-frames:v", "1", "-vf", "crop=2:2:639:359", "-f", "rawvideo",
+                      "-pix_fmt", "rgb24", dir.file("white.rgb")});
+  const std::string white = testing::ReadFileOrEmpty(dir.file("white.rgb"));
+  ASSERT_EQ(white.size(), 12u);
+  for (unsigned char c : white) EXPECT_GT(c, 200) << "not white";
+}
+
+// A Wayland session whose portal cannot be reached refuses the recording at
+// once with the reason, and nothing is left running or recorded.
+TEST(WaylandRecording, WithoutAPortalTheStartFailsWithTheReason) {
+  if (!onPath("dbus-daemon")) GTEST_SKIP() << "dbus-daemon is not installed";
+  testing::TempDir dir;
+  // A bus of our own that activates nothing: no portal answers on it.
+  testing::WriteFile(dir.file("bus.conf"),
+                     "<busconfig><type>session</type><listen>unix:path=" + dir.file("bus") +
+                         "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+                         "<allow own=\"*\"/></policy></busconfig>");
+  auto bus = base::Process::Start(base::Context::Background(), "dbus-daemon",
+                                  {"--nofork", "--config-file=" + dir.file("bus.conf")});
+  ASSERT_TRUE(bus.ok()) << bus.error().text();
+  for (int i = 0; i < 200 && !std::filesystem::exists(dir.file("bus")); ++i) std::this_thread::sleep_for(25ms);
+
+  const struct {
+    const char* address;
+    const char* want;
+  } cases[] = {
+      {"unix:path=/nonexistent/bus", "no se pudo preparar la grabación de la pantalla: no se pudo conectar con el bus de sesión: "},
+      {nullptr, "no se pudo preparar la grabación de la pantalla: el portal de captura de pantalla (xdg-desktop-portal) no está disponible: "},
+  };
+  for (const auto& c : cases) {
+    config::EnvGuard env;
+    env.set("XDG_SESSION_TYPE", "wayland");
+    env.set("DBUS_SESSION_BUS_ADDRESS", c.address ? c.address : "unix:path=" + dir.file("bus"));
+    std::vector<std::string> saved;
+    ServiceConfig cfg;
+    cfg.restoreTokens.load = [] { return std::string("old-token"); };
+    cfg.restoreTokens.save = [&](const std::string& t) { saved.push_back(t); };
+    Service svc(cfg);
+    Options opts;
+    const auto err = svc.Start(base::Context::Background(), dir.file("project"), opts);
+    EXPECT_TRUE(base::StartsWith(err.text(), c.want)) << err.text();
+    EXPECT_FALSE(svc.IsRecording());
+    EXPECT_TRUE(saved.empty()) << "the kept token stays for the next try";
+    EXPECT_FALSE(std::filesystem::exists(dir.file("project/capture_seg_001.mp4")));
+  }
+  (*bus)->Kill();
+}
+
+}  // namespace
+}  // namespace korvel::recorder

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "recorder/pipewire_capture_args.h"
+#include "recorder/portal_screencast.h"
+#include "recorder/session_type.h"
+
+namespace korvel::recorder {
+namespace {
+
+TEST(PipeWireCaptureArgs, ConstantRateH264InFragmentedMP4FromThePortalNode) {
+  EXPECT_EQ(pipewireScreenArgs(3, 47, 30, "/p/o'k/capture_seg_001.mp4"),
+            (std::vector<std::string>{
+                "-e", "pipewiresrc", "fd=3", "path=47", "do-timestamp=true", "keepalive-time=100", "!",
+                "videorate", "!", "video/x-raw,framerate=30/1", "!",
+                "videoconvert", "!", "video/x-raw,format=I420", "!",
+                "x264enc", "speed-preset=veryfast", "pass=qual", "quantizer=14", "key-int-max=60", "!",
+                "h264parse", "!", "mp4mux", "fragment-duration=1000", "streamable=true", "!",
+                "filesink", "buffer-mode=unbuffered", "location=/p/o'k/capture_seg_001.mp4"}));
+  // The rate and the key-frame distance follow the recording's frame rate.
+  const auto at24 = pipewireScreenArgs(5, 1, 24, "o.mp4");
+  EXPECT_EQ(at24[2], "fd=5");
+  EXPECT_EQ(at24[3], "path=1");
+  EXPECT_EQ(at24[9], "video/x-raw,framerate=24/1");
+  EXPECT_EQ(at24[19], "key-int-max=48");
+}
+
+TEST(DisplaySession, WaylandWhenTheSessionSaysSoOrNoXDesktopIsThere) {
+  const struct {
+    const char* type;
+    const char* wayland;
+    bool xUsable;
+    DisplaySession want;
+  } cases[] = {
+      {"wayland", "wayland-0", true, DisplaySession::Wayland},  // XWayland shows only its own windows
+      {"Wayland", "", true, DisplaySession::Wayland},
+      {" wayland ", "", false, DisplaySession::Wayland},
+      {"", "wayland-1", false, DisplaySession::Wayland},      // a compositor without a session manager
+      {"tty", "wayland-1", false, DisplaySession::Wayland},
+      {"", "wayland-1", true, DisplaySession::X11},           // a nested compositor inside an X session
+      {"x11", "", true, DisplaySession::X11},
+      {"x11", "wayland-0", true, DisplaySession::X11},
+      {"", "", false, DisplaySession::X11},                   // nothing at all: the X11 error says why
+      {"", "   ", false, DisplaySession::X11},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DetectDisplaySession(SessionEnv{c.type, c.wayland}, c.xUsable), c.want)
+        << "'" << c.type << "' '" << c.wayland << "' x=" << c.xUsable;
+  }
+}
+
+TEST(CaptureLimits, WaylandAllowsNoWindowListNoGlobalKeysNoClickLog) {
+  EXPECT_EQ(base::DumpJsonCompact(captureLimitsFor(DisplaySession::Wayland).toJson()),
+            R"({"session":"wayland","window_list":false,"global_hotkeys":false,"click_tracking":false})");
+  EXPECT_EQ(base::DumpJsonCompact(captureLimitsFor(DisplaySession::X11).toJson()),
+            R"({"session":"x11","window_list":true,"global_hotkeys":true,"click_tracking":true})");
+}
+
+TEST(PortalScreenCast, SelectSourcesAsOffered) {
+  ScreenCastChoice shown{false, "tok-1"};
+  ScreenCastChoice hidden{true, ""};
+  const struct {
+    ScreenCastOffer offer;
+    ScreenCastChoice choice;
+    SelectSourcesOptions want;
+  } cases[] = {
+      // A current portal: monitors and windows, pointer drawn, kept until revoked with the old token.
+      {{5, 3, 7}, shown, {3, kCursorEmbedded, kPersistUntilRevoked, "tok-1"}},
+      {{4, 3, 7}, hidden, {3, kCursorHidden, kPersistUntilRevoked, ""}},
+      // Monitors only (the wlr portal), pointer modes hidden and embedded.
+      {{4, 1, 3}, shown, {1, kCursorEmbedded, kPersistUntilRevoked, "tok-1"}},
+      // A virtual-source bit is not asked for; a portal offering nothing is asked for monitors.
+      {{4, 7, 0}, shown, {3, 0, kPersistUntilRevoked, "tok-1"}},
+      {{4, 0, 0}, shown, {1, 0, kPersistUntilRevoked, "tok-1"}},
+      // A pointer mode not offered is not sent.
+      {{4, 1, 2}, hidden, {1, 0, kPersistUntilRevoked, ""}},
+      // Before version 4 there is no persistence: neither mode nor token.
+      {{3, 3, 7}, shown, {3, kCursorEmbedded, 0, ""}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(selectSourcesOptions(c.offer, c.choice), c.want)
+        << "v" << c.offer.version << " types " << c.offer.source_types << " cursors " << c.offer.cursor_modes;
+  }
+}
+
+TEST(PortalScreenCast, RequestPathAndResponseCodes) {
+  EXPECT_EQ(portalRequestPath(":1.42", "korvel7_1"), "/org/freedesktop/portal/desktop/request/1_42/korvel7_1");
+  EXPECT_EQ(portalRequestPath(":12.3004", "t"), "/org/freedesktop/portal/desktop/request/12_3004/t");
+
+  EXPECT_FALSE(portalResponseError("empezar la captura", 0));
+  const auto cancelled = portalResponseError("elegir la pantalla", 1);
+  EXPECT_TRUE(cancelled.isCanceled());
+  EXPECT_EQ(cancelled.text(), "se canceló la elección de la pantalla o ventana que grabar");
+  EXPECT_EQ(portalResponseError("empezar la captura", 2).text(),
+            "el portal de captura de pantalla falló al empezar la captura (respuesta 2)");
+}
+
+}  // namespace
+}  // namespace korvel::recorder
