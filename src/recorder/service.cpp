@@ -315,7 +315,13 @@ base::Error Service::startSegmentLocked(const base::Context& ctx) {
 
 base::Error Service::confirmSegmentLocked() {
   const auto limit = std::chrono::steady_clock::now() + cfg_.startCheck;
-  while (!cmd_->Exited() && !fileHasData(segments_.back()) && std::chrono::steady_clock::now() < limit) {
+  // A Wayland cast writes nothing until its first one-second fragment is
+  // whole, and its clock runs from the pipeline's start: waiting for data
+  // there would only lengthen the segment. A cast that fails ends at once and
+  // the watch task tells.
+  const bool waitForData = !wayland_;
+  while (waitForData && !cmd_->Exited() && !fileHasData(segments_.back()) &&
+         std::chrono::steady_clock::now() < limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   // A device that cannot be opened ends its FFmpeg at once; give the others

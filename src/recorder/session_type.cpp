@@ -21,8 +21,13 @@ SessionEnv CurrentSessionEnv() {
 }
 
 DisplaySession CurrentDisplaySession(platform::Desktop& desktop) {
+  const SessionEnv env = CurrentSessionEnv();
+  // An environment that names no Wayland session is X11 whatever the screen:
+  // no desktop is asked (the system's own would open a display connection,
+  // which ends the process when that display goes away).
+  if (DetectDisplaySession(env, false) == DisplaySession::X11) return DisplaySession::X11;
   if (&desktop != &platform::SystemDesktop()) return DisplaySession::X11;
-  return DetectDisplaySession(CurrentSessionEnv(), desktop.PrimaryScreenSize().width > 0);
+  return DetectDisplaySession(env, desktop.PrimaryScreenSize().width > 0);
 }
 
 base::Json CaptureLimits::toJson() const {
