@@ -17,6 +17,7 @@
 #include "recorder/service.h"
 #include "support/test_support.h"
 #include "support/xvfb_server.h"
+#include "x11_screen_test.h"
 #include "test_window.h"
 
 namespace korvel::recorder {
@@ -35,13 +36,11 @@ bool appears(const std::string& path) {
 using Steady = std::chrono::steady_clock;
 double secondsSince(Steady::time_point t) { return std::chrono::duration<double>(Steady::now() - t).count(); }
 
-class RecordingTest : public ::testing::Test {
+class RecordingTest : public X11ScreenTest {
  protected:
   void SetUp() override {
-    auto started = testing::XvfbServer::Start(640, 360);
-    ASSERT_TRUE(started.ok()) << started.error().text();
-    xvfb = std::move(started.value());
-    desktop = std::make_unique<platform::X11Desktop>(xvfb->display());
+    X11ScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     ServiceConfig cfg;
     cfg.desktop = desktop.get();
     service = std::make_unique<Service>(cfg);
@@ -65,8 +64,6 @@ class RecordingTest : public ::testing::Test {
 
   testing::TempDir dir;
   std::string project;
-  std::unique_ptr<testing::XvfbServer> xvfb;
-  std::unique_ptr<platform::X11Desktop> desktop;
   std::unique_ptr<Service> service;
   base::Context ctx = base::Context::Background();
 };
