@@ -50,6 +50,11 @@ void ClickTracker::Resume() {
   paused_ = false;
 }
 
+std::vector<InputEvent> ClickTracker::Snapshot() {
+  std::lock_guard lock(mu_);
+  return events_;
+}
+
 EventLog ClickTracker::Stop() {
   std::thread task;
   std::function<void()> stopPresses;

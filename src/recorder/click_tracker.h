@@ -42,6 +42,9 @@ class ClickTracker {
   // Ends tracking (joining the press loop or the polling task) and answers the
   // log, frame rate 30.
   EventLog Stop();
+  // The clicks logged so far, while tracking goes on (kept in the session
+  // journal, so a recording finished after a crash keeps its clicks).
+  std::vector<InputEvent> Snapshot();
 
   // One poll: a new left press, else a new right press, is recorded.
   void tick();

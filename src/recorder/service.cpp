@@ -373,6 +373,7 @@ void Service::writeJournalLocked() {
   j.mic_segments = baseNames(micSegs_);
   j.system_segments = baseNames(sysAudioSegs_);
   j.missing_sources = missing_;
+  if (clickTracker_) j.events = clickTracker_->Snapshot();
   (void)SaveSessionJournal(projectDir_, j);  // a full disk is caught by the watch task
 }
 

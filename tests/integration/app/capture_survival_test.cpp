@@ -16,6 +16,7 @@
 #include "flows_fixture.h"
 #include "media/probe.h"
 #include "platform/desktop_x11.h"
+#include "recorder/event_log.h"
 #include "recorder/session_journal.h"
 #include "support/test_support.h"
 #include "support/xvfb_server.h"
@@ -69,7 +70,14 @@ TEST_F(CaptureSurvivalTest, AKilledStudioLeavesNoCaptureAndItsRecordingIsFinishe
   const std::string dir = base::TrimSpace(studio->Output());
   ASSERT_TRUE(base::IsDir(dir)) << dir;
 
-  std::this_thread::sleep_for(7s);  // the scenario: killed 7 s into the recording
+  // Three quick clicks a few seconds in; the scenario: killed 7 s into the recording.
+  const auto recordingSince = Steady::now();
+  std::this_thread::sleep_for(2s);
+  for (const char* x : {"100", "200", "300"}) {
+    ASSERT_TRUE(xvfb->Run("xdotool", {"mousemove", x, "120", "click", "1"}).ok());
+    std::this_thread::sleep_for(300ms);
+  }
+  std::this_thread::sleep_until(recordingSince + 7s);
   ASSERT_FALSE(testing::RunningProcessesMentioning(dir).empty()) << "no capture was running";
   ::kill(studio->pid(), SIGKILL);
   studio->Wait();
@@ -91,6 +99,14 @@ TEST_F(CaptureSurvivalTest, AKilledStudioLeavesNoCaptureAndItsRecordingIsFinishe
   RecordProperty("kept_seconds_of_7", std::to_string(kept));
   EXPECT_GT(p.proxy_size_mb, 0);
   EXPECT_TRUE(base::PathExists(base::JoinPath(dir, kEventsFile)));
+  // The clicks made before the crash are kept with their places.
+  auto log = recorder::LoadEventLog(base::JoinPath(dir, kEventsFile));
+  ASSERT_TRUE(log.ok()) << log.error().text();
+  ASSERT_EQ(log->events.size(), 3u);
+  EXPECT_EQ(log->events[0].x, 100);
+  EXPECT_EQ(log->events[2].x, 300);
+  EXPECT_EQ(log->events[1].y, 120);
+  EXPECT_EQ(p.clicks_count, 3);
   EXPECT_FALSE(base::PathExists(base::JoinPath(dir, recorder::kSessionJournalFile)));
   for (const auto& name : base::ListDir(dir)) EXPECT_EQ(name.find("_seg_"), std::string::npos) << name;
 
