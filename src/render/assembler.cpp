@@ -17,6 +17,7 @@
 #include "media/wav.h"
 #include "recorder/event_log.h"
 #include "render/brand_clip.h"
+#include "render/burn_captions.h"
 #include "render/clip_jobs.h"
 #include "render/step_args.h"
 #include "render/timeline.h"
@@ -225,10 +226,8 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
     plan.frame_width = width;
     plan.brand_kit = kit;
     if (req.burn_subtitles && !base::TrimSpace(entry.Text).empty()) {
-      TimelineEntry own = entry;
-      own.StartSec = 0;
-      own.EndSec = plan.output_sec;
-      TRY(plan.subtitles_path, work.write(fmt::sprintf("part_%03d.srt", i + 1), FormatSRT({own})));
+      TRY(plan.subtitles_path,
+          work.write(fmt::sprintf("part_%03d.ass", i + 1), stepBurnDocument(entry, plan.output_sec)));
     }
     plans.push_back(std::move(plan));
   }

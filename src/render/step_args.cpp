@@ -14,10 +14,6 @@
 namespace korvel::render {
 
 namespace {
-constexpr const char* kSubtitleStyle =
-    "FontName=Segoe UI,FontSize=15,Bold=1,PrimaryColour=&H00F8FAFC,OutlineColour=&H8010141E,"
-    "BackColour=&H8010141E,BorderStyle=3,Outline=7,Shadow=0,Alignment=2,MarginV=34,MarginL=48,MarginR=48";
-
 std::string sec(double v) { return fmt::sprintf("%.3f", v); }
 
 void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
@@ -125,7 +121,7 @@ std::string subtitlesFilter(const std::string& subtitlesPath) {
 #else
   const std::string& path = subtitlesPath;
 #endif
-  return fmt::sprintf("subtitles='%s':force_style='%s'", escapeFilterPath(path), kSubtitleStyle);
+  return fmt::sprintf("subtitles='%s'", escapeFilterPath(path));
 }
 
 std::vector<std::string> soundJoinArgs(const std::string& soundList, const std::string& output) {

@@ -13,6 +13,7 @@
 #include "media_check.h"
 #include "recorder/event_log.h"
 #include "render/assembler.h"
+#include "render/burn_captions.h"
 #include "render/overlay.h"
 #include "render/step_args.h"
 #include "support/test_support.h"
@@ -363,15 +364,85 @@ TEST(OneEncodeRender, FramesMatchTheRecordingAndTheOldBurnedLook) {
   // more encode. The one-encode render must look the same.
   BrandKitOptions kit = *p.request("", true, true).brand_kit;
   const std::string reference = p.file("reference.mp4");
+  const std::string joinedCaptions = p.file("joined.ass");
+  testing::WriteFile(joinedCaptions, FormatBurnASS({{1, 0, 2.75, "Abre el menú Archivo", 0.75},
+                                                    {2, 2.75, 4.75, "Pulsa Guardar", 0}}));
   testing::RunFFmpeg({"-i", plain.video_path, "-i", p.file("logo.png"), "-filter_complex",
                       BuildWatermarkOverlayFilter(1, "0:v", "v_wm", kW, kit) + ";[v_wm]" +
-                          subtitlesFilter(plain.subtitles_path) + ",fps=30,format=yuv420p[v_final]",
+                          subtitlesFilter(joinedCaptions) + ",fps=30,format=yuv420p[v_final]",
                       "-map", "[v_final]", "-c:v", "libx264", "-preset", "veryfast", "-crf", "16", reference});
   for (double t : {0.5, 1.9, 2.4, 2.9, 4.5}) {
     EXPECT_LT(frameDiff(burned.video_path, t, reference, t), 2.0) << "at " << t;
     EXPECT_GT(frameDiff(burned.video_path, t, plain.video_path, t), 1.0) << "no caption or logo at " << t;
   }
   EXPECT_THAT(testing::EntriesStartingWith(p.dir, "render_tmp"), IsEmpty());
+}
+
+// Tutorial captions name buttons in angle brackets and paths with
+// backslashes: the burned caption reads exactly as typed (tesseract reads the
+// frame back), and subtitles.srt keeps the raw text for other players.
+TEST(OneEncodeRender, BurnedCaptionsShowTheirTextExactly) {
+  TempDir dir;
+  const std::string raw = dir.file("raw_capture.mp4");
+  testing::RunFFmpeg({"-f", "lavfi", "-i", "color=c=gray:s=1280x720:r=30:d=3", "-c:v", "libx264", "-pix_fmt",
+                      "yuv420p", raw});
+  AssembleRequest req;
+  req.project_dir = dir.path();
+  req.raw_video_path = raw;
+  req.burn_subtitles = true;
+  const std::string captions[] = {"Pulsa <Guardar> {ahora} --> fin", "Abre C:\\nuevo\\Notas y \\h"};
+  req.segments = {step(1, 0, 1.5, captions[0]), step(2, 1.5, 3, captions[1])};
+  const AssembleResult r = render(req);
+  ASSERT_FALSE(r.video_path.empty());
+  EXPECT_EQ(check::ReadText(r.video_path, 0.75), captions[0]);
+  EXPECT_EQ(check::ReadText(r.video_path, 2.25), captions[1]);
+  EXPECT_EQ(testing::ReadFileOrEmpty(r.subtitles_path),
+            "1\n00:00:00,000 --> 00:00:01,500\n" + captions[0] + "\n\n2\n00:00:01,500 --> 00:00:03,000\n" +
+                captions[1] + "\n\n");
+}
+
+// A caption of two lines sits on one box: every row of the box spans the same
+// columns and has the same shade (one box per line would leave a narrower
+// first line and a darker band where the boxes overlap).
+TEST(OneEncodeRender, ACaptionOfTwoLinesHasOneBox) {
+  constexpr int w = 640, h = 360;
+  TempDir dir;
+  const std::string raw = dir.file("raw_capture.mp4");
+  testing::RunFFmpeg({"-f", "lavfi", "-i", "color=c=gray:s=640x360:r=30:d=1.5", "-c:v", "libx264", "-pix_fmt",
+                      "yuv420p", raw});
+  AssembleRequest req;
+  req.project_dir = dir.path();
+  req.raw_video_path = raw;
+  req.burn_subtitles = true;
+  req.segments = {step(1, 0, 1.5, "Guarda\nel proyecto con todos sus cambios")};
+  const AssembleResult r = render(req);
+  ASSERT_FALSE(r.video_path.empty());
+  const std::string frame = check::GreyFrame(r.video_path, 0.75, w, h);
+  ASSERT_EQ(frame.size(), size_t(w * h));
+  auto at = [&](int x, int y) { return static_cast<int>(static_cast<unsigned char>(frame[y * w + x])); };
+  // Grey 128 under the half-transparent dark box reads about 75.
+  auto isBox = [](int v) { return v >= 60 && v <= 92; };
+  struct Row {
+    int y, left, right;
+  };
+  std::vector<Row> rows;
+  for (int y = 0; y < h; ++y) {
+    int left = -1, right = -1;
+    for (int x = 0; x < w; ++x) {
+      if (!isBox(at(x, y))) continue;
+      if (left < 0) left = x;
+      right = x;
+    }
+    if (left >= 0 && right - left > 20) rows.push_back({y, left, right});
+  }
+  ASSERT_GT(rows.size(), 30u) << "no box of two lines";
+  for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i].y, rows[i - 1].y + 1) << "the box is cut at " << rows[i].y;
+  const Row& first = rows.front();
+  for (const Row& row : rows) {
+    EXPECT_NEAR(row.left, first.left, 1) << "row " << row.y;
+    EXPECT_NEAR(row.right, first.right, 1) << "row " << row.y;
+    EXPECT_NEAR(at(first.left + 3, row.y), at(first.left + 3, first.y), 4) << "a darker band at row " << row.y;
+  }
 }
 
 // A folder name may hold a backslash: it is part of the name here, and both

@@ -100,10 +100,10 @@ TEST(StepClipArgs, WatermarkAndCaptionAfterTheBubbleWithTheLogoLast) {
   p.watermark_logo = "logo.png";
   p.frame_width = 1280;
   p.brand_kit.watermark_position = "top-left";
-  p.subtitles_path = "/w/render_tmp-x/part_001.srt";
+  p.subtitles_path = "/w/render_tmp-x/part_001.ass";
   std::string cam = BuildWebcamOverlayFilter(1, "v_base", "v_out", 1.15, p.webcam_config);
   std::string wm = BuildWatermarkOverlayFilter(2, "v_out", "v_wm", 1280, p.brand_kit);
-  const std::string subs = subtitlesFilter("/w/render_tmp-x/part_001.srt");
+  const std::string subs = subtitlesFilter("/w/render_tmp-x/part_001.ass");
   EXPECT_EQ(stepClipArgs(p),
             withPicture({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-ss", "2.000", "-t", "4.000", "-i",
                          "cam.mp4", "-i", "logo.png", "-filter_complex",
@@ -175,15 +175,11 @@ TEST(JoinArgs, TheSoundIsEncodedOnceAndThenEverythingIsCopied) {
                   "-map", "1:a:0", "-c", "copy", "-movflags", "+faststart", "w/tutorial_final.mp4"}));
 }
 
+// The burn file carries its own style, so the filter names only the file.
 TEST(SubtitlesFilter, QuotesColonsAndBackslashesOfTheFolderStayWhole) {
-  const std::string style =
-      "FontName=Segoe UI,FontSize=15,Bold=1,PrimaryColour=&H00F8FAFC,OutlineColour=&H8010141E,"
-      "BackColour=&H8010141E,BorderStyle=3,Outline=7,Shadow=0,Alignment=2,MarginV=34,MarginL=48,MarginR=48";
-  EXPECT_EQ(subtitlesFilter("/home/o'brien/C:x/subtitles.srt"),
-            "subtitles='/home/o'\\\\\\''brien/C\\:x/subtitles.srt':force_style='" + style + "'");
+  EXPECT_EQ(subtitlesFilter("/home/o'brien/C:x/part_001.ass"), "subtitles='/home/o'\\\\\\''brien/C\\:x/part_001.ass'");
   // Here a backslash is part of a folder's name, not a separator.
-  EXPECT_EQ(subtitlesFilter("/home/ana/a\\b/subtitles.srt"),
-            "subtitles='/home/ana/a\\\\b/subtitles.srt':force_style='" + style + "'");
+  EXPECT_EQ(subtitlesFilter("/home/ana/a\\b/part_001.ass"), "subtitles='/home/ana/a\\\\b/part_001.ass'");
 }
 
 TEST(CardSplitArgs, CopiesTheCardOrLaysTheWatermarkOverIt) {
