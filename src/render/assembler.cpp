@@ -2,6 +2,7 @@
 
 #include <fmt/printf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -95,7 +96,6 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   if (req.auto_zoom && req.auto_zoom->enabled) {
     auto log = recorder::LoadEventLog(orDefault(req.auto_zoom->events_path, dir, "events.json"));
     clicks = log.ok() ? log.value() : recorder::EventLog{};
-    effects.push_back("Auto-Zoom");
   }
   std::string webcam;
   if (req.webcam && req.webcam->enabled) {
@@ -230,6 +230,11 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
           work.write(fmt::sprintf("part_%03d.ass", i + 1), stepBurnDocument(entry, plan.output_sec)));
     }
     plans.push_back(std::move(plan));
+  }
+  // The zoom is named only when a step has a focus to zoom to: a video
+  // without clicks or highlight boxes is shown as it was recorded.
+  if (std::any_of(plans.begin(), plans.end(), [](const StepClipPlan& p) { return !p.zoom_filter.empty(); })) {
+    effects.insert(effects.begin(), "Auto-Zoom");
   }
   // First the sounds (and the outro card, which brings its own): they are
   // quick, and their join can then be encoded while the pictures are made.

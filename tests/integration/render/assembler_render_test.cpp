@@ -219,7 +219,7 @@ TEST(AssembleSegmentsRender, MissingInputsAreNeverErrors) {
   req.raw_video_path = base::JoinPath(dir, "raw_capture.mp4");
   req.burn_subtitles = true;
   req.segments = {step(1, 0, 2, "Sin voz", base::JoinPath(dir, "audio/seg_001.wav"))};  // named, not there
-  req.auto_zoom = AutoZoomConfig{true, 1.4, 0.3, ""};  // no events.json: no focus, still reported
+  req.auto_zoom = AutoZoomConfig{true, 1.4, 0.3, ""};  // no events.json: no focus, nothing zoomed
   req.webcam = WebcamConfig{true, "", "", 200, ""};
   req.audio_mix = AudioMixConfig{true, 1, true, 0.85, true, 0.45, false, 0};  // no tracks recorded
   BrandKitOptions kit;
@@ -230,12 +230,61 @@ TEST(AssembleSegmentsRender, MissingInputsAreNeverErrors) {
 
   auto r = Assembler().AssembleSegments(base::Context::Background(), req);
   ASSERT_TRUE(r.ok()) << r.error().text();
-  EXPECT_EQ(r->applied_effects, std::vector<std::string>{"Auto-Zoom"});
+  EXPECT_TRUE(r->applied_effects.empty()) << ::testing::PrintToString(r->applied_effects);
   EXPECT_DOUBLE_EQ(r->total_duration_sec, 2);
   EXPECT_DOUBLE_EQ(r->freeze_added_sec, 0);
   EXPECT_NEAR(check::Duration(r->video_path), 2, 0.1);
   expectJobStreams(r->video_path, 320, 180);  // the silent source gives the sound track
   EXPECT_THAT(testing::EntriesStartingWith(dir, "render_tmp"), ::testing::IsEmpty());
+}
+
+// "Auto-Zoom" is named only when a step really zoomed: an imported video
+// without clicks, or clicks outside every step, leave the picture as
+// recorded and the list without it.
+TEST(AssembleSegmentsRender, AutoZoomIsListedOnlyWhenAStepZoomed) {
+  Project p;
+  testing::MakeTestVideo(p.file("raw_capture.mp4"), 2, 320, 180);
+  AssembleRequest plainReq = p.request();
+  plainReq.output_file_name = "plain.mp4";
+  plainReq.segments = {step(1, 0, 1, "Uno"), step(2, 1, 2, "Dos")};
+  auto plain = Assembler().AssembleSegments(base::Context::Background(), plainReq);
+  ASSERT_TRUE(plain.ok()) << plain.error().text();
+
+  const struct {
+    const char* name;
+    std::vector<recorder::InputEvent> clicks;  // none: no events.json (an imported video)
+    bool highlight;                            // a highlight box on step 2
+    bool zoomed;
+  } cases[] = {
+      {"imported video", {}, false, false},
+      {"clicks outside every step", {recorder::InputEvent{7.5, "click", 80, 45, "left", "", "", ""}}, false, false},
+      {"a right click only", {recorder::InputEvent{0.5, "rightclick", 80, 45, "right", "", "", ""}}, false, false},
+      {"a click in step 1", {recorder::InputEvent{0.5, "click", 80, 45, "left", "", "", ""}}, false, true},
+      {"a highlight box", {}, true, true},
+  };
+  for (const auto& c : cases) {
+    base::RemoveAll(p.file("events.json"));
+    if (!c.clicks.empty()) {
+      ASSERT_FALSE(recorder::SaveEventLog(p.file("events.json"), 320, 180, 30, c.clicks));
+    }
+    AssembleRequest req = plainReq;
+    req.output_file_name = "zoom.mp4";
+    req.auto_zoom = AutoZoomConfig{true, 1.8, 0.3, ""};
+    if (c.highlight) req.segments[1].highlight_box = HighlightBox{0.1, 0.1, 0.2, 0.2};
+    auto r = Assembler().AssembleSegments(base::Context::Background(), req);
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().text();
+    EXPECT_EQ(r->applied_effects, c.zoomed ? std::vector<std::string>{"Auto-Zoom"} : std::vector<std::string>{})
+        << c.name;
+    // The list says what the frames show: the zoomed step differs from the plain render.
+    const double t = c.highlight ? 1.6 : 0.6;
+    const double diff = check::MeanDiff(check::GreyFrame(r->video_path, t, 320, 180),
+                                        check::GreyFrame(plain->video_path, t, 320, 180));
+    if (c.zoomed) {
+      EXPECT_GT(diff, 4.0) << c.name;
+    } else {
+      EXPECT_LT(diff, 1.0) << c.name;
+    }
+  }
 }
 
 TEST(AssembleSegmentsRender, CancelKillsTheRunningStep) {
