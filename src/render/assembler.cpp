@@ -142,18 +142,19 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
     clips.push_back({work.file(stem + ".mp4"), work.file(stem + ".wav")});
     return clips.back();
   };
-  // A card is drawn (or re-encoded) as before, then split for the join.
+  // A card is drawn (or re-encoded) as before, then split for the join. It
+  // shows its own logo, so it gets no watermark.
   double introLength = 0, outroLength = 0;
   auto cardJob = [&](const std::string& stem, const std::string& source, double lengthSec, CardWords words,
                      double* length) -> std::function<base::Error()> {
     Clip clip = addClip(stem);
-    return [&ctx, &kit, &watermark, &work, &ffmpeg, width, height, stem, source, lengthSec, words, length, clip] {
+    return [&ctx, &kit, &work, &ffmpeg, width, height, stem, source, lengthSec, words, length, clip] {
       const std::string card = work.file(stem + "_card.mp4");
       auto drawn = NormalizeOrGenerateBrandClip(ctx, ffmpeg, card, source, width, height, lengthSec, words.title,
                                                 words.second_line, kit);
       if (!drawn.ok()) return drawn.error();
       *length = *drawn;
-      CardSplitPlan split{card, watermark, width, kit, frameTime(*drawn), clip.picture, clip.sound};
+      CardSplitPlan split{card, frameTime(*drawn), clip.picture, clip.sound};
       if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, cardSplitArgs(split), work.parent())) {
         return base::Errorf("error generando tarjeta de marca: %w", err);
       }

@@ -427,6 +427,43 @@ TEST(OneEncodeRender, FramesMatchTheRecordingAndTheOldBurnedLook) {
   EXPECT_THAT(testing::EntriesStartingWith(p.dir, "render_tmp"), IsEmpty());
 }
 
+// The brand cards show their own logo: the watermark is laid over the steps
+// only. The captions start with the steps: the last intro frame has none.
+TEST(OneEncodeRender, CardsCarryNoWatermarkAndCaptionsStartAfterTheIntro) {
+  TwoStepProject p;
+  auto withCards = [&](const std::string& output, bool burn, bool watermark) {
+    AssembleRequest req = p.request(output, burn, true);
+    req.brand_kit->watermark_enabled = watermark;
+    req.brand_kit->watermark_scale = 0.35;
+    req.brand_kit->brand_name = "Acme";
+    req.brand_kit->intro_enabled = true;  // the default 2.5 s card
+    req.brand_kit->outro_enabled = true;
+    req.brand_kit->outro_duration_sec = 1;
+    return render(req);
+  };
+  const AssembleResult full = withCards("full.mp4", true, true);
+  const AssembleResult bare = withCards("bare.mp4", true, false);
+  const AssembleResult silent = withCards("silent.mp4", false, true);
+  ASSERT_FALSE(full.video_path.empty());
+  ASSERT_FALSE(bare.video_path.empty());
+  ASSERT_FALSE(silent.video_path.empty());
+  EXPECT_DOUBLE_EQ(full.total_duration_sec, 8.25);
+  EXPECT_EQ(full.applied_effects, (std::vector<std::string>{"Marca de agua", "Intro de marca", "Outro de marca"}));
+
+  // Intro (0-2.5 s) and outro (7.25-8.25 s) frames are the same with or
+  // without the watermark; a step's frame is not.
+  for (double t : {0.2, 1.2, 2.45, 7.6, 8.0}) {
+    EXPECT_LT(frameDiff(full.video_path, t, bare.video_path, t), 1.0) << "a watermark on the card at " << t;
+  }
+  for (double t : {3.0, 6.0}) {
+    EXPECT_GT(frameDiff(full.video_path, t, bare.video_path, t), 2.0) << "no watermark on the step at " << t;
+  }
+  // The last intro frame (2.467 s: a seek gives the first frame from the time
+  // asked) has no caption; the first step's first ones do.
+  EXPECT_LT(frameDiff(full.video_path, 2.45, silent.video_path, 2.45), 1.0) << "a caption on the intro";
+  EXPECT_GT(frameDiff(full.video_path, 2.55, silent.video_path, 2.55), 1.0) << "no caption on the first step";
+}
+
 // Tutorial captions name buttons in angle brackets and paths with
 // backslashes: the burned caption reads exactly as typed (tesseract reads the
 // frame back), and subtitles.srt keeps the raw text for other players.

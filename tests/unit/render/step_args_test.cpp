@@ -182,27 +182,16 @@ TEST(SubtitlesFilter, QuotesColonsAndBackslashesOfTheFolderStayWhole) {
   EXPECT_EQ(subtitlesFilter("/home/ana/a\\b/part_001.ass"), "subtitles='/home/ana/a\\\\b/part_001.ass'");
 }
 
-TEST(CardSplitArgs, CopiesTheCardOrLaysTheWatermarkOverIt) {
+// A card shows its own logo: its picture is copied, never watermarked.
+TEST(CardSplitArgs, CopiesTheCardPictureAndCutsItsSound) {
   CardSplitPlan p;
   p.card = "w/brand_intro_card.mp4";
   p.sound_sec = 2.5;
   p.picture_out = "w/brand_intro.mp4";
   p.sound_out = "w/brand_intro.wav";
-  const Args sound = {"w/brand_intro.mp4", "-map", "0:a:0", "-af", "apad", "-t", "2.500000", "-c:a", "pcm_s16le",
-                      "-ar", "24000", "-ac", "1", "w/brand_intro.wav"};
-  Args expected = {"-y", "-i", "w/brand_intro_card.mp4", "-map", "0:v:0", "-c:v", "copy"};
-  expected.insert(expected.end(), sound.begin(), sound.end());
-  EXPECT_EQ(cardSplitArgs(p), expected);
-
-  p.watermark_logo = "logo.png";
-  p.frame_width = 1280;
-  expected = {"-y", "-i", "w/brand_intro_card.mp4", "-i", "logo.png", "-filter_complex",
-              BuildWatermarkOverlayFilter(1, "0:v", "v_wm", 1280, p.brand_kit) + ";[v_wm]format=yuv420p[v_final]",
-              "-map", "[v_final]"};
-  Args enc = clipPictureEncodingArgs();
-  expected.insert(expected.end(), enc.begin(), enc.end());
-  expected.insert(expected.end(), sound.begin(), sound.end());
-  EXPECT_EQ(cardSplitArgs(p), expected);
+  EXPECT_EQ(cardSplitArgs(p), (Args{"-y", "-i", "w/brand_intro_card.mp4", "-map", "0:v:0", "-c:v", "copy",
+                                    "w/brand_intro.mp4", "-map", "0:a:0", "-af", "apad", "-t", "2.500000", "-c:a",
+                                    "pcm_s16le", "-ar", "24000", "-ac", "1", "w/brand_intro.wav"}));
 }
 
 TEST(ConcatLine, QuotesForTheConcatDemuxer) {
