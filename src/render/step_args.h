@@ -66,8 +66,10 @@ std::vector<std::string> clipSoundArgs();
 // 128k): the only sound encode of a render.
 std::vector<std::string> soundJoinArgs(const std::string& soundList, const std::string& output);
 // Joins the pictures listed in `pictureList` and puts the joined `sound` beside
-// them, both copied, ready for progressive playback.
-std::vector<std::string> joinArgs(const std::string& pictureList, const std::string& sound, const std::string& output);
+// them, both copied, ready for progressive playback. A sound language (ISO
+// 639-2, "eng") tags the sound track; without one it stays undetermined.
+std::vector<std::string> joinArgs(const std::string& pictureList, const std::string& sound, const std::string& output,
+                                  const std::string& soundLanguage = "");
 
 // subtitles='<path>' with the path made safe. The path names a burn file
 // (render/burn_captions.h), which carries the house style itself.

@@ -173,6 +173,10 @@ TEST(JoinArgs, TheSoundIsEncodedOnceAndThenEverythingIsCopied) {
   EXPECT_EQ(joinArgs("w/concat.txt", "w/sound.m4a", "w/tutorial_final.mp4"),
             (Args{"-y", "-f", "concat", "-safe", "0", "-i", "w/concat.txt", "-i", "w/sound.m4a", "-map", "0:v:0",
                   "-map", "1:a:0", "-c", "copy", "-movflags", "+faststart", "w/tutorial_final.mp4"}));
+  EXPECT_EQ(joinArgs("w/concat.txt", "w/sound.m4a", "w/tutorial_dub_fr.mp4", "fra"),
+            (Args{"-y", "-f", "concat", "-safe", "0", "-i", "w/concat.txt", "-i", "w/sound.m4a", "-map", "0:v:0",
+                  "-map", "1:a:0", "-c", "copy", "-movflags", "+faststart", "-metadata:s:a:0", "language=fra",
+                  "w/tutorial_dub_fr.mp4"}));
 }
 
 // The burn file carries its own style, so the filter names only the file.
