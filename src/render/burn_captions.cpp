@@ -2,10 +2,8 @@
 
 #include <fmt/printf.h>
 
-#include <cmath>
-#include <cstdint>
-
 #include "base/text.h"
+#include "base/timefmt.h"
 
 namespace korvel::render {
 
@@ -60,13 +58,8 @@ std::string assDialogueText(std::string_view text) {
 }
 
 std::string formatASSTime(double seconds) {
-  if (!(seconds > 0) || !std::isfinite(seconds)) seconds = 0;
-  auto cs = static_cast<int64_t>(std::round(seconds * 100));  // half away from zero
-  const int64_t h = cs / 360000;
-  cs %= 360000;
-  const int64_t m = cs / 6000;
-  cs %= 6000;
-  return fmt::sprintf("%d:%02d:%02d.%02d", h, m, cs / 100, cs % 100);
+  const base::ClockParts c = base::SplitClock(seconds, 100);
+  return fmt::sprintf("%d:%02d:%02d.%02d", c.hours, c.minutes, c.seconds, c.fraction);
 }
 
 std::string FormatBurnASS(const std::vector<TimelineEntry>& entries) {

@@ -464,18 +464,24 @@ TEST(OneEncodeRender, CardsCarryNoWatermarkAndCaptionsStartAfterTheIntro) {
   EXPECT_GT(frameDiff(full.video_path, 2.55, silent.video_path, 2.55), 1.0) << "no caption on the first step";
 }
 
+// A burning request over a flat grey recording of `size` and `sec` seconds, so
+// that a caption is all a frame shows.
+AssembleRequest burnedOverGrey(const TempDir& dir, const std::string& size, double sec) {
+  AssembleRequest req;
+  req.project_dir = dir.path();
+  req.raw_video_path = dir.file("raw_capture.mp4");
+  req.burn_subtitles = true;
+  testing::RunFFmpeg({"-f", "lavfi", "-i", "color=c=gray:s=" + size + ":r=30:d=" + std::to_string(sec), "-c:v",
+                      "libx264", "-pix_fmt", "yuv420p", req.raw_video_path});
+  return req;
+}
+
 // Tutorial captions name buttons in angle brackets and paths with
 // backslashes: the burned caption reads exactly as typed (tesseract reads the
 // frame back), and subtitles.srt keeps the raw text for other players.
 TEST(OneEncodeRender, BurnedCaptionsShowTheirTextExactly) {
   TempDir dir;
-  const std::string raw = dir.file("raw_capture.mp4");
-  testing::RunFFmpeg({"-f", "lavfi", "-i", "color=c=gray:s=1280x720:r=30:d=3", "-c:v", "libx264", "-pix_fmt",
-                      "yuv420p", raw});
-  AssembleRequest req;
-  req.project_dir = dir.path();
-  req.raw_video_path = raw;
-  req.burn_subtitles = true;
+  AssembleRequest req = burnedOverGrey(dir, "1280x720", 3);
   const std::string captions[] = {"Pulsa <Guardar> {ahora} --> fin", "Abre C:\\nuevo\\Notas y \\h"};
   req.segments = {step(1, 0, 1.5, captions[0]), step(2, 1.5, 3, captions[1])};
   const AssembleResult r = render(req);
@@ -493,13 +499,7 @@ TEST(OneEncodeRender, BurnedCaptionsShowTheirTextExactly) {
 TEST(OneEncodeRender, ACaptionOfTwoLinesHasOneBox) {
   constexpr int w = 640, h = 360;
   TempDir dir;
-  const std::string raw = dir.file("raw_capture.mp4");
-  testing::RunFFmpeg({"-f", "lavfi", "-i", "color=c=gray:s=640x360:r=30:d=1.5", "-c:v", "libx264", "-pix_fmt",
-                      "yuv420p", raw});
-  AssembleRequest req;
-  req.project_dir = dir.path();
-  req.raw_video_path = raw;
-  req.burn_subtitles = true;
+  AssembleRequest req = burnedOverGrey(dir, "640x360", 1.5);
   req.segments = {step(1, 0, 1.5, "Guarda\nel proyecto con todos sus cambios")};
   const AssembleResult r = render(req);
   ASSERT_FALSE(r.video_path.empty());
