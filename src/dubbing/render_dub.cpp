@@ -181,7 +181,9 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   report("Uniendo segmentos doblados...", fmt::sprintf("Ensamblando versión HD en %s (%.1fs)", lang.name, plan.totalSec),
          82);
   RETURN_IF_ERROR(soundError);
-  if (Error err = media::RunFFmpeg(ctx, ffmpeg, render::joinArgs(pictureList, sound, written, iso6392Code(code)), langDir)) {
+  // The sound track is tagged with the dub's language, so players offer it by name.
+  const auto join = render::joinArgs(pictureList, sound, written, iso6392Code(code));
+  if (Error err = media::RunFFmpeg(ctx, ffmpeg, join, langDir)) {
     return Errorf("error uniendo segmentos doblados: %w", err);
   }
   // The subtitles were burned inside the clips; the step is still announced.
