@@ -68,7 +68,7 @@ test('effect badges follow the project: no clicks, no webcam track, no extra sou
   assert.equal(await page.isHidden('#opt-zoom-options'), true);
 });
 
-test('render with subtitles and auto-zoom: the output names the effects and the final video plays', async (t) => {
+test('render with subtitles and auto-zoom: nothing to zoom, no effect named, and the final video plays', async (t) => {
   if (skipWhenMissing(t)) return;
   const { page } = studio;
   await studio.openPanel('publish');
