@@ -18,6 +18,8 @@ packages=(
   # screen capture in a Wayland session: the desktop portal's PipeWire stream through GStreamer
   # (gst-launch-1.0, pipewiresrc, x264enc, h264parse, mp4mux)
   gstreamer1.0-tools gstreamer1.0-pipewire gstreamer1.0-plugins-ugly gstreamer1.0-plugins-bad
+  # render tests read burned captions back from frames
+  tesseract-ocr tesseract-ocr-eng
   # Spanish texts in GTK's own dialogs (es_ES.UTF-8 generated below)
   locales
   # packaging: the .deb (CPack with dpkg-shlibdeps) and the desktop-file and AppStream checks

@@ -43,6 +43,19 @@ std::string FormatRFC3339(WallClock::time_point t) {
   return out;
 }
 
+ClockParts SplitClock(double seconds, int64_t unitsPerSecond) {
+  if (!(seconds > 0) || !std::isfinite(seconds)) seconds = 0;
+  auto units = static_cast<int64_t>(std::round(seconds * static_cast<double>(unitsPerSecond)));
+  ClockParts c;
+  c.hours = units / (3600 * unitsPerSecond);
+  units %= 3600 * unitsPerSecond;
+  c.minutes = units / (60 * unitsPerSecond);
+  units %= 60 * unitsPerSecond;
+  c.seconds = units / unitsPerSecond;
+  c.fraction = units % unitsPerSecond;
+  return c;
+}
+
 double RoundHundredths(double v) { return std::round(v * 100.0) / 100.0; }
 
 }  // namespace korvel::base

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace korvel::base {
@@ -14,6 +15,14 @@ std::string FormatLocalDateTime(WallClock::time_point t);
 std::string FormatProjectFolderName(WallClock::time_point t);
 // Local time as RFC 3339 with the zone offset ("2026-12-18T09:04:57+01:00").
 std::string FormatRFC3339(WallClock::time_point t);
+// A length on a subtitle clock: whole hours (not limited), minutes, seconds
+// and the fraction in `unitsPerSecond` (1000 for milliseconds, 100 for
+// centiseconds), rounded half away from zero. Negative or broken lengths
+// count as 0.
+struct ClockParts {
+  int64_t hours = 0, minutes = 0, seconds = 0, fraction = 0;
+};
+ClockParts SplitClock(double seconds, int64_t unitsPerSecond);
 // Rounded half away from zero to hundredths (2.345 → 2.35, -2.345 → -2.35).
 double RoundHundredths(double v);
 

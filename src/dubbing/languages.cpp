@@ -1,5 +1,8 @@
 #include "dubbing/languages.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "base/text.h"
 #include "dubbing/dub_folders.h"
 
@@ -39,6 +42,22 @@ LanguageOption FindLanguage(const std::string& code) {
   }
   const std::string upper = base::ToUpper(c);
   return {c, upper, upper, "\U0001F30D", c, "Aoede", "Clear, natural narrator"};
+}
+
+std::string iso6392Code(const std::string& code) {
+  static const std::pair<const char*, const char*> kCodes[] = {
+      {"en", "eng"}, {"pt", "por"}, {"fr", "fra"}, {"de", "deu"}, {"it", "ita"}, {"es", "spa"}, {"ja", "jpn"},
+      {"ko", "kor"}, {"zh", "zho"}, {"ca", "cat"}, {"nl", "nld"}, {"pl", "pol"}, {"ru", "rus"}, {"ar", "ara"},
+      {"hi", "hin"}, {"tr", "tur"}, {"sv", "swe"}, {"uk", "ukr"}, {"eu", "eus"}, {"gl", "glg"},
+  };
+  // The language without its region: "pt-br" is Portuguese.
+  const std::string full = sanitizeLangCode(code);
+  const std::string c = full.substr(0, full.find('-'));
+  for (const auto& [two, three] : kCodes) {
+    if (c == two) return three;
+  }
+  if (c.size() == 3 && std::all_of(c.begin(), c.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; })) return c;
+  return "und";
 }
 
 base::Json LanguageOption::toJson() const {

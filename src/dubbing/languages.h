@@ -29,4 +29,9 @@ std::vector<LanguageOption> SupportedLanguages();
 // The row of the normalised code, or the fallback record built from it.
 LanguageOption FindLanguage(const std::string& code);
 
+// The three-letter code (ISO 639-2/T) a video's sound track is tagged with:
+// "en" → "eng", "pt-BR" → "por", "zh" → "zho"; a language of three letters
+// is taken as it is; anything else is "und" (undetermined).
+std::string iso6392Code(const std::string& code);
+
 }  // namespace korvel::dubbing

@@ -24,6 +24,7 @@
 #include "media/ffmpeg_run.h"
 #include "media/probe.h"
 #include "media/wav.h"
+#include "render/burn_captions.h"
 #include "render/clip_jobs.h"
 #include "render/step_args.h"
 #include "render/timeline.h"
@@ -124,10 +125,8 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
     // Each step burns its own cue, timed from the start of its clip.
     const render::TimelineEntry& entry = plan.entries[m];
     if (req.burn_subtitles && !base::TrimSpace(entry.Text).empty()) {
-      render::TimelineEntry own = entry;
-      own.StartSec = 0;
-      own.EndSec = step.targetDur;
-      TRY(clip.subtitles_path, work.write(fmt::sprintf("part_%03d.srt", m + 1), render::FormatSRT({own})));
+      TRY(clip.subtitles_path,
+          work.write(fmt::sprintf("part_%03d.ass", m + 1), render::stepBurnDocument(entry, step.targetDur)));
     }
     clips.push_back(std::move(clip));
   }
@@ -182,7 +181,9 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   report("Uniendo segmentos doblados...", fmt::sprintf("Ensamblando versión HD en %s (%.1fs)", lang.name, plan.totalSec),
          82);
   RETURN_IF_ERROR(soundError);
-  if (Error err = media::RunFFmpeg(ctx, ffmpeg, render::joinArgs(pictureList, sound, written), langDir)) {
+  // The sound track is tagged with the dub's language, so players offer it by name.
+  const auto join = render::joinArgs(pictureList, sound, written, iso6392Code(code));
+  if (Error err = media::RunFFmpeg(ctx, ffmpeg, join, langDir)) {
     return Errorf("error uniendo segmentos doblados: %w", err);
   }
   // The subtitles were burned inside the clips; the step is still announced.

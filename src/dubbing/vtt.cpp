@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/text.h"
+#include "base/timefmt.h"
 
 namespace korvel::dubbing {
 
@@ -50,15 +51,8 @@ std::string FormatVTT(const std::vector<render::TimelineEntry>& entries) {
 }
 
 std::string formatVTTTime(double seconds) {
-  if (!(seconds > 0) || !std::isfinite(seconds)) seconds = 0;
-  auto ms = static_cast<int64_t>(std::round(seconds * 1000));  // half away from zero
-  const int64_t h = ms / 3600000;
-  ms %= 3600000;
-  const int64_t m = ms / 60000;
-  ms %= 60000;
-  const int64_t s = ms / 1000;
-  ms %= 1000;
-  return fmt::sprintf("%02d:%02d:%02d.%03d", h, m, s, ms);
+  const base::ClockParts c = base::SplitClock(seconds, 1000);
+  return fmt::sprintf("%02d:%02d:%02d.%03d", c.hours, c.minutes, c.seconds, c.fraction);
 }
 
 }  // namespace korvel::dubbing

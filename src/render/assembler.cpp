@@ -2,6 +2,7 @@
 
 #include <fmt/printf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "media/wav.h"
 #include "recorder/event_log.h"
 #include "render/brand_clip.h"
+#include "render/burn_captions.h"
 #include "render/clip_jobs.h"
 #include "render/step_args.h"
 #include "render/timeline.h"
@@ -94,7 +96,6 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   if (req.auto_zoom && req.auto_zoom->enabled) {
     auto log = recorder::LoadEventLog(orDefault(req.auto_zoom->events_path, dir, "events.json"));
     clicks = log.ok() ? log.value() : recorder::EventLog{};
-    effects.push_back("Auto-Zoom");
   }
   std::string webcam;
   if (req.webcam && req.webcam->enabled) {
@@ -141,18 +142,19 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
     clips.push_back({work.file(stem + ".mp4"), work.file(stem + ".wav")});
     return clips.back();
   };
-  // A card is drawn (or re-encoded) as before, then split for the join.
+  // A card is drawn (or re-encoded) as before, then split for the join. It
+  // shows its own logo, so it gets no watermark.
   double introLength = 0, outroLength = 0;
   auto cardJob = [&](const std::string& stem, const std::string& source, double lengthSec, CardWords words,
                      double* length) -> std::function<base::Error()> {
     Clip clip = addClip(stem);
-    return [&ctx, &kit, &watermark, &work, &ffmpeg, width, height, stem, source, lengthSec, words, length, clip] {
+    return [&ctx, &kit, &work, &ffmpeg, width, height, stem, source, lengthSec, words, length, clip] {
       const std::string card = work.file(stem + "_card.mp4");
       auto drawn = NormalizeOrGenerateBrandClip(ctx, ffmpeg, card, source, width, height, lengthSec, words.title,
                                                 words.second_line, kit);
       if (!drawn.ok()) return drawn.error();
       *length = *drawn;
-      CardSplitPlan split{card, watermark, width, kit, frameTime(*drawn), clip.picture, clip.sound};
+      CardSplitPlan split{card, frameTime(*drawn), clip.picture, clip.sound};
       if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, cardSplitArgs(split), work.parent())) {
         return base::Errorf("error generando tarjeta de marca: %w", err);
       }
@@ -225,12 +227,15 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
     plan.frame_width = width;
     plan.brand_kit = kit;
     if (req.burn_subtitles && !base::TrimSpace(entry.Text).empty()) {
-      TimelineEntry own = entry;
-      own.StartSec = 0;
-      own.EndSec = plan.output_sec;
-      TRY(plan.subtitles_path, work.write(fmt::sprintf("part_%03d.srt", i + 1), FormatSRT({own})));
+      TRY(plan.subtitles_path,
+          work.write(fmt::sprintf("part_%03d.ass", i + 1), stepBurnDocument(entry, plan.output_sec)));
     }
     plans.push_back(std::move(plan));
+  }
+  // The zoom is named only when a step has a focus to zoom to: a video
+  // without clicks or highlight boxes is shown as it was recorded.
+  if (std::any_of(plans.begin(), plans.end(), [](const StepClipPlan& p) { return !p.zoom_filter.empty(); })) {
+    effects.insert(effects.begin(), "Auto-Zoom");
   }
   // First the sounds (and the outro card, which brings its own): they are
   // quick, and their join can then be encoded while the pictures are made.

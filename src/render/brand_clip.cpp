@@ -9,7 +9,6 @@
 #include "media/ffmpeg_run.h"
 #include "media/probe.h"
 #include "render/filter_text.h"
-#include "render/overlay.h"
 #include "render/step_args.h"
 
 namespace korvel::render {
@@ -137,16 +136,7 @@ std::vector<std::string> brandCardArgs(const std::string& output, int width, int
 }
 
 std::vector<std::string> cardSplitArgs(const CardSplitPlan& p) {
-  std::vector<std::string> args = {"-y", "-i", p.card};
-  if (p.watermark_logo.empty()) {
-    append(args, {"-map", "0:v:0", "-c:v", "copy"});
-  } else {
-    append(args, {"-i", p.watermark_logo, "-filter_complex",
-                  BuildWatermarkOverlayFilter(1, "0:v", "v_wm", p.frame_width, p.brand_kit) +
-                      ";[v_wm]format=yuv420p[v_final]",
-                  "-map", "[v_final]"});
-    append(args, clipPictureEncodingArgs());
-  }
+  std::vector<std::string> args = {"-y", "-i", p.card, "-map", "0:v:0", "-c:v", "copy"};
   append(args, {p.picture_out, "-map", "0:a:0", "-af", "apad", "-t", fmt::sprintf("%.6f", p.sound_sec)});
   append(args, clipSoundArgs());
   args.push_back(p.sound_out);

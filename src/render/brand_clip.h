@@ -54,15 +54,11 @@ bool isDrawnCard(const std::string& sourceVideo);
 // The card length actually drawn.
 double cardLength(double lengthSec);
 
-// A finished card made ready for the join: its picture without sound and its
-// sound as PCM of `sound_sec`. Without a watermark the picture is copied as it
-// is; with one the card's picture is encoded once more with the logo laid over
-// it (cards are short, and their builders keep their own command lines).
+// A finished card made ready for the join: its picture copied without sound
+// and its sound as PCM of `sound_sec`. A card carries its own logo, so the
+// watermark of the steps is never laid over it.
 struct CardSplitPlan {
   std::string card;
-  std::string watermark_logo;  // "" without watermark
-  int frame_width = 1920;
-  BrandKitOptions brand_kit;
   double sound_sec = 0;
   std::string picture_out;
   std::string sound_out;

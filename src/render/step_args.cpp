@@ -14,10 +14,6 @@
 namespace korvel::render {
 
 namespace {
-constexpr const char* kSubtitleStyle =
-    "FontName=Segoe UI,FontSize=15,Bold=1,PrimaryColour=&H00F8FAFC,OutlineColour=&H8010141E,"
-    "BackColour=&H8010141E,BorderStyle=3,Outline=7,Shadow=0,Alignment=2,MarginV=34,MarginL=48,MarginR=48";
-
 std::string sec(double v) { return fmt::sprintf("%.3f", v); }
 
 void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
@@ -125,7 +121,7 @@ std::string subtitlesFilter(const std::string& subtitlesPath) {
 #else
   const std::string& path = subtitlesPath;
 #endif
-  return fmt::sprintf("subtitles='%s':force_style='%s'", escapeFilterPath(path), kSubtitleStyle);
+  return fmt::sprintf("subtitles='%s'", escapeFilterPath(path));
 }
 
 std::vector<std::string> soundJoinArgs(const std::string& soundList, const std::string& output) {
@@ -133,9 +129,14 @@ std::vector<std::string> soundJoinArgs(const std::string& soundList, const std::
           output};
 }
 
-std::vector<std::string> joinArgs(const std::string& pictureList, const std::string& sound, const std::string& output) {
-  return {"-y",    "-f",    "concat", "-safe",      "0",          "-i",  pictureList, "-i", sound, "-map", "0:v:0",
-          "-map",  "1:a:0", "-c",     "copy",       "-movflags",  "+faststart", output};
+std::vector<std::string> joinArgs(const std::string& pictureList, const std::string& sound, const std::string& output,
+                                  const std::string& soundLanguage) {
+  std::vector<std::string> args = {"-y",    "-f", "concat", "-safe",     "0",         "-i",         pictureList,
+                                   "-i",    sound, "-map",  "0:v:0",     "-map",      "1:a:0",      "-c",
+                                   "copy",  "-movflags", "+faststart"};
+  if (!soundLanguage.empty()) append(args, {"-metadata:s:a:0", "language=" + soundLanguage});
+  args.push_back(output);
+  return args;
 }
 
 std::string concatLine(const std::string& clipPath) {

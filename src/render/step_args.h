@@ -40,7 +40,7 @@ struct StepClipPlan {
   std::string watermark_logo;  // "" without watermark
   int frame_width = 1920;      // even; sizes the watermark
   BrandKitOptions brand_kit;
-  std::string subtitles_path;  // this step's own cue from 0 s; "" when nothing is burned
+  std::string subtitles_path;  // this step's own burn file (cue from 0 s); "" when nothing is burned
   std::string clip_path;       // the picture
   std::string sound_path;      // the sound (WAV)
 };
@@ -66,10 +66,13 @@ std::vector<std::string> clipSoundArgs();
 // 128k): the only sound encode of a render.
 std::vector<std::string> soundJoinArgs(const std::string& soundList, const std::string& output);
 // Joins the pictures listed in `pictureList` and puts the joined `sound` beside
-// them, both copied, ready for progressive playback.
-std::vector<std::string> joinArgs(const std::string& pictureList, const std::string& sound, const std::string& output);
+// them, both copied, ready for progressive playback. A sound language (ISO
+// 639-2, "eng") tags the sound track; without one it stays undetermined.
+std::vector<std::string> joinArgs(const std::string& pictureList, const std::string& sound, const std::string& output,
+                                  const std::string& soundLanguage = "");
 
-// subtitles='<path>':force_style='<house style>' with the path made safe.
+// subtitles='<path>' with the path made safe. The path names a burn file
+// (render/burn_captions.h), which carries the house style itself.
 // Windows backslashes become slashes; elsewhere a backslash is part of a
 // folder's name and is escaped like any other character.
 std::string subtitlesFilter(const std::string& subtitlesPath);

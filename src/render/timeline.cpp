@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/text.h"
+#include "base/timefmt.h"
 #include "media/wav.h"
 
 namespace korvel::render {
@@ -91,15 +92,8 @@ std::string FormatSRT(const std::vector<TimelineEntry>& entries) {
 }
 
 std::string formatSRTTime(double seconds) {
-  if (!(seconds > 0) || !std::isfinite(seconds)) seconds = 0;  // no time stamp from a broken duration
-  auto ms = static_cast<int64_t>(std::round(seconds * 1000));  // std::round: half away from zero
-  int64_t h = ms / 3600000;
-  ms %= 3600000;
-  int64_t m = ms / 60000;
-  ms %= 60000;
-  int64_t s = ms / 1000;
-  ms %= 1000;
-  return fmt::sprintf("%02d:%02d:%02d,%03d", h, m, s, ms);
+  const base::ClockParts c = base::SplitClock(seconds, 1000);
+  return fmt::sprintf("%02d:%02d:%02d,%03d", c.hours, c.minutes, c.seconds, c.fraction);
 }
 
 }  // namespace korvel::render

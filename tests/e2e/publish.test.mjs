@@ -68,7 +68,7 @@ test('effect badges follow the project: no clicks, no webcam track, no extra sou
   assert.equal(await page.isHidden('#opt-zoom-options'), true);
 });
 
-test('render with subtitles and auto-zoom: the output names the effects and the final video plays', async (t) => {
+test('render with subtitles and auto-zoom: nothing to zoom, no effect named, and the final video plays', async (t) => {
   if (skipWhenMissing(t)) return;
   const { page } = studio;
   await studio.openPanel('publish');
@@ -87,8 +87,10 @@ test('render with subtitles and auto-zoom: the output names the effects and the 
   const lines = (await page.textContent('#render-output')).split('\n');
   assert.match(lines[0], /^Video HD listo: .*tutorial_final\.mp4$/);
   assert.match(lines[1], /^Duración final: [\d.]+s \(freeze-frame agregado: [\d.]+s\)$/);
-  assert.equal(lines[2], 'Efectos aplicados: Auto-Zoom');
-  assert.match(lines[3], /^Subtítulos: .*subtitles\.srt$/);
+  // An imported video has no clicks and its script no highlight boxes: nothing
+  // was zoomed, so no effect is named.
+  assert.equal(lines.length, 3, lines.join('\n'));
+  assert.match(lines[2], /^Subtítulos: .*subtitles\.srt$/);
   assert.equal(await studio.toast('success', 'Video HD renderizado'), 'Video HD renderizado localmente.');
 
   const src = await page.getAttribute('#final-preview', 'src');

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/files.h"
+#include "base/process.h"
 #include "dub_fixture.h"
 #include "dubbing/dub_folders.h"
 #include "dubbing/texts.h"
@@ -14,6 +15,14 @@
 
 namespace korvel::dubbing::testing {
 namespace {
+
+// Each stream's type and language tag as ffprobe reads them, one a line.
+std::string streamLanguages(const std::string& video) {
+  auto r = base::RunCombined(base::Context::Background(), "ffprobe",
+                             {"-v", "error", "-show_entries", "stream=codec_type:stream_tags=language", "-of",
+                              "csv=p=0", video});
+  return r.ok() ? *r : r.error().text();
+}
 
 class RenderDubTest : public DubCloudTest {
  protected:
@@ -72,6 +81,8 @@ TEST_F(RenderDubTest, BothModesGiveAVideoOfThePlannedLengthWithSubtitles) {
     EXPECT_TRUE(media::hasVideoAndAudioStreams(base::Context::Background(), media::DetectFFmpeg(), result->video_path));
     EXPECT_EQ(media::ProbeVideoDimensions(base::Context::Background(), result->video_path).width, 320);
     EXPECT_THAT(korvel::testing::EntriesStartingWith(langDir(), "render_tmp"), ::testing::IsEmpty());
+    // Players offer the sound track by its language: French, not "und".
+    EXPECT_EQ(streamLanguages(result->video_path), "video,und\naudio,fra\n");
 
     const std::string srt = korvel::testing::ReadFileOrEmpty(result->subtitles_srt_path);
     const std::string vtt = korvel::testing::ReadFileOrEmpty(result->subtitles_vtt_path);

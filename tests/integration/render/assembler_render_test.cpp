@@ -13,6 +13,7 @@
 #include "media_check.h"
 #include "recorder/event_log.h"
 #include "render/assembler.h"
+#include "render/burn_captions.h"
 #include "render/overlay.h"
 #include "render/step_args.h"
 #include "support/test_support.h"
@@ -218,7 +219,7 @@ TEST(AssembleSegmentsRender, MissingInputsAreNeverErrors) {
   req.raw_video_path = base::JoinPath(dir, "raw_capture.mp4");
   req.burn_subtitles = true;
   req.segments = {step(1, 0, 2, "Sin voz", base::JoinPath(dir, "audio/seg_001.wav"))};  // named, not there
-  req.auto_zoom = AutoZoomConfig{true, 1.4, 0.3, ""};  // no events.json: no focus, still reported
+  req.auto_zoom = AutoZoomConfig{true, 1.4, 0.3, ""};  // no events.json: no focus, nothing zoomed
   req.webcam = WebcamConfig{true, "", "", 200, ""};
   req.audio_mix = AudioMixConfig{true, 1, true, 0.85, true, 0.45, false, 0};  // no tracks recorded
   BrandKitOptions kit;
@@ -229,12 +230,61 @@ TEST(AssembleSegmentsRender, MissingInputsAreNeverErrors) {
 
   auto r = Assembler().AssembleSegments(base::Context::Background(), req);
   ASSERT_TRUE(r.ok()) << r.error().text();
-  EXPECT_EQ(r->applied_effects, std::vector<std::string>{"Auto-Zoom"});
+  EXPECT_TRUE(r->applied_effects.empty()) << ::testing::PrintToString(r->applied_effects);
   EXPECT_DOUBLE_EQ(r->total_duration_sec, 2);
   EXPECT_DOUBLE_EQ(r->freeze_added_sec, 0);
   EXPECT_NEAR(check::Duration(r->video_path), 2, 0.1);
   expectJobStreams(r->video_path, 320, 180);  // the silent source gives the sound track
   EXPECT_THAT(testing::EntriesStartingWith(dir, "render_tmp"), ::testing::IsEmpty());
+}
+
+// "Auto-Zoom" is named only when a step really zoomed: an imported video
+// without clicks, or clicks outside every step, leave the picture as
+// recorded and the list without it.
+TEST(AssembleSegmentsRender, AutoZoomIsListedOnlyWhenAStepZoomed) {
+  Project p;
+  testing::MakeTestVideo(p.file("raw_capture.mp4"), 2, 320, 180);
+  AssembleRequest plainReq = p.request();
+  plainReq.output_file_name = "plain.mp4";
+  plainReq.segments = {step(1, 0, 1, "Uno"), step(2, 1, 2, "Dos")};
+  auto plain = Assembler().AssembleSegments(base::Context::Background(), plainReq);
+  ASSERT_TRUE(plain.ok()) << plain.error().text();
+
+  const struct {
+    const char* name;
+    std::vector<recorder::InputEvent> clicks;  // none: no events.json (an imported video)
+    bool highlight;                            // a highlight box on step 2
+    bool zoomed;
+  } cases[] = {
+      {"imported video", {}, false, false},
+      {"clicks outside every step", {recorder::InputEvent{7.5, "click", 80, 45, "left", "", "", ""}}, false, false},
+      {"a right click only", {recorder::InputEvent{0.5, "rightclick", 80, 45, "right", "", "", ""}}, false, false},
+      {"a click in step 1", {recorder::InputEvent{0.5, "click", 80, 45, "left", "", "", ""}}, false, true},
+      {"a highlight box", {}, true, true},
+  };
+  for (const auto& c : cases) {
+    base::RemoveAll(p.file("events.json"));
+    if (!c.clicks.empty()) {
+      ASSERT_FALSE(recorder::SaveEventLog(p.file("events.json"), 320, 180, 30, c.clicks));
+    }
+    AssembleRequest req = plainReq;
+    req.output_file_name = "zoom.mp4";
+    req.auto_zoom = AutoZoomConfig{true, 1.8, 0.3, ""};
+    if (c.highlight) req.segments[1].highlight_box = HighlightBox{0.1, 0.1, 0.2, 0.2};
+    auto r = Assembler().AssembleSegments(base::Context::Background(), req);
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().text();
+    EXPECT_EQ(r->applied_effects, c.zoomed ? std::vector<std::string>{"Auto-Zoom"} : std::vector<std::string>{})
+        << c.name;
+    // The list says what the frames show: the zoomed step differs from the plain render.
+    const double t = c.highlight ? 1.6 : 0.6;
+    const double diff = check::MeanDiff(check::GreyFrame(r->video_path, t, 320, 180),
+                                        check::GreyFrame(plain->video_path, t, 320, 180));
+    if (c.zoomed) {
+      EXPECT_GT(diff, 4.0) << c.name;
+    } else {
+      EXPECT_LT(diff, 1.0) << c.name;
+    }
+  }
 }
 
 TEST(AssembleSegmentsRender, CancelKillsTheRunningStep) {
@@ -363,15 +413,122 @@ TEST(OneEncodeRender, FramesMatchTheRecordingAndTheOldBurnedLook) {
   // more encode. The one-encode render must look the same.
   BrandKitOptions kit = *p.request("", true, true).brand_kit;
   const std::string reference = p.file("reference.mp4");
+  const std::string joinedCaptions = p.file("joined.ass");
+  testing::WriteFile(joinedCaptions, FormatBurnASS({{1, 0, 2.75, "Abre el menú Archivo", 0.75},
+                                                    {2, 2.75, 4.75, "Pulsa Guardar", 0}}));
   testing::RunFFmpeg({"-i", plain.video_path, "-i", p.file("logo.png"), "-filter_complex",
                       BuildWatermarkOverlayFilter(1, "0:v", "v_wm", kW, kit) + ";[v_wm]" +
-                          subtitlesFilter(plain.subtitles_path) + ",fps=30,format=yuv420p[v_final]",
+                          subtitlesFilter(joinedCaptions) + ",fps=30,format=yuv420p[v_final]",
                       "-map", "[v_final]", "-c:v", "libx264", "-preset", "veryfast", "-crf", "16", reference});
   for (double t : {0.5, 1.9, 2.4, 2.9, 4.5}) {
     EXPECT_LT(frameDiff(burned.video_path, t, reference, t), 2.0) << "at " << t;
     EXPECT_GT(frameDiff(burned.video_path, t, plain.video_path, t), 1.0) << "no caption or logo at " << t;
   }
   EXPECT_THAT(testing::EntriesStartingWith(p.dir, "render_tmp"), IsEmpty());
+}
+
+// The brand cards show their own logo: the watermark is laid over the steps
+// only. The captions start with the steps: the last intro frame has none.
+TEST(OneEncodeRender, CardsCarryNoWatermarkAndCaptionsStartAfterTheIntro) {
+  TwoStepProject p;
+  auto withCards = [&](const std::string& output, bool burn, bool watermark) {
+    AssembleRequest req = p.request(output, burn, true);
+    req.brand_kit->watermark_enabled = watermark;
+    req.brand_kit->watermark_scale = 0.35;
+    req.brand_kit->brand_name = "Acme";
+    req.brand_kit->intro_enabled = true;  // the default 2.5 s card
+    req.brand_kit->outro_enabled = true;
+    req.brand_kit->outro_duration_sec = 1;
+    return render(req);
+  };
+  const AssembleResult full = withCards("full.mp4", true, true);
+  const AssembleResult bare = withCards("bare.mp4", true, false);
+  const AssembleResult silent = withCards("silent.mp4", false, true);
+  ASSERT_FALSE(full.video_path.empty());
+  ASSERT_FALSE(bare.video_path.empty());
+  ASSERT_FALSE(silent.video_path.empty());
+  EXPECT_DOUBLE_EQ(full.total_duration_sec, 8.25);
+  EXPECT_EQ(full.applied_effects, (std::vector<std::string>{"Marca de agua", "Intro de marca", "Outro de marca"}));
+
+  // Intro (0-2.5 s) and outro (7.25-8.25 s) frames are the same with or
+  // without the watermark; a step's frame is not.
+  for (double t : {0.2, 1.2, 2.45, 7.6, 8.0}) {
+    EXPECT_LT(frameDiff(full.video_path, t, bare.video_path, t), 1.0) << "a watermark on the card at " << t;
+  }
+  for (double t : {3.0, 6.0}) {
+    EXPECT_GT(frameDiff(full.video_path, t, bare.video_path, t), 2.0) << "no watermark on the step at " << t;
+  }
+  // The last intro frame (2.467 s: a seek gives the first frame from the time
+  // asked) has no caption; the first step's first ones do.
+  EXPECT_LT(frameDiff(full.video_path, 2.45, silent.video_path, 2.45), 1.0) << "a caption on the intro";
+  EXPECT_GT(frameDiff(full.video_path, 2.55, silent.video_path, 2.55), 1.0) << "no caption on the first step";
+}
+
+// A burning request over a flat grey recording of `size` and `sec` seconds, so
+// that a caption is all a frame shows.
+AssembleRequest burnedOverGrey(const TempDir& dir, const std::string& size, double sec) {
+  AssembleRequest req;
+  req.project_dir = dir.path();
+  req.raw_video_path = dir.file("raw_capture.mp4");
+  req.burn_subtitles = true;
+  testing::RunFFmpeg({"-f", "lavfi", "-i", "color=c=gray:s=" + size + ":r=30:d=" + std::to_string(sec), "-c:v",
+                      "libx264", "-pix_fmt", "yuv420p", req.raw_video_path});
+  return req;
+}
+
+// Tutorial captions name buttons in angle brackets and paths with
+// backslashes: the burned caption reads exactly as typed (tesseract reads the
+// frame back), and subtitles.srt keeps the raw text for other players.
+TEST(OneEncodeRender, BurnedCaptionsShowTheirTextExactly) {
+  TempDir dir;
+  AssembleRequest req = burnedOverGrey(dir, "1280x720", 3);
+  const std::string captions[] = {"Pulsa <Guardar> {ahora} --> fin", "Abre C:\\nuevo\\Notas y \\h"};
+  req.segments = {step(1, 0, 1.5, captions[0]), step(2, 1.5, 3, captions[1])};
+  const AssembleResult r = render(req);
+  ASSERT_FALSE(r.video_path.empty());
+  EXPECT_EQ(check::ReadText(r.video_path, 0.75), captions[0]);
+  EXPECT_EQ(check::ReadText(r.video_path, 2.25), captions[1]);
+  EXPECT_EQ(testing::ReadFileOrEmpty(r.subtitles_path),
+            "1\n00:00:00,000 --> 00:00:01,500\n" + captions[0] + "\n\n2\n00:00:01,500 --> 00:00:03,000\n" +
+                captions[1] + "\n\n");
+}
+
+// A caption of two lines sits on one box: every row of the box spans the same
+// columns and has the same shade (one box per line would leave a narrower
+// first line and a darker band where the boxes overlap).
+TEST(OneEncodeRender, ACaptionOfTwoLinesHasOneBox) {
+  constexpr int w = 640, h = 360;
+  TempDir dir;
+  AssembleRequest req = burnedOverGrey(dir, "640x360", 1.5);
+  req.segments = {step(1, 0, 1.5, "Guarda\nel proyecto con todos sus cambios")};
+  const AssembleResult r = render(req);
+  ASSERT_FALSE(r.video_path.empty());
+  const std::string frame = check::GreyFrame(r.video_path, 0.75, w, h);
+  ASSERT_EQ(frame.size(), size_t(w * h));
+  auto at = [&](int x, int y) { return static_cast<int>(static_cast<unsigned char>(frame[y * w + x])); };
+  // Grey 128 under the half-transparent dark box reads about 75.
+  auto isBox = [](int v) { return v >= 60 && v <= 92; };
+  struct Row {
+    int y, left, right;
+  };
+  std::vector<Row> rows;
+  for (int y = 0; y < h; ++y) {
+    int left = -1, right = -1;
+    for (int x = 0; x < w; ++x) {
+      if (!isBox(at(x, y))) continue;
+      if (left < 0) left = x;
+      right = x;
+    }
+    if (left >= 0 && right - left > 20) rows.push_back({y, left, right});
+  }
+  ASSERT_GT(rows.size(), 30u) << "no box of two lines";
+  for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i].y, rows[i - 1].y + 1) << "the box is cut at " << rows[i].y;
+  const Row& first = rows.front();
+  for (const Row& row : rows) {
+    EXPECT_NEAR(row.left, first.left, 1) << "row " << row.y;
+    EXPECT_NEAR(row.right, first.right, 1) << "row " << row.y;
+    EXPECT_NEAR(at(first.left + 3, row.y), at(first.left + 3, first.y), 4) << "a darker band at row " << row.y;
+  }
 }
 
 // A folder name may hold a backslash: it is part of the name here, and both

@@ -7,6 +7,7 @@
 #include "base/json.h"
 #include "base/process.h"
 #include "base/files.h"
+#include "base/text.h"
 #include "support/test_support.h"
 
 namespace korvel::render::check {
@@ -67,6 +68,20 @@ std::string DecodeErrors(const std::string& path) {
   auto r = base::RunCombined(base::Context::Background(), "ffmpeg",
                              {"-hide_banner", "-v", "error", "-i", path, "-f", "null", "-"});
   return r.ok() ? *r : r.error().text() + ": " + *r;
+}
+
+std::string ReadText(const std::string& path, double t) {
+  auto dir = base::MakeTempDir("korvel-ocr-");
+  if (!dir.ok()) return "";
+  const std::string png = base::JoinPath(*dir, "frame.png");
+  testing::RunFFmpeg({"-ss", std::to_string(t), "-i", path, "-frames:v", "1", png});
+  // Written to a file: tesseract talks about the page on its own output.
+  auto r = base::RunCombined(base::Context::Background(), "tesseract",
+                             {png, base::JoinPath(*dir, "text"), "--psm", "6"});
+  EXPECT_TRUE(r.ok()) << "tesseract (package tesseract-ocr) could not read the frame: " << r.error().text();
+  std::string text = base::TrimSpace(testing::ReadFileOrEmpty(base::JoinPath(*dir, "text.txt")));
+  base::RemoveAll(*dir);
+  return text;
 }
 
 void MakeLogo(const std::string& path, int w, int h) {

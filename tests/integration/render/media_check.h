@@ -26,6 +26,9 @@ std::string GreyFrame(const std::string& path, double t, int w, int h);
 double MeanDiff(const std::string& a, const std::string& b);
 // What FFmpeg complains of while decoding the whole file ("" when clean).
 std::string DecodeErrors(const std::string& path);
+// The text tesseract reads on the frame at `t` seconds, lines joined by "\n"
+// and blanks around them trimmed. Fails the test when tesseract is missing.
+std::string ReadText(const std::string& path, double t);
 // A PNG logo of w×h with an opaque coloured square on a transparent field.
 void MakeLogo(const std::string& path, int w, int h);
 

@@ -179,9 +179,9 @@ TEST(DubClipArgs, FrozenVoiceMixedOverTheOriginalWithItsSubtitleBurned) {
   p.target_sec = 6.15;  // 185 frames: 6.166667 s of sound
   p.mix_original = true;
   p.original_volume = 0.3;
-  p.subtitles_path = "/p/w/part_001.srt";
+  p.subtitles_path = "/p/w/part_001.ass";
   EXPECT_EQ(dubClipArgs(p), picture("tpad=stop_mode=clone:stop_duration=1.150,fps=30,format=yuv420p," +
-                                        render::subtitlesFilter("/p/w/part_001.srt"),
+                                        render::subtitlesFilter("/p/w/part_001.ass"),
                                     "6.150"));
   EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-i",
                                     "/p/audio/seg_001.wav", "-filter_complex",

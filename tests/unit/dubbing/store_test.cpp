@@ -57,6 +57,19 @@ TEST(SupportedLanguages, NineRowsInOrderAndACopy) {
             R"("default_voice":"Aoede","default_style":"清晰、自然、专业的中文教学旁白"})");
 }
 
+// The sound track of a dub is tagged with its language's three letters.
+TEST(Iso6392Code, EveryTableLanguageHasItsCodeAndTheRestIsUndetermined) {
+  std::string codes;
+  for (const auto& l : SupportedLanguages()) codes += iso6392Code(l.code) + " ";
+  EXPECT_EQ(codes, "eng por fra deu ita spa jpn kor zho ");
+  const struct {
+    const char* code;
+    const char* tag;
+  } cases[] = {{" FR ", "fra"}, {"pt-BR", "por"}, {"zh-cn", "zho"}, {"gsw", "gsw"},  {"ell-gr", "ell"},
+               {"xx", "und"},   {"e1g", "und"},   {"", "eng"},      {"klingon", "und"}};
+  for (const auto& c : cases) EXPECT_EQ(iso6392Code(c.code), c.tag) << c.code;
+}
+
 class DubStoreTest : public ::testing::Test {
  protected:
   std::string project() const { return dir.path(); }

@@ -100,10 +100,10 @@ TEST(StepClipArgs, WatermarkAndCaptionAfterTheBubbleWithTheLogoLast) {
   p.watermark_logo = "logo.png";
   p.frame_width = 1280;
   p.brand_kit.watermark_position = "top-left";
-  p.subtitles_path = "/w/render_tmp-x/part_001.srt";
+  p.subtitles_path = "/w/render_tmp-x/part_001.ass";
   std::string cam = BuildWebcamOverlayFilter(1, "v_base", "v_out", 1.15, p.webcam_config);
   std::string wm = BuildWatermarkOverlayFilter(2, "v_out", "v_wm", 1280, p.brand_kit);
-  const std::string subs = subtitlesFilter("/w/render_tmp-x/part_001.srt");
+  const std::string subs = subtitlesFilter("/w/render_tmp-x/part_001.ass");
   EXPECT_EQ(stepClipArgs(p),
             withPicture({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-ss", "2.000", "-t", "4.000", "-i",
                          "cam.mp4", "-i", "logo.png", "-filter_complex",
@@ -173,40 +173,29 @@ TEST(JoinArgs, TheSoundIsEncodedOnceAndThenEverythingIsCopied) {
   EXPECT_EQ(joinArgs("w/concat.txt", "w/sound.m4a", "w/tutorial_final.mp4"),
             (Args{"-y", "-f", "concat", "-safe", "0", "-i", "w/concat.txt", "-i", "w/sound.m4a", "-map", "0:v:0",
                   "-map", "1:a:0", "-c", "copy", "-movflags", "+faststart", "w/tutorial_final.mp4"}));
+  EXPECT_EQ(joinArgs("w/concat.txt", "w/sound.m4a", "w/tutorial_dub_fr.mp4", "fra"),
+            (Args{"-y", "-f", "concat", "-safe", "0", "-i", "w/concat.txt", "-i", "w/sound.m4a", "-map", "0:v:0",
+                  "-map", "1:a:0", "-c", "copy", "-movflags", "+faststart", "-metadata:s:a:0", "language=fra",
+                  "w/tutorial_dub_fr.mp4"}));
 }
 
+// The burn file carries its own style, so the filter names only the file.
 TEST(SubtitlesFilter, QuotesColonsAndBackslashesOfTheFolderStayWhole) {
-  const std::string style =
-      "FontName=Segoe UI,FontSize=15,Bold=1,PrimaryColour=&H00F8FAFC,OutlineColour=&H8010141E,"
-      "BackColour=&H8010141E,BorderStyle=3,Outline=7,Shadow=0,Alignment=2,MarginV=34,MarginL=48,MarginR=48";
-  EXPECT_EQ(subtitlesFilter("/home/o'brien/C:x/subtitles.srt"),
-            "subtitles='/home/o'\\\\\\''brien/C\\:x/subtitles.srt':force_style='" + style + "'");
+  EXPECT_EQ(subtitlesFilter("/home/o'brien/C:x/part_001.ass"), "subtitles='/home/o'\\\\\\''brien/C\\:x/part_001.ass'");
   // Here a backslash is part of a folder's name, not a separator.
-  EXPECT_EQ(subtitlesFilter("/home/ana/a\\b/subtitles.srt"),
-            "subtitles='/home/ana/a\\\\b/subtitles.srt':force_style='" + style + "'");
+  EXPECT_EQ(subtitlesFilter("/home/ana/a\\b/part_001.ass"), "subtitles='/home/ana/a\\\\b/part_001.ass'");
 }
 
-TEST(CardSplitArgs, CopiesTheCardOrLaysTheWatermarkOverIt) {
+// A card shows its own logo: its picture is copied, never watermarked.
+TEST(CardSplitArgs, CopiesTheCardPictureAndCutsItsSound) {
   CardSplitPlan p;
   p.card = "w/brand_intro_card.mp4";
   p.sound_sec = 2.5;
   p.picture_out = "w/brand_intro.mp4";
   p.sound_out = "w/brand_intro.wav";
-  const Args sound = {"w/brand_intro.mp4", "-map", "0:a:0", "-af", "apad", "-t", "2.500000", "-c:a", "pcm_s16le",
-                      "-ar", "24000", "-ac", "1", "w/brand_intro.wav"};
-  Args expected = {"-y", "-i", "w/brand_intro_card.mp4", "-map", "0:v:0", "-c:v", "copy"};
-  expected.insert(expected.end(), sound.begin(), sound.end());
-  EXPECT_EQ(cardSplitArgs(p), expected);
-
-  p.watermark_logo = "logo.png";
-  p.frame_width = 1280;
-  expected = {"-y", "-i", "w/brand_intro_card.mp4", "-i", "logo.png", "-filter_complex",
-              BuildWatermarkOverlayFilter(1, "0:v", "v_wm", 1280, p.brand_kit) + ";[v_wm]format=yuv420p[v_final]",
-              "-map", "[v_final]"};
-  Args enc = clipPictureEncodingArgs();
-  expected.insert(expected.end(), enc.begin(), enc.end());
-  expected.insert(expected.end(), sound.begin(), sound.end());
-  EXPECT_EQ(cardSplitArgs(p), expected);
+  EXPECT_EQ(cardSplitArgs(p), (Args{"-y", "-i", "w/brand_intro_card.mp4", "-map", "0:v:0", "-c:v", "copy",
+                                    "w/brand_intro.mp4", "-map", "0:a:0", "-af", "apad", "-t", "2.500000", "-c:a",
+                                    "pcm_s16le", "-ar", "24000", "-ac", "1", "w/brand_intro.wav"}));
 }
 
 TEST(ConcatLine, QuotesForTheConcatDemuxer) {
