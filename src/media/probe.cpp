@@ -42,9 +42,13 @@ bool readInt(const std::string& s, int& out) {
 }
 
 // The description text; the exit status is ignored because FFmpeg with an
-// input and no output always ends with an error after describing the input.
+// input and no output always ends with an error after describing the input
+// (so it is no failure worth a diagnostics line either).
 std::string describe(const base::Context& ctx, const std::string& program, const std::string& path) {
-  return base::RunCombined(ctx, program, probeArgs(path)).value();
+  auto started = base::Process::Start(ctx, program, probeArgs(path));
+  if (!started.ok()) return "";
+  (void)started.value()->Wait();
+  return started.value()->Output();
 }
 
 }  // namespace

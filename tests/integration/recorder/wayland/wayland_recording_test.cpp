@@ -121,7 +121,8 @@ TEST(WaylandRecording, ThroughThePortalWithAPauseAndAgainFromTheRestoreToken) {
   const double seconds = media::ProbeVideoDuration(bg, raw);
   EXPECT_GE(seconds, 3.8);
   EXPECT_LE(seconds, 5.5);
-  EXPECT_NEAR(first.value("duration_sec", 0.0), 5.0, 0.5);
+  // The reported duration is what the file holds.
+  EXPECT_NEAR(first.value("duration_sec", 0.0), seconds, 0.1);
   EXPECT_TRUE(std::filesystem::exists(first.value("proxy_video_path", ""))) << first.dump();
   // The joined segments leave nothing behind.
   EXPECT_FALSE(std::filesystem::exists(base::JoinPath(out, "first/capture_seg_001.mp4")));
