@@ -33,6 +33,11 @@ CONF
     cp "$0" "$WORK/run_session.sh"
     DROP=()
     if [ "$(id -u)" = 0 ]; then
+        # nobody may not reach the build folder (a clone in a private folder):
+        # the desktop gets its own copies of the preload and of the command.
+        if [ -n "$SHIM" ] && [ -f "$SHIM" ]; then cp "$SHIM" "$WORK/preload.so"; SHIM=$WORK/preload.so; fi
+        cp "$1" "$WORK/command"
+        set -- "$WORK/command" "${@:2}"
         chown -R 65534:65534 "$WORK"
         DROP=(setpriv --reuid=65534 --regid=65534 --clear-groups)
     fi
