@@ -1,5 +1,5 @@
-// platform/trash.h: deleting into the user's Trash (the freedesktop.org Trash
-// specification, through GIO) and taking an item back out of it. Where a file
+// platform/trash.h: deleting into the user's Trash (the freedesktop.org
+// Trash layout, through GIO) and taking an item back out of it. Where a file
 // system has no Trash (GIO answers "not supported", as on system mounts such
 // as /dev/shm), the item is deleted for good; the caller asks CanTrash first
 // so the user is told before.
