@@ -7,7 +7,7 @@ namespace korvel::app {
 
 platform::MethodTable BindMethods(App& app) {
   using binding::bind;
-  // One line per method; features that arrive later add their lines here.
+  // One line per method.
   return {
       bind(app, "GetStatus", &App::GetStatus),
       bind(app, "ConnectTenant", &App::ConnectTenant),
