@@ -23,10 +23,10 @@ const methodNames = new Set(
 );
 
 // Calls a bound method with its arguments in order; resolves with its result
-// or rejects with the studio's error text. A method this studio does not offer
-// (a feature not built into it) is skipped: it resolves with undefined.
+// or rejects with the studio's error text. A method the studio does not offer
+// is a mistake of the page: the call rejects, naming it, and sends nothing.
 export async function call(method, ...args) {
-  if (!methodNames.has(method)) return undefined;
+  if (!methodNames.has(method)) throw new Error(`Función no disponible: ${method}`);
   const res = await fetch(`/bridge/call/${encodeURIComponent(method)}`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
@@ -41,7 +41,7 @@ export async function call(method, ...args) {
   return envelope.result;
 }
 
-// Whether the studio offers `method` (methods of features not built yet are absent).
+// Whether the studio offers `method`.
 export function has(method) {
   return methodNames.has(method);
 }

@@ -115,12 +115,7 @@ test('starting without an address or a goal warns and starts nothing', async () 
   assert.equal(await studio.call('E2ECallCount', 'StartAutopilot'), 0);
 });
 
-test('a run asks for the user, continues on "▶ Ya terminé, continuar" and fills the result', async (t) => {
-  const missing = await studio.missing('StartAutopilot', 'ContinueAutopilot', 'StopAutopilot');
-  if (missing.length) {
-    t.skip(`pending: ${missing.join(', ')} not in the studio's method table yet`);
-    return;
-  }
+test('a run asks for the user, continues on "▶ Ya terminé, continuar" and fills the result', async () => {
   const { page } = studio;
   await ensureConnected();
   // The recording has frames before the agent's first answer pauses it.
@@ -185,12 +180,7 @@ test('a run asks for the user, continues on "▶ Ya terminé, continuar" and fil
   await page.waitForSelector('#loading-overlay', { state: 'hidden', timeout: 5000 });
 });
 
-test('"■ Detener generación" stops a run through StopAutopilot and keeps what was recorded', async (t) => {
-  const missing = await studio.missing('StartAutopilot', 'StopAutopilot');
-  if (missing.length) {
-    t.skip(`pending: ${missing.join(', ')} not in the studio's method table yet`);
-    return;
-  }
+test('"■ Detener generación" stops a run through StopAutopilot and keeps what was recorded', async () => {
   const { page } = studio;
   await ensureConnected();
   // The agent takes its time, so the stop arrives in the middle of the run.

@@ -12,23 +12,13 @@ import { startStudio } from './harness.mjs';
 const PNG_2X2 =
   'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEElEQVR4nGP4z8AARAwQCgAf7gP9i18U1AAAAABJRU5ErkJggg==';
 
-const NEEDED = ['GetBrandKit', 'SaveBrandKit', 'SyncBrandKitFromCloud', 'SelectBrandFile'];
-
 let studio;
-let missing = [];
 before(async () => {
   studio = await startStudio();
-  missing = await studio.missing(...NEEDED);
 });
 after(async () => {
   await studio?.stop();
 });
-
-function skipWhenMissing(t) {
-  if (!missing.length) return false;
-  t.skip(`pending: ${missing.join(', ')} not in the studio's method table yet`);
-  return true;
-}
 
 // What the editor and its preview card show.
 async function editor() {
@@ -62,8 +52,7 @@ async function editor() {
   });
 }
 
-test('before connecting: the default kit with its fall-backs, and syncing asks for the connection', async (t) => {
-  if (skipWhenMissing(t)) return;
+test('before connecting: the default kit with its fall-backs, and syncing asks for the connection', async () => {
   const { page } = studio;
   await studio.openPanel('brandkit');
   const shown = await editor();
@@ -97,8 +86,7 @@ test('before connecting: the default kit with its fall-backs, and syncing asks f
   assert.equal(await studio.call('E2ECallCount', 'SyncBrandKitFromCloud'), 0);
 });
 
-test('logo and clip choices fill their fields, a cancelled dialog keeps them, "✕" empties them', async (t) => {
-  if (skipWhenMissing(t)) return;
+test('logo and clip choices fill their fields, a cancelled dialog keeps them, "✕" empties them', async () => {
   const { page } = studio;
   await studio.openPanel('brandkit');
   // A logo picked by the user is copied where the page can show it.
@@ -139,8 +127,7 @@ test('logo and clip choices fill their fields, a cancelled dialog keeps them, "�
   assert.equal(await page.inputValue('#brand-intro-video'), '');
 });
 
-test('synced from the cloud, saved with fractions, the same after a reload; the render panel follows', async (t) => {
-  if (skipWhenMissing(t)) return;
+test('synced from the cloud, saved with fractions, the same after a reload; the render panel follows', async () => {
   const { page } = studio;
   await studio.connectWithDemoCode();
   await studio.openPanel('brandkit');
@@ -227,8 +214,7 @@ test('synced from the cloud, saved with fractions, the same after a reload; the 
   assert.equal(await page.isChecked('#opt-brand'), true);
 });
 
-test('a kit with nothing switched on asks for an intro, outro or logo', async (t) => {
-  if (skipWhenMissing(t)) return;
+test('a kit with nothing switched on asks for an intro, outro or logo', async () => {
   const { page } = studio;
   await studio.openPanel('brandkit');
   await page.uncheck('#brand-outro');

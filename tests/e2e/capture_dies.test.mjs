@@ -29,14 +29,8 @@ function processesMentioning(text) {
   return pids;
 }
 
-// Starts a recording from the panel, without countdown; false (the test
-// skipped) when the studio cannot record yet.
-async function startFromPage(t, { floating }) {
-  const missing = await studio.missing('StartRecording', 'StopRecording');
-  if (missing.length) {
-    t.skip(`pending: ${missing.join(', ')} not in the studio's method table yet`);
-    return false;
-  }
+// Starts a recording from the panel, without countdown.
+async function startFromPage({ floating }) {
   const { page } = studio;
   await studio.openPanel('record');
   await page.uncheck('#opt-countdown');
@@ -45,11 +39,10 @@ async function startFromPage(t, { floating }) {
   await page.waitForFunction(() => document.getElementById('rec-pill').textContent === 'GRABANDO EN VIVO', null, {
     timeout: 30000,
   });
-  return true;
 }
 
-test('a capture that dies ends the REC state, shows the error and keeps the recording', async (t) => {
-  if (!(await startFromPage(t, { floating: true }))) return;
+test('a capture that dies ends the REC state, shows the error and keeps the recording', async () => {
+  await startFromPage({ floating: true });
   const { page } = studio;
   await page.waitForSelector('#floating-bar:not([hidden])');
   await page.waitForFunction(() => document.getElementById('float-time').textContent >= '00:00:02', null, {
@@ -82,8 +75,8 @@ test('a capture that dies ends the REC state, shows the error and keeps the reco
   assert.equal((await studio.call('GetStatus')).is_recording, false);
 });
 
-test('a page reloaded during a recording can still stop it', async (t) => {
-  if (!(await startFromPage(t, { floating: false }))) return;
+test('a page reloaded during a recording can still stop it', async () => {
+  await startFromPage({ floating: false });
   const { page } = studio;
   await page.reload();
   await studio.openPanel('record');

@@ -5,33 +5,14 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { startStudio } from './harness.mjs';
 
-const DUB_METHODS = [
-  'GetDubLanguages',
-  'ListProjectDubs',
-  'LoadProjectDub',
-  'SaveProjectDub',
-  'TranslateProjectDub',
-  'GenerateDubVoices',
-  'RenderDubVideo',
-  'CancelDubbing',
-];
-
 let studio;
-let missing = [];
 let project;
 before(async () => {
   studio = await startStudio();
-  missing = await studio.missing(...DUB_METHODS);
 });
 after(async () => {
   await studio?.stop();
 });
-
-function needs(t, ...methods) {
-  const absent = methods.filter((m) => missing.includes(m));
-  if (absent.length) t.skip(`pending: ${absent.join(', ')} not in the studio's method table yet`);
-  return absent.length === 0;
-}
 
 const page = () => studio.page;
 const segments = () => page().locator('#dub-segments .dub-segment');
@@ -113,8 +94,7 @@ test('language picker: no chip for the source, the last language stays, a new so
   ]);
 });
 
-test('full automatic dubbing into English and French gives two HD versions', async (t) => {
-  if (!needs(t, 'TranslateProjectDub', 'GenerateDubVoices', 'RenderDubVideo', 'ListProjectDubs', 'LoadProjectDub')) return;
+test('full automatic dubbing into English and French gives two HD versions', async () => {
   await studio.openPanel('dubbing');
   await page().click('#dub-chips .dub-chip[data-code="fr"]');
   assert.deepEqual(await selectedChips(), ['en', 'fr']);
@@ -152,8 +132,7 @@ test('full automatic dubbing into English and French gives two HD versions', asy
   assert.deepEqual(listed.dub_languages, ['en', 'fr']);
 });
 
-test('the output card plays the dubbed video', async (t) => {
-  if (!needs(t, 'TranslateProjectDub', 'RenderDubVideo')) return;
+test('the output card plays the dubbed video', async () => {
   assert.equal(await page().isVisible('#dub-output'), true);
   const src = await page().getAttribute('#dub-preview', 'src');
   assert.match(src, /^\/local-media\?path=.*dubs%2Ffr%2Ftutorial_dub_fr\.mp4&t=\d+$/);
@@ -177,8 +156,7 @@ test('the output card plays the dubbed video', async (t) => {
   assert.ok(played.time > 0.2 && played.duration > 1, JSON.stringify(played));
 });
 
-test('editing a narration clears its clip: the pace pill waits for a voice', async (t) => {
-  if (!needs(t, 'TranslateProjectDub', 'GenerateDubVoices')) return;
+test('editing a narration clears its clip: the pace pill waits for a voice', async () => {
   const first = segments().first();
   assert.notEqual(await first.locator('.dub-pace').textContent(), 'Sin voz aún');
   assert.equal(await first.locator('.dub-audio').count(), 1);
@@ -199,8 +177,7 @@ test('editing a narration clears its clip: the pace pill waits for a voice', asy
   assert.equal(await page().inputValue('#dub-title'), 'Comment ouvrir le menu');
 });
 
-test('a running voice job stops from the overlay', async (t) => {
-  if (!needs(t, 'GenerateDubVoices', 'CancelDubbing')) return;
+test('a running voice job stops from the overlay', async () => {
   // The cloud holds speech requests back, so the job is still running when stopped.
   await cloud('POST', '/dev/faults', { path: '/api/studio/tts', status: 0, body: '', count: 4, delay_ms: 15000 });
   try {
@@ -221,8 +198,7 @@ test('a running voice job stops from the overlay', async (t) => {
   }
 });
 
-test('pace pills: 3.25 s of voice on a 2 s step speeds up to 1.32x or pauses 1.4 s', async (t) => {
-  if (!needs(t, 'LoadProjectDub', 'SaveProjectDub', 'ListProjectDubs')) return;
+test('pace pills: 3.25 s of voice on a 2 s step speeds up to 1.32x or pauses 1.4 s', async () => {
   const dub = await studio.call('LoadProjectDub', project.project_dir, 'en');
   // Any existing file of the project stands for a clip of the stated length.
   dub.segments[0] = { ...dub.segments[0], start_sec: 0, end_sec: 2, audio_path: project.raw_video_path, audio_dur_sec: 3.25 };
@@ -237,8 +213,7 @@ test('pace pills: 3.25 s of voice on a 2 s step speeds up to 1.32x or pauses 1.4
   assert.deepEqual(await segments().locator('.dub-pace').allTextContents(), ['⏸ Pausa +1.4s', '✓ Encaja (2.03s / 2.00s)']);
 });
 
-test('one language by hand: translate, voice one step, render, publish and delete', async (t) => {
-  if (!needs(t, 'TranslateProjectDub', 'GenerateDubVoices', 'RenderDubVideo', 'SaveProjectDub', 'DeleteProjectDub')) return;
+test('one language by hand: translate, voice one step, render, publish and delete', async () => {
   await studio.openPanel('dubbing');
   await page().click('#dub-chips .dub-chip[data-code="de"]');
   await page().click('#dub-chips .dub-chip[data-code="en"]');
@@ -323,8 +298,7 @@ test('one language by hand: translate, voice one step, render, publish and delet
   assert.match(back.output_video_path, /tutorial_dub_de\.mp4$/);
 });
 
-test('the status belongs to its project: another project shows its own, coming back shows it again', async (t) => {
-  if (!needs(t, 'TranslateProjectDub', 'RenderDubVideo')) return;
+test('the status belongs to its project: another project shows its own, coming back shows it again', async () => {
   await studio.openPanel('dubbing');
   const before = await page().textContent('#dub-status');
   assert.match(before, /^Video doblado \(Alemán\) listo: /);

@@ -6,25 +6,14 @@ import { readdirSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 import { startStudio } from './harness.mjs';
 
-const GUIDE_METHODS = ['GenerateEduGuide', 'LoadEduGuide', 'SaveEduGuide', 'RecaptureGuideFrame', 'ExportEduGuide'];
-
 let studio;
-let missing = [];
 before(async () => {
   studio = await startStudio();
-  missing = await studio.missing(...GUIDE_METHODS);
   await studio.importFixtureVideo();
 });
 after(async () => {
   await studio?.stop();
 });
-
-// Skips (saying why) while the studio lacks a method the test needs.
-function needs(t, ...methods) {
-  const absent = methods.filter((m) => missing.includes(m));
-  if (absent.length) t.skip(`pending: ${absent.join(', ')} not in the studio's method table yet`);
-  return absent.length === 0;
-}
 
 const page = () => studio.page;
 const steps = () => page().locator('#edu-steps .edu-step');
@@ -57,8 +46,7 @@ test('a project without a guide: the selector lists it and the workspace waits',
   );
 });
 
-test('the local builder makes an illustrated guide with its quiz', async (t) => {
-  if (!needs(t, 'GenerateEduGuide')) return;
+test('the local builder makes an illustrated guide with its quiz', async () => {
   await studio.openPanel('eduguide');
   await page().uncheck('#edu-use-ai');
   await generate();
@@ -78,8 +66,7 @@ test('the local builder makes an illustrated guide with its quiz', async (t) => 
   assert.equal(await questions().count(), 5);
 });
 
-test('connected, the cloud writes the guide; institution and author come from the tenant', async (t) => {
-  if (!needs(t, 'GenerateEduGuide')) return;
+test('connected, the cloud writes the guide; institution and author come from the tenant', async () => {
   await studio.connectWithDemoCode();
   await studio.openPanel('eduguide');
   await page().waitForFunction(() => document.getElementById('edu-institution').value !== '');
@@ -97,8 +84,7 @@ test('connected, the cloud writes the guide; institution and author come from th
   assert.equal(saved.quiz.length, 10);
 });
 
-test('edited step and question survive saving and a reload of the page', async (t) => {
-  if (!needs(t, 'GenerateEduGuide', 'SaveEduGuide', 'LoadEduGuide')) return;
+test('edited step and question survive saving and a reload of the page', async () => {
   await studio.openPanel('eduguide');
   await page().click('[data-edu-tab="steps"]');
   await steps().first().locator('.edu-step-title').fill('Abrir el <menú> "Archivo"');
@@ -121,8 +107,7 @@ test('edited step and question survive saving and a reload of the page', async (
   assert.equal(await questions().first().locator('.edu-correct').nth(1).isChecked(), true);
 });
 
-test('deleting a step renumbers the cards and keeps the other ids; a new step takes a free id', async (t) => {
-  if (!needs(t, 'GenerateEduGuide')) return;
+test('deleting a step renumbers the cards and keeps the other ids; a new step takes a free id', async () => {
   await studio.openPanel('eduguide');
   await page().click('[data-edu-tab="steps"]');
   await page().click('#edu-add-step');
@@ -148,8 +133,7 @@ test('deleting a step renumbers the cards and keeps the other ids; a new step ta
   assert.equal(await steps().last().getAttribute('data-id'), added);
 });
 
-test('recapturing a step shows the frame of the new second', async (t) => {
-  if (!needs(t, 'GenerateEduGuide', 'RecaptureGuideFrame')) return;
+test('recapturing a step shows the frame of the new second', async () => {
   await studio.openPanel('eduguide');
   await page().click('[data-edu-tab="steps"]');
   const card = steps().first();
@@ -167,8 +151,7 @@ test('recapturing a step shows the frame of the new second', async (t) => {
   assert.notEqual(await bytes(newSrc), oldBytes, 'the screenshot did not change');
 });
 
-test('live quiz: an unanswered question stops grading; 7 of 10 right passes with 70%', async (t) => {
-  if (!needs(t, 'GenerateEduGuide')) return;
+test('live quiz: an unanswered question stops grading; 7 of 10 right passes with 70%', async () => {
   await studio.openPanel('eduguide');
   await page().click('[data-edu-tab="quiz"]');
   // The right answers as the editor shows them.
@@ -207,8 +190,7 @@ test('live quiz: an unanswered question stops grading; 7 of 10 right passes with
   assert.equal(await page().locator('#edu-live .edu-live-option.chosen').count(), 0);
 });
 
-test('exporting shows the result box with the PDF button when the PDF was made', async (t) => {
-  if (!needs(t, 'GenerateEduGuide', 'ExportEduGuide')) return;
+test('exporting shows the result box with the PDF button when the PDF was made', async () => {
   await studio.openPanel('eduguide');
   await page().click('#edu-export');
   await page().waitForSelector('#edu-result:not([hidden])', { timeout: 120000 });
@@ -230,8 +212,7 @@ test('exporting shows the result box with the PDF button when the PDF was made',
   assert.ok(entries[1].endsWith(' · PDF listo'), entries[1]);
 });
 
-test('importing from the panel selects the new video; choosing the first one again shows its guide', async (t) => {
-  if (!needs(t, 'LoadEduGuide')) return;
+test('importing from the panel selects the new video; choosing the first one again shows its guide', async () => {
   await studio.openPanel('eduguide');
   const [first] = await studio.call('ListProjects');
   await studio.call('E2EQueueDialogAnswer', studio.info.video);

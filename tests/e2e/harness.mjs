@@ -84,14 +84,6 @@ export async function startStudio({ display = false, demo = false } = {}) {
     async methods() {
       return page.evaluate(() => fetch('/bridge/methods').then((r) => r.json()));
     },
-    async has(...names) {
-      const all = await studio.methods();
-      return names.every((n) => all.includes(n));
-    },
-    async missing(...names) {
-      const all = await studio.methods();
-      return names.filter((n) => !all.includes(n));
-    },
     async openPanel(key) {
       await page.click(`.nav-item[data-panel="${key}"]`);
       await page.waitForSelector(`#panel-${key}:not([hidden])`);

@@ -6,14 +6,9 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { startStudio } from './harness.mjs';
 
-const NEEDED = ['RenderSegmentedVideo', 'PublishToKorvel', 'AnalyzeRecording', 'GenerateNarration'];
-
 let studio;
-let missing = [];
 before(async () => {
   studio = await startStudio();
-  missing = await studio.missing(...NEEDED);
-  if (missing.length) return;
   const { page } = studio;
   await studio.connectWithDemoCode();
   await studio.importFixtureVideo();
@@ -34,12 +29,6 @@ after(async () => {
   await studio?.stop();
 });
 
-function skipWhenMissing(t) {
-  if (!missing.length) return false;
-  t.skip(`pending: ${missing.join(', ')} not in the studio's method table yet`);
-  return true;
-}
-
 // The arguments of the next call of `method` the page sends over the bridge.
 function nextCall(method) {
   return studio.page
@@ -47,8 +36,7 @@ function nextCall(method) {
     .then((r) => JSON.parse(r.postData()));
 }
 
-test('effect badges follow the project: no clicks, no webcam track, no extra sound tracks', async (t) => {
-  if (skipWhenMissing(t)) return;
+test('effect badges follow the project: no clicks, no webcam track, no extra sound tracks', async () => {
   const { page } = studio;
   await studio.openPanel('publish');
   assert.equal(await page.textContent('#zoom-badge'), 'Sin clics');
@@ -68,8 +56,7 @@ test('effect badges follow the project: no clicks, no webcam track, no extra sou
   assert.equal(await page.isHidden('#opt-zoom-options'), true);
 });
 
-test('render with subtitles and auto-zoom: nothing to zoom, no effect named, and the final video plays', async (t) => {
-  if (skipWhenMissing(t)) return;
+test('render with subtitles and auto-zoom: nothing to zoom, no effect named, and the final video plays', async () => {
   const { page } = studio;
   await studio.openPanel('publish');
   await page.check('#opt-burn-subs');
@@ -101,8 +88,7 @@ test('render with subtitles and auto-zoom: nothing to zoom, no effect named, and
   assert.equal(await page.isHidden('#banner-publish'), true);
 });
 
-test('the render request carries an effect only while its option is ticked', async (t) => {
-  if (skipWhenMissing(t)) return;
+test('the render request carries an effect only while its option is ticked', async () => {
   const { page } = studio;
   await studio.openPanel('publish');
   // The render is answered here, so only the request is looked at.
@@ -173,8 +159,7 @@ test('the render request carries an effect only while its option is ticked', asy
   }
 });
 
-test('publishing to "schedule" shows the date field and sends the date with the ticked accounts', async (t) => {
-  if (skipWhenMissing(t)) return;
+test('publishing to "schedule" shows the date field and sends the date with the ticked accounts', async () => {
   const { page } = studio;
   await studio.openPanel('publish');
   for (const [mode, shown] of [
@@ -245,8 +230,7 @@ test('publishing to "schedule" shows the date field and sends the date with the 
   await page.waitForSelector('#loading-overlay', { state: 'hidden', timeout: 30000 });
 });
 
-test('clicks and highlighted steps count as focal points of the zoom', async (t) => {
-  if (skipWhenMissing(t)) return;
+test('clicks and highlighted steps count as focal points of the zoom', async () => {
   const { page } = studio;
   const [project] = await studio.call('ListProjects');
   const script = await studio.call('LoadProjectScript', project.project_dir);
@@ -263,8 +247,7 @@ test('clicks and highlighted steps count as focal points of the zoom', async (t)
   assert.equal(await page.textContent('#zoom-badge'), '1 punto(s) focales');
 });
 
-test('the panel links open the dubbing and guide panels', async (t) => {
-  if (skipWhenMissing(t)) return;
+test('the panel links open the dubbing and guide panels', async () => {
   const { page } = studio;
   await studio.openPanel('publish');
   await page.click('#panel-publish [data-goto="dubbing"]');

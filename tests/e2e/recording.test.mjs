@@ -13,12 +13,7 @@ after(async () => {
   await studio?.stop();
 });
 
-test('record, pause, resume and stop from the page; the result card and the grid show the recording', async (t) => {
-  const missing = await studio.missing('StartRecording', 'PauseRecording', 'ResumeRecording', 'StopRecording');
-  if (missing.length) {
-    t.skip(`pending: ${missing.join(', ')} not in the studio's method table yet`);
-    return;
-  }
+test('record, pause, resume and stop from the page; the result card and the grid show the recording', async () => {
   const { page } = studio;
   await studio.openPanel('record');
   await page.uncheck('#opt-countdown');
@@ -88,12 +83,7 @@ test('record, pause, resume and stop from the page; the result card and the grid
   assert.deepEqual(log.slice(back, back + exit.length), exit, log.join(' | '));
 });
 
-test('without the floating option the page stays whole and the countdown runs first', async (t) => {
-  const missing = await studio.missing('StartRecording', 'StopRecording');
-  if (missing.length) {
-    t.skip(`pending: ${missing.join(', ')} not in the studio's method table yet`);
-    return;
-  }
+test('without the floating option the page stays whole and the countdown runs first', async () => {
   const { page } = studio;
   await page.check('#opt-countdown');
   await page.uncheck('#opt-floating');

@@ -54,12 +54,7 @@ test('segments added by hand follow the last one, and deleting one leaves the re
   assert.equal(await cards().count(), 0);
 });
 
-test('analyse, voice all, edit one narration and voice that segment again', async (t) => {
-  const missing = await studio.missing('AnalyzeRecording', 'GenerateNarration');
-  if (missing.length) {
-    t.skip(`pending: ${missing.join(', ')} not in the studio's method table yet`);
-    return;
-  }
+test('analyse, voice all, edit one narration and voice that segment again', async () => {
   const { page } = studio;
   await studio.connectWithDemoCode();
   const [project] = await studio.call('ListProjects');
