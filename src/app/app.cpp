@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -7,9 +9,12 @@
 #include "app/leftovers.h"
 #include "app/recovery.h"
 #include "app/workspace.h"
+#include "autopilot/runner.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "config/folders.h"
+#include "dubbing/service.h"
+#include "eduguide/generator.h"
 #include "eduguide/pdf_print.h"
 #include "media/ffmpeg.h"
 #include "platform/open_external.h"
@@ -33,16 +38,34 @@ AppEffects AppEffects::System() {
   return e;
 }
 
-App::App(config::Store cfg, std::shared_ptr<api::Client> client, std::shared_ptr<recorder::Service> recorder,
-         std::shared_ptr<render::Assembler> renderer, AppEffects effects)
-    : cfg_(std::move(cfg)),
-      client_(std::move(client)),
-      recorder_(std::move(recorder)),
-      renderer_(std::move(renderer)),
-      effects_(std::move(effects)) {}
+AppServices AppServices::Wire(config::Store cfg, std::shared_ptr<api::Client> client,
+                              std::shared_ptr<recorder::Service> recorder, platform::Desktop* desktop) {
+  autopilot::RunnerConfig runnerConfig;
+  runnerConfig.desktop = desktop;
+  auto runner = std::make_shared<autopilot::Runner>(*client, *recorder, runnerConfig);
+  auto guides = std::make_shared<eduguide::Generator>(client);
+  auto dubs = std::make_shared<dubbing::Service>(client, std::make_shared<render::Assembler>());
+  return {std::move(cfg),    std::move(client), std::move(recorder), std::make_shared<render::Assembler>(),
+          std::move(runner), std::move(guides), std::move(dubs)};
+}
+
+App::App(AppServices services, AppEffects effects)
+    : cfg_(std::move(services.cfg)),
+      client_(std::move(services.client)),
+      recorder_(std::move(services.recorder)),
+      renderer_(std::move(services.renderer)),
+      autopilot_(std::move(services.autopilot)),
+      eduGuide_(std::move(services.eduGuide)),
+      dubbing_(std::move(services.dubbing)),
+      effects_(std::move(effects)) {
+  if (!client_ || !recorder_ || !renderer_ || !autopilot_ || !eduGuide_ || !dubbing_) {
+    std::fputs("KORVEL Studio: the application was built without one of its services\n", stderr);
+    std::abort();
+  }
+}
 
 App::~App() {
-  if (recorder_) recorder_->setOnSessionEnded(nullptr);  // the recorder may outlive the application
+  recorder_->setOnSessionEnded(nullptr);  // the recorder may outlive the application
   if (recovery_.joinable()) recovery_.join();
   releaseStudioLock(studioLock_);
 }

@@ -57,7 +57,6 @@ struct MediaDevices;
 namespace korvel::render {
 class Assembler;
 }
-// Filled in by their own modules; the application only holds them.
 namespace korvel::autopilot {
 class Runner;
 }
@@ -113,10 +112,29 @@ struct AppEffects {
   static AppEffects System();
 };
 
+// The long-lived services the application ties together, each made once.
+struct AppServices {
+  config::Store cfg;
+  std::shared_ptr<api::Client> client;
+  std::shared_ptr<recorder::Service> recorder;
+  std::shared_ptr<render::Assembler> renderer;
+  std::shared_ptr<autopilot::Runner> autopilot;
+  std::shared_ptr<eduguide::Generator> eduGuide;
+  std::shared_ptr<dubbing::Service> dubbing;
+
+  // The studio's wiring around one cloud client and one recorder: an
+  // assembler, the Autopilot runner on that client and recorder (its desktop
+  // `desktop`), the guide generator and the dubbing service (with an
+  // assembler of its own), all on that client.
+  static AppServices Wire(config::Store cfg, std::shared_ptr<api::Client> client,
+                          std::shared_ptr<recorder::Service> recorder, platform::Desktop* desktop);
+};
+
 class App {
  public:
-  App(config::Store cfg, std::shared_ptr<api::Client> client, std::shared_ptr<recorder::Service> recorder,
-      std::shared_ptr<render::Assembler> renderer, AppEffects effects);
+  // REQUIRES: every service of `services` is set (a missing one stops the
+  // process here: it is a wiring mistake, and no call checks for it).
+  App(AppServices services, AppEffects effects);
   ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -244,9 +262,6 @@ class App {
   api::Client& client() { return *client_; }
   recorder::Service& recorder() { return *recorder_; }
   render::Assembler& renderer() { return *renderer_; }
-  std::shared_ptr<autopilot::Runner> autopilot;
-  std::shared_ptr<eduguide::Generator> eduGuide;
-  std::shared_ptr<dubbing::Service> dubbing;
 
  private:
   base::Result<AppStatus> finishLogin(const base::Result<api::LoginResponse>& login);
@@ -259,6 +274,10 @@ class App {
   std::shared_ptr<api::Client> client_;
   std::shared_ptr<recorder::Service> recorder_;
   std::shared_ptr<render::Assembler> renderer_;
+  // The runner holds references to the client and the recorder: it goes first.
+  std::shared_ptr<autopilot::Runner> autopilot_;
+  std::shared_ptr<eduguide::Generator> eduGuide_;
+  std::shared_ptr<dubbing::Service> dubbing_;
 
   std::mutex job_mu_;  // guards the two fields below
   std::function<void()> stopHotkeys_;

@@ -17,10 +17,8 @@ namespace korvel::app {
 
 inline constexpr const char* kAutopilotAlreadyRunning =
     "ya hay un Piloto Automático en curso: detenlo o espera a que termine antes de iniciar otro";
-inline constexpr const char* kAutopilotUnavailable = "el Piloto Automático no está disponible";
 
 base::Result<autopilot::RunResult> App::StartAutopilot(const autopilot::RunRequest& req) {
-  if (!autopilot) return base::Error(kAutopilotUnavailable);
   // Claimed before anything else, so a refused start leaves no folder and no
   // changed settings behind.
   auto job = autopilotJob_.TryStart(baseContext(), "autopilot");
@@ -63,7 +61,7 @@ base::Result<autopilot::RunResult> App::StartAutopilot(const autopilot::RunReque
     // F10 stops the run directly; F9 has nothing to pause during a run.
     setStopHotkeys(recorder::StartHotkeys(*effects_.desktop, nullptr, [this] { StopAutopilot(); }));
   }
-  return autopilot->Run(runCtx, dir.value(), req, pageProgress(), autopilotWaitForUser(runCtx, queue));
+  return autopilot_->Run(runCtx, dir.value(), req, pageProgress(), autopilotWaitForUser(runCtx, queue));
 }
 
 std::function<bool(const std::string&, const std::string&, int)> App::autopilotWaitForUser(

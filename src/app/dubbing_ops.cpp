@@ -9,7 +9,6 @@
 
 namespace korvel::app {
 
-inline constexpr const char* kDubbingUnavailable = "el servicio de doblaje no está disponible";
 
 base::ProgressFunc App::pageProgress() {
   return [this](const std::string& title, const std::string& detail, int percent) {
@@ -26,19 +25,16 @@ auto App::runDubbingJob(Call call) {
 std::vector<dubbing::LanguageOption> App::GetDubLanguages() { return dubbing::SupportedLanguages(); }
 
 base::Result<std::vector<dubbing::DubSummary>> App::ListProjectDubs(const std::string& projectDir) {
-  if (!dubbing) return base::Error(kDubbingUnavailable);
   TRY(std::string dir, paths_.projectFolder(projectDir));
-  return dubbing->ListDubs(dir);
+  return dubbing_->ListDubs(dir);
 }
 
 base::Result<dubbing::DubProject> App::LoadProjectDub(const std::string& projectDir, const std::string& code) {
-  if (!dubbing) return base::Error(kDubbingUnavailable);
   TRY(std::string dir, paths_.projectFolder(projectDir));
-  return dubbing->LoadDub(dir, code);
+  return dubbing_->LoadDub(dir, code);
 }
 
 base::Error App::SaveProjectDub(const dubbing::DubProject& project) {
-  if (!dubbing) return base::Error(kDubbingUnavailable);
   dubbing::DubProject inside = project;
   TRY(inside.project_dir, paths_.projectFolder(project.project_dir));
   // The stored paths are read again later (clips by the render, files by the page).
@@ -46,7 +42,7 @@ base::Error App::SaveProjectDub(const dubbing::DubProject& project) {
     RETURN_IF_ERROR(paths_.inputFile(*path).error());
   }
   for (const auto& seg : project.segments) RETURN_IF_ERROR(paths_.inputFile(seg.audio_path).error());
-  return dubbing->SaveDub(inside);
+  return dubbing_->SaveDub(inside);
 }
 
 // A dub's folder goes to the Trash like a project (trash_ops.cpp).
@@ -56,26 +52,23 @@ base::Error App::DeleteProjectDub(const std::string& projectDir, const std::stri
 }
 
 base::Result<dubbing::DubProject> App::TranslateProjectDub(const dubbing::TranslateRequest& req) {
-  if (!dubbing) return base::Error(kDubbingUnavailable);
   dubbing::TranslateRequest inside = req;
   TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
-  return runDubbingJob([&](const base::Context& ctx) { return dubbing->Translate(ctx, inside, pageProgress()); });
+  return runDubbingJob([&](const base::Context& ctx) { return dubbing_->Translate(ctx, inside, pageProgress()); });
 }
 
 base::Result<dubbing::DubProject> App::GenerateDubVoices(const dubbing::GenerateVoicesRequest& req) {
-  if (!dubbing) return base::Error(kDubbingUnavailable);
   dubbing::GenerateVoicesRequest inside = req;
   TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
-  return runDubbingJob([&](const base::Context& ctx) { return dubbing->GenerateVoices(ctx, inside, pageProgress()); });
+  return runDubbingJob([&](const base::Context& ctx) { return dubbing_->GenerateVoices(ctx, inside, pageProgress()); });
 }
 
 base::Result<dubbing::RenderResult> App::RenderDubVideo(const dubbing::RenderRequest& req) {
-  if (!dubbing) return base::Error(kDubbingUnavailable);
   dubbing::RenderRequest inside = req;
   TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
   // Checked before the dubbing job starts, so a refused render cancels nothing.
   TRY(JobSlot::Job projectJob, projectJobs_.Start(inside.project_dir, baseContext(), kJobDubRender));
-  return runDubbingJob([&](const base::Context& ctx) { return dubbing->RenderDub(ctx, inside, pageProgress()); });
+  return runDubbingJob([&](const base::Context& ctx) { return dubbing_->RenderDub(ctx, inside, pageProgress()); });
 }
 
 void App::CancelDubbing() { clearCancelDubbing(); }

@@ -7,7 +7,6 @@
 
 namespace korvel::app {
 
-inline constexpr const char* kGuidesUnavailable = "el generador de guías no está disponible";
 
 namespace {
 
@@ -23,38 +22,33 @@ base::Result<eduguide::EduGuide> containedGuide(const PathGuard& paths, const ed
 }  // namespace
 
 base::Result<eduguide::EduGuide> App::GenerateEduGuide(const eduguide::GenerateRequest& req) {
-  if (!eduGuide) return base::Error(kGuidesUnavailable);
   eduguide::GenerateRequest inside = req;
   TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
-  return eduGuide->Generate(baseContext(), inside, pageProgress());
+  return eduGuide_->Generate(baseContext(), inside, pageProgress());
 }
 
 base::Result<eduguide::EduGuide> App::LoadEduGuide(const std::string& projectDir) {
-  if (!eduGuide) return base::Error(kGuidesUnavailable);
   TRY(std::string dir, paths_.projectFolder(projectDir));
-  return eduGuide->Load(dir);
+  return eduGuide_->Load(dir);
 }
 
 base::Error App::SaveEduGuide(const std::string& projectDir, const eduguide::EduGuide& guide) {
-  if (!eduGuide) return base::Error(kGuidesUnavailable);
   TRY(std::string dir, paths_.projectFolder(projectDir));
   TRY(eduguide::EduGuide inside, containedGuide(paths_, guide));
-  return eduGuide->Save(dir, inside);
+  return eduGuide_->Save(dir, inside);
 }
 
 base::Result<std::string> App::RecaptureGuideFrame(const std::string& projectDir, int stepId, double seconds) {
-  if (!eduGuide) return base::Error(kGuidesUnavailable);
   TRY(std::string dir, paths_.projectFolder(projectDir));
-  return eduGuide->RecaptureFrame(baseContext(), dir, stepId, seconds);
+  return eduGuide_->RecaptureFrame(baseContext(), dir, stepId, seconds);
 }
 
 base::Result<eduguide::ExportResult> App::ExportEduGuide(const eduguide::ExportRequest& req) {
-  if (!eduGuide) return base::Error(kGuidesUnavailable);
   eduguide::ExportRequest inside = req;
   TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
   TRY(inside.guide, containedGuide(paths_, req.guide));
   TRY(JobSlot::Job job, projectJobs_.Start(inside.project_dir, baseContext(), kJobGuideExport));
-  return endedByUser(eduGuide->Export(job.ctx(), inside, pageProgress()), job, kGuideExportCanceled);
+  return endedByUser(eduGuide_->Export(job.ctx(), inside, pageProgress()), job, kGuideExportCanceled);
 }
 
 }  // namespace korvel::app

@@ -12,18 +12,14 @@
 #include "app/bindings.h"
 #include "app/command_line.h"
 #include "app/job_log.h"
-#include "autopilot/runner.h"
 #include "base/log.h"
 #include "config/folders.h"
 #include "config/store.h"
-#include "dubbing/service.h"
 #include "embedded/frontend.h"
-#include "eduguide/generator.h"
 #include "platform/gtk_shell.h"
 #include "platform/headless_shell.h"
 #include "platform/single_instance.h"
 #include "recorder/service.h"
-#include "render/assembler.h"
 
 namespace korvel::app {
 namespace {
@@ -50,16 +46,8 @@ std::unique_ptr<App> NewApp() {
   recorderConfig.desktop = effects.desktop;
   recorderConfig.restoreTokens = settingsRestoreTokens(config::NewStore());
   auto recorder = std::make_shared<recorder::Service>(recorderConfig);
-  auto renderer = std::make_shared<render::Assembler>();
-  autopilot::RunnerConfig runnerConfig;
-  runnerConfig.desktop = effects.desktop;
-  auto runner = std::make_shared<autopilot::Runner>(*client, *recorder, runnerConfig);
-  auto app = std::make_unique<App>(config::NewStore(), client, recorder, renderer, std::move(effects));
-  // The runner keeps references to the client and the recorder; the app holds both for as long.
-  app->autopilot = std::move(runner);
-  app->eduGuide = std::make_shared<eduguide::Generator>(client);
-  app->dubbing = std::make_shared<dubbing::Service>(client, std::make_shared<render::Assembler>());
-  return app;
+  AppServices services = AppServices::Wire(config::NewStore(), client, recorder, effects.desktop);
+  return std::make_unique<App>(std::move(services), std::move(effects));
 }
 
 platform::AppOptions StudioOptions(App& app) {

@@ -33,8 +33,8 @@ class AppBridgeTest : public HomeFixture {
   void SetUp() override {
     HomeFixture::SetUp();
     client = std::make_shared<api::Client>();
-    app = std::make_unique<App>(config::NewStore(), client, std::make_shared<recorder::Service>(),
-                                std::make_shared<render::Assembler>(), AppEffects{});
+    app = std::make_unique<App>(
+        AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), nullptr), AppEffects{});
     app->setShell(&shell);
     app->startup(base::Context::Background());
     platform::BridgeConfig config;

@@ -96,16 +96,16 @@ class AppAutopilotTest : public HomeFixture {
     effects.desktop = desktop_.get();
     effects.openWithDesktop = [](const std::string&) { return base::Error(); };
     effects.setCaptureExclusion = [this](bool on) { shell_.log(on ? "exclude capture" : "include capture"); };
-    app_ = std::make_unique<App>(config::NewStore(), client_, recorder_, std::make_shared<render::Assembler>(),
-                                 effects);
-    app_->setShell(&shell_);
+    AppServices services = AppServices::Wire(config::NewStore(), client_, recorder_, desktop_.get());
     autopilot::RunnerConfig cfg;
     cfg.desktop = desktop_.get();
     cfg.profileDir = home.file("browser-profile");
     cfg.cookiesPath = home.file("browser-cookies.json");
     cfg.extraSwitches = {{"disable-gpu", ""}, {"disable-component-update", ""}, {"window-size", "1024,640"}};
     cfg.pace = 0.2;
-    app_->autopilot = std::make_shared<autopilot::Runner>(*client_, *recorder_, cfg);
+    services.autopilot = std::make_shared<autopilot::Runner>(*client_, *recorder_, cfg);
+    app_ = std::make_unique<App>(std::move(services), effects);
+    app_->setShell(&shell_);
     app_->startup(base::Context::Background());
   }
 

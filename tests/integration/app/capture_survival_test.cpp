@@ -42,8 +42,8 @@ class CaptureSurvivalTest : public ScreenHomeFixture {
     cfg.desktop = on ? on : desktop.get();
     AppEffects effects;
     effects.desktop = cfg.desktop;
-    app = std::make_unique<App>(config::NewStore(), std::make_shared<api::Client>(),
-                                std::make_shared<recorder::Service>(cfg), std::make_shared<render::Assembler>(),
+    app = std::make_unique<App>(AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(),
+                                                  std::make_shared<recorder::Service>(cfg), effects.desktop),
                                 effects);
     app->setShell(&shell);
     app->startup(base::Context::Background());
@@ -80,7 +80,7 @@ TEST_F(CaptureSurvivalTest, AKilledStudioLeavesNoCaptureAndItsRecordingIsFinishe
   std::this_thread::sleep_until(recordingSince + 7s);
   ASSERT_FALSE(testing::RunningProcessesMentioning(dir).empty()) << "no capture was running";
   ::kill(studio->pid(), SIGKILL);
-  studio->Wait();
+  EXPECT_EQ(studio->Wait().text(), "signal: killed");
   std::this_thread::sleep_for(2500ms);
   EXPECT_THAT(testing::RunningProcessesMentioning(dir), ::testing::IsEmpty()) << "a capture outlived the studio";
   EXPECT_TRUE(base::PathExists(base::JoinPath(dir, recorder::kSessionJournalFile)));

@@ -75,15 +75,16 @@ class AppSideJobsTest : public HomeFixture {
                                         korvel::testing::CloudDevServer::kPairingCode);
     ASSERT_TRUE(login.ok()) << login.error().text();
     client_->Configure(login->tenant_url, login->access_token);
-    app_ = std::make_unique<App>(config::NewStore(), client_, std::make_shared<recorder::Service>(),
-                                 std::make_shared<render::Assembler>(), AppEffects{});
-    app_->setShell(&shell_);
-    app_->dubbing = std::make_shared<dubbing::Service>(client_, std::make_shared<render::Assembler>(),
-                                                       dubbing::PublicTranslators{cloud_.url(), cloud_.url()});
+    AppServices services = 
+        AppServices::Wire(config::NewStore(), client_, std::make_shared<recorder::Service>(), nullptr);
+    services.dubbing = std::make_shared<dubbing::Service>(client_, std::make_shared<render::Assembler>(),
+                                                          dubbing::PublicTranslators{cloud_.url(), cloud_.url()});
     auto guides = std::make_shared<eduguide::Generator>(client_);
     // No browser prints the PDF here: the export answers with its warning.
     guides->setBrowserLocator([] { return base::Result<std::string>(base::Error("sin navegador")); });
-    app_->eduGuide = guides;
+    services.eduGuide = guides;
+    app_ = std::make_unique<App>(std::move(services), AppEffects{});
+    app_->setShell(&shell_);
     app_->startup(base::Context::Background());
     shell_.setOnEvent([this](const std::string& name, const Json& payload) {
       if (name == kEventProgress) watch_.seen(payload["title"].get<std::string>());

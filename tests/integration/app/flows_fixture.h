@@ -115,8 +115,8 @@ class FlowsFixture : public HomeFixture {
     HomeFixture::SetUp();
     ASSERT_TRUE(cloud.ok());
     client = std::make_shared<api::Client>();
-    app = std::make_unique<App>(config::NewStore(), client, std::make_shared<recorder::Service>(),
-                                std::make_shared<render::Assembler>(), AppEffects{});
+    app = std::make_unique<App>(
+        AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), nullptr), AppEffects{});
     app->setShell(&shell);
     app->startup(base::Context::Background());
   }

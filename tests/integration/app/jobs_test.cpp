@@ -206,7 +206,6 @@ TEST_F(JobsTest, CancelJobStopsANarrationAndTakesBackItsClips) {
 }
 
 TEST_F(JobsTest, CancelJobStopsAPdfExportAndKeepsThePreviousPackage) {
-  app->eduGuide = std::make_shared<eduguide::Generator>(client);
   eduguide::EduGuide guide;
   guide.title = "Guía de prueba";
   guide.language = "es";
@@ -293,8 +292,8 @@ TEST_F(JobsTest, ANewStudioRemovesWhatAKilledOneLeft) {
 
   // The studio restarts over the same folders.
   app.reset();
-  app = std::make_unique<App>(config::NewStore(), client, std::make_shared<recorder::Service>(),
-                              std::make_shared<render::Assembler>(), AppEffects{});
+  app = std::make_unique<App>(
+      AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), nullptr), AppEffects{});
   app->setShell(&shell);
   app->startup(base::Context::Background());
 
@@ -311,8 +310,9 @@ TEST_F(JobsTest, ANewStudioRemovesWhatAKilledOneLeft) {
 
   // A second studio running beside it leaves the folders alone.
   testing::WriteFile(file(".script.json.tmp-ffffffffffff"), "partial");
-  App beside(config::NewStore(), client, std::make_shared<recorder::Service>(), std::make_shared<render::Assembler>(),
-             AppEffects{});
+  App beside(
+      AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), nullptr),
+      AppEffects{});
   beside.startup(base::Context::Background());
   EXPECT_TRUE(base::PathExists(file(".script.json.tmp-ffffffffffff")));
 }
@@ -324,8 +324,10 @@ constexpr const char* kKilledRenderHome = "KORVEL_KILLED_RENDER_PROJECT";
 TEST(KilledRender, RendersUntilKilled) {
   const char* project = std::getenv(kKilledRenderHome);
   if (!project) GTEST_SKIP() << "started and killed by JobsTest.ARestartAfterAKillMidRenderRemovesWhatItLeft";
-  App app(config::NewStore(), std::make_shared<api::Client>(), std::make_shared<recorder::Service>(),
-          std::make_shared<render::Assembler>(), AppEffects{});
+  App app(
+      AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(), std::make_shared<recorder::Service>(),
+                        nullptr),
+      AppEffects{});
   app.startup(base::Context::Background());
   (void)app.RenderSegmentedVideo(renderRequestFor(project, 12));
 }
@@ -361,8 +363,8 @@ TEST_F(JobsTest, ARestartAfterAKillMidRenderRemovesWhatItLeft) {
   EXPECT_THAT(testing::WaitNoDescendantsBut(servers, 60s), IsEmpty());
 
   app.reset();
-  app = std::make_unique<App>(config::NewStore(), client, std::make_shared<recorder::Service>(),
-                              std::make_shared<render::Assembler>(), AppEffects{});
+  app = std::make_unique<App>(
+      AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), nullptr), AppEffects{});
   app->startup(base::Context::Background());
   EXPECT_FALSE(base::PathExists(work));
   EXPECT_THAT(leftoversIn(project), IsEmpty());

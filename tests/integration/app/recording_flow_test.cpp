@@ -30,8 +30,8 @@ class RecordingFlowTest : public ScreenHomeFixture {
     cfg.desktop = desktop.get();
     AppEffects effects;
     effects.desktop = desktop.get();
-    app = std::make_unique<App>(config::NewStore(), std::make_shared<api::Client>(),
-                                std::make_shared<recorder::Service>(cfg), std::make_shared<render::Assembler>(),
+    app = std::make_unique<App>(AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(),
+                                                  std::make_shared<recorder::Service>(cfg), effects.desktop),
                                 effects);
     app->setShell(&shell);
     app->startup(base::Context::Background());

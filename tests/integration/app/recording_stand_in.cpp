@@ -21,8 +21,9 @@ int main(int argc, char** argv) {
   cfg.desktop = &desktop;
   app::AppEffects effects;
   effects.desktop = &desktop;
-  app::App studio(config::NewStore(), std::make_shared<api::Client>(), std::make_shared<recorder::Service>(cfg),
-                  std::make_shared<render::Assembler>(), effects);
+  app::App studio(app::AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(),
+                                         std::make_shared<recorder::Service>(cfg), effects.desktop),
+                  effects);
   studio.startup(base::Context::Background());
   recorder::Options o;
   o.fps = 15;

@@ -35,8 +35,10 @@ class AppTest : public HomeFixture {
       return openError;
     };
     effects.setCaptureExclusion = [this](bool on) { shell.log(on ? "exclude capture" : "include capture"); };
-    app = std::make_unique<App>(config::NewStore(), client, std::make_shared<recorder::Service>(),
-                                std::make_shared<render::Assembler>(), effects);
+    app = std::make_unique<App>(
+        
+            AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), effects.desktop),
+            effects);
     app->setShell(&shell);
   }
 
@@ -68,8 +70,9 @@ TEST_F(AppTest, ProjectsAndDubsGoToTheTrashAndComeBack) {
     if (::rename(base::JoinPath(bin, base::BaseName(path)).c_str(), path.c_str()) != 0) return base::Error("rename");
     return {};
   };
-  App withTrash(config::NewStore(), client, std::make_shared<recorder::Service>(),
-                std::make_shared<render::Assembler>(), effects);
+  App withTrash(
+      AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), effects.desktop),
+      effects);
   const std::string dir = makeProject("20250101-000000");
   testing::WriteFile(base::JoinPath(dir, "dubs", "fr", "dub_script.json"), "{}");
 
@@ -115,8 +118,9 @@ TEST_F(AppTest, StartupRestoresOnlyACompleteSession) {
 
   // With a token the client is configured at start and the status connected.
   testing::WriteFile(settings, R"({"tenant_url":"https://acme.example","access_token":"tok-1"})");
-  App second(config::NewStore(), client, std::make_shared<recorder::Service>(),
-             std::make_shared<render::Assembler>(), AppEffects{});
+  App second(
+      AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), nullptr),
+      AppEffects{});
   second.startup(base::Context::Background());
   EXPECT_TRUE(client->IsConfigured());
   EXPECT_TRUE(second.GetStatus().connected);

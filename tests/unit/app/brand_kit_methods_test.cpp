@@ -27,8 +27,8 @@ class BrandKitTest : public HomeFixture {
  protected:
   void SetUp() override {
     HomeFixture::SetUp();
-    app = std::make_unique<App>(config::NewStore(), std::make_shared<api::Client>(),
-                                std::make_shared<recorder::Service>(), std::make_shared<render::Assembler>(),
+    app = std::make_unique<App>(AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(),
+                                                  std::make_shared<recorder::Service>(), nullptr),
                                 AppEffects{});
     app->setShell(&shell);
     app->startup(base::Context::Background());

@@ -45,11 +45,10 @@ class ContainmentTest : public HomeFixture {
       shell.log("open " + target);
       return base::Error();
     };
-    app = std::make_unique<App>(config::NewStore(), std::make_shared<api::Client>(),
-                                std::make_shared<recorder::Service>(), std::make_shared<render::Assembler>(), effects);
+    app = std::make_unique<App>(AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(),
+                                                  std::make_shared<recorder::Service>(), effects.desktop),
+                                effects);
     app->setShell(&shell);
-    app->dubbing = std::make_shared<dubbing::Service>(nullptr, nullptr);
-    app->eduGuide = std::make_shared<eduguide::Generator>(nullptr);
     app->startup(base::Context::Background());
     table = BindMethods(*app);
 
@@ -223,8 +222,10 @@ TEST_F(ContainmentTest, AFileThePagePickedMayBeUsedAsABrandFile) {
   kit.logo_path = copy.value();
   ASSERT_TRUE(app->SaveBrandKit(kit).ok());
   // The saved kit's files stay usable after a restart of the studio.
-  App restarted(config::NewStore(), std::make_shared<api::Client>(), std::make_shared<recorder::Service>(),
-                std::make_shared<render::Assembler>(), AppEffects{});
+  App restarted(
+      AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(), std::make_shared<recorder::Service>(),
+                        nullptr),
+      AppEffects{});
   kit.brand_name = "Otra";
   EXPECT_TRUE(restarted.SaveBrandKit(kit).ok());
 }

@@ -46,20 +46,17 @@ class SideOpsTest : public HomeFixture {
     effects.desktop = &desktop;
     effects.openWithDesktop = [](const std::string&) { return base::Error(); };
     effects.setCaptureExclusion = [this](bool on) { shell.log(on ? "exclude capture" : "include capture"); };
-    app = std::make_unique<App>(config::NewStore(), client, recorder, std::make_shared<render::Assembler>(), effects);
-    app->setShell(&shell);
-    app->dubbing = std::make_shared<dubbing::Service>(nullptr, nullptr);
-    app->eduGuide = std::make_shared<eduguide::Generator>(nullptr);
-    app->startup(base::Context::Background());
-  }
-  // A real Autopilot runner whose browser does not exist: a run ends at its launch.
-  void useRunnerWithoutABrowser() {
+    AppServices services = AppServices::Wire(config::NewStore(), client, recorder, &desktop);
+    // A real Autopilot runner whose browser does not exist: a run ends at its launch.
     autopilot::RunnerConfig cfg;
     cfg.desktop = &desktop;
     cfg.browserPath = home.file("no-such-browser");
     cfg.profileDir = home.file("profile");
     cfg.cookiesPath = home.file("cookies.json");
-    app->autopilot = std::make_shared<autopilot::Runner>(*client, *recorder, cfg);
+    services.autopilot = std::make_shared<autopilot::Runner>(*client, *recorder, cfg);
+    app = std::make_unique<App>(std::move(services), effects);
+    app->setShell(&shell);
+    app->startup(base::Context::Background());
   }
 
   HookShell shell;
@@ -122,8 +119,6 @@ TEST_F(SideOpsTest, ContinueAndStopWithoutARunDoNothing) {
 }
 
 TEST_F(SideOpsTest, ARunThatCannotOpenItsBrowserCleansUpAndRefusesASecondStart) {
-  useRunnerWithoutABrowser();
-
   base::Result<autopilot::RunResult> second = autopilot::RunResult{};
   std::optional<bool> afterStopKey;
   bool keysDuringRun = false;
@@ -175,7 +170,6 @@ TEST_F(SideOpsTest, ARunThatCannotOpenItsBrowserCleansUpAndRefusesASecondStart) 
 }
 
 TEST_F(SideOpsTest, DamagedSettingsAreNotOverwrittenByTheLastAutopilotAddress) {
-  useRunnerWithoutABrowser();
   const std::string damaged = "{\"tenant_url\": \"https://acme.example\", ";
   testing::WriteFile(config::SettingsPath(), damaged);
 
