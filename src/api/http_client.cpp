@@ -477,23 +477,24 @@ Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest&
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);
   pool_->give(std::move(lane));
 
+  // A download that is not kept is only removed: finishFile(false) has nothing to report.
   if (aborted) {
-    finishFile(false);
+    (void)finishFile(false);
     return ctx.Err();
   }
   if (result == CURLE_WRITE_ERROR && t.stopped_at_limit) result = CURLE_OK;
   if (result == CURLE_WRITE_ERROR && t.file_errno != 0) {
-    finishFile(false);
+    (void)finishFile(false);
     return Errorf("no se pudo guardar %s: %s", req.save_to, std::strerror(t.file_errno));
   }
   if (result != CURLE_OK) {
-    finishFile(false);
+    (void)finishFile(false);
     if (ctx.Done()) return ctx.Err();
     return Errorf("%s %s: %s", req.method, req.url, describe(result, errbuf, timeout_ms));
   }
   t.resp.status = static_cast<int>(status);
   if (t.stopped_at_limit && (req.refuse_longer_body || t.file >= 0) && status < 400) {
-    finishFile(false);
+    (void)finishFile(false);
     return Errorf("%s %s: la respuesta del servidor supera el límite de %s", req.method, req.url,
                   formatMegabytes(req.max_body_bytes));
   }

@@ -1,6 +1,8 @@
 // base/error.h: errors as values. An Error carries the user-facing text (which
 // already holds any wrapped cause) and a kind that survives wrapping, so a
 // caller can tell a cancellation from a failure however deep it came from.
+// Error and Result are [[nodiscard]]: an error dropped on purpose is written
+// `(void)call();` with the reason beside it.
 #pragma once
 
 #include <fmt/printf.h>
@@ -14,7 +16,7 @@ namespace korvel::base {
 
 enum class ErrorKind { None, Other, Canceled, DeadlineExceeded, NotFound };
 
-class Error {
+class [[nodiscard]] Error {
  public:
   Error() = default;  // no error
   explicit Error(std::string text, ErrorKind kind = ErrorKind::Other)

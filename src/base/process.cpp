@@ -309,7 +309,7 @@ Process::~Process() {
   }
   if (!reaped) {
     Kill();
-    Wait();
+    (void)Wait();  // only reaps it: nobody is left to read how it ended
   }
   CloseStdin();
   if (impl_->reader.joinable()) impl_->reader.join();
@@ -399,7 +399,7 @@ Error StartDetached(const std::string& program, const std::vector<std::string>& 
   if (!started.ok()) return started.error();
   std::shared_ptr<Process> proc(std::move(started.value()));
   // Reap without killing: a plain wait, not the destructor's kill.
-  std::thread([proc] { proc->Wait(); }).detach();
+  std::thread([proc] { (void)proc->Wait(); }).detach();
   return {};
 }
 

@@ -10,7 +10,7 @@
 namespace korvel::base {
 
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
   Result(Error error) : value_(), error_(std::move(error)) {}  // NOLINT

@@ -66,7 +66,7 @@ base::Result<std::unique_ptr<Browser>> Browser::Launch(const base::Context& ctx,
   if (!version.ok()) {
     base::Error err = version.error();
     if (err.text() == kBrowserClosed) {
-      browser->proc_->Wait();
+      (void)browser->proc_->Wait();  // for its whole output: the error says why it closed
       std::string output = tail(browser->proc_->Output(), 2000);
       err = output.empty() ? base::Error("el navegador se cerró al iniciar")
                            : base::Error("el navegador se cerró al iniciar (" + output + ")");
@@ -89,7 +89,7 @@ void Browser::Kill() {
     std::set<int> helpers = ProcessTree(group);
     for (int pid : helpers) ::kill(pid, SIGKILL);
     proc_->Kill();
-    proc_->Wait();  // reaps it and signals whatever it left in its group
+    (void)proc_->Wait();  // reaps it and signals whatever it left in its group; killed, it ends badly
     // Signalled helpers die a moment later; return only once none is left, so
     // that a closed browser never holds its profile folder.
     auto deadline = base::Clock::now() + kGroupGoneLimit;

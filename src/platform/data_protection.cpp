@@ -58,7 +58,7 @@ base::Result<std::string> keyFileBytes(const std::string& dir, bool create) {
   if (written) return base::Errorf("no se pudo crear la clave de protección: %w", written);
   int linked = ::link(tmp.c_str(), path.c_str());
   int linkErr = errno;
-  base::RemoveFile(tmp);
+  (void)base::RemoveFile(tmp);  // linked or not, the temporary name is done; a leftover holds no key in use
   sodium_memzero(fresh.data(), fresh.size());
   if (linked != 0 && linkErr != EEXIST) {
     return base::Errorf("no se pudo crear la clave de protección %s: %s", path, std::strerror(linkErr));

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <signal.h>
 
+#include "base/log.h"
 #include "base/text.h"
 #include "embedded/icons.h"
 #include "platform/open_external.h"
@@ -204,7 +205,10 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
   std::string origin = launch.substr(0, launch.find("/?"));
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && sameOrigin(target, origin)) return FALSE;
   webkit_policy_decision_ignore(decision);
-  if (base::StartsWith(target, "https://") || base::StartsWith(target, "http://")) OpenExternal(target);
+  if (base::StartsWith(target, "https://") || base::StartsWith(target, "http://")) {
+    // Nobody waits for the answer of a followed link: a failure goes to the diagnostics.
+    if (auto err = OpenExternal(target)) base::LogLine(err.text());
+  }
   return TRUE;
 }
 
@@ -597,7 +601,9 @@ void GtkShell::WindowStartMove(const base::Context&) {
     gtk_window_begin_move_drag(w, 1, x, y, GDK_CURRENT_TIME);
   });
 }
-void GtkShell::BrowserOpenURL(const base::Context&, const std::string& url) { OpenExternal(url); }
+void GtkShell::BrowserOpenURL(const base::Context&, const std::string& url) {
+  if (auto err = OpenExternal(url)) base::LogLine(err.text());  // the page gets no answer: diagnostics only
+}
 
 std::string CaseInsensitiveGlob(const std::string& pattern) {
   std::string out;

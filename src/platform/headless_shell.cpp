@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "base/log.h"
 #include "platform/open_external.h"
 
 namespace korvel::platform {
@@ -79,6 +80,8 @@ base::Result<std::string> HeadlessShell::OpenFileDialog(const base::Context&, co
   return std::string();
 }
 
-void HeadlessShell::BrowserOpenURL(const base::Context&, const std::string& url) { OpenExternal(url); }
+void HeadlessShell::BrowserOpenURL(const base::Context&, const std::string& url) {
+  if (auto err = OpenExternal(url)) base::LogLine(err.text());  // the page gets no answer: diagnostics only
+}
 
 }  // namespace korvel::platform

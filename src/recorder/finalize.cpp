@@ -38,24 +38,26 @@ base::Error finalizeSegments(const base::Context& ctx, const std::string& projec
   if (segments.size() == 1) {
     // The fragmented segment becomes an ordinary file, its index in front.
     auto run = base::RunCombined(ctx, program, remuxArgs(segments[0], output));
+    // Removals here are tidying: the answer is the remux's, and a file left
+    // behind is either half-written output or a segment already joined.
     if (!run.ok()) {
-      base::RemoveFile(output);
+      (void)base::RemoveFile(output);
       return base::Errorf("no se pudo finalizar %s: %w (%s)", base::BaseName(output), run.error(),
                           base::TrimSpace(run.value()));
     }
-    base::RemoveFile(segments[0]);
+    (void)base::RemoveFile(segments[0]);
     return {};
   }
   const std::string listFile = base::JoinPath(projectDir, listName);
   RETURN_IF_ERROR(base::WriteFileAtomic(listFile, concatListText(segments), 0644));
   auto run = base::RunCombined(ctx, program, concatArgs(listFile, output));
   if (!run.ok()) {
-    base::RemoveFile(output);
+    (void)base::RemoveFile(output);
     return base::Errorf("error uniendo pausas de grabación (%s): %w (%s)", base::BaseName(output), run.error(),
                         run.value());
   }
-  base::RemoveFile(listFile);
-  for (const auto& s : segments) base::RemoveFile(s);
+  (void)base::RemoveFile(listFile);
+  for (const auto& s : segments) (void)base::RemoveFile(s);
   return {};
 }
 

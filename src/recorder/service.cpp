@@ -167,7 +167,7 @@ base::Error checkX11Screen(const std::string& screen) {
 Service::Service(ServiceConfig cfg) : cfg_(std::move(cfg)) {}
 
 Service::~Service() {
-  Stop();
+  (void)Stop();  // going away: whatever the capture says at its end has no one to go to
   std::vector<std::thread> tasks;
   {
     std::lock_guard lock(mu_);
@@ -233,7 +233,7 @@ base::Error Service::Start(const base::Context& ctx, const std::string& projectD
     wayland_.reset();
     // Nothing of a recording that never ran is left behind.
     for (const auto& seg : {segments_, webcamSegs_, micSegs_, sysAudioSegs_}) {
-      for (const auto& f : seg) base::RemoveFile(f);
+      for (const auto& f : seg) (void)base::RemoveFile(f);  // tidying: the answer is why it failed
     }
     RemoveSessionJournal(projectDir_);
     return err;
@@ -383,7 +383,7 @@ void Service::stopProcessLocked() {
     WaylandScreen::FinishSegment(*cmd_);
   } else {
     askToQuit(*cmd_);
-    cmd_->Wait();
+    (void)cmd_->Wait();  // asked to quit: how it ended is read from its output files
   }
   cmd_.reset();
 }
@@ -506,9 +506,9 @@ void Service::watch(uint64_t session) {
     if (!kept.ok()) {
       // Nothing played: no project is left, only what the user had there.
       for (const auto& seg : {plan.segments, plan.webcamSegs, plan.micSegs, plan.sysAudioSegs}) {
-        for (const auto& f : seg) base::RemoveFile(f);
+        for (const auto& f : seg) (void)base::RemoveFile(f);  // tidying: the event says why it ended
       }
-      base::RemoveFile(base::JoinPath(plan.dir, "events.json"));
+      (void)base::RemoveFile(base::JoinPath(plan.dir, "events.json"));
       ::rmdir(plan.dir.c_str());
     }
     std::lock_guard ended(endedMu_);

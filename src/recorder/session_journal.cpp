@@ -55,7 +55,8 @@ base::Result<SessionJournal> LoadSessionJournal(const std::string& projectDir) {
 }
 
 void RemoveSessionJournal(const std::string& projectDir) {
-  base::RemoveFile(base::JoinPath(projectDir, kSessionJournalFile));
+  // Gone or not, the recording is over: a journal left behind is read as finished.
+  (void)base::RemoveFile(base::JoinPath(projectDir, kSessionJournalFile));
 }
 
 bool IsAbandoned(const SessionJournal& journal, int64_t nowSeconds, int64_t staleSeconds) {

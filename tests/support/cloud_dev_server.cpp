@@ -41,7 +41,7 @@ CloudDevServer::CloudDevServer() : ctx_(base::Context::Background()) {
 
 CloudDevServer::~CloudDevServer() {
   if (cancel_) cancel_();
-  if (proc_) proc_->Wait();
+  if (proc_) (void)proc_->Wait();  // cancelled: it ends by the signal
 }
 
 }  // namespace korvel::testing

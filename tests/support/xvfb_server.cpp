@@ -61,7 +61,7 @@ base::Result<std::unique_ptr<XvfbServer>> XvfbServer::Start(int width, int heigh
     ::close(fds[0]);
     if (ready.empty()) {
       started.value()->Kill();
-      started.value()->Wait();
+      (void)started.value()->Wait();  // killed: only reaped
       continue;
     }
     std::unique_ptr<XvfbServer> server(new XvfbServer());
@@ -87,7 +87,7 @@ void XvfbServer::Stop() {
   if (!proc_) return;
   // A polite end lets Xvfb remove its lock file and socket.
   ::kill(proc_->pid(), SIGTERM);
-  proc_->Wait();
+  (void)proc_->Wait();  // ended by the signal: only reaped
   proc_.reset();
 }
 

@@ -502,23 +502,27 @@ void DevCloud::Impl::publish(const Request& req, Response& res, const httplib::C
     list.push_back(partJson(parts[i], sizes[i], parts[i].name == "metadata" ? metadata : ""));
   }
   record(req, Json::object({{"parts", list}}));
+  // An upload that is refused is not kept; the answer is the refusal either way.
   if (applyFault(req, res)) {
-    base::RemoveFile(video_path);
+    (void)base::RemoveFile(video_path);
     return;
   }
   auto fail = [&](int status, const std::string& message) {
-    base::RemoveFile(video_path);
+    (void)base::RemoveFile(video_path);
     answerMessage(res, status, message);
   };
   if (!authorized(req, res)) {
-    base::RemoveFile(video_path);
+    (void)base::RemoveFile(video_path);
     return;
   }
   if (!ok || !req.is_multipart_form_data()) return fail(400, "se esperaba un formulario multipart");
   if (!has_video) return fail(400, "falta el archivo video");
   auto meta = base::DecodeRecord<api::PublishRequest>(metadata);
   if (!meta.ok()) return fail(400, "metadata inválida: " + meta.error().text());
-  base::WriteFileAtomic(base::JoinPath(uploads_dir, fmt::format("{}.json", id)), metadata);
+  // The stored upload is what the tests read back: one that cannot be kept is a failed publication.
+  if (auto err = base::WriteFileAtomic(base::JoinPath(uploads_dir, fmt::format("{}.json", id)), metadata)) {
+    return fail(500, "no se pudo guardar la publicación: " + err.text());
+  }
 
   api::PublishResponse r;
   r.asset_id = id;

@@ -93,6 +93,6 @@ int main(int argc, char** argv) {
       waiter.join();
     }
   }
-  korvel::base::RemoveAll(*dir);
+  (void)korvel::base::RemoveAll(*dir);  // a scratch folder in /tmp: the exit status is the server's
   return rc;
 }

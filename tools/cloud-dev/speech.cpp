@@ -128,7 +128,7 @@ base::Result<SpeechClip> Synthesize(const std::string& work_dir, const std::stri
     cancel();
     if (!run.ok()) return base::Errorf("espeak-ng: %w (%s)", run.error(), run.value());
     auto wav = base::ReadFile(out);
-    base::RemoveFile(out);
+    (void)base::RemoveFile(out);  // read already: a leftover in the scratch folder harms nothing
     if (!wav.ok()) return wav.error();
     int rate = 0;
     samples = resample(readPcm(*wav, rate), rate, kSpeechRate);

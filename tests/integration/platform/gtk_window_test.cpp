@@ -113,7 +113,7 @@ TEST(GtkWindowTest, ShowsThePageAndCarriesOutWindowOperations) {
     const std::string shot = dir.file("screen.png");
     int colours = 0;
     for (int i = 0; i < 200 && colours <= 50; ++i) {
-      x.Run("import", {"-window", "root", shot});
+      (void)x.Run("import", {"-window", "root", shot});  // a failed shot counts no colours: tried again
       colours = coloursInWindow(x, shot);
       if (colours <= 50) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

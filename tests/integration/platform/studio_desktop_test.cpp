@@ -41,7 +41,7 @@ Ran runApart(const std::string& program, const std::vector<std::string>& args, c
   auto p = base::Process::Start(base::Context::Background(), "sh", shArgs, opts);
   Ran r;
   if (!p.ok()) return r;
-  (*p)->Wait();
+  (void)(*p)->Wait();  // the shell prints the studio's own status, read below
   r.status = std::stoi(base::TrimSpace((*p)->Output()));
   r.out = slurp(dir.file("stdout"));
   r.err = slurp(dir.file("stderr"));

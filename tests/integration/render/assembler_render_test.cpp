@@ -263,7 +263,7 @@ TEST(AssembleSegmentsRender, AutoZoomIsListedOnlyWhenAStepZoomed) {
       {"a highlight box", {}, true, true},
   };
   for (const auto& c : cases) {
-    base::RemoveAll(p.file("events.json"));
+    ASSERT_FALSE(base::RemoveAll(p.file("events.json")));
     if (!c.clicks.empty()) {
       ASSERT_FALSE(recorder::SaveEventLog(p.file("events.json"), 320, 180, 30, c.clicks));
     }

@@ -51,7 +51,7 @@ std::string GreyFrame(const std::string& path, double t, int w, int h) {
                               "-frames:v", "1", "-vf", "scale=" + std::to_string(w) + ":" + std::to_string(h),
                               "-f", "rawvideo", "-pix_fmt", "gray", raw});
   std::string bytes = r.ok() ? testing::ReadFileOrEmpty(raw) : "";
-  base::RemoveAll(*dir);
+  (void)base::RemoveAll(*dir);  // a scratch folder in /tmp
   return bytes;
 }
 
@@ -80,7 +80,7 @@ std::string ReadText(const std::string& path, double t) {
                              {png, base::JoinPath(*dir, "text"), "--psm", "6"});
   EXPECT_TRUE(r.ok()) << "tesseract (package tesseract-ocr) could not read the frame: " << r.error().text();
   std::string text = base::TrimSpace(testing::ReadFileOrEmpty(base::JoinPath(*dir, "text.txt")));
-  base::RemoveAll(*dir);
+  (void)base::RemoveAll(*dir);  // a scratch folder in /tmp
   return text;
 }
 

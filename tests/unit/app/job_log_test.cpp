@@ -22,7 +22,7 @@ TEST(LogJobCalls, OneLineAtStartAndOneAtTheEndOrError) {
 
   EXPECT_EQ(methods[0].handler(base::Json::array()).value(), base::Json("ok"));
   EXPECT_FALSE(methods[1].handler(base::Json::array({"KRV-SECRET-CODE", "http://x"})).ok());
-  methods[2].handler(base::Json::array());  // a status poll is not a job
+  EXPECT_TRUE(methods[2].handler(base::Json::array()).ok());  // a status poll is not a job
 
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "RenderSegmentedVideo: empieza");

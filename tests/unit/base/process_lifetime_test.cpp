@@ -31,7 +31,7 @@ TEST(ProcessLifetime, AChildOfAnEndedThreadLivesWithTheStudioAndDiesWithIt) {
   EXPECT_TRUE(running(child));
 
   ::kill(studio->pid(), SIGKILL);
-  studio->Wait();
+  EXPECT_EQ(studio->Wait().text(), "signal: killed");
   EXPECT_TRUE(korvel::testing::Eventually([&] { return !running(child); }, 3s)) << "sleep " << child << " outlived the killed studio";
   ::kill(child, SIGKILL);  // no stray sleep if the check failed
 }
