@@ -46,6 +46,28 @@ struct Process::Impl {
     ::kill(-pid, SIGKILL);
     ::kill(pid, SIGKILL);
   }
+
+  // The context ended: the child goes, and Wait answers the context's error.
+  void killByContext() {
+    {
+      std::lock_guard lock(mu);
+      if (reaped) return;
+      killed_by_context = true;
+    }
+    kill();
+  }
+
+  // The reader thread: the combined output, until the child closes it.
+  void collectOutput() {
+    char buf[16384];
+    for (;;) {
+      ssize_t r = ::read(output_fd, buf, sizeof buf);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      std::lock_guard lock(mu);
+      output.append(buf, static_cast<size_t>(r));
+    }
+  }
 };
 
 namespace {
@@ -132,7 +154,80 @@ class Launcher {
   std::deque<std::function<void()>> queue_;
 };
 
+std::vector<std::string> currentEnvironment() {
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
+  return env;
+}
+
+// Pointers into `strings`, ending with a null, as execve takes them.
+std::vector<char*> execArray(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (auto& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+// What the child needs between fork and exec, prepared by the parent.
+struct ChildSetup {
+  const char* path;
+  char* const* argv;
+  char* const* envp;
+  int stdin_fd;   // placed on 0
+  int output_fd;  // placed on 1 and 2
+  int exec_err_fd;
+  const std::vector<std::pair<int, int>>& inherit_fds;
+  pid_t studio;  // the parent to die with; 0: outlives it
+};
+
+// The child's side, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void execChild(const ChildSetup& c) {
+  if (c.studio != 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The studio may have died between fork and prctl: then nobody is left
+    // to send the signal.
+    if (::getppid() != c.studio) ::_exit(127);
+  }
+  ::setpgid(0, 0);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::signal(SIGPIPE, SIG_DFL);
+  int max_target = 2;
+  for (auto [target, src] : c.inherit_fds) max_target = std::max(max_target, target);
+  // Move inherited descriptors out of the way before placing them.
+  int moved[16];
+  size_t count = std::min<size_t>(c.inherit_fds.size(), 16);
+  for (size_t i = 0; i < count; ++i) moved[i] = ::fcntl(c.inherit_fds[i].second, F_DUPFD_CLOEXEC, 64);
+  ::dup2(c.stdin_fd, 0);
+  ::dup2(c.output_fd, 1);
+  ::dup2(c.output_fd, 2);
+  for (size_t i = 0; i < count; ++i) ::dup2(moved[i], c.inherit_fds[i].first);
+  for (int fd = 3; fd <= max_target; ++fd) {
+    bool keep = false;
+    for (size_t i = 0; i < count; ++i) keep = keep || c.inherit_fds[i].first == fd;
+    if (!keep) ::close(fd);
+  }
+  // Everything else closes on exec, except what libraries opened without O_CLOEXEC.
+  ::syscall(SYS_close_range, static_cast<unsigned>(max_target + 1), ~0U, 4U /*CLOSE_RANGE_CLOEXEC*/);
+  ::fcntl(c.exec_err_fd, F_SETFD, FD_CLOEXEC);
+  ::execve(c.path, c.argv, c.envp);
+  int e = errno;
+  ssize_t ignored = ::write(c.exec_err_fd, &e, sizeof e);
+  (void)ignored;
+  ::_exit(127);
+}
+
 }  // namespace
+
+std::vector<std::string> ChildEnvironment(std::vector<std::string> inherited, const std::vector<std::string>& extra) {
+  for (const auto& entry : extra) {
+    const std::string prefix = entry.substr(0, entry.find('=')) + "=";
+    std::erase_if(inherited, [&](const std::string& v) { return v.compare(0, prefix.size(), prefix) == 0; });
+    inherited.push_back(entry);
+  }
+  return inherited;
+}
 
 Error ExecutableNotFound(const std::string& program) {
   return Error(fmt::format("exec: \"{}\": executable file not found in $PATH", program), ErrorKind::NotFound);
@@ -150,24 +245,11 @@ Result<std::unique_ptr<Process>> Process::Start(const Context& ctx, const std::s
     return ExecutableNotFound(program);
   }
 
-  std::vector<std::string> argv_store;
-  argv_store.push_back(program);
+  std::vector<std::string> argv_store{program};
   argv_store.insert(argv_store.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_store) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  std::vector<std::string> env_store;
-  for (char** e = environ; e && *e; ++e) env_store.emplace_back(*e);
-  for (const auto& extra : opts.extra_env) {
-    auto eq = extra.find('=');
-    std::string name = extra.substr(0, eq);
-    std::erase_if(env_store, [&](const std::string& v) { return v.compare(0, name.size() + 1, name + "=") == 0; });
-    env_store.push_back(extra);
-  }
-  std::vector<char*> envp;
-  for (auto& e : env_store) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<std::string> env_store = ChildEnvironment(currentEnvironment(), opts.extra_env);
+  std::vector<char*> argv = execArray(argv_store);
+  std::vector<char*> envp = execArray(env_store);
 
   int in_pipe[2] = {-1, -1};
   int out_pipe[2] = {-1, -1};
@@ -185,53 +267,18 @@ Result<std::unique_ptr<Process>> Process::Start(const Context& ctx, const std::s
   }
   int devnull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
 
-  int max_target = 2;
-  for (auto [target, src] : opts.inherit_fds) max_target = std::max(max_target, target);
-  (void)0;
-
-  const pid_t studio = ::getpid();
-  const bool die_with_studio = opts.die_with_studio;
-  // The child's side, between fork and exec: only async-signal-safe calls.
-  auto inChild = [&] {
-    if (die_with_studio) {
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      // The studio may have died between fork and prctl: then nobody is left
-      // to send the signal.
-      if (::getppid() != studio) ::_exit(127);
-    }
-    ::setpgid(0, 0);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::signal(SIGPIPE, SIG_DFL);
-    // Move inherited descriptors out of the way before placing them.
-    int moved[16];
-    size_t count = std::min<size_t>(opts.inherit_fds.size(), 16);
-    for (size_t i = 0; i < count; ++i) moved[i] = ::fcntl(opts.inherit_fds[i].second, F_DUPFD_CLOEXEC, 64);
-    int in_fd = opts.stdin_pipe ? in_pipe[0] : devnull;
-    int out_fd = opts.capture_output ? out_pipe[1] : devnull;
-    ::dup2(in_fd, 0);
-    ::dup2(out_fd, 1);
-    ::dup2(out_fd, 2);
-    for (size_t i = 0; i < count; ++i) ::dup2(moved[i], opts.inherit_fds[i].first);
-    for (int fd = 3; fd <= max_target; ++fd) {
-      bool keep = false;
-      for (size_t i = 0; i < count; ++i) keep = keep || opts.inherit_fds[i].first == fd;
-      if (!keep) ::close(fd);
-    }
-    // Everything else closes on exec, except what libraries opened without O_CLOEXEC.
-    ::syscall(SYS_close_range, static_cast<unsigned>(max_target + 1), ~0U, 4U /*CLOSE_RANGE_CLOEXEC*/);
-    ::fcntl(exec_err[1], F_SETFD, FD_CLOEXEC);
-    ::execve(path.c_str(), argv.data(), envp.data());
-    int e = errno;
-    ssize_t ignored = ::write(exec_err[1], &e, sizeof e);
-    (void)ignored;
-    ::_exit(127);
-  };
+  const ChildSetup child{path.c_str(),
+                         argv.data(),
+                         envp.data(),
+                         opts.stdin_pipe ? in_pipe[0] : devnull,
+                         opts.capture_output ? out_pipe[1] : devnull,
+                         exec_err[1],
+                         opts.inherit_fds,
+                         opts.die_with_studio ? ::getpid() : 0};
   int fork_errno = 0;  // errno is the launcher thread's own
   pid_t pid = Launcher::instance().run([&] {
     pid_t forked = ::fork();
-    if (forked == 0) inChild();
+    if (forked == 0) execChild(child);
     if (forked < 0) fork_errno = errno;
     return forked;
   });
@@ -273,28 +320,12 @@ Result<std::unique_ptr<Process>> Process::Start(const Context& ctx, const std::s
   if (opts.capture_output) {
     ::close(out_pipe[1]);
     impl->output_fd = out_pipe[0];
-    impl->reader = std::thread([impl] {
-      char buf[16384];
-      for (;;) {
-        ssize_t r = ::read(impl->output_fd, buf, sizeof buf);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        std::lock_guard lock(impl->mu);
-        impl->output.append(buf, static_cast<size_t>(r));
-      }
-    });
+    impl->reader = std::thread([impl] { impl->collectOutput(); });
   }
   impl->ctx = ctx;
   std::weak_ptr<Impl> weak = p->impl_;
   impl->hook = ctx.OnCancel([weak] {
-    auto target = weak.lock();
-    if (!target) return;
-    {
-      std::lock_guard lock(target->mu);
-      if (target->reaped) return;
-      target->killed_by_context = true;
-    }
-    target->kill();
+    if (auto target = weak.lock()) target->killByContext();
   });
   return p;
 }

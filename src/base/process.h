@@ -70,4 +70,8 @@ Error StartDetached(const std::string& program, const std::vector<std::string>& 
 // The error text of a program that cannot be found on PATH.
 Error ExecutableNotFound(const std::string& program);
 
+// A child's environment: `inherited` ("NAME=value" entries) with each entry
+// of `extra` added in order, replacing every inherited entry of its NAME.
+std::vector<std::string> ChildEnvironment(std::vector<std::string> inherited, const std::vector<std::string>& extra);
+
 }  // namespace korvel::base

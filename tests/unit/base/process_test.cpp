@@ -69,3 +69,29 @@ TEST(Process, InheritedDescriptorsReachTheChild) {
   EXPECT_STREQ(buf, "via3\n");
   close(fds[0]);
 }
+
+// An added variable replaces every inherited one of its name (and only of its
+// name: a longer name that starts alike stays); a later addition wins.
+TEST(ChildEnvironment, AddsAndReplacesByName) {
+  const std::vector<std::string> inherited = {"PATH=/usr/bin", "HOME=/home/ana", "HOMEDIR=/x", "PATH=/dup"};
+  const struct {
+    std::vector<std::string> extra;
+    std::vector<std::string> out;
+  } cases[] = {
+      {{}, inherited},
+      {{"LANG=C"}, {"PATH=/usr/bin", "HOME=/home/ana", "HOMEDIR=/x", "PATH=/dup", "LANG=C"}},
+      {{"PATH=/opt/bin"}, {"HOME=/home/ana", "HOMEDIR=/x", "PATH=/opt/bin"}},
+      {{"HOME=/tmp/h", "HOME=/tmp/later"}, {"PATH=/usr/bin", "HOMEDIR=/x", "PATH=/dup", "HOME=/tmp/later"}},
+      {{"HOME="}, {"PATH=/usr/bin", "HOMEDIR=/x", "PATH=/dup", "HOME="}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ChildEnvironment(inherited, c.extra), c.out) << ::testing::PrintToString(c.extra);
+}
+
+TEST(Process, ExtraEnvironmentReachesTheChild) {
+  ProcessOptions opts;
+  opts.extra_env = {"KORVEL_PROBE=uno dos", "HOME=/tmp/korvel-home"};
+  auto started = Process::Start(Context::Background(), "sh", {"-c", "printf '%s|%s' \"$KORVEL_PROBE\" \"$HOME\""}, opts);
+  ASSERT_TRUE(started.ok()) << started.error().text();
+  EXPECT_FALSE((*started)->Wait());
+  EXPECT_EQ((*started)->Output(), "uno dos|/tmp/korvel-home");
+}
