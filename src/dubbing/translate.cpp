@@ -101,6 +101,84 @@ std::vector<DubSegment> segmentsFromAnalysis(const api::ScriptResponse& analysed
 
 Error canceled(const char* text) { return Error(text, base::ErrorKind::Canceled); }
 
+// The dub as the request asks for it, before any way has made its texts.
+DubProject newDub(const TranslateRequest& req, const Settings& s) {
+  DubProject dub;
+  dub.project_dir = req.project_dir;
+  dub.source_language = s.source;
+  dub.target_language = s.target;
+  dub.target_label = s.lang.name;
+  dub.tone = s.tone;
+  dub.glossary_hint = s.glossary;
+  dub.voice_id = s.voice;
+  dub.voice_style = s.style;
+  dub.sync_mode = s.syncMode;
+  dub.mix_original_audio = req.mix_original_audio;
+  dub.original_audio_volume = s.volume;
+  dub.burn_subtitles = req.burn_subtitles;
+  return dub;
+}
+
+// Way 1's texts: the cloud's translation, the script's where it left one blank.
+void takeCloudTexts(DubProject& dub, const api::ScriptResponse& orig, const api::DubTranslateResponse& answer) {
+  dub.source = kSourceAITranslate;
+  dub.title = firstNonEmpty({answer.title, orig.title});
+  dub.description = firstNonEmpty({answer.description, orig.description});
+  dub.tags = answer.tags.empty() ? orig.tags : answer.tags;
+  dub.tokens_used = answer.tokens_used;
+  dub.segments = dubSegmentsFromCloud(orig, answer);
+}
+
+// The public services' texts (ways 2 and 3), the title and description of
+// `from` where they left one blank.
+void takePublicTexts(DubProject& dub, const api::ScriptResponse& from, const NeuralTranslation& neural) {
+  dub.source = kSourceAutoTranslate;
+  dub.title = firstNonEmpty({neural.title, from.title});
+  dub.description = firstNonEmpty({neural.description, from.description});
+  dub.tags = neural.tags;
+  dub.segments = neural.segments;
+}
+
+// Way 3's texts: the analysis written in the target language, each step with
+// the script's step at the same position as its original.
+void takeAnalysisTexts(DubProject& dub, const api::ScriptResponse& orig, const api::ScriptResponse& analysed) {
+  dub.source = kSourceAIAnalyze;
+  dub.title = firstNonEmpty({analysed.title, orig.title});
+  dub.description = firstNonEmpty({analysed.description, orig.description});
+  dub.tags = analysed.tags;
+  dub.tokens_used = analysed.tokens_used;
+  dub.segments = segmentsFromAnalysis(analysed, orig);
+}
+
+// Way 4's texts: the script's own, for the user to translate by hand.
+void takeDraftTexts(DubProject& dub, const api::ScriptResponse& orig) {
+  dub.source = kSourceManual;
+  dub.title = orig.title;
+  dub.description = orig.description;
+  dub.tags = orig.tags;
+  for (const auto& seg : orig.segments) {
+    dub.segments.push_back(
+        {seg.id, seg.start_sec, seg.end_sec, seg.narration, seg.caption, seg.narration, seg.caption, "", 0});
+  }
+}
+
+// The cloud writes Spanish and English itself; other languages are translated from its English.
+bool writtenDirectly(const Settings& s) { return s.target == "es" || s.target == "en"; }
+
+// The analysis that writes the script in the target language: Spanish and
+// English directly, any other language in English (translated afterwards).
+api::AnalyzeRequest dubAnalysisRequest(const Settings& s, const api::ScriptResponse& orig, const std::string& proxy,
+                                       const std::string& events, double duration) {
+  api::AnalyzeRequest analyze;
+  analyze.proxy_video_path = proxy;
+  analyze.events_json_path = events;
+  analyze.language = writtenDirectly(s) ? s.target : "en";
+  analyze.tone = s.tone;
+  analyze.context_hint = buildDubContextHint(s.glossary, s.lang, orig);
+  analyze.duration_sec = duration;
+  return analyze;
+}
+
 }  // namespace
 
 Result<DubProject> Service::Translate(const base::Context& ctx, const TranslateRequest& req,
@@ -117,20 +195,7 @@ Result<DubProject> Service::Translate(const base::Context& ctx, const TranslateR
   const api::ScriptResponse noScript;
   const api::ScriptResponse& orig = script ? *script : noScript;
   const int count = static_cast<int>(orig.segments.size());
-
-  DubProject dub;
-  dub.project_dir = req.project_dir;
-  dub.source_language = s.source;
-  dub.target_language = s.target;
-  dub.target_label = lang.name;
-  dub.tone = s.tone;
-  dub.glossary_hint = s.glossary;
-  dub.voice_id = s.voice;
-  dub.voice_style = s.style;
-  dub.sync_mode = s.syncMode;
-  dub.mix_original_audio = req.mix_original_audio;
-  dub.original_audio_volume = s.volume;
-  dub.burn_subtitles = req.burn_subtitles;
+  DubProject dub = newDub(req, s);
 
   // Way 1: the cloud translates the script.
   if (cloudConfigured() && script) {
@@ -141,12 +206,7 @@ Result<DubProject> Service::Translate(const base::Context& ctx, const TranslateR
     cancel();
     if (ctx.Done()) return canceled(kTranslationCanceled);
     if (answer.ok() && !answer->segments.empty()) {
-      dub.source = kSourceAITranslate;
-      dub.title = firstNonEmpty({answer->title, orig.title});
-      dub.description = firstNonEmpty({answer->description, orig.description});
-      dub.tags = answer->tags.empty() ? orig.tags : answer->tags;
-      dub.tokens_used = answer->tokens_used;
-      dub.segments = dubSegmentsFromCloud(orig, *answer);
+      takeCloudTexts(dub, orig, *answer);
       report("Guardando guion doblado...", fmt::sprintf("%d segmentos listos en %s", count, lang.name), 92);
       RETURN_IF_ERROR(SaveDub(dub));
       report("¡Traducción lista!", fmt::sprintf("Guion adaptado a %s %s", lang.flag, lang.name), 100);
@@ -161,11 +221,7 @@ Result<DubProject> Service::Translate(const base::Context& ctx, const TranslateR
     if (ctx.Done()) return canceled(kTranslationCanceled);
     if (neural.ok() && !neural->segments.empty()) {
       const int n = static_cast<int>(neural->segments.size());
-      dub.source = kSourceAutoTranslate;
-      dub.title = firstNonEmpty({neural->title, orig.title});
-      dub.description = firstNonEmpty({neural->description, orig.description});
-      dub.tags = neural->tags;
-      dub.segments = neural->segments;
+      takePublicTexts(dub, orig, *neural);
       report("Guardando guion traducido...",
              fmt::sprintf("%d segmentos traducidos a %s %s", n, lang.flag, lang.name), 94);
       RETURN_IF_ERROR(SaveDub(dub));
@@ -179,35 +235,25 @@ Result<DubProject> Service::Translate(const base::Context& ctx, const TranslateR
   if (cloudConfigured()) {
     const std::string raw = base::JoinPath(req.project_dir, "raw_capture.mp4");
     const std::string proxy = base::JoinPath(req.project_dir, "proxy_ai.mp4");
-    const std::string events = base::JoinPath(req.project_dir, "events.json");
     if (!base::PathExists(proxy) && base::PathExists(raw)) {
       report("Preparando proxy para doblaje IA...", "Generando copia 480p para análisis multiidioma", 35);
+      // Without a proxy this way is skipped below; the draft still follows.
       (void)media::GenerateProxy(ctx, raw, proxy);
     }
     if (base::PathExists(proxy)) {
       const double duration = media::ProbeVideoDuration(ctx, raw);
       report(fmt::sprintf("Generando doblaje IA en %s...", lang.name),
              fmt::sprintf("Analizando video y redactando guion en %s (%s)", lang.name, lang.native_name), 60);
-      api::AnalyzeRequest analyze;
-      analyze.proxy_video_path = proxy;
-      analyze.events_json_path = events;
-      analyze.language = (s.target == "es" || s.target == "en") ? s.target : "en";
-      analyze.tone = s.tone;
-      analyze.context_hint = buildDubContextHint(s.glossary, lang, orig);
-      analyze.duration_sec = duration;
-      auto analysed = client_->AnalyzeVideo(ctx, analyze);
+      const std::string events = base::JoinPath(req.project_dir, "events.json");
+      auto analysed = client_->AnalyzeVideo(ctx, dubAnalysisRequest(s, orig, proxy, events, duration));
       if (ctx.Done()) return canceled(kDubbingCanceled);
       if (analysed.ok() && !analysed->segments.empty()) {
-        if (s.target != "es" && s.target != "en") {
+        if (!writtenDirectly(s)) {
           auto further = translateScriptNeural(ctx, translators_, "en", s.target, s.glossary, progress, *analysed);
           if (ctx.Done()) return canceled(kTranslationCanceled);
           if (further.ok() && !further->segments.empty()) {
             const int n = static_cast<int>(further->segments.size());
-            dub.source = kSourceAutoTranslate;
-            dub.title = firstNonEmpty({further->title, analysed->title});
-            dub.description = firstNonEmpty({further->description, analysed->description});
-            dub.tags = further->tags;
-            dub.segments = further->segments;
+            takePublicTexts(dub, *analysed, *further);
             dub.tokens_used = analysed->tokens_used;
             RETURN_IF_ERROR(SaveDub(dub));
             report("¡Guion multiidioma listo!",
@@ -216,12 +262,7 @@ Result<DubProject> Service::Translate(const base::Context& ctx, const TranslateR
           }
         }
         const int n = static_cast<int>(analysed->segments.size());
-        dub.source = kSourceAIAnalyze;
-        dub.title = firstNonEmpty({analysed->title, orig.title});
-        dub.description = firstNonEmpty({analysed->description, orig.description});
-        dub.tags = analysed->tags;
-        dub.tokens_used = analysed->tokens_used;
-        dub.segments = segmentsFromAnalysis(*analysed, orig);
+        takeAnalysisTexts(dub, orig, *analysed);
         report("Guardando guion doblado...", fmt::sprintf("%d segmentos generados en %s", n, lang.name), 92);
         RETURN_IF_ERROR(SaveDub(dub));
         report("¡Guion multiidioma listo!", fmt::sprintf("%d pasos generados en %s %s", n, lang.flag, lang.name),
@@ -236,20 +277,11 @@ Result<DubProject> Service::Translate(const base::Context& ctx, const TranslateR
   if (ctx.Done()) return canceled(kDubbingCanceled);
 
   // Way 4: a draft the user edits by hand.
-  if (script) {
-    dub.source = kSourceManual;
-    dub.title = orig.title;
-    dub.description = orig.description;
-    dub.tags = orig.tags;
-    for (const auto& seg : orig.segments) {
-      dub.segments.push_back(
-          {seg.id, seg.start_sec, seg.end_sec, seg.narration, seg.caption, seg.narration, seg.caption, "", 0});
-    }
-    RETURN_IF_ERROR(SaveDub(dub));
-    report("Borrador de doblaje creado", "Edita los textos traducidos y guarda los cambios", 100);
-    return dub;
-  }
-  return Error(kNoScriptForDub);
+  if (!script) return Error(kNoScriptForDub);
+  takeDraftTexts(dub, orig);
+  RETURN_IF_ERROR(SaveDub(dub));
+  report("Borrador de doblaje creado", "Edita los textos traducidos y guarda los cambios", 100);
+  return dub;
 }
 
 }  // namespace korvel::dubbing
