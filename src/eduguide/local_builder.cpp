@@ -142,29 +142,40 @@ std::pair<std::vector<std::string>, int> buildStepOptions(const std::vector<Guid
   return {rotate(collected, right), right};
 }
 
-std::vector<QuizQuestion> buildLocalQuiz(const std::string& title, const std::vector<GuideStep>& steps,
-                                         const std::vector<GlossaryItem>& glossary, int questionCount, bool english) {
-  std::vector<QuizQuestion> quiz;
-  if (steps.empty()) return quiz;
-  const int n = static_cast<int>(steps.size());
-  auto full = [&] { return static_cast<int>(quiz.size()) >= questionCount; };
-  auto add = [&](const char* type, std::string question, std::vector<std::string> options, int right,
-                 std::string explanation) {
+namespace {
+
+// The quiz being written: questions numbered from 1, up to the count asked for.
+class QuizDraft {
+ public:
+  explicit QuizDraft(int wanted) : wanted_(wanted) {}
+  bool full() const { return static_cast<int>(quiz_.size()) >= wanted_; }
+  void add(const char* type, std::string question, std::vector<std::string> options, int right,
+           std::string explanation) {
     QuizQuestion q;
-    q.id = static_cast<int>(quiz.size()) + 1;
+    q.id = static_cast<int>(quiz_.size()) + 1;
     q.type = type;
     q.question = std::move(question);
     q.options = std::move(options);
     q.correct_index = right;
     q.explanation = std::move(explanation);
-    quiz.push_back(std::move(q));
-  };
+    quiz_.push_back(std::move(q));
+  }
+  std::vector<QuizQuestion> take() { return std::move(quiz_); }
+
+ private:
+  int wanted_;
+  std::vector<QuizQuestion> quiz_;
+};
+
+// Multiple choice on the order of the steps: the first step, the step after
+// each one (every other one in long guides), the last step.
+void addOrderQuestions(QuizDraft& quiz, const std::string& title, const std::vector<GuideStep>& steps, bool english) {
+  const int n = static_cast<int>(steps.size());
   auto addStepQuestion = [&](int rightStep, std::string question, std::string explanation) {
     auto [options, right] = buildStepOptions(steps, rightStep, english);
-    add(kMultipleChoice, std::move(question), std::move(options), right, std::move(explanation));
+    quiz.add(kMultipleChoice, std::move(question), std::move(options), right, std::move(explanation));
   };
-
-  if (n >= 2 && !full()) {
+  if (n >= 2 && !quiz.full()) {
     addStepQuestion(0,
                     fmt::sprintf(pick(english, "According to \"%s\", what is the first step to perform?",
                                       "Según la guía «%s», ¿cuál es el primer paso que se debe realizar?"),
@@ -173,7 +184,7 @@ std::vector<QuizQuestion> buildLocalQuiz(const std::string& title, const std::ve
                                       "El proceso inicia con el Paso 1 (%s): %s"),
                                  steps[0].title, truncateText(steps[0].description, 140)));
   }
-  for (int j = 0; j + 1 < n && !full(); ++j) {
+  for (int j = 0; j + 1 < n && !quiz.full(); ++j) {
     // Long guides ask about every other transition only.
     if (n >= 5 && j >= 1 && j % 2 == 1) continue;
     const GuideStep& next = steps[j + 1];
@@ -185,7 +196,7 @@ std::vector<QuizQuestion> buildLocalQuiz(const std::string& title, const std::ve
                                       "Después del Paso %d corresponde el Paso %d (%s): %s"),
                                  j + 1, j + 2, next.title, truncateText(next.description, 130)));
   }
-  if (n >= 3 && !full()) {
+  if (n >= 3 && !quiz.full()) {
     const GuideStep& last = steps[n - 1];
     addStepQuestion(n - 1,
                     fmt::sprintf(pick(english, "Which step concludes the \"%s\" procedure?",
@@ -195,13 +206,18 @@ std::vector<QuizQuestion> buildLocalQuiz(const std::string& title, const std::ve
                                       "El procedimiento finaliza en el Paso %d (%s): %s"),
                                  n, last.title, truncateText(last.description, 130)));
   }
+}
+
+// True or false on each step that says enough: an even step states its action
+// (true), an odd one claims it may be skipped (false).
+void addTrueFalseQuestions(QuizDraft& quiz, const std::vector<GuideStep>& steps, bool english) {
   const std::vector<std::string> trueFalse = english ? std::vector<std::string>{"True", "False"}
                                                      : std::vector<std::string>{"Verdadero", "Falso"};
-  for (int j = 0; j < n && !full(); ++j) {
+  for (size_t j = 0; j < steps.size() && !quiz.full(); ++j) {
     const GuideStep& s = steps[j];
     if (s.description.size() < 20) continue;
     if (j % 2 == 0) {
-      add(kTrueFalse,
+      quiz.add(kTrueFalse,
           fmt::sprintf(pick(english, "True or False: During \"%s\", the recommended action is: \"%s\"",
                             "Verdadero o Falso: Durante «%s», la acción indicada es: «%s»"),
                        s.title, truncateText(s.description, 120)),
@@ -210,7 +226,7 @@ std::vector<QuizQuestion> buildLocalQuiz(const std::string& title, const std::ve
                             "Verdadero. Corresponde exactamente a lo indicado en el Paso %d de la guía."),
                        s.id));
     } else {
-      add(kTrueFalse,
+      quiz.add(kTrueFalse,
           fmt::sprintf(pick(english,
                             "True or False: Step %d (\"%s\") is completely optional and can be skipped without "
                             "affecting the workflow.",
@@ -224,7 +240,11 @@ std::vector<QuizQuestion> buildLocalQuiz(const std::string& title, const std::ve
                        s.id, s.title));
     }
   }
-  for (size_t i = 0; i < glossary.size() && !full(); ++i) {
+}
+
+// Multiple choice on the glossary: which term a definition describes.
+void addGlossaryQuestions(QuizDraft& quiz, const std::vector<GlossaryItem>& glossary, bool english) {
+  for (size_t i = 0; i < glossary.size() && !quiz.full(); ++i) {
     std::vector<std::string> collected{glossary[i].term};
     for (size_t o = 0; o < glossary.size() && collected.size() < 4; ++o) {
       if (o != i) collected.push_back(glossary[o].term);
@@ -234,7 +254,7 @@ std::vector<QuizQuestion> buildLocalQuiz(const std::string& title, const std::ve
           fmt::sprintf(pick(english, "General option %d", "Opción general %d"), static_cast<int>(collected.size()) + 1));
     }
     int right = static_cast<int>((i + 1) % collected.size());
-    add(kMultipleChoice,
+    quiz.add(kMultipleChoice,
         fmt::sprintf(pick(english, "Which concept from the guide matches this description: \"%s\"?",
                           "¿Qué concepto de la guía corresponde a la siguiente descripción: «%s»?"),
                      truncateText(glossary[i].definition, 130)),
@@ -242,7 +262,18 @@ std::vector<QuizQuestion> buildLocalQuiz(const std::string& title, const std::ve
         fmt::sprintf(pick(english, "The correct concept is \"%s\".", "El concepto correcto es «%s»."),
                      glossary[i].term));
   }
-  return quiz;
+}
+
+}  // namespace
+
+std::vector<QuizQuestion> buildLocalQuiz(const std::string& title, const std::vector<GuideStep>& steps,
+                                         const std::vector<GlossaryItem>& glossary, int questionCount, bool english) {
+  if (steps.empty()) return {};
+  QuizDraft quiz(questionCount);
+  addOrderQuestions(quiz, title, steps, english);
+  addTrueFalseQuestions(quiz, steps, english);
+  addGlossaryQuestions(quiz, glossary, english);
+  return quiz.take();
 }
 
 EduGuide buildLocalGuide(const std::string& language, const std::string& audience, int questionCount,
