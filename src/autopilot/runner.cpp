@@ -207,6 +207,37 @@ void Session::execute(const api::AgentStepResponse& answer, bool found) {
   }
 }
 
+// How the controlled browser starts: the run's profile (the studio's own
+// unless the configuration names one) and the configuration's switches.
+LaunchConfig launchConfigFor(const RunnerConfig& cfg) {
+  LaunchConfig launchCfg;
+  launchCfg.profileDir = cfg.profileDir.empty() ? config::BrowserProfileDir() : cfg.profileDir;
+  launchCfg.extraSwitches = cfg.extraSwitches;
+  return launchCfg;
+}
+
+// The run records the browser window at 30 frames per second, without the pointer.
+recorder::Options runRecordingOptions() {
+  recorder::Options recOpts;
+  recOpts.fps = 30;
+  recOpts.hide_mouse = true;
+  return recOpts;
+}
+
+// The answer of a run from its recording, its step count and why it ended.
+RunResult runResultFrom(const recorder::RecordingResult& recorded, int executed, const std::string& reason) {
+  RunResult result;
+  result.project_dir = recorded.project_dir;
+  result.raw_video_path = recorded.raw_video_path;
+  result.proxy_video_path = recorded.proxy_video_path;
+  result.raw_size_mb = recorded.raw_size_mb;
+  result.proxy_size_mb = recorded.proxy_size_mb;
+  result.duration_sec = recorded.duration_sec;
+  result.steps_executed = executed;
+  result.stopped_reason = reason;
+  return result;
+}
+
 }  // namespace
 
 Runner::Runner(api::Client& client, recorder::Service& recorder, RunnerConfig cfg)
@@ -233,10 +264,7 @@ base::Result<RunResult> Runner::Run(const base::Context& ctx, const std::string&
   }
 
   report("Abriendo navegador controlado...", "Iniciando Chrome/Edge para el Piloto Automático", 5);
-  LaunchConfig launchCfg;
-  launchCfg.profileDir = cfg_.profileDir.empty() ? config::BrowserProfileDir() : cfg_.profileDir;
-  launchCfg.extraSwitches = cfg_.extraSwitches;
-  auto launched = launchBrowserWithFallback(ctx, browserPath, launchCfg);
+  auto launched = launchBrowserWithFallback(ctx, browserPath, launchConfigFor(cfg_));
   if (!launched.ok()) return base::Errorf("no se pudo iniciar el navegador: %w", launched.error());
   base::ScopeExit cleanup(launched->cleanup);
   cdp::Browser& browser = *launched->browser;
@@ -274,11 +302,8 @@ base::Result<RunResult> Runner::Run(const base::Context& ctx, const std::string&
   pause(300ms);
 
   report("Iniciando grabación HD...", "Capturando la ventana maximizada del navegador con DXGI", 12);
-  recorder::Options recOpts;
-  recOpts.fps = 30;
-  recOpts.hide_mouse = true;
   // Only the stop protocol of the recorder ends its processes, never the user's stop.
-  if (auto err = recorder_.Start(background, projectDir, recOpts)) {
+  if (auto err = recorder_.Start(background, projectDir, runRecordingOptions())) {
     return base::Errorf("no se pudo iniciar la grabación del piloto: %w", err);
   }
 
@@ -289,15 +314,7 @@ base::Result<RunResult> Runner::Run(const base::Context& ctx, const std::string&
   auto recorded = recorder_.StopAndFinalize(background);
   if (!recorded.ok()) return base::Errorf("error finalizando grabación del piloto: %w", recorded.error());
 
-  RunResult result;
-  result.project_dir = recorded->project_dir;
-  result.raw_video_path = recorded->raw_video_path;
-  result.proxy_video_path = recorded->proxy_video_path;
-  result.raw_size_mb = recorded->raw_size_mb;
-  result.proxy_size_mb = recorded->proxy_size_mb;
-  result.duration_sec = recorded->duration_sec;
-  result.steps_executed = session.executed;
-  result.stopped_reason = reason;
+  RunResult result = runResultFrom(*recorded, session.executed, reason);
   const size_t segmentCount = session.segments.size();
   result.script = buildAutopilotScript(asked.goal, std::move(session.segments));
   (void)base::WriteJsonFile(base::JoinPath(projectDir, kScriptFileName), result.script.toJson(), 0644);
