@@ -342,6 +342,92 @@ void prepare(CURL* e, CURLSH* share) {
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
 }
 
+// The request's header lines as libcurl takes them ("Name;" sends an empty value).
+std::vector<std::string> headerLines(const HttpRequest& req) {
+  std::vector<std::string> lines;
+  for (const auto& [k, v] : req.headers) lines.push_back(v.empty() ? k + ";" : k + ": " + v);
+  // No "Expect: 100-continue" round trip before an upload.
+  lines.push_back("Expect:");
+  return lines;
+}
+
+// Sets the body (a multipart form or the plain body) and the method on `e`;
+// answers the form, to be freed after the transfer, or null.
+curl_mime* setBodyAndMethod(CURL* e, const HttpRequest& req) {
+  curl_mime* mime = nullptr;
+  if (req.multipart) {
+    mime = curl_mime_init(e);
+    for (const auto& p : req.multipart->parts()) {
+      curl_mimepart* part = curl_mime_addpart(mime);
+      curl_mime_name(part, p.name.c_str());
+      if (p.is_file) {
+        curl_mime_filedata(part, p.file_path.c_str());
+        curl_mime_filename(part, base::BaseName(p.file_path).c_str());
+        curl_mime_type(part, "application/octet-stream");
+      } else {
+        curl_mime_data(part, p.text.data(), p.text.size());
+      }
+    }
+    curl_easy_setopt(e, CURLOPT_MIMEPOST, mime);
+  } else if (!req.body.empty() || req.method == "POST" || req.method == "PUT" || req.method == "PATCH") {
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, req.body.data());
+  }
+  if (req.method == "GET" && !req.multipart && req.body.empty()) {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  } else if (req.method == "HEAD") {
+    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+  } else if (req.method != "POST") {
+    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, req.method.c_str());
+  }
+  return mime;
+}
+
+struct TransferEnd {
+  CURLcode result = CURLE_OK;
+  bool aborted = false;  // the context ended first
+};
+
+// Runs the transfer of `e` on the lane until it ends; the context's end
+// wakes the loop at once and aborts it. A failure of the loop itself is
+// written into `errbuf` (CURL_ERROR_SIZE bytes).
+TransferEnd runTransfer(const base::Context& ctx, const std::shared_ptr<Lane>& lane, CURL* e, char* errbuf) {
+  auto cancelled = std::make_shared<std::atomic<bool>>(false);
+  TransferEnd end;
+  base::CancelHook hook(ctx, [cancelled, lane] {
+    cancelled->store(true);
+    curl_multi_wakeup(lane->multi);
+  });
+  curl_multi_add_handle(lane->multi, e);
+  int running = 1;
+  while (true) {
+    CURLMcode mc = curl_multi_perform(lane->multi, &running);
+    if (mc != CURLM_OK) {
+      end.result = CURLE_FAILED_INIT;
+      snprintf(errbuf, CURL_ERROR_SIZE, "%s", curl_multi_strerror(mc));
+      break;
+    }
+    if (cancelled->load()) {
+      end.aborted = true;
+      break;
+    }
+    if (running == 0) {
+      int queued = 0;
+      while (CURLMsg* msg = curl_multi_info_read(lane->multi, &queued)) {
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) end.result = msg->data.result;
+      }
+      break;
+    }
+    curl_multi_poll(lane->multi, nullptr, 0, 1000, nullptr);
+    if (cancelled->load()) {
+      end.aborted = true;
+      break;
+    }
+  }
+  curl_multi_remove_handle(lane->multi, e);
+  return end;
+}
+
 }  // namespace
 
 Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest& req) const {
@@ -372,40 +458,9 @@ Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest&
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
 
   struct curl_slist* headers = nullptr;
-  for (const auto& [k, v] : req.headers) {
-    std::string line = v.empty() ? k + ";" : k + ": " + v;
-    headers = curl_slist_append(headers, line.c_str());
-  }
-  // No "Expect: 100-continue" round trip before an upload.
-  headers = curl_slist_append(headers, "Expect:");
+  for (const auto& line : headerLines(req)) headers = curl_slist_append(headers, line.c_str());
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
-
-  curl_mime* mime = nullptr;
-  if (req.multipart) {
-    mime = curl_mime_init(e);
-    for (const auto& p : req.multipart->parts()) {
-      curl_mimepart* part = curl_mime_addpart(mime);
-      curl_mime_name(part, p.name.c_str());
-      if (p.is_file) {
-        curl_mime_filedata(part, p.file_path.c_str());
-        curl_mime_filename(part, base::BaseName(p.file_path).c_str());
-        curl_mime_type(part, "application/octet-stream");
-      } else {
-        curl_mime_data(part, p.text.data(), p.text.size());
-      }
-    }
-    curl_easy_setopt(e, CURLOPT_MIMEPOST, mime);
-  } else if (!req.body.empty() || req.method == "POST" || req.method == "PUT" || req.method == "PATCH") {
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, req.body.data());
-  }
-  if (req.method == "GET" && !req.multipart && req.body.empty()) {
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-  } else if (req.method == "HEAD") {
-    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-  } else if (req.method != "POST") {
-    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, req.method.c_str());
-  }
+  curl_mime* mime = setBodyAndMethod(e, req);
 
   // A saved body is written beside its target and renamed when whole.
   std::string partial;
@@ -433,43 +488,7 @@ Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest&
     return keep ? Errorf("no se pudo guardar %s: %s", req.save_to, std::strerror(err)) : Error();
   };
 
-  // The context's end wakes the transfer loop at once.
-  auto cancelled = std::make_shared<std::atomic<bool>>(false);
-  CURLcode result = CURLE_OK;
-  bool aborted = false;
-  {
-    base::CancelHook hook(ctx, [cancelled, lane] {
-      cancelled->store(true);
-      curl_multi_wakeup(lane->multi);
-    });
-    curl_multi_add_handle(lane->multi, e);
-    int running = 1;
-    while (true) {
-      CURLMcode mc = curl_multi_perform(lane->multi, &running);
-      if (mc != CURLM_OK) {
-        result = CURLE_FAILED_INIT;
-        snprintf(errbuf, sizeof errbuf, "%s", curl_multi_strerror(mc));
-        break;
-      }
-      if (cancelled->load()) {
-        aborted = true;
-        break;
-      }
-      if (running == 0) {
-        int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(lane->multi, &queued)) {
-          if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) result = msg->data.result;
-        }
-        break;
-      }
-      curl_multi_poll(lane->multi, nullptr, 0, 1000, nullptr);
-      if (cancelled->load()) {
-        aborted = true;
-        break;
-      }
-    }
-    curl_multi_remove_handle(lane->multi, e);
-  }
+  auto [result, aborted] = runTransfer(ctx, lane, e, errbuf);
   long status = 0;
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
   curl_slist_free_all(headers);
