@@ -95,6 +95,33 @@ TEST_F(AppTest, ProjectsAndDubsGoToTheTrashAndComeBack) {
   EXPECT_EQ(app->RestoreFromTrash(dir).text(), "la Papelera no está disponible: no hay nada que restaurar");
 }
 
+// The studio is wired once with all its services; one left out is a wiring
+// mistake that stops the process at construction, not a call that fails later.
+TEST_F(AppTest, AStudioWiredWithoutOneOfItsServicesStopsAtConstruction) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* missing;
+    void (*drop)(AppServices&);
+  } cases[] = {
+      {"client", [](AppServices& s) { s.client = nullptr; }},
+      {"renderer", [](AppServices& s) { s.renderer = nullptr; }},
+      {"autopilot", [](AppServices& s) { s.autopilot = nullptr; }},
+      {"eduGuide", [](AppServices& s) { s.eduGuide = nullptr; }},
+      {"dubbing", [](AppServices& s) { s.dubbing = nullptr; }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DEATH(
+        {
+          AppServices services =
+              AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), nullptr);
+          c.drop(services);
+          App broken(std::move(services), AppEffects{});
+        },
+        "without one of its services")
+        << c.missing;
+  }
+}
+
 TEST_F(AppTest, StatusWithoutSettingsIsEmptyAndReportsFFmpeg) {
   start();
   Json status = app->GetStatus().toJson();
