@@ -19,11 +19,26 @@
 #include "base/text.h"
 #include "base/timefmt.h"
 #include "config/folders.h"
-#include "app/dub_folders.h"
+#include "project/dub_folders.h"
 #include "media/wav.h"
+#include "project/files.h"
 
 namespace korvel::app {
 namespace {
+
+using project::kAudioFolder;
+using project::kEduGuideFile;
+using project::kEventsFile;
+using project::kFinalVideoFile;
+using project::kGuideFolder;
+using project::kGuidePdfFile;
+using project::kMicTrackFile;
+using project::kProxyFile;
+using project::kRawCaptureFile;
+using project::kRecipeFile;
+using project::kScriptFile;
+using project::kSystemTrackFile;
+using project::kWebcamFile;
 
 // What a file's content was read at: a change of any of these means the file
 // changed (an atomic replace gives a new inode even within one mtime tick).
@@ -257,7 +272,7 @@ ProjectSummary summarize(const std::string& dir, const std::string& name, const 
   p.has_webcam = folder.exists(kWebcamFile);
   p.has_mic_track = folder.exists(kMicTrackFile);
   p.has_system_track = folder.exists(kSystemTrackFile);
-  if (folder.exists(kDubsFolderName)) p.dub_languages = ListDubLanguages(dir);
+  if (folder.exists(project::kDubsFolderName)) p.dub_languages = project::ListDubLanguages(dir);
 
   p.clicks_count = keptOrRead(parts.events, parts.clicks_count, folder.stamp(kEventsFile),
                               [&] { return clicksCount(folder.path(kEventsFile)); });
@@ -289,15 +304,9 @@ std::optional<ProjectSummary> summarizeIfProject(const std::string& projectsDir,
 
 }  // namespace
 
-base::Result<std::string> newProjectDir() {
+base::Result<std::string> newProjectDir(const project::Clock& clock) {
   TRY(std::string projects, config::ProjectsDir());
-  return newProjectDirIn(projects);
-}
-
-base::Result<std::string> newProjectDirIn(const std::string& projectsDir) {
-  std::string dir = base::JoinPath(projectsDir, base::FormatProjectFolderName(base::WallClock::now()));
-  RETURN_IF_ERROR(base::MkdirAll(dir, 0755));
-  return dir;
+  return project::NewProjectDir(projects, clock);
 }
 
 ProjectSummary summarizeProject(const std::string& projectsDir, const std::string& name) {

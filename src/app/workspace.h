@@ -13,30 +13,15 @@
 #include "api/records.h"
 #include "app/project_summary.h"
 #include "base/result.h"
+#include "project/folder.h"
 
 namespace korvel::app {
 
-// Fixed names inside a project folder.
-inline constexpr const char* kRawCaptureFile = "raw_capture.mp4";
-inline constexpr const char* kProxyFile = "proxy_ai.mp4";
-inline constexpr const char* kEventsFile = "events.json";
-inline constexpr const char* kScriptFile = "script.json";
-inline constexpr const char* kRecipeFile = "recipe.json";
-inline constexpr const char* kAudioFolder = "audio";
-inline constexpr const char* kFinalVideoFile = "tutorial_final.mp4";
-inline constexpr const char* kGuideFolder = "guide";
-inline constexpr const char* kEduGuideFile = "edu_guide.json";
-inline constexpr const char* kGuidePdfFile = "guia_paso_a_paso.pdf";
-inline constexpr const char* kWebcamFile = "webcam_raw.mp4";
-inline constexpr const char* kMicTrackFile = "track_mic.m4a";
-inline constexpr const char* kSystemTrackFile = "track_system.m4a";
-
 inline constexpr const char* kOutsideProjects = "ruta fuera de la carpeta de proyectos de KORVEL Studio";
 
-// A new project folder named by the current local time (two projects in the
-// same second share it), created with its parents.
-base::Result<std::string> newProjectDir();
-base::Result<std::string> newProjectDirIn(const std::string& projectsDir);
+// A new project folder in the projects folder, named by the time of `clock`
+// (project/folder.h).
+base::Result<std::string> newProjectDir(const project::Clock& clock = {});
 
 // Folders holding "raw_capture.mp4", newest name first.
 base::Result<std::vector<ProjectSummary>> ListProjects();

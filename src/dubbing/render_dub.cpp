@@ -15,7 +15,7 @@
 #include "base/text.h"
 #include "base/timefmt.h"
 #include "dubbing/dub_args.h"
-#include "dubbing/dub_folders.h"
+#include "project/dub_folders.h"
 #include "dubbing/dub_plan.h"
 #include "dubbing/languages.h"
 #include "dubbing/service.h"
@@ -62,9 +62,9 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   const std::string raw = base::JoinPath(req.project_dir, "raw_capture.mp4");
   if (!base::PathExists(raw)) return Error(kNoRawCapture);
 
-  const std::string code = sanitizeLangCode(dub.target_language);
+  const std::string code = project::sanitizeLangCode(dub.target_language);
   const LanguageOption lang = FindLanguage(code);
-  const std::string langDir = dubLangDir(req.project_dir, code);
+  const std::string langDir = project::dubLangDir(req.project_dir, code);
   RETURN_IF_ERROR(base::MkdirAll(langDir, 0755));
 
   const std::string mode = resolveSyncMode(req.sync_mode, dub.sync_mode);
@@ -87,8 +87,8 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   }
   const DubPlan plan = planDub(dub.segments, voices, mode);
 
-  const std::string srtPath = dubSRTPath(req.project_dir, code);
-  const std::string vttPath = dubVTTPath(req.project_dir, code);
+  const std::string srtPath = project::dubSRTPath(req.project_dir, code);
+  const std::string vttPath = project::dubVTTPath(req.project_dir, code);
   for (const auto& [path, text] : {std::pair{srtPath, render::FormatSRT(plan.entries)},
                                    std::pair{vttPath, FormatVTT(plan.entries)}}) {
     if (Error err = base::WriteFileAtomic(path, text, 0644)) {
@@ -175,7 +175,7 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   soundJoin.join();
   RETURN_IF_ERROR(picturesError);
 
-  const std::string finalPath = dubVideoPath(req.project_dir, code);
+  const std::string finalPath = project::dubVideoPath(req.project_dir, code);
   // Written inside the work folder and renamed once whole.
   const std::string written = work.file(base::BaseName(finalPath));
   report("Uniendo segmentos doblados...", fmt::sprintf("Ensamblando versión HD en %s (%.1fs)", lang.name, plan.totalSec),

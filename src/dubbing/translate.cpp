@@ -9,7 +9,7 @@
 #include "api/client.h"
 #include "base/files.h"
 #include "base/text.h"
-#include "dubbing/dub_folders.h"
+#include "project/dub_folders.h"
 #include "dubbing/languages.h"
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
@@ -40,8 +40,8 @@ struct Settings {
 Settings resolveSettings(const TranslateRequest& req) {
   Settings s;
   s.lang = FindLanguage(req.target_language);
-  s.source = base::TrimSpace(req.source_language).empty() ? "es" : sanitizeLangCode(req.source_language);
-  s.target = sanitizeLangCode(req.target_language);
+  s.source = base::TrimSpace(req.source_language).empty() ? "es" : project::sanitizeLangCode(req.source_language);
+  s.target = project::sanitizeLangCode(req.target_language);
   s.tone = base::TrimSpace(req.tone);
   if (s.tone.empty()) s.tone = "didactico";
   s.glossary = base::TrimSpace(req.glossary_hint);

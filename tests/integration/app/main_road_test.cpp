@@ -10,6 +10,7 @@
 #include "flows_fixture.h"
 #include "media/probe.h"
 #include "media/wav.h"
+#include "project/files.h"
 #include "recorder/event_log.h"
 
 namespace korvel::app {
@@ -70,7 +71,7 @@ TEST_F(MainRoadTest, FromImportToPublication) {
   recorder::InputEvent a, b;
   a.t = 0.8, a.type = "click", a.x = 80, a.y = 60, a.button = "left";
   b.t = 2.6, b.type = "click", b.x = 240, b.y = 120, b.button = "left";
-  ASSERT_FALSE(recorder::SaveEventLog(base::JoinPath(project, kEventsFile), 320, 180, 30, {a, b}));
+  ASSERT_FALSE(recorder::SaveEventLog(base::JoinPath(project, project::kEventsFile), 320, 180, 30, {a, b}));
 
   // Analysis (the import made the proxy).
   auto script = app->AnalyzeRecording(project, "es", "profesional", "demo del flujo completo");
@@ -130,7 +131,7 @@ TEST_F(MainRoadTest, FromImportToPublication) {
   req.brand_kit = brandOptions(app->GetBrandKit());
   auto rendered = app->RenderSegmentedVideo(req);
   ASSERT_TRUE(rendered.ok()) << rendered.error().text();
-  const std::string final = base::JoinPath(project, kFinalVideoFile);
+  const std::string final = base::JoinPath(project, project::kFinalVideoFile);
   EXPECT_EQ(rendered->video_path, final);
   EXPECT_EQ(rendered->segments_count, 2);
   EXPECT_THAT(rendered->applied_effects, IsSupersetOf({"Auto-Zoom", "Marca de agua", "Intro de marca"}));

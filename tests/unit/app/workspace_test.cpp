@@ -10,9 +10,10 @@
 #include <ctime>
 #include <fstream>
 
-#include "app/dub_folders.h"
+#include "project/dub_folders.h"
 #include "base/timefmt.h"
 #include "home_fixture.h"
+#include "project/folder.h"
 
 namespace korvel::app {
 namespace {
@@ -279,7 +280,7 @@ TEST_F(WorkspaceTest, NewProjectFolderIsNamedByTheLocalTime) {
   EXPECT_TRUE(base::IsDir(dir.value()));
   // The same second gives the same folder, and that is not an error.
   ASSERT_TRUE(base::MkdirAll(dir.value()).ok());
-  EXPECT_TRUE(newProjectDirIn(projects).ok());
+  EXPECT_TRUE(project::NewProjectDir(projects).ok());
 }
 
 TEST_F(WorkspaceTest, DeletesOnlyInsideTheProjectsFolder) {
@@ -390,20 +391,20 @@ TEST(DubFolders, NormalisesLanguageCodes) {
     const char* out;
   } cases[] = {{"  EN ", "en"}, {"pt_BR", "ptbr"}, {"zh-CN", "zh-cn"}, {"", "en"}, {"_.!?", "en"}, {"es", "es"},
                {"ÉS", "s"}};
-  for (const auto& c : cases) EXPECT_EQ(sanitizeLangCode(c.in), c.out) << c.in;
-  EXPECT_EQ(dubLangDir("/p", " FR "), "/p/dubs/fr");
-  EXPECT_EQ(dubScriptPath("/p", "pt_BR"), "/p/dubs/ptbr/dub_script.json");
-  EXPECT_EQ(dubAudioDir("/p", ""), "/p/dubs/en/audio");
+  for (const auto& c : cases) EXPECT_EQ(project::sanitizeLangCode(c.in), c.out) << c.in;
+  EXPECT_EQ(project::dubLangDir("/p", " FR "), "/p/dubs/fr");
+  EXPECT_EQ(project::dubScriptPath("/p", "pt_BR"), "/p/dubs/ptbr/dub_script.json");
+  EXPECT_EQ(project::dubAudioDir("/p", ""), "/p/dubs/en/audio");
 }
 
 TEST(DubFolders, ListsLanguagesThatHoldADub) {
   testing::TempDir dir;
-  EXPECT_TRUE(ListDubLanguages(dir.path()).empty());  // no "dubs" folder
+  EXPECT_TRUE(project::ListDubLanguages(dir.path()).empty());  // no "dubs" folder
   testing::WriteFile(dir.file("dubs/pt/dub_script.json"), "{}");
   testing::WriteFile(dir.file("dubs/en/dub_script.json"), "{}");
   testing::WriteFile(dir.file("dubs/fr/audio/seg_001.wav"), "x");
   testing::WriteFile(dir.file("dubs/notes.txt"), "x");
-  EXPECT_EQ(ListDubLanguages(dir.path()), (std::vector<std::string>{"en", "pt"}));
+  EXPECT_EQ(project::ListDubLanguages(dir.path()), (std::vector<std::string>{"en", "pt"}));
 }
 
 }  // namespace
