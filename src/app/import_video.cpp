@@ -9,8 +9,8 @@
 #include "base/text.h"
 #include "base/timefmt.h"
 #include "media/probe.h"
+#include "project/click_log.h"
 #include "project/files.h"
-#include "recorder/event_log.h"
 
 namespace korvel::app {
 
@@ -70,7 +70,7 @@ base::Result<ProjectSummary> App::ImportVideoFile() {
   }
   if (base::Error err = base::RenameOver(partial, raw)) return base::Errorf("no se pudo copiar el video: %w", err);
 
-  (void)recorder::SaveEventLog(base::JoinPath(dir, project::kEventsFile), 0, 0, 30, {});
+  (void)project::SaveEventLog(base::JoinPath(dir, project::kEventsFile), 0, 0, 30, {});
   emitProgress("Generando copia liviana para IA...", "Creando proxy 480p para análisis rápido con Gemini", 65);
   const std::string proxy = base::JoinPath(dir, project::kProxyFile);
   RETURN_IF_ERROR(media::GenerateProxy(*ctx, raw, proxy));

@@ -42,7 +42,7 @@ base::Result<RecordingResult> FinishRecording(const base::Context& ctx, const Fi
   joinAux(plan.micSegs, "track_mic.m4a", "mic_concat.txt", r.mic_track_path);
   joinAux(plan.sysAudioSegs, "track_system.m4a", "sys_concat.txt", r.system_track_path);
 
-  (void)SaveEventLog(r.events_json_path, plan.screenWidth, plan.screenHeight, plan.fps, plan.events);
+  (void)project::SaveEventLog(r.events_json_path, plan.screenWidth, plan.screenHeight, plan.fps, plan.events);
   r.clicks_count = static_cast<int>(plan.events.size());
 
   if (auto err = media::GenerateProxy(ctx, r.raw_video_path, r.proxy_video_path)) return {RecordingResult{}, err};

@@ -13,11 +13,11 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "media/probe.h"
+#include "project/click_log.h"
 #include "recorder/capture_area.h"
 #include "recorder/session_type.h"
 #include "recorder/capture_args.h"
 #include "recorder/devices.h"
-#include "recorder/event_log.h"
 #include "recorder/finalize.h"
 #include "recorder/session_journal.h"
 

@@ -16,7 +16,7 @@
 #include "media/ffmpeg_run.h"
 #include "media/probe.h"
 #include "media/wav.h"
-#include "recorder/event_log.h"
+#include "project/click_log.h"
 #include "render/brand_clip.h"
 #include "render/burn_captions.h"
 #include "render/clip_jobs.h"
@@ -92,10 +92,10 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   const int height = size.height / 2 * 2;
 
   auto& effects = result.applied_effects;
-  std::optional<recorder::EventLog> clicks;
+  std::optional<project::EventLog> clicks;
   if (req.auto_zoom && req.auto_zoom->enabled) {
-    auto log = recorder::LoadEventLog(orDefault(req.auto_zoom->events_path, dir, "events.json"));
-    clicks = log.ok() ? log.value() : recorder::EventLog{};
+    auto log = project::LoadEventLog(orDefault(req.auto_zoom->events_path, dir, "events.json"));
+    clicks = log.ok() ? log.value() : project::EventLog{};
   }
   std::string webcam;
   if (req.webcam && req.webcam->enabled) {

@@ -18,7 +18,7 @@
 #include "media/probe.h"
 #include "platform/bridge_server.h"
 #include "platform_bridge_client.h"
-#include "recorder/event_log.h"
+#include "project/click_log.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
 

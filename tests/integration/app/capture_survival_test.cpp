@@ -16,8 +16,8 @@
 #include "flows_fixture.h"
 #include "media/probe.h"
 #include "platform/desktop_x11.h"
+#include "project/click_log.h"
 #include "project/files.h"
-#include "recorder/event_log.h"
 #include "recorder/session_journal.h"
 #include "support/test_support.h"
 #include "support/xvfb_server.h"
@@ -101,7 +101,7 @@ TEST_F(CaptureSurvivalTest, AKilledStudioLeavesNoCaptureAndItsRecordingIsFinishe
   EXPECT_GT(p.proxy_size_mb, 0);
   EXPECT_TRUE(base::PathExists(base::JoinPath(dir, project::kEventsFile)));
   // The clicks made before the crash are kept with their places.
-  auto log = recorder::LoadEventLog(base::JoinPath(dir, project::kEventsFile));
+  auto log = project::LoadEventLog(base::JoinPath(dir, project::kEventsFile));
   ASSERT_TRUE(log.ok()) << log.error().text();
   ASSERT_EQ(log->events.size(), 3u);
   EXPECT_EQ(log->events[0].x, 100);

@@ -27,8 +27,8 @@
 #include "eduguide/pdf_print.h"
 #include "flows_fixture.h"
 #include "media/probe.h"
+#include "project/click_log.h"
 #include "project/files.h"
-#include "recorder/event_log.h"
 #include "support/descendants.h"
 
 namespace korvel::app {

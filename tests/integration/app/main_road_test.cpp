@@ -10,8 +10,8 @@
 #include "flows_fixture.h"
 #include "media/probe.h"
 #include "media/wav.h"
+#include "project/click_log.h"
 #include "project/files.h"
-#include "recorder/event_log.h"
 
 namespace korvel::app {
 namespace {
@@ -68,10 +68,10 @@ TEST_F(MainRoadTest, FromImportToPublication) {
   ASSERT_TRUE(imported.ok()) << imported.error().text();
   const std::string project = imported->project_dir;
   // Two clicks far apart, as a recording would have logged them: two steps.
-  recorder::InputEvent a, b;
+  project::InputEvent a, b;
   a.t = 0.8, a.type = "click", a.x = 80, a.y = 60, a.button = "left";
   b.t = 2.6, b.type = "click", b.x = 240, b.y = 120, b.button = "left";
-  ASSERT_FALSE(recorder::SaveEventLog(base::JoinPath(project, project::kEventsFile), 320, 180, 30, {a, b}));
+  ASSERT_FALSE(project::SaveEventLog(base::JoinPath(project, project::kEventsFile), 320, 180, 30, {a, b}));
 
   // Analysis (the import made the proxy).
   auto script = app->AnalyzeRecording(project, "es", "profesional", "demo del flujo completo");

@@ -12,8 +12,8 @@
 #include "base/text.h"
 #include "flows_fixture.h"
 #include "media/probe.h"
+#include "project/click_log.h"
 #include "project/files.h"
-#include "recorder/event_log.h"
 
 namespace korvel::app {
 namespace {
