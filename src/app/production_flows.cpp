@@ -16,6 +16,7 @@
 #include "base/text.h"
 #include "media/probe.h"
 #include "project/files.h"
+#include "project/script_file.h"
 #include "recorder/hotkeys.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
@@ -93,7 +94,7 @@ base::Result<api::ScriptResponse> App::AnalyzeRecording(const std::string& proje
                                 static_cast<int>(answer->segments.size())),
                    100);
       // The page keeps the script it receives and saves it again later.
-      (void)app::SaveScript(dir, answer.value());
+      (void)project::SaveScript(dir, answer.value());
     }
     return answer;
   };

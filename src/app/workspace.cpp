@@ -20,7 +20,6 @@
 #include "base/timefmt.h"
 #include "config/folders.h"
 #include "project/dub_folders.h"
-#include "media/wav.h"
 #include "project/files.h"
 
 namespace korvel::app {
@@ -369,35 +368,6 @@ base::Error deleteProjectIn(const std::string& projectsDir, const std::string& p
   if (base::TrimSpace(path).empty()) return {};
   if (!base::IsInsideFolder(path, projectsDir)) return base::Error(kOutsideProjects);
   return base::RemoveAll(base::AbsPath(path));
-}
-
-double measuredClipDuration(const std::string& path) {
-  return base::RoundHundredths(media::MeasureWavDuration(path));
-}
-
-base::Result<api::ScriptResponse> LoadProjectScript(const std::string& projectDir) {
-  TRY(std::string text, base::ReadFile(base::JoinPath(projectDir, kScriptFile)));
-  TRY(api::ScriptResponse script, base::DecodeRecord<api::ScriptResponse>(text));
-  const std::string audioDir = base::JoinPath(projectDir, kAudioFolder);
-  for (auto& seg : script.segments) {
-    if (seg.audio_path.empty() || !base::PathExists(seg.audio_path)) {
-      for (const char* ext : {"wav", "mp3"}) {
-        std::string clip = base::JoinPath(audioDir, fmt::sprintf("seg_%03d.%s", seg.id, ext));
-        if (base::PathExists(clip)) {
-          seg.audio_path = clip;
-          seg.audio_dur_sec = measuredClipDuration(clip);
-          break;
-        }
-      }
-    } else if (seg.audio_dur_sec <= 0) {
-      seg.audio_dur_sec = measuredClipDuration(seg.audio_path);
-    }
-  }
-  return script;
-}
-
-base::Error SaveScript(const std::string& projectDir, const api::ScriptResponse& script) {
-  return base::WriteJsonFile(base::JoinPath(projectDir, kScriptFile), script.toJson(), 0644);
 }
 
 base::Error copyFile(const std::string& source, const std::string& target) {

@@ -34,15 +34,6 @@ ProjectSummary summarizeProject(const std::string& projectsDir, const std::strin
 base::Error DeleteProject(const std::string& path);
 base::Error deleteProjectIn(const std::string& projectsDir, const std::string& path);
 
-// "script.json" with narration clips re-attached from the "audio" folder.
-base::Result<api::ScriptResponse> LoadProjectScript(const std::string& projectDir);
-// Replaces "script.json" in an existing project folder.
-base::Error SaveScript(const std::string& projectDir, const api::ScriptResponse& script);
-
 base::Error copyFile(const std::string& source, const std::string& target);
-
-// A clip's length for the script: the WAV duration rounded to hundredths (0
-// for anything that is not a WAV file).
-double measuredClipDuration(const std::string& path);
 
 }  // namespace korvel::app

@@ -14,6 +14,7 @@
 #include "media/probe.h"
 #include "project/click_log.h"
 #include "project/files.h"
+#include "project/script_file.h"
 
 namespace korvel::app {
 namespace {
@@ -68,7 +69,7 @@ TEST_F(AnalysisTest, AnExistingProxyIsUploadedAsItIs) {
   EXPECT_THAT(parts, HasSubstr("\"2.00\""));
 
   // The answer is stored as the project's script.
-  auto stored = LoadProjectScript(project);
+  auto stored = project::LoadProjectScript(project);
   ASSERT_TRUE(stored.ok()) << stored.error().text();
   EXPECT_EQ(stored->toJson(), script->toJson());
 }

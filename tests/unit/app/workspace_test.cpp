@@ -14,6 +14,7 @@
 #include "base/timefmt.h"
 #include "home_fixture.h"
 #include "project/folder.h"
+#include "project/script_file.h"
 
 namespace korvel::app {
 namespace {
@@ -335,7 +336,7 @@ TEST_F(WorkspaceTest, LoadReattachesNarrationClips) {
   std::string text = script.dump();
   testing::WriteFile(base::JoinPath(dir, "script.json"), text);
 
-  auto loaded = LoadProjectScript(dir);
+  auto loaded = project::LoadProjectScript(dir);
   ASSERT_TRUE(loaded.ok()) << loaded.error().text();
   const auto& s = loaded->segments;
   ASSERT_EQ(s.size(), 5u);
@@ -354,9 +355,9 @@ TEST_F(WorkspaceTest, LoadReattachesNarrationClips) {
 
 TEST_F(WorkspaceTest, LoadFailsOnMissingOrDamagedScript) {
   std::string dir = makeProject("p");
-  EXPECT_FALSE(LoadProjectScript(dir).ok());
+  EXPECT_FALSE(project::LoadProjectScript(dir).ok());
   testing::WriteFile(base::JoinPath(dir, "script.json"), "{\"segments\": 3");
-  EXPECT_FALSE(LoadProjectScript(dir).ok());
+  EXPECT_FALSE(project::LoadProjectScript(dir).ok());
 }
 
 TEST_F(WorkspaceTest, SaveWritesTheScriptFileExactly) {
@@ -370,7 +371,7 @@ TEST_F(WorkspaceTest, SaveWritesTheScriptFileExactly) {
   seg.audio_path = "/a/seg_001.wav";
   seg.audio_dur_sec = 1.25;
   script.segments.push_back(seg);
-  ASSERT_TRUE(SaveScript(dir, script).ok());
+  ASSERT_TRUE(project::SaveScript(dir, script).ok());
   std::string path = base::JoinPath(dir, "script.json");
   std::string text = testing::ReadFileOrEmpty(path);
   EXPECT_EQ(text, base::DumpJson(script.toJson()));
@@ -381,7 +382,7 @@ TEST_F(WorkspaceTest, SaveWritesTheScriptFileExactly) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 
   std::string missing = base::JoinPath(projects, "missing");
-  EXPECT_FALSE(SaveScript(missing, script).ok());
+  EXPECT_FALSE(project::SaveScript(missing, script).ok());
   EXPECT_FALSE(base::PathExists(missing));
 }
 
