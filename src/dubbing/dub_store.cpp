@@ -11,6 +11,7 @@
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "media/wav.h"
+#include "project/files.h"
 
 namespace korvel::dubbing {
 
@@ -33,7 +34,7 @@ void reattachClip(DubSegment& seg, const std::string& audioDir) {
     seg.audio_dur_sec = 0;
   }
   for (const char* ext : {"wav", "mp3"}) {
-    std::string candidate = base::JoinPath(audioDir, fmt::sprintf("seg_%03d.%s", seg.id, ext));
+    std::string candidate = base::JoinPath(audioDir, fmt::sprintf(project::kClipFileFormat, seg.id, ext));
     if (base::PathExists(candidate)) {
       seg.audio_path = candidate;
       seg.audio_dur_sec = measuredClip(candidate);

@@ -24,6 +24,7 @@
 #include "media/ffmpeg_run.h"
 #include "media/probe.h"
 #include "media/wav.h"
+#include "project/files.h"
 #include "render/burn_captions.h"
 #include "render/clip_jobs.h"
 #include "render/step_args.h"
@@ -59,7 +60,7 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   if (!loaded.ok()) return Errorf("no se encontró el doblaje para %s: %w", req.target_language, loaded.error());
   DubProject dub = std::move(loaded).value();
   if (dub.segments.empty()) return Error(kNoSegmentsToRender);
-  const std::string raw = base::JoinPath(req.project_dir, "raw_capture.mp4");
+  const std::string raw = base::JoinPath(req.project_dir, project::kRawCaptureFile);
   if (!base::PathExists(raw)) return Error(kNoRawCapture);
 
   const std::string code = project::sanitizeLangCode(dub.target_language);

@@ -14,10 +14,10 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "project/click_log.h"
+#include "project/files.h"
 
 namespace korvel::recorder {
 
-inline constexpr const char* kSessionJournalFile = "recording_session.json";
 
 struct SessionJournal {
   int pid = 0;              // the studio process that records

@@ -84,7 +84,7 @@ TEST_F(CaptureSurvivalTest, AKilledStudioLeavesNoCaptureAndItsRecordingIsFinishe
   studio->Wait();
   std::this_thread::sleep_for(2500ms);
   EXPECT_THAT(testing::RunningProcessesMentioning(dir), ::testing::IsEmpty()) << "a capture outlived the studio";
-  EXPECT_TRUE(base::PathExists(base::JoinPath(dir, recorder::kSessionJournalFile)));
+  EXPECT_TRUE(base::PathExists(base::JoinPath(dir, project::kSessionJournalFile)));
   EXPECT_FALSE(base::PathExists(base::JoinPath(dir, project::kRawCaptureFile)));
 
   // The next start finishes it into an ordinary, listed project.
@@ -108,7 +108,7 @@ TEST_F(CaptureSurvivalTest, AKilledStudioLeavesNoCaptureAndItsRecordingIsFinishe
   EXPECT_EQ(log->events[2].x, 300);
   EXPECT_EQ(log->events[1].y, 120);
   EXPECT_EQ(p.clicks_count, 3);
-  EXPECT_FALSE(base::PathExists(base::JoinPath(dir, recorder::kSessionJournalFile)));
+  EXPECT_FALSE(base::PathExists(base::JoinPath(dir, project::kSessionJournalFile)));
   for (const auto& name : base::ListDir(dir)) EXPECT_EQ(name.find("_seg_"), std::string::npos) << name;
 
   // The page is told once: by the event and by the first status after it.
