@@ -1,7 +1,7 @@
 // app/workspace.h: project folders on disk. Every recording, import or
 // Autopilot run is one folder in the projects folder, named by its creation
-// time ("20250114-093000"), into which each part of the studio writes fixed
-// file names. The script is read from its folder on every call. The list
+// time ("20250114-093000", project/folder.h), into which each part of the
+// studio writes fixed file names (project/files.h). The list
 // keeps what it read of each project (folder entries, click count, title)
 // between listings, keyed by each file's or folder's modification time, size
 // and inode, so whatever changed is read again.
