@@ -1,8 +1,9 @@
 // Navigation between the nine panels, their step badges, the prerequisite
-// banners and the buttons that depend on the state. refreshUi() recomputes all
-// of them and is called after every change of the client state.
-import { state, allSegmentsVoiced } from './state.js';
+// banners and the buttons that depend on the state. The badges, banners and
+// buttons follow every change of the client state.
+import { state, store, allSegmentsVoiced } from './state.js';
 import { $, esc } from './util.js';
+import { GO_TO_STEP_1, GO_TO_STEP_2, GO_TO_STEP_3 } from './texts.js';
 
 // Panel key, label and badge at rest, in navigation order, under their captions.
 export const NAV_GROUPS = [
@@ -32,18 +33,20 @@ export const NAV_GROUPS = [
   },
 ];
 
-// What panels add to navigation: `beforeShow` runs when the panel opens,
-// `afterList` once the project listing that opening triggers has answered.
-const panelHooks = {};
-let listProjectsFn = async () => {};
-let refreshWindowsFn = async () => {};
+// What each panel asks for when it opens (see registerPanels) and who loads
+// each kind of data a panel may need.
+const panels = {};
+const loaders = {};
 
-export function registerPanel(key, hooks) {
-  panelHooks[key] = { ...(panelHooks[key] || {}), ...hooks };
+// `descriptors`: { key, needs, onEnter, onLoaded } per panel. `needs` names the
+// data loaded (in that order) each time the panel opens; `onEnter` runs as it
+// opens, `onLoaded` once its needs have been loaded.
+export function registerPanels(descriptors) {
+  for (const d of descriptors) panels[d.key] = d;
 }
-export function setNavigationServices({ listProjects, refreshWindows }) {
-  if (listProjects) listProjectsFn = listProjects;
-  if (refreshWindows) refreshWindowsFn = refreshWindows;
+// `byNeed`: need name → function that loads it (answers a promise).
+export function provideNeeds(byNeed) {
+  Object.assign(loaders, byNeed);
 }
 
 export let currentPanel = 'home';
@@ -73,23 +76,32 @@ export function buildNavigation() {
   });
 }
 
+// Shows the home panel once every panel is built; from then on the badges,
+// banners and buttons follow the state.
+export function openStartPanel() {
+  showOnly(currentPanel);
+  refreshUi();
+  store.subscribe(refreshUi, SHOWN_BY_NAVIGATION);
+}
+
+function showOnly(key) {
+  for (const panel of document.querySelectorAll('.panel')) panel.hidden = panel.dataset.panel !== key;
+  for (const item of document.querySelectorAll('.nav-item')) item.classList.toggle('active', item.dataset.panel === key);
+}
+
 // Shows one panel and hides the others.
 export async function showPanel(key, { scrollTop = false } = {}) {
   // Panels share one scroll area: a panel opened anew starts at its top.
   const changed = key !== currentPanel;
   currentPanel = key;
-  for (const panel of document.querySelectorAll('.panel')) panel.hidden = panel.dataset.panel !== key;
-  for (const item of document.querySelectorAll('.nav-item')) item.classList.toggle('active', item.dataset.panel === key);
+  showOnly(key);
   if (scrollTop || changed) $('content')?.scrollTo?.({ top: 0 });
-  const hooks = panelHooks[key] || {};
-  if (hooks.beforeShow) hooks.beforeShow();
-  refreshUi();
-  if (['record', 'home', 'autopilot', 'eduguide', 'dubbing'].includes(key)) {
-    if (!['eduguide', 'dubbing'].includes(key)) refreshWindowsFn();
-    await listProjectsFn();
-    if (hooks.afterList) await hooks.afterList();
-    refreshUi();
-  }
+  const panel = panels[key] || {};
+  panel.onEnter?.();
+  const needs = panel.needs || [];
+  if (!needs.length) return;
+  await Promise.all(needs.map((need) => loaders[need]?.()));
+  await panel.onLoaded?.();
 }
 
 function setBadge(key, done) {
@@ -136,7 +148,7 @@ export function setBanner(key, banner) {
 
 const CONNECT_FIRST = {
   title: 'Paso 1 pendiente: conecta tu cuenta de KORVEL Cloud',
-  action: 'Ir al Paso 1 →',
+  action: GO_TO_STEP_1,
   target: 'connect',
 };
 
@@ -153,7 +165,7 @@ function computeBanners() {
           title: 'Aún no has conectado tu tenant de KORVEL Cloud (Paso 1)',
           detail:
             'Puedes grabar o importar videos localmente ahora, pero necesitarás conectar tu cuenta para generar el guion con IA y publicar.',
-          action: 'Ir al Paso 1 →',
+          action: GO_TO_STEP_1,
           target: 'connect',
         },
   );
@@ -168,7 +180,7 @@ function computeBanners() {
     script = {
       title: 'Paso 2 pendiente: graba, selecciona o importa un video',
       detail: 'Necesitas elegir una grabación o importar un archivo MP4 antes de analizarlo con IA.',
-      action: 'Ir al Paso 2 →',
+      action: GO_TO_STEP_2,
       target: 'record',
     };
   } else if (segments.length > 0 && unvoiced > 0) {
@@ -186,14 +198,14 @@ function computeBanners() {
     publish = {
       title: 'Paso 2 pendiente: no hay ningún video seleccionado',
       detail: 'Graba tu pantalla, importa un video o selecciona una grabación guardada en el Paso 2.',
-      action: 'Ir al Paso 2 →',
+      action: GO_TO_STEP_2,
       target: 'record',
     };
   } else if (segments.length === 0) {
     publish = {
       title: 'Paso 3 pendiente: todavía no se ha generado el guion IA',
       detail: 'Analiza el video con IA y genera la voz en el Paso 3 antes de renderizar tu tutorial.',
-      action: 'Ir al Paso 3 →',
+      action: GO_TO_STEP_3,
       target: 'script',
     };
   } else if (unvoiced === segments.length) {
@@ -256,7 +268,19 @@ function computeBadges() {
   setBadge('dubbing', state.dubVersions.some((v) => v && v.has_video));
 }
 
-export function refreshUi() {
+// The state the badges, banners and buttons are computed from.
+const SHOWN_BY_NAVIGATION = [
+  'connected',
+  'sourceMode',
+  'projectDir',
+  'rawVideoPath',
+  'finalVideoPath',
+  'segments',
+  'eduGuide',
+  'dubVersions',
+];
+
+function refreshUi() {
   computeBadges();
   computeBanners();
   computeButtons();

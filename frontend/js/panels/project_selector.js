@@ -9,6 +9,13 @@ export function projectEntry(p, extra) {
   return `${label} (${p.name || ''})${p.has_script ? ' · Con guion' : ''}${extra(p)}`;
 }
 
+// A selector's entries as [value, label] pairs: a prompt and one entry per
+// project, or a single note when there is none yet.
+export function projectChoices(projects, extra) {
+  if (!projects.length) return [['', 'No hay grabaciones todavía (graba o importa un video)']];
+  return [['', 'Selecciona una grabación o proyecto...'], ...projects.map((p) => [p.project_dir, projectEntry(p, extra)])];
+}
+
 // The project a panel's selector should show: a project newly selected in
 // the studio (`selectedDir` other than `seenSelected`, the selection the panel
 // last followed) wins; otherwise the panel keeps its own choice while it is

@@ -1,8 +1,5 @@
 // The fixed markup of the guide panel, built once when the page starts.
-import { esc } from '../../util.js';
-
-const options = (list, selected) =>
-  list.map(([value, label]) => `<option value="${esc(value)}"${value === selected ? ' selected' : ''}>${esc(label)}</option>`).join('');
+import { optionsHtml } from '../../choices.js';
 
 export const GUIDE_MARKUP = `
 <div class="card">
@@ -15,13 +12,13 @@ export const GUIDE_MARKUP = `
   </label>
   <div class="grid-3">
     <label>Público objetivo
-      <select id="edu-audience">${options([['estudiantes', 'Estudiantes'], ['empleados', 'Empleados'], ['clientes', 'Clientes']], 'estudiantes')}</select>
+      <select id="edu-audience">${optionsHtml([['estudiantes', 'Estudiantes'], ['empleados', 'Empleados'], ['clientes', 'Clientes']], 'estudiantes')}</select>
     </label>
     <label>Idioma del material
-      <select id="edu-language">${options([['es', 'Español'], ['en', 'Inglés']], 'es')}</select>
+      <select id="edu-language">${optionsHtml([['es', 'Español'], ['en', 'Inglés']], 'es')}</select>
     </label>
     <label>Preguntas del Quiz
-      <select id="edu-questions">${options([['5', '5'], ['8', '8'], ['10', '10']], '5')}</select>
+      <select id="edu-questions">${optionsHtml([['5', '5'], ['8', '8'], ['10', '10']], '5')}</select>
     </label>
   </div>
   <div class="grid-3">
