@@ -188,6 +188,14 @@ function showDurationOf(video) {
   );
 }
 
+// The facts of the recording result card: the length and the sizes of `p`'s
+// video and analysis copy.
+export function showResultFacts(duration, p) {
+  setText('result-duration', duration);
+  setText('result-raw-size', `${fixed(p.raw_size_mb, 1)} MB`);
+  setText('result-proxy-size', `${fixed(p.proxy_size_mb, 2)} MB`);
+}
+
 export function setFinalPreview(path) {
   const video = $('final-preview');
   if (!video) return;
@@ -204,9 +212,7 @@ export async function selectProject(p, { quiet = false } = {}) {
     finalVideoPath: p.final_video_path || '',
     selectedProjectMeta: metaOf(p),
   });
-  setText('result-duration', '—');
-  setText('result-raw-size', `${fixed(p.raw_size_mb, 1)} MB`);
-  setText('result-proxy-size', `${fixed(p.proxy_size_mb, 2)} MB`);
+  showResultFacts('—', p);
   const result = $('record-result');
   if (result) result.hidden = false;
   setRawPreviews(state.rawVideoPath);

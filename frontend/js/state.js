@@ -60,6 +60,18 @@ export const state = new Proxy(
   },
 );
 
+// Makes a video just made (a recording, an Autopilot run) the selected
+// project; `meta` says which tracks it has.
+export function selectNewVideo(r, sourceMode, meta) {
+  store.set({
+    sourceMode,
+    projectDir: r.project_dir || '',
+    rawVideoPath: r.raw_video_path || '',
+    finalVideoPath: '',
+    selectedProjectMeta: meta,
+  });
+}
+
 // What the render options need to know of a project summary.
 export function metaOf(p) {
   return {

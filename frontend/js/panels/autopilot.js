@@ -6,9 +6,16 @@
 import { call } from '../bridge.js';
 import { reportError, showLoading, toast, withOverlay } from '../feedback.js';
 import { openForUser } from '../opener.js';
-import { announceScript, listProjects, onProjectSelected, setFinalPreview, setRawPreviews } from '../projects.js';
-import { state, store, metaOf, NO_PROJECT_META } from '../state.js';
-import { $, esc, fixed, setText } from '../util.js';
+import {
+  announceScript,
+  listProjects,
+  onProjectSelected,
+  setFinalPreview,
+  setRawPreviews,
+  showResultFacts,
+} from '../projects.js';
+import { state, store, metaOf, NO_PROJECT_META, selectNewVideo } from '../state.js';
+import { $, fixed, setText } from '../util.js';
 import { discardProject } from './record.js';
 import { optionsHtml, TONES } from '../choices.js';
 
@@ -172,14 +179,8 @@ async function start() {
 }
 
 async function showResult(r) {
-  store.set({
-    sourceMode: 'autopilot',
-    projectDir: r.project_dir || '',
-    rawVideoPath: r.raw_video_path || '',
-    finalVideoPath: '',
-    // The run recorded the screen alone; the listing below may say more.
-    selectedProjectMeta: NO_PROJECT_META,
-  });
+  // The run recorded the screen alone; the listing below may say more.
+  selectNewVideo(r, 'autopilot', NO_PROJECT_META);
   // The run's script fills the script panel even when it has no steps yet
   // (its title and tags are still the run's); a run without one leaves
   // nothing of the previous project's script behind.
@@ -190,9 +191,7 @@ async function showResult(r) {
 
   const duration = `${fixed(r.duration_sec, 1)} s`;
   const steps = Number(r.steps_executed) || state.segments.length;
-  setText('result-duration', duration);
-  setText('result-raw-size', `${fixed(r.raw_size_mb, 1)} MB`);
-  setText('result-proxy-size', `${fixed(r.proxy_size_mb, 2)} MB`);
+  showResultFacts(duration, r);
   const recordCard = $('record-result');
   if (recordCard) recordCard.hidden = false;
   showRunCard({ duration, steps: String(steps), rawSize: `${fixed(r.raw_size_mb, 1)} MB` });

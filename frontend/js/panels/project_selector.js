@@ -9,6 +9,18 @@ export function projectEntry(p, extra) {
   return `${label} (${p.name || ''})${p.has_script ? ' · Con guion' : ''}${extra(p)}`;
 }
 
+// The selector row of a panel: the list (`${prefix}-project`), its refresh
+// button and the import button.
+export function projectPickerMarkup(prefix, label) {
+  return `<label>${label}
+    <div class="row">
+      <select id="${prefix}-project"></select>
+      <button type="button" class="btn btn-small" id="${prefix}-refresh">Actualizar</button>
+      <button type="button" class="btn btn-small" id="${prefix}-import">📂 Importar video propio</button>
+    </div>
+  </label>`;
+}
+
 // A selector's entries as [value, label] pairs: a prompt and one entry per
 // project, or a single note when there is none yet.
 export function projectChoices(projects, extra) {

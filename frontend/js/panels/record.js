@@ -21,9 +21,10 @@ import {
   selectProject,
   setFinalPreview,
   setRawPreviews,
+  showResultFacts,
 } from '../projects.js';
 import { deleteWithUndo } from '../trash.js';
-import { state, store, clearSelection } from '../state.js';
+import { state, store, clearSelection, selectNewVideo } from '../state.js';
 import { onStatus } from '../status.js';
 import { $, clock, fixed, setText, sleep } from '../util.js';
 import { captureLimitNotes } from './capture_limits.js';
@@ -279,23 +280,14 @@ export async function stopRecording() {
 
 // The result card and the selection follow a finished recording.
 async function showResult(r) {
-  store.set({
-    sourceMode: 'manual',
-    projectDir: r.project_dir || '',
-    rawVideoPath: r.raw_video_path || '',
-    finalVideoPath: '',
-    segments: [],
-    selectedProjectMeta: {
-      has_webcam: !!r.webcam_video_path,
-      has_mic_track: !!r.mic_track_path,
-      has_system_track: !!r.system_track_path,
-      clicks_count: r.clicks_count || 0,
-    },
+  selectNewVideo(r, 'manual', {
+    has_webcam: !!r.webcam_video_path,
+    has_mic_track: !!r.mic_track_path,
+    has_system_track: !!r.system_track_path,
+    clicks_count: r.clicks_count || 0,
   });
-  announceScript(null);
-  setText('result-duration', `${fixed(r.duration_sec, 1)} s`);
-  setText('result-raw-size', `${fixed(r.raw_size_mb, 1)} MB`);
-  setText('result-proxy-size', `${fixed(r.proxy_size_mb, 2)} MB`);
+  announceScript(null); // no script yet: the editor empties
+  showResultFacts(`${fixed(r.duration_sec, 1)} s`, r);
   setRawPreviews(state.rawVideoPath);
   setFinalPreview('');
   $('record-result').hidden = false;

@@ -1,6 +1,7 @@
 // The fixed markup of the dubbing panel, built once when the page starts.
 import { optionsHtml, TONES } from '../../choices.js';
 import { languageInfo, SOURCE_LANGUAGES } from './logic.js';
+import { projectPickerMarkup } from '../project_selector.js';
 import { SYNC_FIT_SPEED, SYNC_FREEZE } from '../../texts.js';
 
 const sourceOptions = () =>
@@ -14,13 +15,7 @@ const sourceOptions = () =>
 
 export const DUBBING_MARKUP = `
 <div class="card">
-  <label>Proyecto / video base a doblar
-    <div class="row">
-      <select id="dub-project"></select>
-      <button type="button" class="btn btn-small" id="dub-refresh">Actualizar</button>
-      <button type="button" class="btn btn-small" id="dub-import">📂 Importar video propio</button>
-    </div>
-  </label>
+  ${projectPickerMarkup('dub', 'Proyecto / video base a doblar')}
   <div class="grid-3">
     <label>Idioma original del video <select id="dub-source">${sourceOptions()}</select></label>
     <label>Tono de adaptación

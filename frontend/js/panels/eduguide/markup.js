@@ -1,15 +1,10 @@
 // The fixed markup of the guide panel, built once when the page starts.
 import { optionsHtml } from '../../choices.js';
+import { projectPickerMarkup } from '../project_selector.js';
 
 export const GUIDE_MARKUP = `
 <div class="card">
-  <label>Proyecto / grabación base
-    <div class="row">
-      <select id="edu-project"></select>
-      <button type="button" class="btn btn-small" id="edu-refresh">Actualizar</button>
-      <button type="button" class="btn btn-small" id="edu-import">📂 Importar video propio</button>
-    </div>
-  </label>
+  ${projectPickerMarkup('edu', 'Proyecto / grabación base')}
   <div class="grid-3">
     <label>Público objetivo
       <select id="edu-audience">${optionsHtml([['estudiantes', 'Estudiantes'], ['empleados', 'Empleados'], ['clientes', 'Clientes']], 'estudiantes')}</select>
