@@ -1,8 +1,9 @@
 // The page's Spanish texts that more than one place shows or that the page's
 // code decides on. The fixed markup keeps its own texts. Free of the DOM.
 
-// Shared feedback.
+// Shared feedback and buttons.
 export const PROCESSING = 'Procesando...';
+export const REFRESH = 'Actualizar';
 
 // Status of FFmpeg (status box, home panel, connection panel).
 export const FFMPEG_READY = 'Listo';

@@ -17,6 +17,7 @@ import {
 import { state, store, metaOf, NO_PROJECT_META, selectNewVideo } from '../state.js';
 import { $, fixed, setText } from '../util.js';
 import { discardProject } from './record.js';
+import { REFRESH } from '../texts.js';
 import { optionsHtml, TONES } from '../choices.js';
 
 export const DRAFT_KEY = 'korvel_studio_autopilot_draft';
@@ -228,7 +229,7 @@ export function initAutopilot() {
     button.type = 'button';
     button.className = 'btn btn-small';
     button.id = 'btn-autopilot-refresh';
-    button.textContent = 'Actualizar';
+    button.textContent = REFRESH;
     button.addEventListener('click', () => listProjects());
     title.replaceWith(head);
     head.append(title, button);

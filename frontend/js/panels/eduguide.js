@@ -573,8 +573,10 @@ export function initEduGuide() {
   $('edu-open-guide').addEventListener('click', () => openForUser('OpenLocalFile', state.eduExportResult?.guide_html_path));
   $('edu-open-folder').addEventListener('click', () => openForUser('OpenFolder', projectSubPath(guideDir, 'guide')));
   store.subscribe(({ projects }) => fillProjects(projects), ['projects']);
-  // The live quiz follows the attempt's answers and grading.
-  store.subscribe(renderLive, ['eduLiveAnswers', 'eduLiveGraded']);
+  // The live quiz follows the attempt's answers and grading (shown with a guide only).
+  store.subscribe(() => {
+    if (guide()) renderLive();
+  }, ['eduLiveAnswers', 'eduLiveGraded']);
   // The PDF's accent colour follows the saved brand kit.
   store.subscribe(({ brandKit }) => {
     const accent = $('edu-accent');

@@ -1,6 +1,7 @@
-// The project selectors of the guide and dubbing panels: the text of an
-// entry, which project a selector shows, and paths inside a project. Free of
-// the DOM and the bridge.
+// The project selectors of the guide and dubbing panels: their row's markup,
+// the text of an entry, which project a selector shows, and paths inside a
+// project. Free of the DOM and the bridge.
+import { REFRESH } from '../texts.js';
 
 // The selector entry of a project: title (or creation time), folder name and
 // what it already has.
@@ -15,7 +16,7 @@ export function projectPickerMarkup(prefix, label) {
   return `<label>${label}
     <div class="row">
       <select id="${prefix}-project"></select>
-      <button type="button" class="btn btn-small" id="${prefix}-refresh">Actualizar</button>
+      <button type="button" class="btn btn-small" id="${prefix}-refresh">${REFRESH}</button>
       <button type="button" class="btn btn-small" id="${prefix}-import">📂 Importar video propio</button>
     </div>
   </label>`;

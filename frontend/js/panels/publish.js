@@ -6,6 +6,7 @@ import { cancelJob, reportError, showLoading, toast, withOverlay } from '../feed
 import { openForUser } from '../opener.js';
 import { listProjects, setFinalPreview } from '../projects.js';
 import { state, store } from '../state.js';
+import { onAccount } from '../status.js';
 import { $, esc, localStamp, setText, splitTags } from '../util.js';
 import { brandSummary } from './brandkit.js';
 import { optionsHtml } from '../choices.js';
@@ -392,7 +393,8 @@ export function initPublish() {
     if (brandKit && brandKit.enabled) $('opt-brand').checked = true;
   }, ['brandKit']);
   store.subscribe(refreshEffects, ['selectedProjectMeta', 'segments', 'brandKit']);
-  store.subscribe(renderAccounts, ['socialAccounts']);
+  // The accounts follow each account reading (a disconnection keeps the last list).
+  onAccount(renderAccounts);
   renderAccounts();
   refreshEffects();
 }
