@@ -57,6 +57,8 @@ export const state = new Proxy(
     get: (_, key) => store.get()[key],
     has: (_, key) => key in store.get(),
     set: () => false,
+    deleteProperty: () => false,
+    defineProperty: () => false,
   },
 );
 

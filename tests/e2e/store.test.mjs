@@ -66,6 +66,9 @@ test('store: the record is frozen and the client state can only be read', () => 
   assert.throws(() => {
     state.projectDir = '/p/a';
   }, TypeError);
+  assert.throws(() => {
+    delete state.projectDir;
+  }, TypeError);
   store.set({ projectDir: '/p/a', segments: [{ id: 1 }], sourceMode: 'manual' });
   assert.equal(state.projectDir, '/p/a');
   clearSelection();
