@@ -3,7 +3,8 @@
 // buttons follow every change of the client state.
 import { state, store, allSegmentsVoiced } from './state.js';
 import { $, esc } from './util.js';
-import { GO_TO_STEP_1, GO_TO_STEP_2, GO_TO_STEP_3 } from './texts.js';
+import { bannersFor } from './banners.js';
+import { VOICE_AGAIN, VOICE_ALL } from './texts.js';
 
 // Panel key, label and badge at rest, in navigation order, under their captions.
 export const NAV_GROUPS = [
@@ -146,96 +147,8 @@ export function setBanner(key, banner) {
   slot.hidden = false;
 }
 
-const CONNECT_FIRST = {
-  title: 'Paso 1 pendiente: conecta tu cuenta de KORVEL Cloud',
-  action: GO_TO_STEP_1,
-  target: 'connect',
-};
-
 function computeBanners() {
-  const hasProject = !!state.projectDir;
-  const segments = state.segments;
-  const unvoiced = segments.filter((s) => !s.audio_path).length;
-
-  setBanner(
-    'record',
-    state.connected
-      ? null
-      : {
-          title: 'Aún no has conectado tu tenant de KORVEL Cloud (Paso 1)',
-          detail:
-            'Puedes grabar o importar videos localmente ahora, pero necesitarás conectar tu cuenta para generar el guion con IA y publicar.',
-          action: GO_TO_STEP_1,
-          target: 'connect',
-        },
-  );
-
-  let script = null;
-  if (!state.connected) {
-    script = {
-      ...CONNECT_FIRST,
-      detail: 'El análisis de video con Gemini y la generación de voz requieren estar conectado a tu tenant.',
-    };
-  } else if (!hasProject) {
-    script = {
-      title: 'Paso 2 pendiente: graba, selecciona o importa un video',
-      detail: 'Necesitas elegir una grabación o importar un archivo MP4 antes de analizarlo con IA.',
-      action: GO_TO_STEP_2,
-      target: 'record',
-    };
-  } else if (segments.length > 0 && unvoiced > 0) {
-    script = {
-      title: `Falta generar la voz IA en ${unvoiced} paso(s)`,
-      detail:
-        'Revisa el texto de los segmentos y pulsa «Generar voz para todo el guion» antes de pasar al Render HD.',
-      variant: 'info',
-    };
-  }
-  setBanner('script', script);
-
-  let publish = null;
-  if (!hasProject) {
-    publish = {
-      title: 'Paso 2 pendiente: no hay ningún video seleccionado',
-      detail: 'Graba tu pantalla, importa un video o selecciona una grabación guardada en el Paso 2.',
-      action: GO_TO_STEP_2,
-      target: 'record',
-    };
-  } else if (segments.length === 0) {
-    publish = {
-      title: 'Paso 3 pendiente: todavía no se ha generado el guion IA',
-      detail: 'Analiza el video con IA y genera la voz en el Paso 3 antes de renderizar tu tutorial.',
-      action: GO_TO_STEP_3,
-      target: 'script',
-    };
-  } else if (unvoiced === segments.length) {
-    publish = {
-      title: 'Atención: aún no has generado el audio de narración (Paso 3)',
-      detail:
-        'Si renderizas ahora, el video saldrá sin voz. Vuelve al Paso 3 y pulsa «Generar voz para todo el guion».',
-      action: 'Generar voz en Paso 3 →',
-      target: 'script',
-    };
-  } else if (!state.finalVideoPath) {
-    publish = {
-      title: 'Listo para renderizar tu tutorial HD',
-      detail:
-        'Pulsa «Renderizar video HD local» primero para unir la voz y subtítulos antes de subirlo a KORVEL Cloud.',
-      variant: 'info',
-    };
-  }
-  setBanner('publish', publish);
-
-  setBanner(
-    'autopilot',
-    state.connected
-      ? null
-      : {
-          ...CONNECT_FIRST,
-          detail:
-            'El Piloto Automático necesita tu tenant conectado para consultar al agente de IA de KORVEL Cloud.',
-        },
-  );
+  for (const [key, banner] of Object.entries(bannersFor(state))) setBanner(key, banner);
 }
 
 function enable(id, on) {
@@ -250,7 +163,7 @@ function computeButtons() {
   enable('btn-analyze', state.connected && hasProject);
   enable('btn-voice-all', state.connected && hasSegments);
   const voice = $('btn-voice-all');
-  if (voice) voice.textContent = voiced ? 'Volver a generar voz' : 'Generar voz para todo el guion';
+  if (voice) voice.textContent = voiced ? VOICE_AGAIN : VOICE_ALL;
   $('btn-script-continue')?.classList.toggle('ready', voiced);
   enable('btn-autopilot-start', state.connected);
   enable('btn-render', hasProject && hasSegments);

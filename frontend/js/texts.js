@@ -37,3 +37,44 @@ export const CORNERS = {
   'bottom-right': 'Abajo a la derecha',
   'bottom-left': 'Abajo a la izquierda',
 };
+
+// The prerequisite banners of the work panels (banners.js picks them).
+export const BANNER_TEXTS = {
+  connectFirst: 'Paso 1 pendiente: conecta tu cuenta de KORVEL Cloud',
+  recordOffline: {
+    title: 'Aún no has conectado tu tenant de KORVEL Cloud (Paso 1)',
+    detail:
+      'Puedes grabar o importar videos localmente ahora, pero necesitarás conectar tu cuenta para generar el guion con IA y publicar.',
+  },
+  scriptOffline: 'El análisis de video con Gemini y la generación de voz requieren estar conectado a tu tenant.',
+  scriptNoProject: {
+    title: 'Paso 2 pendiente: graba, selecciona o importa un video',
+    detail: 'Necesitas elegir una grabación o importar un archivo MP4 antes de analizarlo con IA.',
+  },
+  scriptUnvoiced: {
+    title: (count) => `Falta generar la voz IA en ${count} paso(s)`,
+    detail: 'Revisa el texto de los segmentos y pulsa «Generar voz para todo el guion» antes de pasar al Render HD.',
+  },
+  publishNoProject: {
+    title: 'Paso 2 pendiente: no hay ningún video seleccionado',
+    detail: 'Graba tu pantalla, importa un video o selecciona una grabación guardada en el Paso 2.',
+  },
+  publishNoScript: {
+    title: 'Paso 3 pendiente: todavía no se ha generado el guion IA',
+    detail: 'Analiza el video con IA y genera la voz en el Paso 3 antes de renderizar tu tutorial.',
+  },
+  publishNoVoice: {
+    title: 'Atención: aún no has generado el audio de narración (Paso 3)',
+    detail: 'Si renderizas ahora, el video saldrá sin voz. Vuelve al Paso 3 y pulsa «Generar voz para todo el guion».',
+    action: 'Generar voz en Paso 3 →',
+  },
+  publishReady: {
+    title: 'Listo para renderizar tu tutorial HD',
+    detail: 'Pulsa «Renderizar video HD local» primero para unir la voz y subtítulos antes de subirlo a KORVEL Cloud.',
+  },
+  autopilotOffline: 'El Piloto Automático necesita tu tenant conectado para consultar al agente de IA de KORVEL Cloud.',
+};
+
+// The script panel's voice button, before and after every segment has a voice.
+export const VOICE_ALL = 'Generar voz para todo el guion';
+export const VOICE_AGAIN = 'Volver a generar voz';
