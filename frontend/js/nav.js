@@ -50,6 +50,13 @@ export function provideNeeds(byNeed) {
   Object.assign(loaders, byNeed);
 }
 
+function loadNeed(key, need) {
+  const load = loaders[need];
+  // A need nobody loads is a mistake in the page, not something to skip quietly.
+  if (!load) throw new Error(`El panel ${key} necesita «${need}», que nadie carga`);
+  return load();
+}
+
 export let currentPanel = 'home';
 
 export function buildNavigation() {
@@ -99,9 +106,7 @@ export async function showPanel(key, { scrollTop = false } = {}) {
   if (scrollTop || changed) $('content')?.scrollTo?.({ top: 0 });
   const panel = panels[key] || {};
   panel.onEnter?.();
-  const needs = panel.needs || [];
-  if (!needs.length) return;
-  await Promise.all(needs.map((need) => loaders[need]?.()));
+  await Promise.all((panel.needs || []).map((need) => loadNeed(key, need)));
   await panel.onLoaded?.();
 }
 
