@@ -3,13 +3,16 @@
 // more than one panel.
 import { esc } from './util.js';
 
-// The narration tones, shared by the script, Autopilot and dubbing panels.
+// The narration tones, as the script and Autopilot panels offer them.
 export const TONES = [
   ['didactico', 'Didáctico'],
   ['docente', 'Docente'],
   ['profesional', 'Profesional'],
   ['cercano', 'Cercano'],
 ];
+
+// The same tones in the dubbing panel's order, which puts "profesional" second.
+export const DUB_TONES = ['didactico', 'profesional', 'docente', 'cercano'].map((v) => TONES.find(([value]) => value === v));
 
 // `<option>` markup for [value, label] pairs, `chosen` selected.
 export function optionsHtml(list, chosen) {

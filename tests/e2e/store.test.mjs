@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { createStore } from '../../frontend/js/store.js';
 import { clearSelection, state, store } from '../../frontend/js/state.js';
-import { optionsHtml, TONES } from '../../frontend/js/choices.js';
+import { DUB_TONES, optionsHtml, TONES } from '../../frontend/js/choices.js';
 import { projectChoices } from '../../frontend/js/panels/project_selector.js';
 
 test('store: listeners hear the keys a change names, filtered by the keys they follow', () => {
@@ -93,6 +93,11 @@ test('options markup: escaped values and labels, the chosen one selected; one to
   assert.deepEqual(
     TONES.map(([v]) => v),
     ['didactico', 'docente', 'profesional', 'cercano'],
+  );
+  // The dubbing panel offers the same tones with "profesional" second.
+  assert.deepEqual(
+    DUB_TONES.map(([v]) => v),
+    ['didactico', 'profesional', 'docente', 'cercano'],
   );
 });
 

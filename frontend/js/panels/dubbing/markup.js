@@ -1,5 +1,5 @@
 // The fixed markup of the dubbing panel, built once when the page starts.
-import { optionsHtml, TONES } from '../../choices.js';
+import { DUB_TONES, optionsHtml } from '../../choices.js';
 import { languageInfo, SOURCE_LANGUAGES } from './logic.js';
 import { projectPickerMarkup } from '../project_selector.js';
 import { SYNC_FIT_SPEED, SYNC_FREEZE } from '../../texts.js';
@@ -19,7 +19,7 @@ export const DUBBING_MARKUP = `
   <div class="grid-3">
     <label>Idioma original del video <select id="dub-source">${sourceOptions()}</select></label>
     <label>Tono de adaptación
-      <select id="dub-tone">${optionsHtml(TONES, 'didactico')}</select>
+      <select id="dub-tone">${optionsHtml(DUB_TONES, 'didactico')}</select>
     </label>
     <label>Términos protegidos / marcas (opcional) <input type="text" id="dub-glossary"></label>
   </div>
