@@ -20,6 +20,7 @@
 #include "render/brand_clip.h"
 #include "render/burn_captions.h"
 #include "render/clip_jobs.h"
+#include "render/highlight.h"
 #include "render/step_args.h"
 #include "render/timeline.h"
 #include "render/work_folder.h"
@@ -30,6 +31,7 @@ namespace korvel::render {
 namespace {
 
 constexpr const char* kRenderTitle = "Renderizando segmentos HD localmente...";
+constexpr const char* kHighlightEffect = "Resaltado de áreas";
 
 bool nonEmptyFile(const std::string& path) { return base::IsRegularFile(path) && base::FileSize(path) > 0; }
 
@@ -193,6 +195,8 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
     return base::Errorf("no se pudo escribir subtitles.srt: %w", err);
   }
 
+  // The outline takes the brand's colour when the brand is on for this render.
+  const std::string highlightColour = brand ? kit.primary_color : "";
   std::vector<StepClipPlan> plans;
   for (int i = 0; i < n; ++i) {
     const SegmentInput& step = steps[i];
@@ -223,6 +227,9 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
         plan.zoom_filter = BuildAutoZoomFilter(width, height, *req.auto_zoom, plan.output_sec, focus.x, focus.y);
       }
     }
+    if (req.highlight_areas) {
+      plan.highlight = highlightRing(width, height, step.highlight_box, plan.output_sec, highlightColour);
+    }
     plan.watermark_logo = watermark;
     plan.frame_width = width;
     plan.brand_kit = kit;
@@ -233,7 +240,11 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
     plans.push_back(std::move(plan));
   }
   // The zoom is named only when a step has a focus to zoom to: a video
-  // without clicks or highlight boxes is shown as it was recorded.
+  // without clicks or highlight boxes is shown as it was recorded. Likewise
+  // the outline, only when a step had a box to draw.
+  if (std::any_of(plans.begin(), plans.end(), [](const StepClipPlan& p) { return p.highlight.has_value(); })) {
+    effects.insert(effects.begin(), kHighlightEffect);
+  }
   if (std::any_of(plans.begin(), plans.end(), [](const StepClipPlan& p) { return !p.zoom_filter.empty(); })) {
     effects.insert(effects.begin(), "Auto-Zoom");
   }
