@@ -15,6 +15,7 @@
 #include "base/context.h"
 #include "base/result.h"
 #include "render/assemble_request.h"
+#include "render/render_plan.h"
 
 namespace korvel::render {
 
@@ -38,16 +39,5 @@ class Assembler {
 
 // The detail text of a step's progress report.
 std::string stepProgressDetail(int index, int count, double startSec, double endSec, double freezeSec);
-
-// What a brand card says: a title and a second line.
-struct CardWords {
-  std::string title;
-  std::string second_line;
-  bool operator==(const CardWords&) const = default;
-};
-// The intro: the video's title over the brand name, or the brand name on both lines.
-CardWords introCardWords(const std::string& videoTitle, const BrandKitOptions& kit);
-// The outro: the brand name over its tagline, or "Gracias por ver" without a brand name.
-CardWords outroCardWords(const BrandKitOptions& kit);
 
 }  // namespace korvel::render

@@ -109,7 +109,9 @@ TEST(BrandCardRender, TheLogoFadesWithTheCard) {
   auto len = NormalizeOrGenerateBrandClip(base::Context::Background(), media::DetectFFmpeg(), dir.file("card.mp4"),
                                           "", kW, kH, 2.5, "Bienvenida", "", kit);
   ASSERT_TRUE(len.ok()) << len.error().text();
-  auto logoRed = [&](double t) { return check::PixelAt(check::RgbFrame(dir.file("card.mp4"), t, kW, kH), kW, 320, 90).r; };
+  auto logoRed = [&](double t) {
+    return check::PixelAt(check::RgbFrame(dir.file("card.mp4"), t, kW, kH), kW, 320, 90).r;
+  };
   const int early = logoRed(0.07), full = logoRed(1.2), late = logoRed(2.42);
   EXPECT_GT(full, 200);
   EXPECT_LT(early, full * 0.4) << "early " << early << ", mid-card " << full;
