@@ -2,15 +2,11 @@
 
 #include <fmt/printf.h>
 
-#include <algorithm>
-#include <cmath>
 #include <functional>
-#include <optional>
 #include <thread>
 #include <vector>
 
 #include "base/files.h"
-#include "base/text.h"
 #include "base/timefmt.h"
 #include "media/ffmpeg.h"
 #include "media/ffmpeg_run.h"
