@@ -1,9 +1,10 @@
 // render/assembler.h: turns a project's raw recording, script and voice clips
 // into the finished tutorial video. One clip per step (held last frame while
-// the voice speaks, optional zoom, webcam bubble and sound mix, the watermark
-// and the step's own caption burned in), optional brand cards, the clips made
-// side by side, and one join that copies the pictures and encodes the joined
-// sound once. Everything lives in the project folder; the job's own work
+// the voice speaks, optional outline of the marked area, zoom, webcam bubble
+// and sound mix, the watermark and the step's own caption burned in), optional
+// brand cards, the clips made side by side, and one join that copies the
+// pictures and encodes the joined sound once. The plan of it all comes first
+// (render/render_plan.h). Everything lives in the project folder; the job's own work
 // folder ("render_tmp-XXXXXX") is removed on every way out, and the video takes
 // its final name only when whole.
 #pragma once
