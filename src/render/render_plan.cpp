@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "media/probe.h"
 #include "media/wav.h"
+#include "project/files.h"
 #include "render/burn_captions.h"
 #include "render/highlight.h"
 #include "render/zoom.h"
@@ -43,16 +44,16 @@ RenderInputs gatherRenderInputs(const base::Context& ctx, const AssembleRequest&
   if (rawDuration > 0.5) in.steps = NormalizeSegmentsToVideoDuration(in.steps, rawDuration);
 
   if (req.auto_zoom && req.auto_zoom->enabled) {
-    auto log = recorder::LoadEventLog(orDefault(req.auto_zoom->events_path, dir, "events.json"));
-    in.clicks = log.ok() ? log.value() : recorder::EventLog{};
+    auto log = project::LoadEventLog(orDefault(req.auto_zoom->events_path, dir, project::kEventsFile));
+    in.clicks = log.ok() ? log.value() : project::EventLog{};
   }
   if (req.webcam && req.webcam->enabled) {
-    std::string path = orDefault(req.webcam->video_path, dir, "webcam_raw.mp4");
+    std::string path = orDefault(req.webcam->video_path, dir, project::kWebcamFile);
     if (nonEmptyFile(path)) in.webcam = path;
   }
   if (req.audio_mix && req.audio_mix->enabled) {
-    std::string micPath = base::JoinPath(dir, "track_mic.m4a");
-    std::string sysPath = base::JoinPath(dir, "track_system.m4a");
+    std::string micPath = base::JoinPath(dir, project::kMicTrackFile);
+    std::string sysPath = base::JoinPath(dir, project::kSystemTrackFile);
     if (req.audio_mix->include_mic && nonEmptyFile(micPath)) in.mic = micPath;
     if (req.audio_mix->include_system_audio && nonEmptyFile(sysPath)) in.system = sysPath;
   }
@@ -93,8 +94,8 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
   auto joinClip = [&](const std::string& stem) { return JoinClip{file(stem + ".mp4"), file(stem + ".wav")}; };
   RenderPlan plan;
   const std::string outputName = base::TrimSpace(req.output_file_name);
-  plan.video_path = base::JoinPath(req.project_dir, outputName.empty() ? "tutorial_final.mp4" : outputName);
-  plan.subtitles_path = base::JoinPath(req.project_dir, "subtitles.srt");
+  plan.video_path = base::JoinPath(req.project_dir, outputName.empty() ? std::string(project::kFinalVideoFile) : outputName);
+  plan.subtitles_path = base::JoinPath(req.project_dir, project::kSubtitlesFile);
   plan.width = in.raw_width / 2 * 2;
   plan.height = in.raw_height / 2 * 2;
   const bool brand = req.brand_kit && req.brand_kit->enabled;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/context.h"
-#include "recorder/event_log.h"
+#include "project/click_log.h"
 #include "render/assemble_request.h"
 #include "render/step_args.h"
 #include "render/timeline.h"
@@ -23,7 +23,7 @@ struct RenderInputs {
   std::vector<SegmentInput> steps;  // voice lengths measured, fitted to the recording
   Timeline timeline;                // of those steps
   int raw_width = 0, raw_height = 0;         // the recording as probed (0 when unknown)
-  std::optional<recorder::EventLog> clicks;  // with auto-zoom on; empty when unreadable
+  std::optional<project::EventLog> clicks;  // with auto-zoom on; empty when unreadable
   std::string webcam;                        // each "" when not used
   std::string mic, system;
   std::string watermark;

@@ -74,7 +74,7 @@ TEST(PlanRender, EveryEffectInItsListedOrderAndEveryClipInPlayingOrder) {
   kit.brand_name = "Acme";
   req.brand_kit = kit;
   RenderInputs in = found();
-  in.clicks = recorder::EventLog{};  // no clicks: the box is the focus
+  in.clicks = project::EventLog{};  // no clicks: the box is the focus
   in.webcam = "/p/webcam_raw.mp4";
   in.mic = "/p/track_mic.m4a";
   in.watermark = "/p/logo.png";
