@@ -9,7 +9,7 @@ namespace korvel::recorder {
 
 std::vector<std::string> playableSegments(const base::Context& ctx, const std::vector<std::string>& segments) {
   std::vector<std::string> out;
-  for (const auto& s : withoutTracklessSegments(existingFiles(segments))) {
+  for (const auto& s : withoutEmptySegments(existingFiles(segments))) {
     if (media::ProbeVideoDuration(ctx, s) > 0) out.push_back(s);
   }
   return out;
