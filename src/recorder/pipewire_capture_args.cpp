@@ -25,13 +25,14 @@ std::vector<std::string> pipewireScreenArgs(int fd, uint32_t node, int fps, cons
   }
   // The compositor runs at the cast's rate, all in I420 (a conversion inside
   // it costs a core at 1280x720), and draws the cast (the upper layer) over
-  // the picture; once the cast has ended its last frame stays on top, so the
-  // picture never comes back at the end. The picture is read and decoded
-  // again for every frame, at the clock's pace, by a source of its own, so
-  // that the interrupt's end of stream reaches it (a slower picture rate made
-  // the segment run on past its end).
+  // the picture. Once the cast has ended its last frame stays on top, so the
+  // picture never comes back at the end; the output starts with the first
+  // picture, never a frame of the empty background. The picture is read and
+  // decoded again for every frame, at the clock's pace, by a source of its
+  // own, so that the interrupt's end of stream reaches it (a slower picture
+  // rate made the segment run on past its end).
   args.insert(args.end(), {"compositor", "name=mix", "sink_0::zorder=0", "sink_1::zorder=1",
-                           "sink_1::repeat-after-eos=true", "!",
+                           "sink_1::repeat-after-eos=true", "start-time-selection=first", "background=black", "!",
                            fmt::format("video/x-raw,format=I420,framerate={}/1", fps), "!"});
   args.insert(args.end(), encode.begin(), encode.end());
   // multifilesrc reads its location as a printf pattern (for numbered files).

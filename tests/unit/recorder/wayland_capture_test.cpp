@@ -32,7 +32,9 @@ TEST(PipeWireCaptureArgs, AfterAPauseTheCastIsLaidOverTheLastFrame) {
             (std::vector<std::string>{
                 "-e", "compositor", "name=mix", "sink_0::zorder=0", "sink_1::zorder=1",
                 // After the cast's end its last frame stays above the picture.
-                "sink_1::repeat-after-eos=true", "!",
+                "sink_1::repeat-after-eos=true",
+                // Output from the first picture on, never the empty background.
+                "start-time-selection=first", "background=black", "!",
                 "video/x-raw,format=I420,framerate=30/1", "!",
                 "x264enc", "speed-preset=veryfast", "pass=qual", "quantizer=14", "key-int-max=60", "!",
                 "h264parse", "!", "mp4mux", "fragment-duration=1000", "streamable=true", "!",
@@ -49,8 +51,8 @@ TEST(PipeWireCaptureArgs, AfterAPauseTheCastIsLaidOverTheLastFrame) {
   // Without a picture (the first segment) the cast goes straight to the encoder.
   EXPECT_EQ(pipewireScreenArgs(3, 47, 30, "o.mp4", ""), pipewireScreenArgs(3, 47, 30, "o.mp4"));
   const auto at24 = pipewireScreenArgs(3, 47, 24, "o.mp4", "s.png");
-  EXPECT_EQ(at24[7], "video/x-raw,format=I420,framerate=24/1");
-  EXPECT_EQ(at24[27], "caps=image/png,framerate=24/1");
+  EXPECT_EQ(at24[9], "video/x-raw,format=I420,framerate=24/1");
+  EXPECT_EQ(at24[29], "caps=image/png,framerate=24/1");
 }
 
 TEST(PipeWireCaptureArgs, LastFrameOfASegment) {
