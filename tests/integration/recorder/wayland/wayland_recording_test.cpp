@@ -51,7 +51,7 @@ std::vector<std::string> missingPieces() {
   for (const char* f : {"/usr/libexec/xdg-desktop-portal", "/usr/libexec/xdg-desktop-portal-wlr"}) {
     if (::access(f, X_OK) != 0) missing.push_back(f);
   }
-  for (const char* element : {"pipewiresrc", "x264enc", "h264parse", "mp4mux"}) {
+  for (const char* element : {"pipewiresrc", "x264enc", "h264parse", "mp4mux", "compositor", "multifilesrc", "pngdec"}) {
     if (onPath("gst-inspect-1.0") &&
         !base::RunCombined(base::Context::Background(), "gst-inspect-1.0", {element}).ok()) {
       missing.push_back(std::string("GStreamer ") + element);
