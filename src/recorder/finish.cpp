@@ -3,6 +3,7 @@
 #include "base/files.h"
 #include "media/probe.h"
 #include "recorder/finalize.h"
+#include "recorder/pipewire_capture_args.h"
 #include "recorder/session_journal.h"
 
 namespace korvel::recorder {
@@ -27,6 +28,8 @@ base::Result<RecordingResult> FinishRecording(const base::Context& ctx, const Fi
   // The session is over whatever happens next: a failed join leaves the
   // segments, never a journal that would be finished again at every start.
   RemoveSessionJournal(dir);
+  // A Wayland recording's kept picture, left by a studio that did not stop it.
+  base::RemoveFile(base::JoinPath(dir, kLastFrameFile));
   if (auto err = finalizeSegments(ctx, dir, playableSegments(ctx, plan.segments), r.raw_video_path,
                                   "capture_concat.txt", ffmpeg)) {
     return {RecordingResult{}, err};

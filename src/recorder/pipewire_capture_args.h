@@ -11,6 +11,8 @@
 namespace korvel::recorder {
 
 inline constexpr const char* kGstLaunch = "gst-launch-1.0";
+// The last frame of a Wayland segment, kept beside the segments for the next.
+inline constexpr const char* kLastFrameFile = "capture_last_frame.png";
 
 // Arguments of gst-launch-1.0 for the PipeWire node `node` reached through the
 // remote descriptor `fd` (as the child sees it). The portal delivers frames only

@@ -15,8 +15,6 @@ namespace {
 
 // The descriptor number the pipeline finds the PipeWire connection on.
 constexpr int kChildPipeWireFd = 3;
-// The last frame of the latest segment, beside the segments.
-constexpr const char* kStillName = "capture_last_frame.png";
 
 }  // namespace
 
@@ -60,7 +58,7 @@ WaylandScreen::~WaylandScreen() {
 }
 
 void WaylandScreen::KeepLastFrame(const std::string& out, const std::string& ffmpeg) {
-  const std::string still = base::JoinPath(base::DirName(out), kStillName);
+  const std::string still = base::JoinPath(base::DirName(out), kLastFrameFile);
   const std::string next = base::TempSiblingPath(still);
   auto [ctx, cancel] = base::Context::WithTimeout(base::Context::Background(), std::chrono::seconds(10));
   const auto run = base::RunCombined(ctx, ffmpeg, segmentLastFrameArgs(out, next));

@@ -4,6 +4,9 @@
 #include "base/files.h"
 #include "media/probe.h"
 #include "recorder/finalize.h"
+#include "recorder/finish.h"
+#include "recorder/pipewire_capture_args.h"
+#include "recorder/session_journal.h"
 #include "support/test_support.h"
 
 using namespace korvel;
@@ -86,4 +89,22 @@ TEST(FinalizeJoin, EmptySegmentsAreToldFromOnesWithSamples) {
     korvel::testing::WriteFile(path, c.bytes);
     EXPECT_EQ(recorder::isEmptyMP4(path), c.empty) << c.name;
   }
+}
+
+// A Wayland recording the studio did not stop (it died during a pause)
+// leaves its kept picture beside the segments; the recovery keeps the video
+// and nothing else of the capture.
+TEST(FinalizeJoin, RecoveryLeavesNoKeptPictureBehind) {
+  TempDir dir;
+  korvel::testing::MakeTestVideo(dir.file("capture_seg_001.mp4"), 1.0, 160, 90);
+  korvel::testing::WriteFile(dir.file(recorder::kLastFrameFile), "png");
+  recorder::SessionJournal j;
+  j.fps = 30;
+  j.segments = {"capture_seg_001.mp4"};
+  ASSERT_FALSE(recorder::SaveSessionJournal(dir.path(), j));
+  auto kept = recorder::FinishInterrupted(base::Context::Background(), dir.path());
+  ASSERT_TRUE(kept.ok()) << kept.error().text();
+  EXPECT_NEAR(kept->duration_sec, 1.0, 0.1);
+  EXPECT_FALSE(base::PathExists(dir.file(recorder::kLastFrameFile)));
+  EXPECT_FALSE(base::PathExists(dir.file("capture_seg_001.mp4")));
 }
