@@ -29,8 +29,9 @@ base::Result<RecordingResult> FinishRecording(const base::Context& ctx, const Fi
   // The session is over whatever happens next: a failed join leaves the
   // segments, never a journal that would be finished again at every start.
   RemoveSessionJournal(dir);
-  // A Wayland recording's kept picture, left by a studio that did not stop it.
-  base::RemoveFile(base::JoinPath(dir, kLastFrameFile));
+  // A Wayland recording's kept picture, left by a studio that did not stop it
+  // (tidying: the join below is what the answer tells).
+  (void)base::RemoveFile(base::JoinPath(dir, kLastFrameFile));
   if (auto err = finalizeSegments(ctx, dir, playableSegments(ctx, plan.segments), r.raw_video_path,
                                   project::kScreenJoinList, ffmpeg)) {
     return {RecordingResult{}, err};

@@ -54,7 +54,7 @@ void WaylandScreen::FinishSegment(base::Process& p, std::chrono::milliseconds li
 }
 
 WaylandScreen::~WaylandScreen() {
-  if (!still_.empty()) base::RemoveFile(still_);
+  if (!still_.empty()) (void)base::RemoveFile(still_);  // a picture nobody will show again
 }
 
 void WaylandScreen::KeepLastFrame(const std::string& out, const std::string& ffmpeg) {
@@ -67,7 +67,7 @@ void WaylandScreen::KeepLastFrame(const std::string& out, const std::string& ffm
   if (run.ok() && base::FileSize(next) > 0) {
     if (!base::RenameOver(next, still)) still_ = still;
   } else {
-    base::RemoveFile(next);
+    (void)base::RemoveFile(next);  // tidying: the picture before stays the one kept
   }
 }
 
