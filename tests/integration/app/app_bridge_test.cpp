@@ -7,8 +7,6 @@
 
 #include <thread>
 
-#include "../../unit/app/fake_shell.h"
-#include "../../unit/app/home_fixture.h"
 #include "api/client.h"
 #include "app/app.h"
 #include "app/bindings.h"
@@ -17,15 +15,21 @@
 #include "config/store.h"
 #include "media/probe.h"
 #include "platform/bridge_server.h"
-#include "platform_bridge_client.h"
 #include "recorder/event_log.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
+#include "support/app_builder.h"
+#include "support/fake_shell.h"
+#include "support/home_fixture.h"
+#include "support/platform_bridge_client.h"
 
 namespace korvel::app {
 namespace {
 
 using base::Json;
+using korvel::testing::AppBuilder;
+using korvel::testing::FakeShell;
+using korvel::testing::HomeFixture;
 using ::testing::ElementsAre;
 
 class AppBridgeTest : public HomeFixture {
@@ -33,10 +37,7 @@ class AppBridgeTest : public HomeFixture {
   void SetUp() override {
     HomeFixture::SetUp();
     client = std::make_shared<api::Client>();
-    app = std::make_unique<App>(config::NewStore(), client, std::make_shared<recorder::Service>(),
-                                std::make_shared<render::Assembler>(), AppEffects{});
-    app->setShell(&shell);
-    app->startup(base::Context::Background());
+    app = AppBuilder().client(client).shell(&shell).start();
     platform::BridgeConfig config;
     config.methods = BindMethods(*app);
     config.local_handler = [this](const platform::LocalRequest& req) { return app->localMediaHandler(req); };

@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "platform_bridge_client.h"
+#include "support/platform_bridge_client.h"
 #include "support/test_support.h"
 
 namespace korvel::platform {

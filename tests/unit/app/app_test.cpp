@@ -10,16 +10,20 @@
 #include "app/import_video.h"
 #include "base/files.h"
 #include "config/folders.h"
-#include "fake_shell.h"
-#include "home_fixture.h"
 #include "media/ffmpeg.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
+#include "support/app_builder.h"
+#include "support/fake_shell.h"
+#include "support/home_fixture.h"
 
 namespace korvel::app {
 namespace {
 
 using base::Json;
+using korvel::testing::AppBuilder;
+using korvel::testing::FakeShell;
+using korvel::testing::HomeFixture;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -35,9 +39,7 @@ class AppTest : public HomeFixture {
       return openError;
     };
     effects.setCaptureExclusion = [this](bool on) { shell.log(on ? "exclude capture" : "include capture"); };
-    app = std::make_unique<App>(config::NewStore(), client, std::make_shared<recorder::Service>(),
-                                std::make_shared<render::Assembler>(), effects);
-    app->setShell(&shell);
+    app = AppBuilder().client(client).effects(effects).shell(&shell).build();
   }
 
   void start() { app->startup(base::Context::Background()); }

@@ -11,15 +11,19 @@
 #include "app/production_flows.h"
 #include "base/files.h"
 #include "config/folders.h"
-#include "fake_shell.h"
-#include "home_fixture.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
+#include "support/app_builder.h"
+#include "support/fake_shell.h"
+#include "support/home_fixture.h"
 
 namespace korvel::app {
 namespace {
 
 using base::Json;
+using korvel::testing::AppBuilder;
+using korvel::testing::FakeShell;
+using korvel::testing::HomeFixture;
 using ::testing::ElementsAre;
 using ::testing::IsSupersetOf;
 
@@ -27,11 +31,7 @@ class BrandKitTest : public HomeFixture {
  protected:
   void SetUp() override {
     HomeFixture::SetUp();
-    app = std::make_unique<App>(config::NewStore(), std::make_shared<api::Client>(),
-                                std::make_shared<recorder::Service>(), std::make_shared<render::Assembler>(),
-                                AppEffects{});
-    app->setShell(&shell);
-    app->startup(base::Context::Background());
+    app = AppBuilder().shell(&shell).start();
   }
 
   // Settings holding a session and `kit` (a JSON object) as the brand kit.

@@ -15,15 +15,19 @@
 #include "config/folders.h"
 #include "dubbing/service.h"
 #include "eduguide/generator.h"
-#include "fake_shell.h"
-#include "home_fixture.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
+#include "support/app_builder.h"
+#include "support/fake_shell.h"
+#include "support/home_fixture.h"
 
 namespace korvel::app {
 namespace {
 
 using base::Json;
+using korvel::testing::AppBuilder;
+using korvel::testing::FakeShell;
+using korvel::testing::HomeFixture;
 namespace fs = std::filesystem;
 
 // Every file under `dir` with its bytes.
@@ -45,12 +49,7 @@ class ContainmentTest : public HomeFixture {
       shell.log("open " + target);
       return base::Error();
     };
-    app = std::make_unique<App>(config::NewStore(), std::make_shared<api::Client>(),
-                                std::make_shared<recorder::Service>(), std::make_shared<render::Assembler>(), effects);
-    app->setShell(&shell);
-    app->dubbing = std::make_shared<dubbing::Service>(nullptr, nullptr);
-    app->eduGuide = std::make_shared<eduguide::Generator>(nullptr);
-    app->startup(base::Context::Background());
+    app = AppBuilder().effects(effects).offlineSideServices().shell(&shell).start();
     table = BindMethods(*app);
 
     inside = makeProject("20250301-101500");

@@ -12,12 +12,15 @@
 
 #include "app/dub_folders.h"
 #include "base/timefmt.h"
-#include "home_fixture.h"
+#include "support/home_fixture.h"
+#include "support/wav_bytes.h"
 
 namespace korvel::app {
 namespace {
 
 using base::Json;
+using korvel::testing::HomeFixture;
+using korvel::testing::WavBytes;
 
 void setModified(const std::string& path, std::time_t t) {
   struct timeval times[2] = {{t, 0}, {t, 0}};
