@@ -203,7 +203,7 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
     plan.sound_path = clip.sound;
     plan.raw_video = req.raw_video_path;
     plan.start_sec = step.start_sec;
-    plan.picture_sec = std::max(0.25, step.end_sec - step.start_sec);
+    plan.picture_sec = std::max(kMinPictureSec, step.end_sec - step.start_sec);
     plan.output_sec = entry.EndSec - entry.StartSec;
     plan.freeze_sec = entry.FreezeSec;
     if (!step.audio_path.empty() && base::PathExists(step.audio_path)) plan.voice = step.audio_path;
@@ -253,10 +253,12 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   }
 
   // Progress reads as when the steps ran one after another: step k+1 is
-  // announced once k clips are done.
+  // announced once k clips are done. The steps share 12 % to 74 %.
+  constexpr int kStepsFirstPercent = 12;
+  constexpr double kStepsPercentSpan = 62;
   auto stepReport = [&](int i) {
     report(kRenderTitle, stepProgressDetail(i + 1, n, steps[i].start_sec, steps[i].end_sec, timeline.entries[i].FreezeSec),
-           12 + static_cast<int>(static_cast<double>(i) / n * 62));
+           kStepsFirstPercent + static_cast<int>(static_cast<double>(i) / n * kStepsPercentSpan));
   };
   stepReport(0);
   RETURN_IF_ERROR(runClipJobs(jobs, clipWorkers(), nullptr));
