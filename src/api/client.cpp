@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "api/endpoints.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "base/text.h"
@@ -99,7 +100,7 @@ Result<LoginResponse> Client::Login(const base::Context& ctx, const std::string&
   body.device_name = kDeviceName;
   body.email = email;
   body.password = password;
-  return login(ctx, base, "/api/studio/auth/login", body.toJson());
+  return login(ctx, base, kLoginPath, body.toJson());
 }
 
 Result<LoginResponse> Client::LoginWithCode(const base::Context& ctx, const std::string& serverURL,
@@ -114,7 +115,7 @@ Result<LoginResponse> Client::LoginWithCode(const base::Context& ctx, const std:
   CodeLoginRequest body;
   body.device_name = kDeviceName;
   body.code = c;
-  return login(ctx, base, "/api/studio/auth/code", body.toJson());
+  return login(ctx, base, kPairingCodePath, body.toJson());
 }
 
 Result<LoginResponse> Client::login(const base::Context& ctx, const std::string& base, const char* path,
@@ -168,23 +169,23 @@ HttpRequest jsonPost(const char* path, const Json& body) {
 
 Result<MeResponse> Client::GetMe(const base::Context& ctx) const {
   HttpRequest req;
-  req.url = "/api/studio/me";
+  req.url = kMePath;
   TRY(std::string body, call(ctx, std::move(req)));
   return decodeAnswer<MeResponse>(body);
 }
 
 Result<AgentStepResponse> Client::DecideAgentStep(const base::Context& ctx, const AgentStepRequest& r) const {
-  TRY(std::string body, call(ctx, jsonPost("/api/studio/agent/step", r.toJson())));
+  TRY(std::string body, call(ctx, jsonPost(kAgentStepPath, r.toJson())));
   return decodeAnswer<AgentStepResponse>(body);
 }
 
 Result<EduGuideResponse> Client::GenerateEduGuide(const base::Context& ctx, const EduGuideRequest& r) const {
-  TRY(std::string body, call(ctx, jsonPost("/api/studio/guide", r.toJson())));
+  TRY(std::string body, call(ctx, jsonPost(kGuidePath, r.toJson())));
   return decodeAnswer<EduGuideResponse>(body);
 }
 
 Result<DubTranslateResponse> Client::TranslateScript(const base::Context& ctx, const DubTranslateRequest& r) const {
-  TRY(std::string body, call(ctx, jsonPost("/api/studio/dub/translate", r.toJson())));
+  TRY(std::string body, call(ctx, jsonPost(kDubTranslatePath, r.toJson())));
   return decodeAnswer<DubTranslateResponse>(body);
 }
 
@@ -201,7 +202,7 @@ Result<ScriptResponse> Client::AnalyzeVideo(const base::Context& ctx, const Anal
   if (r.duration_sec > 0) form.AddText("duration_sec", fmt::sprintf("%.2f", r.duration_sec));
   HttpRequest req;
   req.method = "POST";
-  req.url = "/api/studio/analyze";
+  req.url = kAnalyzePath;
   req.multipart = std::move(form);
   TRY(std::string body, call(ctx, std::move(req)));
   return decodeAnswer<ScriptResponse>(body);
@@ -214,7 +215,7 @@ Result<PublishResponse> Client::PublishVideo(const base::Context& ctx, const Pub
   form.AddText("metadata", base::DumpJsonCompact(r.toJson()));
   HttpRequest req;
   req.method = "POST";
-  req.url = "/api/studio/publish";
+  req.url = kPublishPath;
   req.multipart = std::move(form);
   TRY(std::string body, call(ctx, std::move(req)));
   return decodeAnswer<PublishResponse>(body);
@@ -236,7 +237,7 @@ Result<TTSResponse> Client::GenerateTTSToDir(const base::Context& ctx, const std
   Json body = speech.toJson();
   // The request always carries a list, even an empty one.
   body["segments"] = base::listJson(segments);
-  HttpRequest req = jsonPost("/api/studio/tts", body);
+  HttpRequest req = jsonPost(kTTSPath, body);
   req.max_body_bytes = kMaxSpeechAnswerBytes;
   TTSResponse answer;
   {  // the answer's text is freed before the clips are decoded
