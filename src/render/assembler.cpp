@@ -22,14 +22,13 @@
 #include "render/clip_jobs.h"
 #include "render/step_args.h"
 #include "render/timeline.h"
+#include "render/texts.h"
 #include "render/work_folder.h"
 #include "render/zoom.h"
 
 namespace korvel::render {
 
 namespace {
-
-constexpr const char* kRenderTitle = "Renderizando segmentos HD localmente...";
 
 bool nonEmptyFile(const std::string& path) { return base::IsRegularFile(path) && base::FileSize(path) > 0; }
 
@@ -41,8 +40,8 @@ std::string orDefault(const std::string& value, const std::string& projectDir, c
 }  // namespace
 
 std::string stepProgressDetail(int index, int count, double startSec, double endSec, double freezeSec) {
-  std::string detail = fmt::sprintf("Paso %d de %d (%.1fs → %.1fs)", index, count, startSec, endSec);
-  if (freezeSec > 0) detail += fmt::sprintf(" · pausa suave +%.1fs para completar voz", freezeSec);
+  std::string detail = fmt::sprintf(kStepDetailFmt, index, count, startSec, endSec);
+  if (freezeSec > 0) detail += fmt::sprintf(kStepFreezeDetailFmt, freezeSec);
   return detail;
 }
 
@@ -68,9 +67,9 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   auto report = [&](const std::string& title, const std::string& detail, int percent) {
     if (progress) progress(title, detail, percent);
   };
-  if (req.segments.empty()) return base::Error("se necesita al menos un segmento para renderizar");
+  if (req.segments.empty()) return base::Error(kNoSegments);
   const std::string ffmpeg = DetectFFmpeg();
-  if (ffmpeg.empty()) return base::Error("no se encontró FFmpeg en el equipo");
+  if (ffmpeg.empty()) return base::Error(kFFmpegMissing);
 
   const std::string& dir = req.project_dir;
   std::string outputName = base::TrimSpace(req.output_file_name);
@@ -123,7 +122,7 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   }
 
   const int n = static_cast<int>(steps.size());
-  report("Preparando línea de tiempo...", fmt::sprintf("Calculando sincronización de %d pasos y subtítulos SRT", n), 5);
+  report(kTimelineTitle, fmt::sprintf(kTimelineDetailFmt, n), 5);
   Timeline timeline = BuildTimeline(steps);
   double total = timeline.total_sec;
 
@@ -156,7 +155,7 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
       *length = *drawn;
       CardSplitPlan split{card, frameTime(*drawn), clip.picture, clip.sound};
       if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, cardSplitArgs(split), work.parent())) {
-        return base::Errorf("error generando tarjeta de marca: %w", err);
+        return base::Errorf(kBrandCardFailedFmt, err);
       }
       return base::Error();
     };
@@ -165,7 +164,7 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   const bool intro = brand && kit.intro_enabled;
   const bool outro = brand && kit.outro_enabled;
   if (intro) {
-    report("Generando Intro de marca...", "Aplicando colores y logo del Kit de Marca", 8);
+    report(kIntroTitle, kIntroDetail, 8);
     auto introJob = cardJob("brand_intro", kit.intro_video_path, kit.intro_duration_sec,
                             introCardWords(req.video_title, kit), &introLength);
     // The subtitles file needs the intro's length: a drawn card's is known, a
@@ -190,7 +189,7 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
     }
   }
   if (auto err = base::WriteFileAtomic(result.subtitles_path, FormatSRT(cues), 0644)) {
-    return base::Errorf("no se pudo escribir subtitles.srt: %w", err);
+    return base::Errorf(kSubtitlesWriteFailedFmt, err);
   }
 
   std::vector<StepClipPlan> plans;
@@ -242,7 +241,7 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   for (int i = 0; i < n; ++i) {
     jobs.push_back([&, i] {
       if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, stepSoundArgs(plans[i]), work.parent())) {
-        return base::Errorf("error renderizando segmento %d: %w", i + 1, err);
+        return base::Errorf(kStepFailedFmt, i + 1, err);
       }
       return base::Error();
     });
@@ -274,7 +273,7 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   base::Error soundError;
   std::thread soundJoin([&] {
     if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, soundJoinArgs(soundList, sound), work.parent())) {
-      soundError = base::Errorf("error ensamblando video final: %w", err);
+      soundError = base::Errorf(kJoinFailedFmt, err);
     }
   });
 
@@ -282,7 +281,7 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   for (int i = 0; i < n; ++i) {
     pictureJobs.push_back([&, i] {
       if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, stepClipArgs(plans[i]), work.parent())) {
-        return base::Errorf("error renderizando segmento %d: %w", i + 1, err);
+        return base::Errorf(kStepFailedFmt, i + 1, err);
       }
       return base::Error();
     });
@@ -294,25 +293,24 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   RETURN_IF_ERROR(picturesError);
 
   if (outro) {
-    report("Generando Outro de marca...", "Creando cierre institucional del Kit de Marca", 76);
+    report(kOutroTitle, kOutroDetail, 76);
     effects.push_back("Outro de marca");
     total += outroLength;
   }
 
-  report("Ensamblando video HD final...",
-         fmt::sprintf("Uniendo %d clips con sincronización continua (%.1fs totales)", n, total), 85);
+  report(kJoinTitle, fmt::sprintf(kJoinDetailFmt, n, total), 85);
   RETURN_IF_ERROR(soundError);
   // Written inside the work folder and renamed once whole.
   const std::string written = work.file(base::BaseName(result.video_path));
   if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, joinArgs(pictureList, sound, written), dir)) {
-    return base::Errorf("error ensamblando video final: %w", err);
+    return base::Errorf(kJoinFailedFmt, err);
   }
-  if (ctx.Done()) return base::Errorf("error ensamblando video final: %w", ctx.Err());
+  if (ctx.Done()) return base::Errorf(kJoinFailedFmt, ctx.Err());
   if (base::Error err = publishVideo(ctx, ffmpeg, written, result.video_path)) {
-    return base::Errorf("error ensamblando video final: %w", err);
+    return base::Errorf(kJoinFailedFmt, err);
   }
 
-  report("¡Video HD listo!", "Ensamblado completado con éxito", 100);
+  report(kDoneTitle, kDoneDetail, 100);
   result.total_duration_sec = base::RoundHundredths(total);
   result.freeze_added_sec = base::RoundHundredths(timeline.freeze_sec);
   result.segments_count = n;
