@@ -13,6 +13,7 @@
 #include "autopilot/page_scripts.h"
 #include "autopilot/run_rules.h"
 #include "autopilot/tabs.h"
+#include "autopilot/texts.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "config/folders.h"
@@ -135,8 +136,8 @@ std::string Session::loop(const base::Context& ctx) {
     }
 
     const int p = stepProgress(u, limit);
-    const std::string title = fmt::sprintf("Piloto Automático · Paso %d de %d", u, limit);
-    report(title, "Leyendo elementos visibles en pantalla y consultando a Gemini...", p + kLookPercent);
+    const std::string title = fmt::sprintf(kStepTitleFmt, u, limit);
+    report(title, kReadingPageDetail, p + kLookPercent);
 
     auto elements = extractVisibleElements(browserCtx_, page_);
     if (!elements.ok()) return kReasonDOMUnreadable;
@@ -179,7 +180,7 @@ std::string Session::loop(const base::Context& ctx) {
       if (!el->text.empty()) target = el->text;
     }
 
-    report(title, fmt::sprintf("Ejecutando %s: %s", answer.action, answer.caption), p + kActPercent);
+    report(title, fmt::sprintf(kExecutingDetailFmt, answer.action, answer.caption), p + kActPercent);
     execute(answer, el != nullptr);
     const double end = stepEnd(start, recorder_.ElapsedSeconds());
 
@@ -257,18 +258,18 @@ base::Result<RunResult> Runner::Run(const base::Context& ctx, const std::string&
     TRY(browserPath, findBrowserBinary());
   }
 
-  report("Abriendo navegador controlado...", "Iniciando Chrome/Edge para el Piloto Automático", 5);
+  report(kOpeningBrowserTitle, kOpeningBrowserDetail, 5);
   LaunchConfig launchCfg;
   launchCfg.profileDir = cfg_.profileDir.empty() ? config::BrowserProfileDir() : cfg_.profileDir;
   launchCfg.extraSwitches = cfg_.extraSwitches;
   auto launched = launchBrowserWithFallback(ctx, browserPath, launchCfg);
-  if (!launched.ok()) return base::Errorf("no se pudo iniciar el navegador: %w", launched.error());
+  if (!launched.ok()) return base::Errorf(kErrBrowserStartFmt, launched.error());
   base::ScopeExit cleanup(launched->cleanup);
   cdp::Browser& browser = *launched->browser;
 
   // The pipe is the connection: check that the browser answers on it.
   auto pages = browser.Pages(ctx);
-  if (!pages.ok()) return base::Errorf("no se pudo conectar a Chrome DevTools: %w", pages.error());
+  if (!pages.ok()) return base::Errorf(kErrDevToolsFmt, pages.error());
   const std::string cookiesPath = cfg_.cookiesPath.empty() ? cookiesFilePath() : cfg_.cookiesPath;
   base::ScopeExit closing([&] {
     auto [cookieCtx, cancelCookies] = base::Context::WithTimeout(background, kCookieLimit);
@@ -285,7 +286,7 @@ base::Result<RunResult> Runner::Run(const base::Context& ctx, const std::string&
   }
 
   auto opened = browser.NewPage(ctx, asked.url);
-  if (!opened.ok()) return base::Errorf("no se pudo abrir %s: %w", asked.url, opened.error());
+  if (!opened.ok()) return base::Errorf(kErrOpenPageFmt, asked.url, opened.error());
   cdp::Page page = *opened;
   (void)page.WithTimeout(kLoadLimit).WaitLoad(background);
   pause(kAfterFirstLoad);
@@ -298,21 +299,21 @@ base::Result<RunResult> Runner::Run(const base::Context& ctx, const std::string&
   }
   pause(kAfterWindowFocus);
 
-  report("Iniciando grabación HD...", "Capturando la ventana maximizada del navegador con DXGI", 12);
+  report(kStartingRecordingTitle, kStartingRecordingDetail, 12);
   recorder::Options recOpts;
   recOpts.fps = 30;
   recOpts.hide_mouse = true;
   // Only the stop protocol of the recorder ends its processes, never the user's stop.
   if (auto err = recorder_.Start(background, projectDir, recOpts)) {
-    return base::Errorf("no se pudo iniciar la grabación del piloto: %w", err);
+    return base::Errorf(kErrRecordingStartFmt, err);
   }
 
   Session session(client_, recorder_, cfg_, browser, page, asked, req, progress, waitForUser);
   const std::string reason = session.loop(ctx);
 
-  report("Finalizando grabación HD...", "Cerrando navegador y preparando video + guion sincronizado", 90);
+  report(kFinishingTitle, kFinishingDetail, 90);
   auto recorded = recorder_.StopAndFinalize(background);
-  if (!recorded.ok()) return base::Errorf("error finalizando grabación del piloto: %w", recorded.error());
+  if (!recorded.ok()) return base::Errorf(kErrRecordingFinishFmt, recorded.error());
 
   RunResult result;
   result.project_dir = recorded->project_dir;
@@ -334,8 +335,7 @@ base::Result<RunResult> Runner::Run(const base::Context& ctx, const std::string&
     if (!base::WriteJsonFile(path, recipe.toJson(), 0644)) result.recipe_path = path;
   }
 
-  report("¡Piloto Automático completado!",
-         fmt::sprintf("%d pasos grabados con resaltado exacto al píxel", static_cast<int>(segmentCount)), 100);
+  report(kDoneTitle, fmt::sprintf(kDoneDetailFmt, static_cast<int>(segmentCount)), 100);
   return result;
 }
 
