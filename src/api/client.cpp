@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "api/endpoints.h"
+#include "api/texts.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "base/text.h"
@@ -106,7 +107,7 @@ Result<LoginResponse> Client::Login(const base::Context& ctx, const std::string&
 Result<LoginResponse> Client::LoginWithCode(const base::Context& ctx, const std::string& serverURL,
                                             const std::string& code) const {
   std::string c = base::TrimSpace(code);
-  if (c.empty()) return Error("ingresa el código seguro generado en tu base de datos de KORVEL Cloud");
+  if (c.empty()) return Error(kEnterPairingCode);
   std::string base = trimURL(serverURL);
   if (base.empty()) {
     std::lock_guard lock(mu_);
@@ -131,7 +132,7 @@ Result<LoginResponse> Client::login(const base::Context& ctx, const std::string&
   RETURN_IF_ERROR(HttpClient::CheckURL(req.url));
   RETURN_IF_ERROR(HttpClient::CheckSecureURL(req.url));
   auto resp = http_->Do(ctx, req);
-  if (!resp.ok()) return Errorf("no se pudo conectar con %s: %w", base, resp.error());
+  if (!resp.ok()) return Errorf(kConnectFailedFmt, base, resp.error());
   if (resp->status >= 400) return parseAPIError(resp->status, resp->body);
   auto answer = decodeAnswer<LoginResponse>(resp->body);
   if (answer.ok() && answer->tenant_url.empty()) answer->tenant_url = base;
@@ -247,14 +248,13 @@ Result<TTSResponse> Client::GenerateTTSToDir(const base::Context& ctx, const std
   RETURN_IF_ERROR(base::MkdirAll(dir, 0755));
   for (auto& clip : answer.clips) {
     if (!clip.format.empty() && !plainExtension(clip.format)) {
-      return Result<TTSResponse>(answer, Errorf("formato de audio inválido en segmento %d: \"%s\"", clip.id, clip.format));
+      return Result<TTSResponse>(answer, Errorf(kBadClipFormatFmt, clip.id, clip.format));
     }
     if (static_cast<int64_t>(clip.audio_base64.size() / 4 * 3) > kMaxClipBytes) {
-      return Result<TTSResponse>(answer, Errorf("audio inválido en segmento %d: el clip supera el límite de %d MB",
-                                                clip.id, static_cast<int>(kMaxClipBytes >> 20)));
+      return Result<TTSResponse>(answer, Errorf(kClipTooLongFmt, clip.id, static_cast<int>(kMaxClipBytes >> 20)));
     }
     auto audio = decodeBase64(clip.audio_base64);
-    if (!audio.ok()) return Result<TTSResponse>(answer, Errorf("audio inválido en segmento %d: %w", clip.id, audio.error()));
+    if (!audio.ok()) return Result<TTSResponse>(answer, Errorf(kBadClipFmt, clip.id, audio.error()));
     std::string path = base::JoinPath(dir, clipFileName(clip.id, clip.format));
     Error err = base::WriteFileAtomic(path, *audio, 0644);
     if (err) return Result<TTSResponse>(answer, err);
@@ -272,10 +272,10 @@ Error attachFile(MultipartBody& body, const std::string& name, const std::string
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     int e = errno;
-    return Errorf("no se pudo abrir %s: %s", path, std::strerror(e));
+    return Errorf(kOpenFileFailedFmt, path, std::strerror(e));
   }
   ::close(fd);
-  if (base::IsDir(path)) return Errorf("no se pudo leer %s: es una carpeta", path);
+  if (base::IsDir(path)) return Errorf(kReadFolderFmt, path);
   body.AddFile(name, path);
   return Error();
 }
@@ -288,22 +288,20 @@ Error parseAPIError(int status, std::string_view body) {
     if (fields.ok()) {
       std::string message = base::TrimSpace(fields->message);
       if (!message.empty()) return Error(message);
-      if (status == 504) {
-        return Error("el servidor tardó demasiado en responder (tiempo de espera 504). Intenta nuevamente.");
-      }
+      if (status == 504) return Error(kGatewayTimeoutWithBody);
       std::string detail = base::TrimSpace(fields->detail);
       if (!detail.empty()) return Error(detail);
       std::string title = base::TrimSpace(fields->title);
       if (!title.empty()) return Error(title);
     }
   }
-  if (status == 504) return Error("el servidor tardó demasiado en responder (504). Intenta nuevamente.");
+  if (status == 504) return Error(kGatewayTimeout);
   std::string text = base::TrimSpace(head);
   if (!text.empty()) {
     if (text.size() > kErrorTextLimit) text = text.substr(0, kErrorTextLimit) + "...";
-    return Errorf("error del servidor (%d): %s", status, text);
+    return Errorf(kServerErrorFmt, status, text);
   }
-  return Errorf("el servidor respondió con error HTTP %d", status);
+  return Errorf(kHttpErrorFmt, status);
 }
 
 }  // namespace korvel::api
