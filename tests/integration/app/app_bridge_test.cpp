@@ -27,17 +27,14 @@ namespace korvel::app {
 namespace {
 
 using base::Json;
-using korvel::testing::AppBuilder;
-using korvel::testing::FakeShell;
-using korvel::testing::HomeFixture;
 using ::testing::ElementsAre;
 
-class AppBridgeTest : public HomeFixture {
+class AppBridgeTest : public testing::HomeFixture {
  protected:
   void SetUp() override {
-    HomeFixture::SetUp();
+    testing::HomeFixture::SetUp();
     client = std::make_shared<api::Client>();
-    app = AppBuilder().client(client).shell(&shell).start();
+    app = testing::AppBuilder().client(client).shell(&shell).start();
     platform::BridgeConfig config;
     config.methods = BindMethods(*app);
     config.local_handler = [this](const platform::LocalRequest& req) { return app->localMediaHandler(req); };
@@ -55,7 +52,7 @@ class AppBridgeTest : public HomeFixture {
                                 headers);
   }
 
-  FakeShell shell;
+  testing::FakeShell shell;
   std::shared_ptr<api::Client> client;
   std::unique_ptr<App> app;
   std::unique_ptr<platform::BridgeServer> server;

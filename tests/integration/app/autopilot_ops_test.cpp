@@ -29,10 +29,6 @@ namespace korvel::app {
 namespace {
 
 using base::Json;
-using korvel::testing::AppBuilder;
-using korvel::testing::Eventually;
-using korvel::testing::FakeShell;
-using korvel::testing::HomeFixture;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -49,10 +45,10 @@ constexpr const char* kDetail = R"html(<!doctype html><html><head><title>Detalle
 <p><input id="name" placeholder="Nombre del cliente" style="width:300px;height:30px"></p>
 </body></html>)html";
 
-class AppAutopilotTest : public HomeFixture {
+class AppAutopilotTest : public testing::HomeFixture {
  protected:
   void SetUp() override {
-    HomeFixture::SetUp();
+    testing::HomeFixture::SetUp();
     auto x = korvel::testing::XvfbServer::Start(1024, 640);
     ASSERT_TRUE(x.ok()) << x.error().text();
     xvfb_ = std::move(x.value());
@@ -79,7 +75,12 @@ class AppAutopilotTest : public HomeFixture {
     AppEffects effects;
     effects.openWithDesktop = [](const std::string&) { return base::Error(); };
     effects.setCaptureExclusion = [this](bool on) { shell_.log(on ? "exclude capture" : "include capture"); };
-    app_ = AppBuilder().client(client_).recorder(recorder_).recordingOn(desktop_.get()).effects(effects).shell(&shell_)
+    app_ = testing::AppBuilder()
+               .client(client_)
+               .recorder(recorder_)
+               .recordingOn(desktop_.get())
+               .effects(effects)
+               .shell(&shell_)
                .build();
     autopilot::RunnerConfig cfg;
     cfg.desktop = desktop_.get();
@@ -96,7 +97,7 @@ class AppAutopilotTest : public HomeFixture {
     if (app_) app_->shutdown(base::Context::Background());
     pages_.stop();
     if (pagesThread_.joinable()) pagesThread_.join();
-    HomeFixture::TearDown();
+    testing::HomeFixture::TearDown();
   }
 
   autopilot::RunRequest request(const std::string& goal) {
@@ -112,7 +113,7 @@ class AppAutopilotTest : public HomeFixture {
   // recording has frames before a first-step question pauses it.
   void slowFirstAnswer() { korvel::testing::CloudDevFault(cloud_.url(), "/api/studio/agent/step", 0, "", 1, 1500); }
 
-  FakeShell shell_;
+  testing::FakeShell shell_;
   std::unique_ptr<korvel::testing::XvfbServer> xvfb_;
   std::unique_ptr<testing::FakeDesktop> desktop_;
   httplib::Server pages_;
@@ -136,7 +137,7 @@ TEST_F(AppAutopilotTest, TheQuestionReachesThePageAndContinueLetsTheRunFinish) {
   auto run = std::async(std::launch::async,
                         [&] { return app_->StartAutopilot(request("login y confirmar un pedido")); });
 
-  ASSERT_TRUE(Eventually([&] { return asked.load(); }, 60s)) << "the run never asked the user";
+  ASSERT_TRUE(testing::Eventually([&] { return asked.load(); }, 60s)) << "the run never asked the user";
   // A second run is refused while this one waits for the user.
   auto second = app_->StartAutopilot(request("otra cosa"));
   EXPECT_EQ(second.error().text(),

@@ -27,10 +27,6 @@ namespace korvel::app {
 namespace {
 
 using base::Json;
-using korvel::testing::AppBuilder;
-using korvel::testing::Eventually;
-using korvel::testing::FakeShell;
-using korvel::testing::HomeFixture;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -66,17 +62,17 @@ class ProgressWatch {
   std::vector<std::string> titles_;
 };
 
-class AppSideJobsTest : public HomeFixture {
+class AppSideJobsTest : public testing::HomeFixture {
  protected:
   void SetUp() override {
-    HomeFixture::SetUp();
+    testing::HomeFixture::SetUp();
     ASSERT_TRUE(cloud_.ok());
     client_ = std::make_shared<api::Client>();
     auto login = client_->LoginWithCode(base::Context::Background(), cloud_.url(),
                                         korvel::testing::CloudDevServer::kPairingCode);
     ASSERT_TRUE(login.ok()) << login.error().text();
     client_->Configure(login->tenant_url, login->access_token);
-    app_ = AppBuilder().client(client_).shell(&shell_).build();
+    app_ = testing::AppBuilder().client(client_).shell(&shell_).build();
     app_->dubbing = std::make_shared<dubbing::Service>(client_, std::make_shared<render::Assembler>(),
                                                        dubbing::PublicTranslators{cloud_.url(), cloud_.url()});
     auto guides = std::make_shared<eduguide::Generator>(client_);
@@ -93,11 +89,11 @@ class AppSideJobsTest : public HomeFixture {
   void TearDown() override {
     shell_.setOnEvent(nullptr);
     if (app_) app_->shutdown(base::Context::Background());
-    HomeFixture::TearDown();
+    testing::HomeFixture::TearDown();
   }
 
   korvel::testing::CloudDevServer cloud_;
-  FakeShell shell_;
+  testing::FakeShell shell_;
   ProgressWatch watch_;
   std::shared_ptr<api::Client> client_;
   std::unique_ptr<App> app_;
@@ -118,7 +114,7 @@ TEST_F(AppSideJobsTest, VoicesCancelAStalledTranslationAndCancelDubbingStopsTheV
   dubbing::TranslateRequest de = fr;
   de.target_language = "de";
   auto translation = std::async(std::launch::async, [&] { return app_->TranslateProjectDub(de); });
-  ASSERT_TRUE(Eventually([&] { return watch_.saw("Traduciendo guion a Alemán"); }, 20s));
+  ASSERT_TRUE(testing::Eventually([&] { return watch_.saw("Traduciendo guion a Alemán"); }, 20s));
 
   // Voices for the French dub, whose first clip the cloud holds too.
   korvel::testing::CloudDevFault(cloud_.url(), kTTS, 0, "", 1, 20000);
@@ -132,7 +128,7 @@ TEST_F(AppSideJobsTest, VoicesCancelAStalledTranslationAndCancelDubbingStopsTheV
   EXPECT_EQ(cancelled.error().text(), dubbing::kTranslationCanceled);
   EXPECT_FALSE(base::PathExists(base::JoinPath(project_, "dubs", "de", "dub_script.json")));
 
-  ASSERT_TRUE(Eventually([&] { return watch_.saw("Sintetizando voz"); }, 20s));
+  ASSERT_TRUE(testing::Eventually([&] { return watch_.saw("Sintetizando voz"); }, 20s));
   EXPECT_EQ(voicing.wait_for(500ms), std::future_status::timeout);  // still waiting for its clip
   app_->CancelDubbing();
   ASSERT_EQ(voicing.wait_for(15s), std::future_status::ready) << "the voices were not cancelled";
@@ -164,7 +160,7 @@ TEST_F(AppSideJobsTest, AGuideGeneratedSavedRetakenAndExported) {
   EXPECT_EQ(guide->source, "local");
   ASSERT_EQ(guide->steps.size(), 3u);
   for (const auto& step : guide->steps) EXPECT_TRUE(base::IsRegularFile(step.screenshot_path)) << step.id;
-  EXPECT_TRUE(Eventually([&] { return watch_.saw("Extrayendo capturas de pantalla..."); }, 1s));
+  EXPECT_TRUE(testing::Eventually([&] { return watch_.saw("Extrayendo capturas de pantalla..."); }, 1s));
 
   eduguide::EduGuide edited = guide.value();
   edited.title = "Alta de clientes en el CRM";

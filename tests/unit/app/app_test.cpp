@@ -21,17 +21,14 @@ namespace korvel::app {
 namespace {
 
 using base::Json;
-using korvel::testing::AppBuilder;
-using korvel::testing::FakeShell;
-using korvel::testing::HomeFixture;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-class AppTest : public HomeFixture {
+class AppTest : public testing::HomeFixture {
  protected:
   void SetUp() override {
-    HomeFixture::SetUp();
+    testing::HomeFixture::SetUp();
     client = std::make_shared<api::Client>();
     AppEffects effects;
     effects.openWithDesktop = [this](const std::string& target) {
@@ -39,12 +36,12 @@ class AppTest : public HomeFixture {
       return openError;
     };
     effects.setCaptureExclusion = [this](bool on) { shell.log(on ? "exclude capture" : "include capture"); };
-    app = AppBuilder().client(client).effects(effects).shell(&shell).build();
+    app = testing::AppBuilder().client(client).effects(effects).shell(&shell).build();
   }
 
   void start() { app->startup(base::Context::Background()); }
 
-  FakeShell shell;
+  testing::FakeShell shell;
   base::Error openError;
   std::shared_ptr<api::Client> client;
   std::unique_ptr<App> app;

@@ -21,17 +21,14 @@ namespace korvel::app {
 namespace {
 
 using base::Json;
-using korvel::testing::AppBuilder;
-using korvel::testing::FakeShell;
-using korvel::testing::HomeFixture;
 using ::testing::ElementsAre;
 using ::testing::IsSupersetOf;
 
-class BrandKitTest : public HomeFixture {
+class BrandKitTest : public testing::HomeFixture {
  protected:
   void SetUp() override {
-    HomeFixture::SetUp();
-    app = AppBuilder().shell(&shell).start();
+    testing::HomeFixture::SetUp();
+    app = testing::AppBuilder().shell(&shell).start();
   }
 
   // Settings holding a session and `kit` (a JSON object) as the brand kit.
@@ -43,7 +40,7 @@ class BrandKitTest : public HomeFixture {
     testing::WriteFile(config::SettingsPath(), settings.dump());
   }
 
-  FakeShell shell;
+  testing::FakeShell shell;
   std::unique_ptr<App> app;
 };
 

@@ -25,9 +25,6 @@ namespace korvel::app {
 namespace {
 
 using base::Json;
-using korvel::testing::AppBuilder;
-using korvel::testing::FakeShell;
-using korvel::testing::HomeFixture;
 namespace fs = std::filesystem;
 
 // Every file under `dir` with its bytes.
@@ -40,16 +37,16 @@ std::map<std::string, std::string> snapshot(const std::string& dir) {
   return out;
 }
 
-class ContainmentTest : public HomeFixture {
+class ContainmentTest : public testing::HomeFixture {
  protected:
   void SetUp() override {
-    HomeFixture::SetUp();
+    testing::HomeFixture::SetUp();
     AppEffects effects;
     effects.openWithDesktop = [this](const std::string& target) {
       shell.log("open " + target);
       return base::Error();
     };
-    app = AppBuilder().effects(effects).offlineSideServices().shell(&shell).start();
+    app = testing::AppBuilder().effects(effects).offlineSideServices().shell(&shell).start();
     table = BindMethods(*app);
 
     inside = makeProject("20250301-101500");
@@ -76,7 +73,7 @@ class ContainmentTest : public HomeFixture {
     return base::Error("missing " + name);
   }
 
-  FakeShell shell;
+  testing::FakeShell shell;
   std::unique_ptr<App> app;
   platform::MethodTable table;
   std::string inside, outside, sibling;

@@ -28,9 +28,6 @@ namespace korvel::app {
 namespace {
 
 using base::Json;
-using korvel::testing::AppBuilder;
-using korvel::testing::FakeShell;
-using korvel::testing::HomeFixture;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
@@ -40,17 +37,23 @@ constexpr const char* kNeedsUserLogin =
     R"(event studio:autopilot:needs_user {"reason":"Autenticación o intervención requerida",)"
     R"("prompt":"Inicia sesión en el ERP","step_number":3})";
 
-class SideOpsTest : public HomeFixture {
+class SideOpsTest : public testing::HomeFixture {
  protected:
   void SetUp() override {
-    HomeFixture::SetUp();
+    testing::HomeFixture::SetUp();
     client = std::make_shared<api::Client>();
     recorder = std::make_shared<recorder::Service>();
     AppEffects effects;
     effects.desktop = &desktop;
     effects.openWithDesktop = [](const std::string&) { return base::Error(); };
     effects.setCaptureExclusion = [this](bool on) { shell.log(on ? "exclude capture" : "include capture"); };
-    app = AppBuilder().client(client).recorder(recorder).effects(effects).offlineSideServices().shell(&shell).start();
+    app = testing::AppBuilder()
+              .client(client)
+              .recorder(recorder)
+              .effects(effects)
+              .offlineSideServices()
+              .shell(&shell)
+              .start();
   }
   // A real Autopilot runner whose browser does not exist: a run ends at its launch.
   void useRunnerWithoutABrowser() {
@@ -62,7 +65,7 @@ class SideOpsTest : public HomeFixture {
     app->autopilot = std::make_shared<autopilot::Runner>(*client, *recorder, cfg);
   }
 
-  FakeShell shell;
+  testing::FakeShell shell;
   testing::FakeDesktop desktop;
   std::shared_ptr<api::Client> client;
   std::shared_ptr<recorder::Service> recorder;
