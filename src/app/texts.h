@@ -53,6 +53,12 @@ inline constexpr const char* kErrLogoDownloadFmt = "HTTP %d descargando logo";  
 inline constexpr const char* kErrLogoTooLargeFmt = "el logo elegido pesa más de 10 MB: %s";  // path
 inline constexpr const char* kErrLogoReadFmt = "no se pudo leer el logo elegido: %w";
 
+// A second job of a busy project, a recovered recording, a page argument of the wrong kind.
+inline constexpr const char* kBusyProjectFmt =
+    "ya hay un trabajo en curso en este proyecto ({}): espera a que termine o cancélalo antes de iniciar otro";  // job
+inline constexpr const char* kRecoveredFmt = "Se recuperó una grabación interrumpida: {} ({:.1f} s)";  // folder, s
+inline constexpr const char* kBadArgumentFmt = "argumento %d de %s no válido: %w";  // position, method
+
 // The long jobs, as named in the message that refuses a second one.
 inline constexpr const char* kJobRender = "render";
 inline constexpr const char* kJobDubRender = "render de doblaje";
