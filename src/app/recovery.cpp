@@ -6,6 +6,7 @@
 
 #include "app/texts.h"
 #include "base/files.h"
+#include "project/files.h"
 #include "recorder/finish.h"
 #include "recorder/session_journal.h"
 
@@ -20,7 +21,7 @@ std::vector<std::string> recoverInterruptedRecordings(const base::Context& ctx, 
   const auto now = static_cast<int64_t>(std::time(nullptr));
   for (const auto& name : base::ListDir(projectsDir)) {
     const std::string dir = base::JoinPath(projectsDir, name);
-    if (!base::IsRegularFile(base::JoinPath(dir, recorder::kSessionJournalFile))) continue;
+    if (!base::IsRegularFile(base::JoinPath(dir, project::kSessionJournalFile))) continue;
     auto journal = recorder::LoadSessionJournal(dir);
     if (journal.ok() && !recorder::IsAbandoned(journal.value(), now)) continue;
     auto kept = recorder::FinishInterrupted(ctx, dir);

@@ -28,9 +28,6 @@ inline constexpr const char* kActionWait = "wait";
 inline constexpr const char* kActionScroll = "scroll";
 inline constexpr const char* kActionFinish = "finish";
 
-inline constexpr const char* kScriptFileName = "script.json";
-inline constexpr const char* kRecipeFileName = "recipe.json";
-
 // The step limit: the requested one when it is 1 to 30, otherwise 15.
 int effectiveMaxSteps(int requested);
 // The request with its language, tone and step limit defaulted.

@@ -15,7 +15,7 @@
 #include "config/store.h"
 #include "media/probe.h"
 #include "platform/bridge_server.h"
-#include "recorder/event_log.h"
+#include "project/click_log.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
 #include "support/app_builder.h"
@@ -34,7 +34,9 @@ class AppBridgeTest : public testing::HomeFixture {
   void SetUp() override {
     testing::HomeFixture::SetUp();
     client = std::make_shared<api::Client>();
-    app = testing::AppBuilder().client(client).shell(&shell).start();
+    AppEffects effects;
+    effects.clock = [this] { return now; };
+    app = testing::AppBuilder().client(client).effects(effects).shell(&shell).start();
     platform::BridgeConfig config;
     config.methods = BindMethods(*app);
     config.local_handler = [this](const platform::LocalRequest& req) { return app->localMediaHandler(req); };
@@ -53,6 +55,8 @@ class AppBridgeTest : public testing::HomeFixture {
   }
 
   testing::FakeShell shell;
+  // The time new project folders are named by.
+  base::WallClock::time_point now = base::WallClock::now();
   std::shared_ptr<api::Client> client;
   std::unique_ptr<App> app;
   std::unique_ptr<platform::BridgeServer> server;
@@ -261,7 +265,7 @@ TEST_F(AppBridgeTest, ImportCopiesMp4AndConvertsOtherContainers) {
                                "*.mp4;*.mov;*.mkv;*.webm");
 
   // Later imports get their own folder once the clock moves to the next second.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  now += std::chrono::seconds(1);
   std::string mov = home.file("clip.mov");
   testing::MakeTestVideo(mov, 1.0, 160, 90, true);
   shell.chosen = mov;
@@ -282,7 +286,7 @@ TEST_F(AppBridgeTest, ImportCopiesMp4AndConvertsOtherContainers) {
   EXPECT_EQ(app->ListProjects()->size(), 2u);
 
   // A file FFmpeg cannot read: the error carries FFmpeg's own words.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  now += std::chrono::seconds(1);
   std::string bad = home.file("broken.mkv");
   testing::WriteFile(bad, "not a video");
   shell.chosen = bad;
