@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/json.h"
@@ -46,14 +47,14 @@ double Duration(const std::string& path) {
 
 namespace {
 
-// The frame at `t` as raw bytes of `pixFmt`, after the filter `vf` when given.
-std::string rawFrame(const std::string& path, double t, const std::string& pixFmt, const std::string& vf) {
+// The frame at `t` as raw bytes of `pixFmt`, scaled to w×h when both are set.
+std::string rawFrame(const std::string& path, double t, const std::string& pixFmt, int w, int h) {
   auto dir = base::MakeTempDir("korvel-frame-");
   if (!dir.ok()) return "";
   std::string raw = base::JoinPath(*dir, "frame.raw");
   std::vector<std::string> args = {"-hide_banner", "-loglevel", "error", "-y", "-ss", std::to_string(t), "-i", path,
                                    "-frames:v", "1"};
-  if (!vf.empty()) args.insert(args.end(), {"-vf", vf});
+  if (w > 0 && h > 0) args.insert(args.end(), {"-vf", "scale=" + std::to_string(w) + ":" + std::to_string(h)});
   args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", pixFmt, raw});
   auto r = base::RunCombined(base::Context::Background(), "ffmpeg", args);
   std::string bytes = r.ok() ? ReadFileOrEmpty(raw) : "";
@@ -63,11 +64,21 @@ std::string rawFrame(const std::string& path, double t, const std::string& pixFm
 
 }  // namespace
 
-std::string GreyFrame(const std::string& path, double t, int w, int h) {
-  return rawFrame(path, t, "gray", "scale=" + std::to_string(w) + ":" + std::to_string(h));
+std::string GreyFrame(const std::string& path, double t, int w, int h) { return rawFrame(path, t, "gray", w, h); }
+
+std::string RgbFrame(const std::string& path, double t, int w, int h) { return rawFrame(path, t, "rgb24", w, h); }
+
+Rgb PixelAt(const std::string& rgbFrame, int w, int x, int y) {
+  const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+  if (x < 0 || y < 0 || x >= w || at + 3 > rgbFrame.size()) return {};
+  auto byte = [&](size_t i) { return static_cast<int>(static_cast<unsigned char>(rgbFrame[at + i])); };
+  return {byte(0), byte(1), byte(2)};
 }
 
-std::string RgbFrame(const std::string& path, double t) { return rawFrame(path, t, "rgb24", ""); }
+int ColourDistance(Rgb a, Rgb b) {
+  if (a.r < 0 || b.r < 0) return 255;
+  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
 
 double MeanDiff(const std::string& a, const std::string& b) {
   if (a.size() != b.size() || a.empty()) return 255;
