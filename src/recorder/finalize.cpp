@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "base/process.h"
 #include "base/text.h"
+#include "recorder/texts.h"
 
 namespace korvel::recorder {
 
@@ -35,7 +36,7 @@ std::vector<std::string> remuxArgs(const std::string& segment, const std::string
 base::Error finalizeSegments(const base::Context& ctx, const std::string& projectDir,
                              const std::vector<std::string>& segments, const std::string& output,
                              const std::string& listName, const std::string& program) {
-  if (segments.empty()) return base::Error("no se grabó ningún segmento");
+  if (segments.empty()) return base::Error(kErrNoSegments);
   if (segments.size() == 1) {
     // The fragmented segment becomes an ordinary file, its index in front.
     auto run = base::RunCombined(ctx, program, remuxArgs(segments[0], output));
@@ -43,7 +44,7 @@ base::Error finalizeSegments(const base::Context& ctx, const std::string& projec
     // behind is either half-written output or a segment already joined.
     if (!run.ok()) {
       (void)base::RemoveFile(output);
-      return base::Errorf("no se pudo finalizar %s: %w (%s)", base::BaseName(output), run.error(),
+      return base::Errorf(kErrFinalizeFmt, base::BaseName(output), run.error(),
                           base::TrimSpace(run.value()));
     }
     (void)base::RemoveFile(segments[0]);
@@ -54,7 +55,7 @@ base::Error finalizeSegments(const base::Context& ctx, const std::string& projec
   auto run = base::RunCombined(ctx, program, concatArgs(listFile, output));
   if (!run.ok()) {
     (void)base::RemoveFile(output);
-    return base::Errorf("error uniendo pausas de grabación (%s): %w (%s)", base::BaseName(output), run.error(),
+    return base::Errorf(kErrJoinPausesFmt, base::BaseName(output), run.error(),
                         run.value());
   }
   (void)base::RemoveFile(listFile);

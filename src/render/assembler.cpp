@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/text.h"
 #include "base/timefmt.h"
 #include "media/ffmpeg.h"
 #include "media/ffmpeg_run.h"
@@ -14,14 +15,13 @@
 #include "render/clip_jobs.h"
 #include "render/render_plan.h"
 #include "render/step_args.h"
+#include "render/texts.h"
 #include "render/work_folder.h"
 
 namespace korvel::render {
 
 namespace {
 
-constexpr const char* kRenderTitle = "Renderizando segmentos HD localmente...";
-constexpr const char* kJoinError = "error ensamblando video final: %w";
 
 using Job = std::function<base::Error()>;
 
@@ -35,7 +35,8 @@ Job ffmpegJob(const base::Context& ctx, const std::string& ffmpeg, const WorkFol
   };
 }
 
-std::string stepError(int i) { return fmt::sprintf("error renderizando segmento %d: %%w", i + 1); }
+// kStepFailedFmt with the step's number filled in and "%w" kept for the cause.
+std::string stepError(int i) { return base::ReplaceAll(kStepFailedFmt, "%d", std::to_string(i + 1)); }
 
 // A card is drawn (or re-encoded) as before, then split for the join. It
 // shows its own logo, so it gets no watermark.
@@ -47,7 +48,7 @@ Job cardJob(const base::Context& ctx, const std::string& ffmpeg, const WorkFolde
     if (!drawn.ok()) return drawn.error();
     *length = *drawn;
     CardSplitPlan split{card.card, frameTime(*drawn), card.clip.picture, card.clip.sound};
-    return ffmpegJob(ctx, ffmpeg, work, cardSplitArgs(split), "error generando tarjeta de marca: %w")();
+    return ffmpegJob(ctx, ffmpeg, work, cardSplitArgs(split), kBrandCardFailedFmt)();
   };
 }
 
@@ -74,7 +75,7 @@ JoinInputs makePicturesWhileJoiningSound(const base::Context& ctx, const std::st
   out.picture_list = *pictureList;
   out.sound = work.file("sound.m4a");
   std::thread soundJoin(
-      [&] { out.sound_error = ffmpegJob(ctx, ffmpeg, work, soundJoinArgs(*soundList, out.sound), kJoinError)(); });
+      [&] { out.sound_error = ffmpegJob(ctx, ffmpeg, work, soundJoinArgs(*soundList, out.sound), kJoinFailedFmt)(); });
   std::vector<Job> jobs;
   for (size_t i = 0; i < plan.steps.size(); ++i) {
     jobs.push_back(ffmpegJob(ctx, ffmpeg, work, stepClipArgs(plan.steps[i]), stepError(static_cast<int>(i))));
@@ -90,17 +91,17 @@ base::Error joinAndPublish(const base::Context& ctx, const std::string& ffmpeg, 
                            const JoinInputs& join, const std::string& videoPath) {
   const std::string written = work.file(base::BaseName(videoPath));
   const auto args = joinArgs(join.picture_list, join.sound, written);
-  if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, args, work.parent())) return base::Errorf(kJoinError, err);
-  if (ctx.Done()) return base::Errorf(kJoinError, ctx.Err());
-  if (base::Error err = publishVideo(ctx, ffmpeg, written, videoPath)) return base::Errorf(kJoinError, err);
+  if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, args, work.parent())) return base::Errorf(kJoinFailedFmt, err);
+  if (ctx.Done()) return base::Errorf(kJoinFailedFmt, ctx.Err());
+  if (base::Error err = publishVideo(ctx, ffmpeg, written, videoPath)) return base::Errorf(kJoinFailedFmt, err);
   return base::Error();
 }
 
 }  // namespace
 
 std::string stepProgressDetail(int index, int count, double startSec, double endSec, double freezeSec) {
-  std::string detail = fmt::sprintf("Paso %d de %d (%.1fs → %.1fs)", index, count, startSec, endSec);
-  if (freezeSec > 0) detail += fmt::sprintf(" · pausa suave +%.1fs para completar voz", freezeSec);
+  std::string detail = fmt::sprintf(kStepDetailFmt, index, count, startSec, endSec);
+  if (freezeSec > 0) detail += fmt::sprintf(kStepFreezeDetailFmt, freezeSec);
   return detail;
 }
 
@@ -114,13 +115,13 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   auto report = [&](const std::string& title, const std::string& detail, int percent) {
     if (progress) progress(title, detail, percent);
   };
-  if (req.segments.empty()) return base::Error("se necesita al menos un segmento para renderizar");
+  if (req.segments.empty()) return base::Error(kNoSegments);
   const std::string ffmpeg = DetectFFmpeg();
-  if (ffmpeg.empty()) return base::Error("no se encontró FFmpeg en el equipo");
+  if (ffmpeg.empty()) return base::Error(kFFmpegMissing);
 
   const RenderInputs in = gatherRenderInputs(ctx, req);
   const int n = static_cast<int>(in.steps.size());
-  report("Preparando línea de tiempo...", fmt::sprintf("Calculando sincronización de %d pasos y subtítulos SRT", n), 5);
+  report(kTimelineTitle, fmt::sprintf(kTimelineDetailFmt, n), 5);
   auto made = WorkFolder::Create(req.project_dir);
   if (!made.ok()) return made.error();
   const WorkFolder& work = **made;
@@ -129,7 +130,7 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   std::vector<Job> jobs;
   double introLength = 0, outroLength = 0;
   if (plan.intro) {
-    report("Generando Intro de marca...", "Aplicando colores y logo del Kit de Marca", 8);
+    report(kIntroTitle, kIntroDetail, 8);
     Job intro = cardJob(ctx, ffmpeg, work, plan, *plan.intro, &introLength);
     // The subtitles file needs the intro's length: a drawn card's is known, a
     // user's video is made (and measured) first.
@@ -144,7 +145,7 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   // cue, from the start of its clip.
   const std::string srt = FormatSRT(subtitleCues(in.timeline.entries, introLength));
   if (auto err = base::WriteFileAtomic(plan.subtitles_path, srt, 0644)) {
-    return base::Errorf("no se pudo escribir subtitles.srt: %w", err);
+    return base::Errorf(kSubtitlesWriteFailedFmt, err);
   }
   for (const auto& [name, text] : plan.burn_files) RETURN_IF_ERROR(work.write(name, text).error());
 
@@ -155,11 +156,13 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   }
   if (plan.outro) jobs.push_back(cardJob(ctx, ffmpeg, work, plan, *plan.outro, &outroLength));
   // Progress reads as when the steps ran one after another: step k+1 is
-  // announced once k clips are done.
+  // announced once k clips are done. The steps share 12 % to 74 %.
+  constexpr int kStepsFirstPercent = 12;
+  constexpr double kStepsPercentSpan = 62;
   auto stepReport = [&](int i) {
     report(kRenderTitle,
            stepProgressDetail(i + 1, n, in.steps[i].start_sec, in.steps[i].end_sec, in.timeline.entries[i].FreezeSec),
-           12 + static_cast<int>(static_cast<double>(i) / n * 62));
+           kStepsFirstPercent + static_cast<int>(static_cast<double>(i) / n * kStepsPercentSpan));
   };
   stepReport(0);
   RETURN_IF_ERROR(runClipJobs(jobs, clipWorkers(), nullptr));
@@ -168,14 +171,13 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   });
   RETURN_IF_ERROR(join.pictures_error);
 
-  if (plan.outro) report("Generando Outro de marca...", "Creando cierre institucional del Kit de Marca", 76);
+  if (plan.outro) report(kOutroTitle, kOutroDetail, 76);
   const double total = in.timeline.total_sec + introLength + outroLength;
-  report("Ensamblando video HD final...",
-         fmt::sprintf("Uniendo %d clips con sincronización continua (%.1fs totales)", n, total), 85);
+  report(kJoinTitle, fmt::sprintf(kJoinDetailFmt, n, total), 85);
   RETURN_IF_ERROR(join.sound_error);
   RETURN_IF_ERROR(joinAndPublish(ctx, ffmpeg, work, join, plan.video_path));
 
-  report("¡Video HD listo!", "Ensamblado completado con éxito", 100);
+  report(kDoneTitle, kDoneDetail, 100);
   AssembleResult result;
   result.video_path = plan.video_path;
   result.subtitles_path = plan.subtitles_path;

@@ -10,6 +10,7 @@
 #include "media/probe.h"
 #include "render/filter_text.h"
 #include "render/step_args.h"
+#include "render/texts.h"
 
 namespace korvel::render {
 
@@ -159,7 +160,7 @@ base::Result<double> NormalizeOrGenerateBrandClip(const base::Context& ctx, cons
     bool audio = media::hasAudioStream(ctx, ffmpeg, source);
     if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, brandClipReencodeArgs(source, output, width, height, audio),
                                            base::DirName(output))) {
-      return base::Result<double>(0.0, base::Errorf("error normalizando clip de marca: %w", err));
+      return base::Result<double>(0.0, base::Errorf(kBrandClipFailedFmt, err));
     }
     // A source without a stated duration (a raw stream) still plays for its
     // real length in the joined video; the re-encoded clip states it, and the
@@ -173,7 +174,7 @@ base::Result<double> NormalizeOrGenerateBrandClip(const base::Context& ctx, cons
   if (base::TrimSpace(logo).empty() || !base::PathExists(logo)) logo.clear();
   auto args = brandCardArgs(output, width, height, lengthSec, title, secondLine, kit, logo, windowsFontOption());
   if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, args, base::DirName(output))) {
-    return base::Result<double>(0.0, base::Errorf("error generando tarjeta de marca: %w", err));
+    return base::Result<double>(0.0, base::Errorf(kBrandCardFailedFmt, err));
   }
   return cardLength(lengthSec);
 }

@@ -123,7 +123,7 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
     s.sound_path = clip.sound;
     s.raw_video = req.raw_video_path;
     s.start_sec = step.start_sec;
-    s.picture_sec = std::max(0.25, step.end_sec - step.start_sec);
+    s.picture_sec = std::max(kMinPictureSec, step.end_sec - step.start_sec);
     s.output_sec = entry.EndSec - entry.StartSec;
     s.freeze_sec = entry.FreezeSec;
     if (!step.audio_path.empty() && base::PathExists(step.audio_path)) s.voice = step.audio_path;

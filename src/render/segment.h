@@ -12,6 +12,10 @@ namespace korvel::render {
 
 using HighlightBox = api::HighlightBox;
 
+// The shortest stretch of the recording a step's picture takes, in the render
+// and in the dubbed render alike: a step of no length still shows a few frames.
+inline constexpr double kMinPictureSec = 0.25;
+
 struct SegmentInput {
   int id = 0;
   double start_sec = 0;

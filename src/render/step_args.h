@@ -23,7 +23,7 @@ namespace korvel::render {
 struct StepClipPlan {
   std::string raw_video;
   double start_sec = 0;    // in the recording
-  double picture_sec = 0;  // stretch of the recording, at least 0.25
+  double picture_sec = 0;  // stretch of the recording, at least kMinPictureSec
   double output_sec = 0;   // picture plus held frame
   double freeze_sec = 0;
   std::string voice;   // only when the file exists

@@ -5,14 +5,15 @@
 #include "base/process.h"
 #include "base/text.h"
 #include "media/ffmpeg.h"
-#include "media_check.h"
 #include "render/brand_clip.h"
 #include "render/filter_text.h"
+#include "support/media_check.h"
 #include "support/test_support.h"
 
 namespace korvel::render {
 namespace {
 
+namespace check = korvel::testing::check;
 using testing::TempDir;
 constexpr int kW = 640, kH = 360;
 

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "base/context.h"
-#include "media_check.h"
 #include "render/assembler.h"
+#include "support/media_check.h"
 #include "support/test_support.h"
 
 namespace korvel::render {
 namespace {
+
+namespace check = korvel::testing::check;
 
 constexpr int kW = 1280, kH = 720;
 const check::Rgb kGrey{128, 128, 128};

@@ -15,10 +15,11 @@
 #include "config/folders.h"
 #include "dubbing/service.h"
 #include "eduguide/generator.h"
-#include "fake_shell.h"
-#include "home_fixture.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
+#include "support/app_builder.h"
+#include "support/fake_shell.h"
+#include "support/home_fixture.h"
 
 namespace korvel::app {
 namespace {
@@ -36,20 +37,16 @@ std::map<std::string, std::string> snapshot(const std::string& dir) {
   return out;
 }
 
-class ContainmentTest : public HomeFixture {
+class ContainmentTest : public testing::HomeFixture {
  protected:
   void SetUp() override {
-    HomeFixture::SetUp();
+    testing::HomeFixture::SetUp();
     AppEffects effects;
     effects.openWithDesktop = [this](const std::string& target) {
       shell.log("open " + target);
       return base::Error();
     };
-    app = std::make_unique<App>(AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(),
-                                                  std::make_shared<recorder::Service>(), effects.desktop),
-                                effects);
-    app->setShell(&shell);
-    app->startup(base::Context::Background());
+    app = testing::AppBuilder().effects(effects).offlineSideServices().shell(&shell).start();
     table = BindMethods(*app);
 
     inside = makeProject("20250301-101500");
@@ -76,7 +73,7 @@ class ContainmentTest : public HomeFixture {
     return base::Error("missing " + name);
   }
 
-  FakeShell shell;
+  testing::FakeShell shell;
   std::unique_ptr<App> app;
   platform::MethodTable table;
   std::string inside, outside, sibling;
@@ -222,10 +219,9 @@ TEST_F(ContainmentTest, AFileThePagePickedMayBeUsedAsABrandFile) {
   kit.logo_path = copy.value();
   ASSERT_TRUE(app->SaveBrandKit(kit).ok());
   // The saved kit's files stay usable after a restart of the studio.
-  App restarted(
-      AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(), std::make_shared<recorder::Service>(),
-                        nullptr),
-      AppEffects{});
+  App restarted(AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(),
+                                  std::make_shared<recorder::Service>(), nullptr),
+                AppEffects{});
   kit.brand_name = "Otra";
   EXPECT_TRUE(restarted.SaveBrandKit(kit).ok());
 }

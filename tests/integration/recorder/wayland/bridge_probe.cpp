@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "../../../unit/app/fake_shell.h"
 #include "app/app.h"
 #include "app/bindings.h"
 #include "base/context.h"
@@ -24,7 +23,8 @@
 #include "base/json.h"
 #include "base/process.h"
 #include "platform/bridge_server.h"
-#include "platform_bridge_client.h"
+#include "support/fake_shell.h"
+#include "support/platform_bridge_client.h"
 
 using namespace korvel;
 
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   if (!voice.ok()) return fail("voice tone", voice.error().text());
 
   auto app = app::NewApp();
-  app::FakeShell shell;
+  testing::FakeShell shell;
   app->setShell(&shell);
   app->startup(base::Context::Background());
   platform::BridgeConfig config;

@@ -29,7 +29,7 @@
 #include "recorder/service.h"
 #include "support/descendants.h"
 #include "support/test_support.h"
-#include "unit/config/env_guard.h"
+#include "support/env_guard.h"
 
 namespace korvel::recorder {
 namespace {
@@ -320,7 +320,7 @@ TEST(WaylandRecording, WithoutAPortalTheStartFailsWithTheReason) {
       {nullptr, "no se pudo preparar la grabación de la pantalla: el portal de captura de pantalla (xdg-desktop-portal) no está disponible: "},
   };
   for (const auto& c : cases) {
-    config::EnvGuard env;
+    korvel::testing::EnvGuard env;
     env.set("XDG_SESSION_TYPE", "wayland");
     env.set("DBUS_SESSION_BUS_ADDRESS", c.address ? c.address : "unix:path=" + dir.file("bus"));
     std::vector<std::string> saved;

@@ -1,4 +1,4 @@
-#include "media_check.h"
+#include "support/media_check.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,14 @@
 #include "base/text.h"
 #include "support/test_support.h"
 
-namespace korvel::render::check {
+namespace korvel::testing::check {
 
 std::vector<Stream> Streams(const std::string& path) {
   auto r = base::RunCombined(base::Context::Background(), "ffprobe",
                              {"-v", "error", "-show_entries",
-                              "stream=codec_type,codec_name,r_frame_rate,sample_rate,channels,width,height,duration", "-of",
-                              "json", path});
+                              "stream=codec_type,codec_name,r_frame_rate,sample_rate,channels,width,height,duration:"
+                              "stream_tags=language",
+                              "-of", "json", path});
   std::vector<Stream> out;
   if (!r.ok()) return out;
   auto j = base::ParseJson(*r);
@@ -27,6 +28,7 @@ std::vector<Stream> Streams(const std::string& path) {
     st.codec_type = s.value("codec_type", "");
     st.codec_name = s.value("codec_name", "");
     st.r_frame_rate = s.value("r_frame_rate", "");
+    if (s.contains("tags") && s["tags"].is_object()) st.language = s["tags"].value("language", "");
     st.sample_rate = std::atoi(s.value("sample_rate", "0").c_str());
     st.channels = s.value("channels", 0);
     st.width = s.value("width", 0);
@@ -44,23 +46,27 @@ double Duration(const std::string& path) {
 }
 
 namespace {
-std::string rawFrame(const std::string& path, double t, int w, int h, const char* pixelFormat) {
+
+// The frame at `t` as raw bytes of `pixFmt`, scaled to w×h when both are set.
+std::string rawFrame(const std::string& path, double t, const std::string& pixFmt, int w, int h) {
   auto dir = base::MakeTempDir("korvel-frame-");
   if (!dir.ok()) return "";
   std::string raw = base::JoinPath(*dir, "frame.raw");
-  auto r = base::RunCombined(base::Context::Background(), "ffmpeg",
-                             {"-hide_banner", "-loglevel", "error", "-y", "-ss", std::to_string(t), "-i", path,
-                              "-frames:v", "1", "-vf", "scale=" + std::to_string(w) + ":" + std::to_string(h),
-                              "-f", "rawvideo", "-pix_fmt", pixelFormat, raw});
-  std::string bytes = r.ok() ? testing::ReadFileOrEmpty(raw) : "";
+  std::vector<std::string> args = {"-hide_banner", "-loglevel", "error", "-y", "-ss", std::to_string(t), "-i", path,
+                                   "-frames:v", "1"};
+  if (w > 0 && h > 0) args.insert(args.end(), {"-vf", "scale=" + std::to_string(w) + ":" + std::to_string(h)});
+  args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", pixFmt, raw});
+  auto r = base::RunCombined(base::Context::Background(), "ffmpeg", args);
+  std::string bytes = r.ok() ? ReadFileOrEmpty(raw) : "";
   (void)base::RemoveAll(*dir);  // a scratch folder in /tmp
   return bytes;
 }
+
 }  // namespace
 
-std::string GreyFrame(const std::string& path, double t, int w, int h) { return rawFrame(path, t, w, h, "gray"); }
+std::string GreyFrame(const std::string& path, double t, int w, int h) { return rawFrame(path, t, "gray", w, h); }
 
-std::string RgbFrame(const std::string& path, double t, int w, int h) { return rawFrame(path, t, w, h, "rgb24"); }
+std::string RgbFrame(const std::string& path, double t, int w, int h) { return rawFrame(path, t, "rgb24", w, h); }
 
 Rgb PixelAt(const std::string& rgbFrame, int w, int x, int y) {
   const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
@@ -93,19 +99,37 @@ std::string ReadText(const std::string& path, double t) {
   auto dir = base::MakeTempDir("korvel-ocr-");
   if (!dir.ok()) return "";
   const std::string png = base::JoinPath(*dir, "frame.png");
-  testing::RunFFmpeg({"-ss", std::to_string(t), "-i", path, "-frames:v", "1", png});
+  RunFFmpeg({"-ss", std::to_string(t), "-i", path, "-frames:v", "1", png});
   // Written to a file: tesseract talks about the page on its own output.
   auto r = base::RunCombined(base::Context::Background(), "tesseract",
                              {png, base::JoinPath(*dir, "text"), "--psm", "6"});
   EXPECT_TRUE(r.ok()) << "tesseract (package tesseract-ocr) could not read the frame: " << r.error().text();
-  std::string text = base::TrimSpace(testing::ReadFileOrEmpty(base::JoinPath(*dir, "text.txt")));
+  std::string text = base::TrimSpace(ReadFileOrEmpty(base::JoinPath(*dir, "text.txt")));
   (void)base::RemoveAll(*dir);  // a scratch folder in /tmp
   return text;
 }
 
 void MakeLogo(const std::string& path, int w, int h) {
-  testing::RunFFmpeg({"-f", "lavfi", "-i", "color=c=red@1.0:s=" + std::to_string(w) + "x" + std::to_string(h),
+  RunFFmpeg({"-f", "lavfi", "-i", "color=c=red@1.0:s=" + std::to_string(w) + "x" + std::to_string(h),
                       "-frames:v", "1", "-pix_fmt", "rgba", path});
 }
 
-}  // namespace korvel::render::check
+void MakeBrightnessRamp(const std::string& path, double seconds, int w, int h) {
+  RunFFmpeg({"-f", "lavfi", "-i",
+             "color=c=black:s=" + std::to_string(w) + "x" + std::to_string(h) + ":r=10:d=" + std::to_string(seconds),
+             "-vf", "format=yuv420p,geq=lum='16+30*T':cb=128:cr=128", "-c:v", "libx264", "-preset", "ultrafast", "-qp",
+             "0", "-pix_fmt", "yuv420p", path});
+}
+
+int MeanLuma(const std::string& imagePath) {
+  auto run = base::RunCombined(base::Context::Background(), "ffmpeg",
+                               {"-hide_banner", "-loglevel", "quiet", "-i", imagePath, "-vf", "crop=16:16,scale=1:1:flags=area",
+                                "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+  if (!run.ok() || run.value().size() != 1) return -1;
+  return static_cast<unsigned char>(run.value()[0]);
+}
+
+// The image is read back as full-range grey: studio-range 16..235 becomes 0..255.
+double RampSecond(int luma) { return luma * 219.0 / (30.0 * 255.0); }
+
+}  // namespace korvel::testing::check
