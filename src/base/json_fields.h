@@ -84,6 +84,27 @@ class FieldReader {
   ObjectReader r_;
 };
 
+// Sets each listed field to its zero value ("", 0, false, empty, absent).
+class FieldClearer {
+ public:
+  template <typename T>
+  void operator()(const char*, T& v) {
+    v = T{};
+  }
+  template <typename T>
+  void omitEmpty(const char*, T& v) {
+    v = T{};
+  }
+  template <typename T>
+  void nullWhenEmpty(const char*, T& v) {
+    v = T{};
+  }
+  template <typename T>
+  void writtenWhen(bool, const char*, T& v) {
+    v = T{};
+  }
+};
+
 // Gathers the keys a record lists, in order.
 class FieldKeys {
  public:
@@ -132,6 +153,13 @@ Result<T> ReadFields(const Json& j) {
   T record{};
   Error err = ReadFieldsInto(j, record);
   return Result<T>(std::move(record), std::move(err));
+}
+
+// Sets every field the record lists to its zero value, whatever its default.
+template <typename T>
+void ClearFields(T& record) {
+  FieldClearer c;
+  T::fields(record, c);
 }
 
 // The keys a record lists, in order.
