@@ -15,7 +15,7 @@
 #include "base/text.h"
 #include "base/timefmt.h"
 #include "dubbing/dub_args.h"
-#include "dubbing/dub_folders.h"
+#include "project/dub_folders.h"
 #include "dubbing/dub_plan.h"
 #include "dubbing/languages.h"
 #include "dubbing/service.h"
@@ -24,6 +24,7 @@
 #include "media/ffmpeg_run.h"
 #include "media/probe.h"
 #include "media/wav.h"
+#include "project/files.h"
 #include "render/burn_captions.h"
 #include "render/clip_jobs.h"
 #include "render/step_args.h"
@@ -59,12 +60,12 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   if (!loaded.ok()) return Errorf("no se encontró el doblaje para %s: %w", req.target_language, loaded.error());
   DubProject dub = std::move(loaded).value();
   if (dub.segments.empty()) return Error(kNoSegmentsToRender);
-  const std::string raw = base::JoinPath(req.project_dir, "raw_capture.mp4");
+  const std::string raw = base::JoinPath(req.project_dir, project::kRawCaptureFile);
   if (!base::PathExists(raw)) return Error(kNoRawCapture);
 
-  const std::string code = sanitizeLangCode(dub.target_language);
+  const std::string code = project::sanitizeLangCode(dub.target_language);
   const LanguageOption lang = FindLanguage(code);
-  const std::string langDir = dubLangDir(req.project_dir, code);
+  const std::string langDir = project::dubLangDir(req.project_dir, code);
   RETURN_IF_ERROR(base::MkdirAll(langDir, 0755));
 
   const std::string mode = resolveSyncMode(req.sync_mode, dub.sync_mode);
@@ -87,8 +88,8 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   }
   const DubPlan plan = planDub(dub.segments, voices, mode);
 
-  const std::string srtPath = dubSRTPath(req.project_dir, code);
-  const std::string vttPath = dubVTTPath(req.project_dir, code);
+  const std::string srtPath = project::dubSRTPath(req.project_dir, code);
+  const std::string vttPath = project::dubVTTPath(req.project_dir, code);
   for (const auto& [path, text] : {std::pair{srtPath, render::FormatSRT(plan.entries)},
                                    std::pair{vttPath, FormatVTT(plan.entries)}}) {
     if (Error err = base::WriteFileAtomic(path, text, 0644)) {
@@ -175,7 +176,7 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   soundJoin.join();
   RETURN_IF_ERROR(picturesError);
 
-  const std::string finalPath = dubVideoPath(req.project_dir, code);
+  const std::string finalPath = project::dubVideoPath(req.project_dir, code);
   // Written inside the work folder and renamed once whole.
   const std::string written = work.file(base::BaseName(finalPath));
   report("Uniendo segmentos doblados...", fmt::sprintf("Ensamblando versión HD en %s (%.1fs)", lang.name, plan.totalSec),

@@ -9,12 +9,14 @@
 #include "api/client.h"
 #include "base/files.h"
 #include "base/text.h"
-#include "dubbing/dub_folders.h"
+#include "project/dub_folders.h"
 #include "dubbing/languages.h"
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "dubbing/translate_script.h"
 #include "media/probe.h"
+#include "project/files.h"
+#include "project/script_file.h"
 
 namespace korvel::dubbing {
 
@@ -40,8 +42,8 @@ struct Settings {
 Settings resolveSettings(const TranslateRequest& req) {
   Settings s;
   s.lang = FindLanguage(req.target_language);
-  s.source = base::TrimSpace(req.source_language).empty() ? "es" : sanitizeLangCode(req.source_language);
-  s.target = sanitizeLangCode(req.target_language);
+  s.source = base::TrimSpace(req.source_language).empty() ? "es" : project::sanitizeLangCode(req.source_language);
+  s.target = project::sanitizeLangCode(req.target_language);
   s.tone = base::TrimSpace(req.tone);
   if (s.tone.empty()) s.tone = "didactico";
   s.glossary = base::TrimSpace(req.glossary_hint);
@@ -57,9 +59,7 @@ Settings resolveSettings(const TranslateRequest& req) {
 
 // A script counts only when it reads, parses and has at least one step.
 std::optional<api::ScriptResponse> usableScript(const std::string& projectDir) {
-  auto text = base::ReadFile(base::JoinPath(projectDir, "script.json"));
-  if (!text.ok()) return std::nullopt;
-  auto script = base::DecodeRecord<api::ScriptResponse>(*text);
+  auto script = project::ReadScript(projectDir);
   if (!script.ok() || script->segments.empty()) return std::nullopt;
   return std::move(script).value();
 }
@@ -177,9 +177,9 @@ Result<DubProject> Service::Translate(const base::Context& ctx, const TranslateR
 
   // Way 3: the cloud analyses the recording again, writing in the target language.
   if (cloudConfigured()) {
-    const std::string raw = base::JoinPath(req.project_dir, "raw_capture.mp4");
-    const std::string proxy = base::JoinPath(req.project_dir, "proxy_ai.mp4");
-    const std::string events = base::JoinPath(req.project_dir, "events.json");
+    const std::string raw = base::JoinPath(req.project_dir, project::kRawCaptureFile);
+    const std::string proxy = base::JoinPath(req.project_dir, project::kProxyFile);
+    const std::string events = base::JoinPath(req.project_dir, project::kEventsFile);
     if (!base::PathExists(proxy) && base::PathExists(raw)) {
       report("Preparando proxy para doblaje IA...", "Generando copia 480p para análisis multiidioma", 35);
       (void)media::GenerateProxy(ctx, raw, proxy);

@@ -16,7 +16,8 @@
 #include "media/ffmpeg_run.h"
 #include "media/probe.h"
 #include "media/wav.h"
-#include "recorder/event_log.h"
+#include "project/click_log.h"
+#include "project/files.h"
 #include "render/brand_clip.h"
 #include "render/burn_captions.h"
 #include "render/clip_jobs.h"
@@ -75,8 +76,8 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   const std::string& dir = req.project_dir;
   std::string outputName = base::TrimSpace(req.output_file_name);
   AssembleResult result;
-  result.video_path = base::JoinPath(dir, outputName.empty() ? std::string("tutorial_final.mp4") : outputName);
-  result.subtitles_path = base::JoinPath(dir, "subtitles.srt");
+  result.video_path = base::JoinPath(dir, outputName.empty() ? std::string(project::kFinalVideoFile) : outputName);
+  result.subtitles_path = base::JoinPath(dir, project::kSubtitlesFile);
 
   std::vector<SegmentInput> steps = req.segments;
   for (auto& s : steps) {
@@ -92,14 +93,14 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   const int height = size.height / 2 * 2;
 
   auto& effects = result.applied_effects;
-  std::optional<recorder::EventLog> clicks;
+  std::optional<project::EventLog> clicks;
   if (req.auto_zoom && req.auto_zoom->enabled) {
-    auto log = recorder::LoadEventLog(orDefault(req.auto_zoom->events_path, dir, "events.json"));
-    clicks = log.ok() ? log.value() : recorder::EventLog{};
+    auto log = project::LoadEventLog(orDefault(req.auto_zoom->events_path, dir, project::kEventsFile));
+    clicks = log.ok() ? log.value() : project::EventLog{};
   }
   std::string webcam;
   if (req.webcam && req.webcam->enabled) {
-    std::string path = orDefault(req.webcam->video_path, dir, "webcam_raw.mp4");
+    std::string path = orDefault(req.webcam->video_path, dir, project::kWebcamFile);
     if (nonEmptyFile(path)) {
       webcam = path;
       effects.push_back("Webcam");
@@ -107,8 +108,8 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   }
   std::string mic, system;
   if (req.audio_mix && req.audio_mix->enabled) {
-    std::string micPath = base::JoinPath(dir, "track_mic.m4a");
-    std::string sysPath = base::JoinPath(dir, "track_system.m4a");
+    std::string micPath = base::JoinPath(dir, project::kMicTrackFile);
+    std::string sysPath = base::JoinPath(dir, project::kSystemTrackFile);
     if (req.audio_mix->include_mic && nonEmptyFile(micPath)) mic = micPath;
     if (req.audio_mix->include_system_audio && nonEmptyFile(sysPath)) system = sysPath;
     if (!mic.empty() || !system.empty()) effects.push_back("Audio Multipista");

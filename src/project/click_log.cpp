@@ -1,8 +1,8 @@
-#include "recorder/event_log.h"
+#include "project/click_log.h"
 
 #include "base/files.h"
 
-namespace korvel::recorder {
+namespace korvel::project {
 
 base::Error SaveEventLog(const std::string& path, int screenWidth, int screenHeight, int fps,
                          const std::vector<InputEvent>& events) {
@@ -16,4 +16,4 @@ base::Result<EventLog> LoadEventLog(const std::string& path) {
   return base::DecodeRecord<EventLog>(*text);
 }
 
-}  // namespace korvel::recorder
+}  // namespace korvel::project
