@@ -18,7 +18,7 @@ struct SegmentInput {
   double end_sec = 0;
   std::string narration;
   std::string caption;
-  std::optional<HighlightBox> highlight_box;  // zoom focus; absent means none
+  std::optional<HighlightBox> highlight_box;  // zoom focus, and outlined on request; absent means none
   std::string audio_path;                     // voice clip (WAV), "" when none
   double audio_dur_sec = 0;                   // 0 when unknown
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/json.h"
@@ -42,17 +43,35 @@ double Duration(const std::string& path) {
   return r.ok() ? std::atof(r->c_str()) : 0;
 }
 
-std::string GreyFrame(const std::string& path, double t, int w, int h) {
+namespace {
+std::string rawFrame(const std::string& path, double t, int w, int h, const char* pixelFormat) {
   auto dir = base::MakeTempDir("korvel-frame-");
   if (!dir.ok()) return "";
-  std::string raw = base::JoinPath(*dir, "frame.gray");
+  std::string raw = base::JoinPath(*dir, "frame.raw");
   auto r = base::RunCombined(base::Context::Background(), "ffmpeg",
                              {"-hide_banner", "-loglevel", "error", "-y", "-ss", std::to_string(t), "-i", path,
                               "-frames:v", "1", "-vf", "scale=" + std::to_string(w) + ":" + std::to_string(h),
-                              "-f", "rawvideo", "-pix_fmt", "gray", raw});
+                              "-f", "rawvideo", "-pix_fmt", pixelFormat, raw});
   std::string bytes = r.ok() ? testing::ReadFileOrEmpty(raw) : "";
   base::RemoveAll(*dir);
   return bytes;
+}
+}  // namespace
+
+std::string GreyFrame(const std::string& path, double t, int w, int h) { return rawFrame(path, t, w, h, "gray"); }
+
+std::string RgbFrame(const std::string& path, double t, int w, int h) { return rawFrame(path, t, w, h, "rgb24"); }
+
+Rgb PixelAt(const std::string& rgbFrame, int w, int x, int y) {
+  const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+  if (x < 0 || y < 0 || x >= w || at + 3 > rgbFrame.size()) return {};
+  auto byte = [&](size_t i) { return static_cast<int>(static_cast<unsigned char>(rgbFrame[at + i])); };
+  return {byte(0), byte(1), byte(2)};
+}
+
+int ColourDistance(Rgb a, Rgb b) {
+  if (a.r < 0 || b.r < 0) return 255;
+  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }
 
 double MeanDiff(const std::string& a, const std::string& b) {

@@ -22,6 +22,14 @@ std::vector<Stream> Streams(const std::string& path);
 double Duration(const std::string& path);  // container duration from ffprobe
 // The frame at `t` seconds as w*h grey bytes ("" when it cannot be read).
 std::string GreyFrame(const std::string& path, double t, int w, int h);
+// The frame at `t` seconds as w*h RGB triplets ("" when it cannot be read).
+std::string RgbFrame(const std::string& path, double t, int w, int h);
+struct Rgb {
+  int r = -1, g = -1, b = -1;  // -1: outside the frame or no frame
+};
+Rgb PixelAt(const std::string& rgbFrame, int w, int x, int y);
+// The largest difference of the three channels.
+int ColourDistance(Rgb a, Rgb b);
 // Mean absolute difference of two equally sized grey frames (255 when sizes differ).
 double MeanDiff(const std::string& a, const std::string& b);
 // What FFmpeg complains of while decoding the whole file ("" when clean).
