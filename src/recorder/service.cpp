@@ -420,6 +420,8 @@ base::Error Service::Pause() {
   if (clickTracker_) clickTracker_->Pause();
   accumulatedDur_ += now() - segStartedAt_;
   stopAllProcessesLocked();
+  // A cast sends nothing until the screen changes: the next segment starts from this picture.
+  if (wayland_ && !segments_.empty()) wayland_->KeepLastFrame(segments_.back(), cfg_.ffmpeg);
   paused_ = true;
   writeJournalLocked();
   return {};
