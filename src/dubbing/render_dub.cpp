@@ -1,8 +1,11 @@
-// Service::RenderDub: plan, subtitle files, one clip per step (side by side,
-// each burning its own subtitle when asked), and one join that copies the
-// pictures and encodes the sound once. The job's own work folder goes on every
-// way out; the video takes its name only when whole, and the dub record is
-// saved only after a successful render.
+// Service::RenderDub: the thin run of a dubbed render. It checks and measures
+// what the plan needs (the dub record, the voices, the recording's frame, the
+// tutorial's last render settings and the script's highlight boxes), has
+// planDubRender name every clip, then makes the clips side by side (sounds and
+// cards first, so their join is encoded while the pictures are made) and joins
+// them, the pictures copied. The job's own work folder goes on every way out;
+// the video takes its name only when whole, and the dub record is saved only
+// after a successful render.
 #include <fmt/printf.h>
 
 #include <algorithm>
@@ -14,19 +17,19 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "base/timefmt.h"
-#include "dubbing/dub_args.h"
 #include "dubbing/dub_folders.h"
-#include "dubbing/dub_plan.h"
+#include "dubbing/dub_render_plan.h"
 #include "dubbing/languages.h"
+#include "dubbing/project_script.h"
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "dubbing/vtt.h"
 #include "media/ffmpeg_run.h"
 #include "media/probe.h"
 #include "media/wav.h"
-#include "render/burn_captions.h"
+#include "render/brand_clip.h"
 #include "render/clip_jobs.h"
-#include "render/step_args.h"
+#include "render/render_settings.h"
 #include "render/timeline.h"
 #include "render/work_folder.h"
 
@@ -38,11 +41,34 @@ using base::Result;
 
 namespace {
 
+using Job = std::function<Error()>;
+
 std::string stepDetail(int m, int n, const segPlan& p) {
   std::string detail = fmt::sprintf("Paso %d de %d (%.1fs → %.1fs)", m + 1, n, p.seg.start_sec, p.seg.end_sec);
   if (p.speedFactor > 1.01) detail += fmt::sprintf(" · ajuste ritmo %.2fx", p.speedFactor);
   if (p.freezeSec > 0) detail += fmt::sprintf(" · pausa suave +%.1fs", p.freezeSec);
   return detail;
+}
+
+// The steps with the voices found on disk, and each voice's length (measured
+// when the clip reads, else as recorded).
+DubPlan timingOf(std::vector<DubSegment> segments, const std::string& mode) {
+  std::vector<double> voices;
+  for (auto& seg : segments) {
+    if (!seg.audio_path.empty() && !base::PathExists(seg.audio_path)) seg.audio_path.clear();
+    double measured = seg.audio_path.empty() ? 0 : media::MeasureWavDuration(seg.audio_path);
+    voices.push_back(measured > 0 ? measured : seg.audio_dur_sec);
+  }
+  return planDub(segments, voices, mode);
+}
+
+std::map<int, render::HighlightBox> highlightBoxes(const std::optional<api::ScriptResponse>& script) {
+  std::map<int, render::HighlightBox> boxes;
+  if (!script) return boxes;
+  for (const auto& seg : script->segments) {
+    if (seg.highlight_box) boxes[seg.id] = *seg.highlight_box;
+  }
+  return boxes;
 }
 
 }  // namespace
@@ -73,93 +99,101 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   dub.mix_original_audio = req.mix_original_audio;
   dub.original_audio_volume = volume;
   dub.burn_subtitles = req.burn_subtitles;
-  // The recording is probed only when its sound was asked for.
-  const bool mixOriginal = mixesOriginalAudio(req.mix_original_audio, volume,
-                                              req.mix_original_audio && media::hasAudioStream(ctx, ffmpeg, raw));
 
   const int n = static_cast<int>(dub.segments.size());
   report(fmt::sprintf("Calculando línea de tiempo (%s)...", lang.name),
          fmt::sprintf("Modo %s · %d segmentos", syncModeLabel(mode), n), 6);
-  std::vector<double> voices;
-  for (const auto& seg : dub.segments) {
-    double measured = seg.audio_path.empty() ? 0 : media::MeasureWavDuration(seg.audio_path);
-    voices.push_back(measured > 0 ? measured : seg.audio_dur_sec);
-  }
-  const DubPlan plan = planDub(dub.segments, voices, mode);
-
-  const std::string srtPath = dubSRTPath(req.project_dir, code);
-  const std::string vttPath = dubVTTPath(req.project_dir, code);
-  for (const auto& [path, text] : {std::pair{srtPath, render::FormatSRT(plan.entries)},
-                                   std::pair{vttPath, FormatVTT(plan.entries)}}) {
-    if (Error err = base::WriteFileAtomic(path, text, 0644)) {
-      return Errorf("no se pudo escribir %s: %w", base::BaseName(path), err);
-    }
-  }
+  DubRenderInputs in;
+  in.timing = timingOf(dub.segments, mode);
+  in.raw_video = raw;
+  in.burn_subtitles = req.burn_subtitles;
+  // The recording is probed only when its sound was asked for.
+  in.mix_original = mixesOriginalAudio(req.mix_original_audio, volume,
+                                       req.mix_original_audio && media::hasAudioStream(ctx, ffmpeg, raw));
+  in.original_volume = volume;
+  // The dub looks like the project's last tutorial render (plain without one).
+  const render::RenderSettings look = render::LoadRenderSettings(req.project_dir);
+  const std::optional<api::ScriptResponse> script = usableScript(req.project_dir);
+  in.look = render::FindStepLook(req.project_dir, media::ProbeVideoDimensions(ctx, raw), look.auto_zoom, look.webcam,
+                                 look.brand_kit);
+  in.boxes = highlightBoxes(script);
 
   auto made = render::WorkFolder::Create(langDir);
   if (!made.ok()) return made.error();
   const render::WorkFolder& work = **made;
+  in.work_dir = work.path();
+  const DubCards cards =
+      planDubCards(in.look.kit, dubIntroTitle(dub.title, look.video_title, script ? script->title : ""), work.path());
 
-  const media::Size size = media::ProbeVideoDimensions(ctx, raw);
-  const bool oddSize = size.width > 1 && size.height > 1 && (size.width % 2 != 0 || size.height % 2 != 0);
+  auto cardJob = [&](const DubCard& card, double* length) -> Job {
+    return [&, card, length] {
+      auto clip = render::MakeJoinCard(ctx, ffmpeg, card.card, card.source, in.look.width, in.look.height,
+                                       card.length_sec, card.words.title, card.words.second_line, in.look.kit,
+                                       card.picture, card.sound);
+      if (!clip.ok()) return clip.error();
+      *length = *clip;
+      return Error();
+    };
+  };
+  // The first jobs: the sounds and the cards (which bring their own).
+  std::vector<Job> firstJobs;
+  double introSec = 0, outroSec = 0;
+  if (cards.intro) {
+    // The subtitles need the intro's length: a drawn card's is known, a
+    // user's video is made (and measured) first.
+    Job intro = cardJob(*cards.intro, &introSec);
+    if (render::isDrawnCard(cards.intro->source)) {
+      introSec = render::cardLength(cards.intro->length_sec);
+      firstJobs.push_back(std::move(intro));
+    } else {
+      RETURN_IF_ERROR(intro());
+    }
+  }
+  in.intro_sec = introSec;
+  const DubRenderPlan plan = planDubRender(in, cards);
 
-  std::vector<DubClipPlan> clips;
-  for (int m = 0; m < n; ++m) {
-    const segPlan& step = plan.steps[m];
-    DubClipPlan clip;
-    clip.raw_video = raw;
-    clip.start_sec = step.seg.start_sec;
-    clip.picture_sec = step.visualDur;
-    clip.target_sec = step.targetDur;
-    clip.freeze_sec = step.freezeSec;
-    clip.tempo = step.speedFactor;
-    if (!step.seg.audio_path.empty() && base::PathExists(step.seg.audio_path)) clip.voice = step.seg.audio_path;
-    clip.mix_original = mixOriginal;
-    clip.original_volume = volume;
-    if (oddSize) {
-      clip.even_crop_width = size.width / 2 * 2;
-      clip.even_crop_height = size.height / 2 * 2;
+  const std::string srtPath = dubSRTPath(req.project_dir, code);
+  const std::string vttPath = dubVTTPath(req.project_dir, code);
+  for (const auto& [path, text] :
+       {std::pair{srtPath, render::FormatSRT(plan.cues)}, std::pair{vttPath, FormatVTT(plan.cues)}}) {
+    if (Error err = base::WriteFileAtomic(path, text, 0644)) {
+      return Errorf("no se pudo escribir %s: %w", base::BaseName(path), err);
     }
-    clip.clip_path = work.file(fmt::sprintf("part_%03d.mp4", m + 1));
-    clip.sound_path = work.file(fmt::sprintf("part_%03d.wav", m + 1));
-    // Each step burns its own cue, timed from the start of its clip.
-    const render::TimelineEntry& entry = plan.entries[m];
-    if (req.burn_subtitles && !base::TrimSpace(entry.Text).empty()) {
-      TRY(clip.subtitles_path,
-          work.write(fmt::sprintf("part_%03d.ass", m + 1), render::stepBurnDocument(entry, step.targetDur)));
-    }
-    clips.push_back(std::move(clip));
+  }
+  for (const DubStepClip& step : plan.steps) {
+    if (step.burn_document.empty()) continue;
+    RETURN_IF_ERROR(work.write(base::BaseName(step.picture.subtitles_path), step.burn_document).error());
   }
 
-  auto clipJobs = [&](std::vector<std::string> (*args)(const DubClipPlan&)) {
-    std::vector<std::function<Error()>> jobs;
-    for (int m = 0; m < n; ++m) {
-      jobs.push_back([&, m, args]() -> Error {
-        if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
-        if (Error err = media::RunFFmpeg(ctx, ffmpeg, args(clips[m]), work.parent())) {
-          return Errorf("error renderizando segmento doblado %d: %w", m + 1, err);
-        }
-        return Error();
-      });
-    }
-    return jobs;
+  auto stepJob = [&](int m, bool picture) -> Job {
+    return [&, m, picture]() -> Error {
+      if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
+      const DubStepClip& step = plan.steps[m];
+      const auto args = picture ? render::stepClipArgs(step.picture) : dubSoundArgs(step.sound);
+      if (Error err = media::RunFFmpeg(ctx, ffmpeg, args, work.parent())) {
+        return Errorf("error renderizando segmento doblado %d: %w", m + 1, err);
+      }
+      return Error();
+    };
   };
+  for (int m = 0; m < n; ++m) firstJobs.push_back(stepJob(m, false));
+  if (cards.outro) firstJobs.push_back(cardJob(*cards.outro, &outroSec));
+  std::vector<Job> pictureJobs;
+  for (int m = 0; m < n; ++m) pictureJobs.push_back(stepJob(m, true));
+
   // Progress reads as when the steps ran one after another: step m+1 is
   // announced once m clips are done.
+  const DubPlan& timing = in.timing;
   auto stepReport = [&](int m) {
-    report(fmt::sprintf("Renderizando doblaje (%s %s)...", lang.flag, lang.name), stepDetail(m, n, plan.steps[m]),
+    report(fmt::sprintf("Renderizando doblaje (%s %s)...", lang.flag, lang.name), stepDetail(m, n, timing.steps[m]),
            12 + static_cast<int>(double(m) / n * 65));
   };
   if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
   stepReport(0);
-  // The sounds first: they are quick, and their join is encoded while the
-  // pictures are made.
-  RETURN_IF_ERROR(render::runClipJobs(clipJobs(dubSoundArgs), render::clipWorkers(), nullptr));
+  RETURN_IF_ERROR(render::runClipJobs(firstJobs, render::clipWorkers(), nullptr));
   std::vector<std::string> pictures, sounds;
-  for (const DubClipPlan& c : clips) {
-    pictures.push_back(render::concatLine(c.clip_path));
-    sounds.push_back(render::concatLine(c.sound_path));
-  }
+  for (const auto& p : plan.pictures) pictures.push_back(render::concatLine(p));
+  for (const auto& s : plan.sounds) sounds.push_back(render::concatLine(s));
   TRY(const std::string pictureList, work.write("concat.txt", render::concatListText(pictures)));
   TRY(const std::string soundList, work.write("concat_sound.txt", render::concatListText(sounds)));
   const std::string sound = work.file("sound.m4a");
@@ -169,17 +203,17 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
       soundError = Errorf("error uniendo segmentos doblados: %w", err);
     }
   });
-  Error picturesError = render::runClipJobs(clipJobs(dubClipArgs), render::clipWorkers(), [&](int done) {
+  Error picturesError = render::runClipJobs(pictureJobs, render::clipWorkers(), [&](int done) {
     if (done < n) stepReport(done);
   });
   soundJoin.join();
   RETURN_IF_ERROR(picturesError);
 
+  const double total = timing.totalSec + introSec + outroSec;
   const std::string finalPath = dubVideoPath(req.project_dir, code);
   // Written inside the work folder and renamed once whole.
   const std::string written = work.file(base::BaseName(finalPath));
-  report("Uniendo segmentos doblados...", fmt::sprintf("Ensamblando versión HD en %s (%.1fs)", lang.name, plan.totalSec),
-         82);
+  report("Uniendo segmentos doblados...", fmt::sprintf("Ensamblando versión HD en %s (%.1fs)", lang.name, total), 82);
   RETURN_IF_ERROR(soundError);
   // The sound track is tagged with the dub's language, so players offer it by name.
   const auto join = render::joinArgs(pictureList, sound, written, iso6392Code(code));
@@ -198,7 +232,7 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   dub.output_video_path = finalPath;
   dub.subtitles_srt_path = srtPath;
   dub.subtitles_vtt_path = vttPath;
-  dub.total_duration_sec = base::RoundHundredths(plan.totalSec);
+  dub.total_duration_sec = base::RoundHundredths(total);
   (void)SaveDub(dub);  // the video is made; a failed record update does not undo it
   report(fmt::sprintf("¡Video doblado (%s %s) listo!", lang.flag, lang.name), "MP4 HD + SRT + WebVTT generados con éxito",
          100);
@@ -208,9 +242,9 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   result.video_path = finalPath;
   result.subtitles_srt_path = srtPath;
   result.subtitles_vtt_path = vttPath;
-  result.total_duration_sec = base::RoundHundredths(plan.totalSec);
-  result.freeze_added_sec = base::RoundHundredths(plan.freezeSec);
-  result.speed_adjusted = plan.speedAdjusted;
+  result.total_duration_sec = base::RoundHundredths(total);
+  result.freeze_added_sec = base::RoundHundredths(timing.freezeSec);
+  result.speed_adjusted = timing.speedAdjusted;
   result.segments_count = n;
   return result;
 }

@@ -10,33 +10,27 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/log.h"
 #include "base/text.h"
 #include "base/timefmt.h"
 #include "media/ffmpeg.h"
 #include "media/ffmpeg_run.h"
 #include "media/probe.h"
 #include "media/wav.h"
-#include "recorder/event_log.h"
 #include "render/brand_clip.h"
 #include "render/burn_captions.h"
+#include "render/render_settings.h"
+#include "render/step_look.h"
 #include "render/clip_jobs.h"
 #include "render/step_args.h"
 #include "render/timeline.h"
 #include "render/work_folder.h"
-#include "render/zoom.h"
 
 namespace korvel::render {
 
 namespace {
 
 constexpr const char* kRenderTitle = "Renderizando segmentos HD localmente...";
-
-bool nonEmptyFile(const std::string& path) { return base::IsRegularFile(path) && base::FileSize(path) > 0; }
-
-std::string orDefault(const std::string& value, const std::string& projectDir, const char* name) {
-  std::string trimmed = base::TrimSpace(value);
-  return trimmed.empty() ? base::JoinPath(projectDir, name) : trimmed;
-}
 
 }  // namespace
 
@@ -92,19 +86,8 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   const int height = size.height / 2 * 2;
 
   auto& effects = result.applied_effects;
-  std::optional<recorder::EventLog> clicks;
-  if (req.auto_zoom && req.auto_zoom->enabled) {
-    auto log = recorder::LoadEventLog(orDefault(req.auto_zoom->events_path, dir, "events.json"));
-    clicks = log.ok() ? log.value() : recorder::EventLog{};
-  }
-  std::string webcam;
-  if (req.webcam && req.webcam->enabled) {
-    std::string path = orDefault(req.webcam->video_path, dir, "webcam_raw.mp4");
-    if (nonEmptyFile(path)) {
-      webcam = path;
-      effects.push_back("Webcam");
-    }
-  }
+  const StepLook look = FindStepLook(dir, size, req.auto_zoom, req.webcam, req.brand_kit);
+  if (!look.webcam.empty()) effects.push_back("Webcam");
   std::string mic, system;
   if (req.audio_mix && req.audio_mix->enabled) {
     std::string micPath = base::JoinPath(dir, "track_mic.m4a");
@@ -115,12 +98,8 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   }
   const bool multitrack = !mic.empty() || !system.empty();
   const bool brand = req.brand_kit && req.brand_kit->enabled;
-  const BrandKitOptions kit = req.brand_kit.value_or(BrandKitOptions{});
-  std::string watermark;
-  if (brand && kit.watermark_enabled && !base::TrimSpace(kit.logo_path).empty() && base::PathExists(kit.logo_path)) {
-    watermark = kit.logo_path;
-    effects.push_back("Marca de agua");
-  }
+  const BrandKitOptions& kit = look.kit;
+  if (!look.watermark.empty()) effects.push_back("Marca de agua");
 
   const int n = static_cast<int>(steps.size());
   report("Preparando línea de tiempo...", fmt::sprintf("Calculando sincronización de %d pasos y subtítulos SRT", n), 5);
@@ -149,15 +128,10 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
                      double* length) -> std::function<base::Error()> {
     Clip clip = addClip(stem);
     return [&ctx, &kit, &work, &ffmpeg, width, height, stem, source, lengthSec, words, length, clip] {
-      const std::string card = work.file(stem + "_card.mp4");
-      auto drawn = NormalizeOrGenerateBrandClip(ctx, ffmpeg, card, source, width, height, lengthSec, words.title,
-                                                words.second_line, kit);
-      if (!drawn.ok()) return drawn.error();
-      *length = *drawn;
-      CardSplitPlan split{card, frameTime(*drawn), clip.picture, clip.sound};
-      if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, cardSplitArgs(split), work.parent())) {
-        return base::Errorf("error generando tarjeta de marca: %w", err);
-      }
+      auto made = MakeJoinCard(ctx, ffmpeg, work.file(stem + "_card.mp4"), source, width, height, lengthSec,
+                               words.title, words.second_line, kit, clip.picture, clip.sound);
+      if (!made.ok()) return made.error();
+      *length = *made;
       return base::Error();
     };
   };
@@ -182,13 +156,7 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
 
   // The subtitles file plays over the joined video, so its cues start after
   // the intro; each step burns its own cue, from the start of its clip.
-  std::vector<TimelineEntry> cues = timeline.entries;
-  if (introLength > 0) {
-    for (auto& e : cues) {
-      e.StartSec += introLength;
-      e.EndSec += introLength;
-    }
-  }
+  const std::vector<TimelineEntry> cues = shiftEntries(timeline.entries, introLength);
   if (auto err = base::WriteFileAtomic(result.subtitles_path, FormatSRT(cues), 0644)) {
     return base::Errorf("no se pudo escribir subtitles.srt: %w", err);
   }
@@ -207,25 +175,11 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
     plan.output_sec = entry.EndSec - entry.StartSec;
     plan.freeze_sec = entry.FreezeSec;
     if (!step.audio_path.empty() && base::PathExists(step.audio_path)) plan.voice = step.audio_path;
-    plan.webcam = webcam;
-    if (req.webcam) plan.webcam_config = *req.webcam;
     plan.multitrack = multitrack;
     plan.mic = mic;
     plan.system = system;
     if (req.audio_mix) plan.mix = *req.audio_mix;
-    if ((size.width % 2 != 0 || size.height % 2 != 0) && width > 0 && height > 0) {
-      plan.even_crop_width = width;
-      plan.even_crop_height = height;
-    }
-    if (clicks) {
-      Focus focus = ResolveSegmentFocus(step, *clicks);
-      if (focus.found) {
-        plan.zoom_filter = BuildAutoZoomFilter(width, height, *req.auto_zoom, plan.output_sec, focus.x, focus.y);
-      }
-    }
-    plan.watermark_logo = watermark;
-    plan.frame_width = width;
-    plan.brand_kit = kit;
+    applyStepLook(plan, look, step);
     if (req.burn_subtitles && !base::TrimSpace(entry.Text).empty()) {
       TRY(plan.subtitles_path,
           work.write(fmt::sprintf("part_%03d.ass", i + 1), stepBurnDocument(entry, plan.output_sec)));
@@ -310,6 +264,11 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
     return base::Errorf("error ensamblando video final: %w", err);
   }
 
+  // The dubbed versions are rendered with the same look; without this file
+  // they are plain, so a failed write costs only that.
+  if (base::Error err = SaveRenderSettings(dir, renderSettingsOf(req))) {
+    base::LogLine("render_settings.json not written: " + err.text());
+  }
   report("¡Video HD listo!", "Ensamblado completado con éxito", 100);
   result.total_duration_sec = base::RoundHundredths(total);
   result.freeze_added_sec = base::RoundHundredths(timeline.freeze_sec);

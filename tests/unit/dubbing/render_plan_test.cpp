@@ -7,6 +7,9 @@
 #include "base/files.h"
 #include "dubbing/dub_args.h"
 #include "dubbing/dub_plan.h"
+#include "dubbing/dub_render_plan.h"
+#include "render/burn_captions.h"
+#include "render/zoom.h"
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "dubbing/vtt.h"
@@ -139,21 +142,14 @@ TEST(FormatVTTTime, RoundsAndPrintsHours) {
   for (const auto& c : cases) EXPECT_EQ(formatVTTTime(c.in), c.out) << c.in;
 }
 
-DubClipPlan clip() {
-  DubClipPlan p;
+DubSoundPlan clip() {
+  DubSoundPlan p;
   p.raw_video = "/p/raw_capture.mp4";
   p.start_sec = 10;
   p.picture_sec = 5;
   p.target_sec = 5;
-  p.clip_path = "/p/w/part_001.mp4";
   p.sound_path = "/p/w/part_001.wav";
   return p;
-}
-
-// The picture alone: the recording's stretch, its chain and its length.
-Args picture(const std::string& chain, const std::string& target) {
-  return {"-y",   "-ss", "10.000", "-t", "5.000",   "-i",      "/p/raw_capture.mp4", "-map", "0:v:0", "-vf", chain,
-          "-t",   target, "-c:v",  "libx264", "-preset", "veryfast", "-crf", "16", "/p/w/part_001.mp4"};
 }
 
 // The sound's inputs and filters, then its output cut to the picture's frames.
@@ -162,27 +158,21 @@ Args sound(Args head, const std::string& soundSec) {
   return head;
 }
 
-TEST(DubClipArgs, VoiceSpedUpWithoutOriginalSound) {
-  DubClipPlan p = clip();
+TEST(DubSoundArgs, VoiceSpedUpWithoutOriginalSound) {
+  DubSoundPlan p = clip();
   p.voice = "/p/audio/seg_001.wav";
   p.tempo = 1.2;
-  EXPECT_EQ(dubClipArgs(p), picture("fps=30,format=yuv420p", "5.000"));
   EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-i", "/p/audio/seg_001.wav", "-map", "0:a:0", "-af",
                                     "atempo=1.200,apad=whole_dur=5.000"},
                                    "5.000000"));
 }
 
-TEST(DubClipArgs, FrozenVoiceMixedOverTheOriginalWithItsSubtitleBurned) {
-  DubClipPlan p = clip();
+TEST(DubSoundArgs, FrozenVoiceMixedOverTheOriginal) {
+  DubSoundPlan p = clip();
   p.voice = "/p/audio/seg_001.wav";
-  p.freeze_sec = 1.15;
   p.target_sec = 6.15;  // 185 frames: 6.166667 s of sound
   p.mix_original = true;
   p.original_volume = 0.3;
-  p.subtitles_path = "/p/w/part_001.ass";
-  EXPECT_EQ(dubClipArgs(p), picture("tpad=stop_mode=clone:stop_duration=1.150,fps=30,format=yuv420p," +
-                                        render::subtitlesFilter("/p/w/part_001.ass"),
-                                    "6.150"));
   EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-i",
                                     "/p/audio/seg_001.wav", "-filter_complex",
                                     "[0:a]volume=0.300,apad=whole_dur=6.167[orig];[1:a]apad=whole_dur=6.167[dub];"
@@ -191,19 +181,8 @@ TEST(DubClipArgs, FrozenVoiceMixedOverTheOriginalWithItsSubtitleBurned) {
                                    "6.166667"));
 }
 
-TEST(DubClipArgs, AnOddSizedRecordingIsCroppedToItsEvenFrame) {
-  DubClipPlan p = clip();
-  p.freeze_sec = 1.15;
-  p.even_crop_width = 320;
-  p.even_crop_height = 180;
-  const Args args = dubClipArgs(p);
-  auto vf = std::find(args.begin(), args.end(), "-vf");
-  ASSERT_NE(vf, args.end());
-  EXPECT_EQ(*(vf + 1), "tpad=stop_mode=clone:stop_duration=1.150,fps=30,crop=320:180:0:0,format=yuv420p");
-}
-
-TEST(DubClipArgs, SoundWithoutAVoice) {
-  DubClipPlan p = clip();
+TEST(DubSoundArgs, SoundWithoutAVoice) {
+  DubSoundPlan p = clip();
   p.mix_original = true;
   p.original_volume = 1;
   EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-map", "0:a:0",
@@ -213,6 +192,137 @@ TEST(DubClipArgs, SoundWithoutAVoice) {
   EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-f", "lavfi", "-i", "anullsrc=channel_layout=mono:sample_rate=24000",
                                     "-map", "0:a:0"},
                                    "5.000000"));
+}
+
+// Two dubbed steps in freeze mode: step 1 (id 7, 10-15 s) with a 6 s voice,
+// step 2 (id 8, 15-17 s) silent and without text.
+DubRenderInputs twoSteps() {
+  DubSegment first = step(10, 15, "Salut", "Bonjour");
+  first.id = 7;
+  first.audio_path = "/p/audio/seg_007.wav";
+  DubSegment second = step(15, 17, "", "");
+  second.id = 8;
+  DubRenderInputs in;
+  in.timing = planDub({first, second}, {6, 0}, kSyncFreeze);
+  in.raw_video = "/p/raw_capture.mp4";
+  in.work_dir = "/p/w";
+  in.look.width = 1280;
+  in.look.height = 720;
+  return in;
+}
+
+render::BrandKitOptions brandKit() {
+  render::BrandKitOptions kit;
+  kit.enabled = true;
+  kit.brand_name = "Acme";
+  kit.tagline = "Hecho fácil";
+  kit.intro_enabled = true;
+  kit.intro_duration_sec = 2;
+  kit.outro_enabled = true;
+  kit.logo_path = "/brand/logo.png";
+  kit.watermark_enabled = true;
+  return kit;
+}
+
+// Without the tutorial's settings a dub is as it always was: its steps
+// plain, joined alone, the cues from 0 s.
+TEST(PlanDubRender, WithoutSettingsTheStepsArePlain) {
+  DubRenderInputs in = twoSteps();
+  in.burn_subtitles = true;
+  const DubRenderPlan plan = planDubRender(in, planDubCards(in.look.kit, "Título", in.work_dir));
+  ASSERT_EQ(plan.steps.size(), 2u);
+  EXPECT_EQ(plan.pictures, (Args{"/p/w/part_001.mp4", "/p/w/part_002.mp4"}));
+  EXPECT_EQ(plan.sounds, (Args{"/p/w/part_001.wav", "/p/w/part_002.wav"}));
+  // Step 1: its picture with the held frame and its own cue burned in.
+  const render::StepClipPlan& first = plan.steps[0].picture;
+  EXPECT_EQ(render::stepClipArgs(first),
+            (Args{"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-filter_complex",
+                  "[0:v]setpts=PTS-STARTPTS,fps=30,tpad=stop_mode=clone:stop_duration=1.150,format=yuv420p[v_base];"
+                  "[v_base]" + render::subtitlesFilter("/p/w/part_001.ass") + ",format=yuv420p[v_final]",
+                  "-map", "[v_final]", "-t", "6.150", "-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-r",
+                  "30", "-video_track_timescale", "15360", "/p/w/part_001.mp4"}));
+  EXPECT_EQ(plan.steps[0].burn_document, render::stepBurnDocument(in.timing.entries[0], 6.15));
+  // Its sound: the voice at its own pace, to the held frame's end.
+  DubSoundPlan sound = clip();
+  sound.voice = "/p/audio/seg_007.wav";
+  sound.target_sec = 6.15;
+  EXPECT_EQ(plan.steps[0].sound, sound);
+  // Step 2 has no text: nothing burned, nothing to write.
+  EXPECT_TRUE(plan.steps[1].picture.subtitles_path.empty());
+  EXPECT_TRUE(plan.steps[1].burn_document.empty());
+  ASSERT_EQ(plan.cues.size(), 2u);
+  EXPECT_DOUBLE_EQ(plan.cues[0].StartSec, 0);
+  EXPECT_DOUBLE_EQ(plan.cues[1].StartSec, 6.15);
+}
+
+// With the tutorial's brand kit and zoom: intro first, outro last, the cues
+// after the intro, every step with the watermark, the zoom towards the
+// script's highlight box (step 7) or the clicks (step 8), the odd frame cropped.
+TEST(PlanDubRender, TheTutorialsLookAndCards) {
+  DubRenderInputs in = twoSteps();
+  in.look.crop = true;
+  in.look.kit = brandKit();
+  in.look.watermark = "/brand/logo.png";
+  render::AutoZoomConfig zoom;
+  zoom.enabled = true;
+  zoom.zoom_factor = 1.5;
+  in.look.zoom = zoom;
+  recorder::InputEvent click;
+  click.t = 16;
+  click.type = "click";
+  click.x = 384;  // of 1920x1080
+  click.y = 324;
+  in.look.clicks.events.push_back(click);
+  in.boxes[7] = render::HighlightBox{0.6, 0.6, 0.2, 0.2};
+  in.intro_sec = 2;
+  const DubCards cards = planDubCards(in.look.kit, "Mi tutorial", in.work_dir);
+  ASSERT_TRUE(cards.intro && cards.outro);
+  EXPECT_EQ(cards.intro->words, (render::CardWords{"Mi tutorial", "Acme"}));
+  EXPECT_EQ(cards.outro->words, (render::CardWords{"Acme", "Hecho fácil"}));
+  EXPECT_EQ(cards.intro->card, "/p/w/brand_intro_card.mp4");
+  EXPECT_DOUBLE_EQ(cards.intro->length_sec, 2);
+
+  const DubRenderPlan plan = planDubRender(in, cards);
+  EXPECT_EQ(plan.pictures, (Args{"/p/w/brand_intro.mp4", "/p/w/part_001.mp4", "/p/w/part_002.mp4",
+                                 "/p/w/brand_outro.mp4"}));
+  EXPECT_EQ(plan.sounds, (Args{"/p/w/brand_intro.wav", "/p/w/part_001.wav", "/p/w/part_002.wav",
+                               "/p/w/brand_outro.wav"}));
+  ASSERT_EQ(plan.cues.size(), 2u);
+  EXPECT_DOUBLE_EQ(plan.cues[0].StartSec, 2);
+  EXPECT_DOUBLE_EQ(plan.cues[0].EndSec, 8.15);
+  EXPECT_DOUBLE_EQ(plan.cues[1].StartSec, 8.15);
+
+  const struct { int index; double x, y, length; } focus[] = {{0, 0.7, 0.7, 6.15}, {1, 0.2, 0.3, 2}};
+  for (const auto& f : focus) {
+    SCOPED_TRACE(f.index);
+    const render::StepClipPlan& p = plan.steps[f.index].picture;
+    EXPECT_EQ(p.zoom_filter, render::BuildAutoZoomFilter(1280, 720, zoom, f.length, f.x, f.y));
+    EXPECT_EQ(p.watermark_logo, "/brand/logo.png");
+    EXPECT_EQ(p.frame_width, 1280);
+    EXPECT_EQ(p.brand_kit, in.look.kit);
+    EXPECT_EQ(p.even_crop_width, 1280);
+    EXPECT_EQ(p.even_crop_height, 720);
+  }
+}
+
+TEST(PlanDubCards, OnlyAnEnabledKitsAskedCards) {
+  render::BrandKitOptions kit = brandKit();
+  kit.outro_enabled = false;
+  DubCards cards = planDubCards(kit, "T", "/w");
+  EXPECT_TRUE(cards.intro);
+  EXPECT_FALSE(cards.outro);
+  kit.enabled = false;
+  EXPECT_EQ(planDubCards(kit, "T", "/w"), DubCards{});
+}
+
+TEST(DubIntroTitle, TranslatedThenRenderedThenScript) {
+  const struct { const char* dub; const char* rendered; const char* script; const char* want; } cases[] = {
+      {"  How to pay ", "Cómo pagar", "Guion", "How to pay"},
+      {" ", "Cómo pagar", "Guion", "Cómo pagar"},
+      {"", "", "Guion", "Guion"},
+      {"", "", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dubIntroTitle(c.dub, c.rendered, c.script), c.want) << c.dub;
 }
 
 TEST(RenderDub, PreparationFailures) {
