@@ -71,6 +71,54 @@ std::map<int, render::HighlightBox> highlightBoxes(const std::optional<api::Scri
   return boxes;
 }
 
+// What the plan is made from, found on disk: the voices, the recording's
+// sound and frame, the tutorial's last render settings (plain without them)
+// and the script's highlight boxes and title.
+struct Gathered {
+  DubRenderInputs in;
+  std::string intro_title;
+};
+
+Gathered gatherInputs(const base::Context& ctx, const std::string& ffmpeg, const RenderRequest& req,
+                      const DubProject& dub, const std::string& mode, double volume) {
+  Gathered g;
+  DubRenderInputs& in = g.in;
+  in.timing = timingOf(dub.segments, mode);
+  in.raw_video = base::JoinPath(req.project_dir, "raw_capture.mp4");
+  in.burn_subtitles = req.burn_subtitles;
+  // The recording is probed only when its sound was asked for.
+  in.mix_original = mixesOriginalAudio(req.mix_original_audio, volume,
+                                       req.mix_original_audio && media::hasAudioStream(ctx, ffmpeg, in.raw_video));
+  in.original_volume = volume;
+  const render::RenderSettings look = render::LoadRenderSettings(req.project_dir);
+  const std::optional<api::ScriptResponse> script = usableScript(req.project_dir);
+  in.look = render::FindStepLook(req.project_dir, media::ProbeVideoDimensions(ctx, in.raw_video), look.auto_zoom,
+                                 look.webcam, look.brand_kit);
+  in.boxes = highlightBoxes(script);
+  g.intro_title = dubIntroTitle(dub.title, look.video_title, script ? script->title : "");
+  return g;
+}
+
+// Makes every clip of the plan: the sounds and cards (few workers) and then
+// the sounds' join run beside the pictures, which take the rest of the machine.
+// `pictureDone(count)` follows the pictures. Answers the pictures' error
+// first, then the sound side's.
+Error makeClips(const base::Context& ctx, const std::string& ffmpeg, const render::WorkFolder& work,
+                const std::vector<Job>& soundJobs, const std::vector<Job>& pictureJobs, int workers,
+                const std::string& soundList, const std::string& sound, const std::function<void(int)>& pictureDone) {
+  Error soundError;
+  std::thread soundSide([&] {
+    soundError = render::runClipJobs(soundJobs, std::max(1, workers / 3), nullptr);
+    if (soundError) return;
+    if (Error err = media::RunFFmpeg(ctx, ffmpeg, render::soundJoinArgs(soundList, sound), work.parent())) {
+      soundError = Errorf("error uniendo segmentos doblados: %w", err);
+    }
+  });
+  Error picturesError = render::runClipJobs(pictureJobs, workers, pictureDone);
+  soundSide.join();
+  return picturesError ? std::move(picturesError) : std::move(soundError);
+}
+
 }  // namespace
 
 Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRequest& req,
@@ -103,27 +151,14 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   const int n = static_cast<int>(dub.segments.size());
   report(fmt::sprintf("Calculando línea de tiempo (%s)...", lang.name),
          fmt::sprintf("Modo %s · %d segmentos", syncModeLabel(mode), n), 6);
-  DubRenderInputs in;
-  in.timing = timingOf(dub.segments, mode);
-  in.raw_video = raw;
-  in.burn_subtitles = req.burn_subtitles;
-  // The recording is probed only when its sound was asked for.
-  in.mix_original = mixesOriginalAudio(req.mix_original_audio, volume,
-                                       req.mix_original_audio && media::hasAudioStream(ctx, ffmpeg, raw));
-  in.original_volume = volume;
-  // The dub looks like the project's last tutorial render (plain without one).
-  const render::RenderSettings look = render::LoadRenderSettings(req.project_dir);
-  const std::optional<api::ScriptResponse> script = usableScript(req.project_dir);
-  in.look = render::FindStepLook(req.project_dir, media::ProbeVideoDimensions(ctx, raw), look.auto_zoom, look.webcam,
-                                 look.brand_kit);
-  in.boxes = highlightBoxes(script);
+  Gathered gathered = gatherInputs(ctx, ffmpeg, req, dub, mode, volume);
+  DubRenderInputs& in = gathered.in;
 
   auto made = render::WorkFolder::Create(langDir);
   if (!made.ok()) return made.error();
   const render::WorkFolder& work = **made;
   in.work_dir = work.path();
-  const DubCards cards =
-      planDubCards(in.look.kit, dubIntroTitle(dub.title, look.video_title, script ? script->title : ""), work.path());
+  const DubCards cards = planDubCards(in.look.kit, gathered.intro_title, work.path());
 
   auto cardJob = [&](const DubCard& card, double* length) -> Job {
     return [&, card, length] {
@@ -169,7 +204,7 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
     return [&, m, picture]() -> Error {
       if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
       const DubStepClip& step = plan.steps[m];
-      const auto args = picture ? render::stepClipArgs(step.picture) : dubSoundArgs(step.sound);
+      auto args = picture ? render::stepClipArgs(step.picture) : dubSoundArgs(step.sound);
       if (Error err = media::RunFFmpeg(ctx, ffmpeg, args, work.parent())) {
         return Errorf("error renderizando segmento doblado %d: %w", m + 1, err);
       }
@@ -189,32 +224,23 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
            12 + static_cast<int>(double(m) / n * 65));
   };
   if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
-  stepReport(0);
-  RETURN_IF_ERROR(render::runClipJobs(firstJobs, render::clipWorkers(), nullptr));
   std::vector<std::string> pictures, sounds;
   for (const auto& p : plan.pictures) pictures.push_back(render::concatLine(p));
   for (const auto& s : plan.sounds) sounds.push_back(render::concatLine(s));
   TRY(const std::string pictureList, work.write("concat.txt", render::concatListText(pictures)));
   TRY(const std::string soundList, work.write("concat_sound.txt", render::concatListText(sounds)));
   const std::string sound = work.file("sound.m4a");
-  Error soundError;
-  std::thread soundJoin([&] {
-    if (Error err = media::RunFFmpeg(ctx, ffmpeg, render::soundJoinArgs(soundList, sound), work.parent())) {
-      soundError = Errorf("error uniendo segmentos doblados: %w", err);
-    }
-  });
-  Error picturesError = render::runClipJobs(pictureJobs, render::clipWorkers(), [&](int done) {
-    if (done < n) stepReport(done);
-  });
-  soundJoin.join();
-  RETURN_IF_ERROR(picturesError);
+  stepReport(0);
+  RETURN_IF_ERROR(makeClips(ctx, ffmpeg, work, firstJobs, pictureJobs, render::clipWorkers(), soundList, sound,
+                            [&](int done) {
+                              if (done < n) stepReport(done);
+                            }));
 
   const double total = timing.totalSec + introSec + outroSec;
   const std::string finalPath = dubVideoPath(req.project_dir, code);
   // Written inside the work folder and renamed once whole.
   const std::string written = work.file(base::BaseName(finalPath));
   report("Uniendo segmentos doblados...", fmt::sprintf("Ensamblando versión HD en %s (%.1fs)", lang.name, total), 82);
-  RETURN_IF_ERROR(soundError);
   // The sound track is tagged with the dub's language, so players offer it by name.
   const auto join = render::joinArgs(pictureList, sound, written, iso6392Code(code));
   if (Error err = media::RunFFmpeg(ctx, ffmpeg, join, langDir)) {
