@@ -11,7 +11,7 @@
 #include "base/context.h"
 #include "base/files.h"
 #include "bench_media.h"
-#include "dubbing/dub_folders.h"
+#include "project/dub_folders.h"
 #include "dubbing/service.h"
 #include "media/ffmpeg.h"
 
@@ -28,7 +28,7 @@ int main() {
   if (!made.ok()) return 1;
   const std::string dir = *made;
   const std::string raw = base::JoinPath(dir, "raw_capture.mp4");
-  const std::string audio = dubbing::dubAudioDir(dir, "en");
+  const std::string audio = project::dubAudioDir(dir, "en");
   (void)base::MkdirAll(audio);
 
   std::printf("preparing a 60 s 1280x720 recording and 10 English voices...\n");

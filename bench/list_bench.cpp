@@ -20,7 +20,7 @@
 #include "app/workspace.h"
 #include "base/files.h"
 #include "base/json.h"
-#include "recorder/event_log.h"
+#include "project/click_log.h"
 
 namespace {
 
@@ -42,9 +42,9 @@ bool makeProject(const std::string& projects, int i) {
   }
   bool ok = put(base::JoinPath(dir, "raw_capture.mp4"), std::string(4096, 'v'));
   ok = ok && put(base::JoinPath(dir, "proxy_ai.mp4"), std::string(1024, 'p'));
-  std::vector<recorder::InputEvent> events;
+  std::vector<project::InputEvent> events;
   for (int e = 0, n = 20 + i % 41; e < n; ++e) {
-    recorder::InputEvent ev;
+    project::InputEvent ev;
     ev.t = e * 0.37;
     ev.type = e % 3 ? "mouse_move" : "click";
     ev.x = (e * 37) % 1280;
@@ -54,7 +54,7 @@ bool makeProject(const std::string& projects, int i) {
     ev.process_name = "editor";
     events.push_back(ev);
   }
-  recorder::EventLog log{1280, 720, 30, events};
+  project::EventLog log{1280, 720, 30, events};
   ok = ok && put(base::JoinPath(dir, "events.json"), base::DumpJson(log.toJson()));
   api::ScriptResponse script;
   script.title = fmt::format("  Tutorial número {}  ", i);

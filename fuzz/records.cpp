@@ -11,8 +11,8 @@
 #include "dubbing/job_records.h"
 #include "eduguide/guide.h"
 #include "fuzz_input.h"
+#include "project/click_log.h"
 #include "recorder/devices.h"
-#include "recorder/event_log.h"
 #include "recorder/options.h"
 #include "render/assemble_request.h"
 
@@ -36,7 +36,7 @@ const Checker kRecords[] = {
     check<api::EduGuideResponse>,   check<api::DubTranslateRequest>, check<api::DubTranslateResponse>,
     check<api::TTSResponse>,        check<api::PublishRequest>,      check<api::PublishResponse>,
     check<api::APIErrorBody>,       check<config::State>,            check<config::BrandKit>,
-    check<recorder::Options>,       check<recorder::EventLog>,       check<recorder::MediaDevices>,
+    check<recorder::Options>,       check<project::EventLog>,        check<recorder::MediaDevices>,
     check<render::AssembleRequest>, check<dubbing::DubProject>,      check<dubbing::TranslateRequest>,
     check<dubbing::GenerateVoicesRequest>, check<dubbing::RenderRequest>, check<eduguide::EduGuide>,
     check<eduguide::GenerateRequest>, check<eduguide::ExportRequest>, check<autopilot::RunRequest>,

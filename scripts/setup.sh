@@ -10,7 +10,7 @@ packages=(
   esbuild
   # libraries
   libfmt-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libre2-dev
-  libutf8proc-dev libsodium-dev libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev
+  libutf8proc-dev libsodium-dev libgtk-3-dev libwebkit2gtk-4.1-dev libegl-dev libx11-dev
   libxi-dev libxi6
   # runtime programs
   ffmpeg chromium xdg-utils ca-certificates fonts-dejavu-core fonts-noto-color-emoji fonts-noto-cjk

@@ -13,6 +13,7 @@
 #include "eduguide/pdf_print.h"
 #include "media/ffmpeg.h"
 #include "platform/open_external.h"
+#include "project/script_file.h"
 #include "recorder/devices.h"
 #include "recorder/service.h"
 #include "recorder/windows.h"
@@ -257,12 +258,12 @@ base::Error App::OpenLocalFile(const std::string& path) {
 base::Result<std::vector<ProjectSummary>> App::ListProjects() { return app::ListProjects(); }
 base::Result<api::ScriptResponse> App::LoadProjectScript(const std::string& projectDir) {
   TRY(std::string dir, paths_.projectFolder(projectDir));
-  return app::LoadProjectScript(dir);
+  return project::LoadProjectScript(dir);
 }
 base::Error App::SaveScript(const std::string& projectDir, const api::ScriptResponse& script) {
   TRY(std::string dir, paths_.projectFolder(projectDir));
   for (const auto& seg : script.segments) RETURN_IF_ERROR(paths_.inputFile(seg.audio_path).error());
-  return app::SaveScript(dir, script);
+  return project::SaveScript(dir, script);
 }
 
 platform::LocalReply App::localMediaHandler(const platform::LocalRequest& req) {

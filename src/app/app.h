@@ -43,6 +43,7 @@
 #include "platform/desktop.h"
 #include "platform/shell.h"
 #include "platform/trash.h"
+#include "project/folder.h"
 #include "recorder/options.h"
 #include "recorder/session_type.h"
 #include "render/assemble_request.h"
@@ -108,6 +109,8 @@ struct AppEffects {
   std::function<base::Result<platform::Removal>(const std::string& path)> moveToTrash;
   std::function<bool(const std::string& path)> canTrash;
   std::function<base::Error(const std::string& path)> restoreFromTrash;
+  // The time new project folders are named by; the system clock when empty.
+  project::Clock clock;
 
   // The real ones: the system desktop and "xdg-open".
   static AppEffects System();

@@ -38,7 +38,7 @@ base::Result<autopilot::RunResult> App::StartAutopilot(const autopilot::RunReque
     }
   }
 
-  auto dir = newProjectDir();
+  auto dir = newProjectDir(effects_.clock);
   if (!dir.ok()) return base::Result<autopilot::RunResult>(autopilot::RunResult{}, dir.error());
 
   const base::Context runCtx = job->ctx();

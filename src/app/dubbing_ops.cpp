@@ -4,7 +4,7 @@
 // forgets the held cancel only when it is still its own, so the end of a
 // cancelled job never drops the cancel of the job that replaced it.
 #include "app/app.h"
-#include "app/dub_folders.h"
+#include "project/dub_folders.h"
 #include "dubbing/service.h"
 
 namespace korvel::app {
@@ -52,7 +52,7 @@ base::Error App::SaveProjectDub(const dubbing::DubProject& project) {
 // A dub's folder goes to the Trash like a project (trash_ops.cpp).
 base::Error App::DeleteProjectDub(const std::string& projectDir, const std::string& code) {
   TRY(std::string dir, paths_.projectFolder(projectDir));
-  return removeToTrash(dubLangDir(dir, code));
+  return removeToTrash(project::dubLangDir(dir, code));
 }
 
 base::Result<dubbing::DubProject> App::TranslateProjectDub(const dubbing::TranslateRequest& req) {

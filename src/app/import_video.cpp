@@ -9,7 +9,8 @@
 #include "base/text.h"
 #include "base/timefmt.h"
 #include "media/probe.h"
-#include "recorder/event_log.h"
+#include "project/click_log.h"
+#include "project/files.h"
 
 namespace korvel::app {
 
@@ -43,12 +44,12 @@ base::Result<ProjectSummary> App::ImportVideoFile() {
   if (!chosen.ok() || base::TrimSpace(chosen.value()).empty()) return ProjectSummary{};  // cancelled
   const std::string source = chosen.value();
 
-  TRY(std::string dir, newProjectDir());
+  TRY(std::string dir, newProjectDir(effects_.clock));
   emitProgress("Importando video...", "Preparando archivo en tu espacio local de KORVEL Studio", 20);
 
   // The video is written beside under a temporary name and renamed when
   // whole: a folder with a half-copied "raw_capture.mp4" would list as a project.
-  const std::string raw = base::JoinPath(dir, kRawCaptureFile);
+  const std::string raw = base::JoinPath(dir, project::kRawCaptureFile);
   const std::string partial = base::TempSiblingPath(raw);
   const std::string input = base::AbsPath(source);  // never read as an option
   if (importExtension(source) == ".mp4") {
@@ -69,15 +70,15 @@ base::Result<ProjectSummary> App::ImportVideoFile() {
   }
   if (base::Error err = base::RenameOver(partial, raw)) return base::Errorf("no se pudo copiar el video: %w", err);
 
-  (void)recorder::SaveEventLog(base::JoinPath(dir, kEventsFile), 0, 0, 30, {});
+  (void)project::SaveEventLog(base::JoinPath(dir, project::kEventsFile), 0, 0, 30, {});
   emitProgress("Generando copia liviana para IA...", "Creando proxy 480p para análisis rápido con Gemini", 65);
-  const std::string proxy = base::JoinPath(dir, kProxyFile);
+  const std::string proxy = base::JoinPath(dir, project::kProxyFile);
   RETURN_IF_ERROR(media::GenerateProxy(*ctx, raw, proxy));
   emitProgress("¡Video importado!", "Listo para reproducir y analizar con IA", 100);
 
   ProjectSummary p;
   p.name = base::BaseName(dir);
-  p.created_at = base::FormatLocalDateTime(base::WallClock::now());
+  p.created_at = base::FormatLocalDateTime(project::Now(effects_.clock));
   p.project_dir = dir;
   p.raw_video_path = raw;
   p.proxy_video_path = proxy;

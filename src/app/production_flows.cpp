@@ -15,6 +15,8 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "media/probe.h"
+#include "project/files.h"
+#include "project/script_file.h"
 #include "recorder/hotkeys.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
@@ -33,7 +35,7 @@ std::string analysisUploadDetail(double proxySizeMB, double durationSec) {
 
 base::Result<std::string> App::StartRecording(const recorder::Options& opts) {
   const base::Context ctx = baseContext();
-  TRY(std::string dir, newProjectDir());
+  TRY(std::string dir, newProjectDir(effects_.clock));
   if (base::Error err = recorder_->Start(ctx, dir, opts)) {
     // A recording that cannot start leaves no folder (only an empty one is
     // removed: two projects made in the same second share their folder).
@@ -65,9 +67,9 @@ base::Result<api::ScriptResponse> App::AnalyzeRecording(const std::string& proje
   TRY(JobSlot::Job job, projectJobs_.Start(dir, baseContext(), kJobAnalysis));
   const base::Context& ctx = job.ctx();
   auto analyze = [&]() -> base::Result<api::ScriptResponse> {
-    const std::string raw = base::JoinPath(dir, kRawCaptureFile);
-    const std::string proxy = base::JoinPath(dir, kProxyFile);
-    const std::string events = base::JoinPath(dir, kEventsFile);
+    const std::string raw = base::JoinPath(dir, project::kRawCaptureFile);
+    const std::string proxy = base::JoinPath(dir, project::kProxyFile);
+    const std::string events = base::JoinPath(dir, project::kEventsFile);
 
     emitProgress("Midiendo video...", "Calculando duración exacta para sincronización continua", 15);
     const double duration = media::ProbeVideoDuration(ctx, raw);
@@ -92,7 +94,7 @@ base::Result<api::ScriptResponse> App::AnalyzeRecording(const std::string& proje
                                 static_cast<int>(answer->segments.size())),
                    100);
       // The page keeps the script it receives and saves it again later.
-      (void)app::SaveScript(dir, answer.value());
+      (void)project::SaveScript(dir, answer.value());
     }
     return answer;
   };
@@ -106,7 +108,7 @@ base::Result<api::TTSResponse> App::GenerateNarration(const std::string& project
   TRY(std::string dir, paths_.projectFolder(projectDir));
   TRY(JobSlot::Job job, narrationJobs_.Start(dir, baseContext(), kJobNarration));
   const base::Context& ctx = job.ctx();
-  const std::string audioDir = base::JoinPath(dir, kAudioFolder);
+  const std::string audioDir = base::JoinPath(dir, project::kAudioFolder);
   const bool hadAudioFolder = base::PathExists(audioDir);
   const std::vector<std::string> clipsBefore = base::ListDir(audioDir);
   const int n = static_cast<int>(segments.size());

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/files.h"
+#include "project/files.h"
 #include "recorder/finish.h"
 #include "recorder/session_journal.h"
 
@@ -19,7 +20,7 @@ std::vector<std::string> recoverInterruptedRecordings(const base::Context& ctx, 
   const auto now = static_cast<int64_t>(std::time(nullptr));
   for (const auto& name : base::ListDir(projectsDir)) {
     const std::string dir = base::JoinPath(projectsDir, name);
-    if (!base::IsRegularFile(base::JoinPath(dir, recorder::kSessionJournalFile))) continue;
+    if (!base::IsRegularFile(base::JoinPath(dir, project::kSessionJournalFile))) continue;
     auto journal = recorder::LoadSessionJournal(dir);
     if (journal.ok() && !recorder::IsAbandoned(journal.value(), now)) continue;
     auto kept = recorder::FinishInterrupted(ctx, dir);

@@ -19,6 +19,7 @@
 #include "dubbing/service.h"
 #include "embedded/frontend.h"
 #include "eduguide/generator.h"
+#include "platform/lean_webkit.h"
 #include "platform/gtk_shell.h"
 #include "platform/headless_shell.h"
 #include "platform/single_instance.h"
@@ -122,6 +123,8 @@ int RunStudio(int argc, char** argv) {
     unsetenv("WEBKIT_INSPECTOR_SERVER");
     unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
   }
+  // While this is the only thread: it changes the environment.
+  platform::KeepWebKitLean();
   auto app = NewApp();
   app->demoCloudURL = cl.demo_cloud;
   std::unique_ptr<platform::Shell> shell;

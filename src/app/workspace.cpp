@@ -19,11 +19,25 @@
 #include "base/text.h"
 #include "base/timefmt.h"
 #include "config/folders.h"
-#include "app/dub_folders.h"
-#include "media/wav.h"
+#include "project/dub_folders.h"
+#include "project/files.h"
 
 namespace korvel::app {
 namespace {
+
+using project::kAudioFolder;
+using project::kEduGuideFile;
+using project::kEventsFile;
+using project::kFinalVideoFile;
+using project::kGuideFolder;
+using project::kGuidePdfFile;
+using project::kMicTrackFile;
+using project::kProxyFile;
+using project::kRawCaptureFile;
+using project::kRecipeFile;
+using project::kScriptFile;
+using project::kSystemTrackFile;
+using project::kWebcamFile;
 
 // What a file's content was read at: a change of any of these means the file
 // changed (an atomic replace gives a new inode even within one mtime tick).
@@ -257,7 +271,7 @@ ProjectSummary summarize(const std::string& dir, const std::string& name, const 
   p.has_webcam = folder.exists(kWebcamFile);
   p.has_mic_track = folder.exists(kMicTrackFile);
   p.has_system_track = folder.exists(kSystemTrackFile);
-  if (folder.exists(kDubsFolderName)) p.dub_languages = ListDubLanguages(dir);
+  if (folder.exists(project::kDubsFolderName)) p.dub_languages = project::ListDubLanguages(dir);
 
   p.clicks_count = keptOrRead(parts.events, parts.clicks_count, folder.stamp(kEventsFile),
                               [&] { return clicksCount(folder.path(kEventsFile)); });
@@ -289,15 +303,9 @@ std::optional<ProjectSummary> summarizeIfProject(const std::string& projectsDir,
 
 }  // namespace
 
-base::Result<std::string> newProjectDir() {
+base::Result<std::string> newProjectDir(const project::Clock& clock) {
   TRY(std::string projects, config::ProjectsDir());
-  return newProjectDirIn(projects);
-}
-
-base::Result<std::string> newProjectDirIn(const std::string& projectsDir) {
-  std::string dir = base::JoinPath(projectsDir, base::FormatProjectFolderName(base::WallClock::now()));
-  RETURN_IF_ERROR(base::MkdirAll(dir, 0755));
-  return dir;
+  return project::NewProjectDir(projects, clock);
 }
 
 ProjectSummary summarizeProject(const std::string& projectsDir, const std::string& name) {
@@ -360,35 +368,6 @@ base::Error deleteProjectIn(const std::string& projectsDir, const std::string& p
   if (base::TrimSpace(path).empty()) return {};
   if (!base::IsInsideFolder(path, projectsDir)) return base::Error(kOutsideProjects);
   return base::RemoveAll(base::AbsPath(path));
-}
-
-double measuredClipDuration(const std::string& path) {
-  return base::RoundHundredths(media::MeasureWavDuration(path));
-}
-
-base::Result<api::ScriptResponse> LoadProjectScript(const std::string& projectDir) {
-  TRY(std::string text, base::ReadFile(base::JoinPath(projectDir, kScriptFile)));
-  TRY(api::ScriptResponse script, base::DecodeRecord<api::ScriptResponse>(text));
-  const std::string audioDir = base::JoinPath(projectDir, kAudioFolder);
-  for (auto& seg : script.segments) {
-    if (seg.audio_path.empty() || !base::PathExists(seg.audio_path)) {
-      for (const char* ext : {"wav", "mp3"}) {
-        std::string clip = base::JoinPath(audioDir, fmt::sprintf("seg_%03d.%s", seg.id, ext));
-        if (base::PathExists(clip)) {
-          seg.audio_path = clip;
-          seg.audio_dur_sec = measuredClipDuration(clip);
-          break;
-        }
-      }
-    } else if (seg.audio_dur_sec <= 0) {
-      seg.audio_dur_sec = measuredClipDuration(seg.audio_path);
-    }
-  }
-  return script;
-}
-
-base::Error SaveScript(const std::string& projectDir, const api::ScriptResponse& script) {
-  return base::WriteJsonFile(base::JoinPath(projectDir, kScriptFile), script.toJson(), 0644);
 }
 
 base::Error copyFile(const std::string& source, const std::string& target) {

@@ -1,7 +1,7 @@
 // app/workspace.h: project folders on disk. Every recording, import or
 // Autopilot run is one folder in the projects folder, named by its creation
-// time ("20250114-093000"), into which each part of the studio writes fixed
-// file names. The script is read from its folder on every call. The list
+// time ("20250114-093000", project/folder.h), into which each part of the
+// studio writes fixed file names (project/files.h). The list
 // keeps what it read of each project (folder entries, click count, title)
 // between listings, keyed by each file's or folder's modification time, size
 // and inode, so whatever changed is read again.
@@ -13,30 +13,15 @@
 #include "api/records.h"
 #include "app/project_summary.h"
 #include "base/result.h"
+#include "project/folder.h"
 
 namespace korvel::app {
 
-// Fixed names inside a project folder.
-inline constexpr const char* kRawCaptureFile = "raw_capture.mp4";
-inline constexpr const char* kProxyFile = "proxy_ai.mp4";
-inline constexpr const char* kEventsFile = "events.json";
-inline constexpr const char* kScriptFile = "script.json";
-inline constexpr const char* kRecipeFile = "recipe.json";
-inline constexpr const char* kAudioFolder = "audio";
-inline constexpr const char* kFinalVideoFile = "tutorial_final.mp4";
-inline constexpr const char* kGuideFolder = "guide";
-inline constexpr const char* kEduGuideFile = "edu_guide.json";
-inline constexpr const char* kGuidePdfFile = "guia_paso_a_paso.pdf";
-inline constexpr const char* kWebcamFile = "webcam_raw.mp4";
-inline constexpr const char* kMicTrackFile = "track_mic.m4a";
-inline constexpr const char* kSystemTrackFile = "track_system.m4a";
-
 inline constexpr const char* kOutsideProjects = "ruta fuera de la carpeta de proyectos de KORVEL Studio";
 
-// A new project folder named by the current local time (two projects in the
-// same second share it), created with its parents.
-base::Result<std::string> newProjectDir();
-base::Result<std::string> newProjectDirIn(const std::string& projectsDir);
+// A new project folder in the projects folder, named by the time of `clock`
+// (project/folder.h).
+base::Result<std::string> newProjectDir(const project::Clock& clock = {});
 
 // Folders holding "raw_capture.mp4", newest name first.
 base::Result<std::vector<ProjectSummary>> ListProjects();
@@ -49,15 +34,6 @@ ProjectSummary summarizeProject(const std::string& projectsDir, const std::strin
 base::Error DeleteProject(const std::string& path);
 base::Error deleteProjectIn(const std::string& projectsDir, const std::string& path);
 
-// "script.json" with narration clips re-attached from the "audio" folder.
-base::Result<api::ScriptResponse> LoadProjectScript(const std::string& projectDir);
-// Replaces "script.json" in an existing project folder.
-base::Error SaveScript(const std::string& projectDir, const api::ScriptResponse& script);
-
 base::Error copyFile(const std::string& source, const std::string& target);
-
-// A clip's length for the script: the WAV duration rounded to hundredths (0
-// for anything that is not a WAV file).
-double measuredClipDuration(const std::string& path);
 
 }  // namespace korvel::app

@@ -45,8 +45,6 @@ inline constexpr const char* kActionScroll = "scroll";
 inline constexpr const char* kActionFinish = "finish";
 
 inline constexpr const char* kDefaultTitle = "Tutorial guiado KORVEL Studio";
-inline constexpr const char* kScriptFileName = "script.json";
-inline constexpr const char* kRecipeFileName = "recipe.json";
 
 // The step limit: the requested one when it is 1 to 30, otherwise 15.
 int effectiveMaxSteps(int requested);

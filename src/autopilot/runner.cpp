@@ -16,6 +16,8 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "config/folders.h"
+#include "project/files.h"
+#include "project/script_file.h"
 #include "recorder/windows.h"
 
 namespace korvel::autopilot {
@@ -300,11 +302,11 @@ base::Result<RunResult> Runner::Run(const base::Context& ctx, const std::string&
   result.stopped_reason = reason;
   const size_t segmentCount = session.segments.size();
   result.script = buildAutopilotScript(asked.goal, std::move(session.segments));
-  (void)base::WriteJsonFile(base::JoinPath(projectDir, kScriptFileName), result.script.toJson(), 0644);
+  (void)project::SaveScript(projectDir, result.script);
 
   if (req.save_recipe) {
     Recipe recipe{asked.goal, req.language, req.tone, std::move(session.recipe), asked.url};
-    const std::string path = base::JoinPath(projectDir, kRecipeFileName);
+    const std::string path = base::JoinPath(projectDir, project::kRecipeFile);
     // A recipe that could not be written is not offered to the user.
     if (!base::WriteJsonFile(path, recipe.toJson(), 0644)) result.recipe_path = path;
   }

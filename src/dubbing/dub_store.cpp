@@ -6,11 +6,12 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "base/timefmt.h"
-#include "dubbing/dub_folders.h"
+#include "project/dub_folders.h"
 #include "dubbing/languages.h"
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "media/wav.h"
+#include "project/files.h"
 
 namespace korvel::dubbing {
 
@@ -33,7 +34,7 @@ void reattachClip(DubSegment& seg, const std::string& audioDir) {
     seg.audio_dur_sec = 0;
   }
   for (const char* ext : {"wav", "mp3"}) {
-    std::string candidate = base::JoinPath(audioDir, fmt::sprintf("seg_%03d.%s", seg.id, ext));
+    std::string candidate = base::JoinPath(audioDir, fmt::sprintf(project::kClipFileFormat, seg.id, ext));
     if (base::PathExists(candidate)) {
       seg.audio_path = candidate;
       seg.audio_dur_sec = measuredClip(candidate);
@@ -58,7 +59,7 @@ bool Service::cloudConfigured() const { return client_ && client_->IsConfigured(
 Result<std::vector<DubSummary>> Service::ListDubs(const std::string& projectDir) const {
   std::vector<DubSummary> out;
   if (base::TrimSpace(projectDir).empty()) return out;
-  for (const auto& code : ListDubLanguages(projectDir)) {
+  for (const auto& code : project::ListDubLanguages(projectDir)) {
     auto dub = LoadDub(projectDir, code);
     if (!dub.ok()) continue;
     const LanguageOption lang = FindLanguage(code);
@@ -82,8 +83,8 @@ Result<std::vector<DubSummary>> Service::ListDubs(const std::string& projectDir)
 }
 
 Result<DubProject> Service::LoadDub(const std::string& projectDir, const std::string& code) const {
-  const std::string c = sanitizeLangCode(code);
-  auto json = base::ReadJsonFile(dubScriptPath(projectDir, c));
+  const std::string c = project::sanitizeLangCode(code);
+  auto json = base::ReadJsonFile(project::dubScriptPath(projectDir, c));
   if (!json.ok()) return Result<DubProject>(DubProject{}, json.error());
   if (!json->is_object()) return Result<DubProject>(DubProject{}, Error("json: se esperaba un objeto"));
   auto decoded = DubProject::fromJson(*json);
@@ -92,11 +93,11 @@ Result<DubProject> Service::LoadDub(const std::string& projectDir, const std::st
   dub.project_dir = projectDir;
   dub.target_language = c;
   applyDefaults(dub);
-  const std::string audioDir = dubAudioDir(projectDir, c);
+  const std::string audioDir = project::dubAudioDir(projectDir, c);
   for (auto& seg : dub.segments) reattachClip(seg, audioDir);
-  const std::pair<std::string*, std::string> outputs[] = {{&dub.output_video_path, dubVideoPath(projectDir, c)},
-                                                          {&dub.subtitles_srt_path, dubSRTPath(projectDir, c)},
-                                                          {&dub.subtitles_vtt_path, dubVTTPath(projectDir, c)}};
+  const std::pair<std::string*, std::string> outputs[] = {{&dub.output_video_path, project::dubVideoPath(projectDir, c)},
+                                                          {&dub.subtitles_srt_path, project::dubSRTPath(projectDir, c)},
+                                                          {&dub.subtitles_vtt_path, project::dubVTTPath(projectDir, c)}};
   for (const auto& [field, path] : outputs) {
     if (base::PathExists(path)) *field = path;
   }
@@ -106,16 +107,16 @@ Result<DubProject> Service::LoadDub(const std::string& projectDir, const std::st
 Error Service::SaveDub(const DubProject& project) const {
   if (base::TrimSpace(project.project_dir).empty()) return Error(kProjectDirRequired);
   DubProject dub = project;
-  dub.target_language = sanitizeLangCode(dub.target_language);
+  dub.target_language = project::sanitizeLangCode(dub.target_language);
   applyDefaults(dub);
   dub.updated_at = base::FormatLocalDateTime(base::WallClock::now());
-  RETURN_IF_ERROR(base::MkdirAll(dubLangDir(dub.project_dir, dub.target_language), 0755));
-  return base::WriteJsonFile(dubScriptPath(dub.project_dir, dub.target_language), dub.toJson(), 0644);
+  RETURN_IF_ERROR(base::MkdirAll(project::dubLangDir(dub.project_dir, dub.target_language), 0755));
+  return base::WriteJsonFile(project::dubScriptPath(dub.project_dir, dub.target_language), dub.toJson(), 0644);
 }
 
 Error Service::DeleteDub(const std::string& projectDir, const std::string& code) const {
   if (base::TrimSpace(projectDir).empty()) return Error(kProjectDirRequired);
-  return base::RemoveAll(dubLangDir(projectDir, code));
+  return base::RemoveAll(project::dubLangDir(projectDir, code));
 }
 
 }  // namespace korvel::dubbing

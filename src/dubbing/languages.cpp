@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/text.h"
-#include "dubbing/dub_folders.h"
+#include "project/dub_folders.h"
 
 namespace korvel::dubbing {
 
@@ -36,7 +36,7 @@ const std::vector<LanguageOption>& table() {
 std::vector<LanguageOption> SupportedLanguages() { return table(); }
 
 LanguageOption FindLanguage(const std::string& code) {
-  const std::string c = sanitizeLangCode(code);
+  const std::string c = project::sanitizeLangCode(code);
   for (const auto& row : table()) {
     if (row.code == c) return row;
   }
@@ -51,7 +51,7 @@ std::string iso6392Code(const std::string& code) {
       {"hi", "hin"}, {"tr", "tur"}, {"sv", "swe"}, {"uk", "ukr"}, {"eu", "eus"}, {"gl", "glg"},
   };
   // The language without its region: "pt-br" is Portuguese.
-  const std::string full = sanitizeLangCode(code);
+  const std::string full = project::sanitizeLangCode(code);
   const std::string c = full.substr(0, full.find('-'));
   for (const auto& [two, three] : kCodes) {
     if (c == two) return three;

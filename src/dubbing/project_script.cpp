@@ -1,13 +1,11 @@
 #include "dubbing/project_script.h"
 
-#include "base/files.h"
+#include "project/script_file.h"
 
 namespace korvel::dubbing {
 
 std::optional<api::ScriptResponse> usableScript(const std::string& projectDir) {
-  auto text = base::ReadFile(base::JoinPath(projectDir, "script.json"));
-  if (!text.ok()) return std::nullopt;
-  auto script = base::DecodeRecord<api::ScriptResponse>(*text);
+  auto script = project::ReadScript(projectDir);
   if (!script.ok() || script->segments.empty()) return std::nullopt;
   return std::move(script).value();
 }

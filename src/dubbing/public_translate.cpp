@@ -6,7 +6,7 @@
 
 #include "base/json.h"
 #include "base/text.h"
-#include "dubbing/dub_folders.h"
+#include "project/dub_folders.h"
 
 namespace korvel::dubbing {
 
@@ -55,7 +55,7 @@ Result<api::HttpResponse> send(const base::Context& ctx, const api::HttpClient& 
 }  // namespace
 
 std::string providerLangCode(const std::string& code) {
-  std::string c = sanitizeLangCode(code);
+  std::string c = project::sanitizeLangCode(code);
   return c == "zh" ? "zh-CN" : c;
 }
 

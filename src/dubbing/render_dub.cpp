@@ -17,7 +17,6 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "base/timefmt.h"
-#include "dubbing/dub_folders.h"
 #include "dubbing/dub_render_plan.h"
 #include "dubbing/languages.h"
 #include "dubbing/project_script.h"
@@ -27,6 +26,8 @@
 #include "media/ffmpeg_run.h"
 #include "media/probe.h"
 #include "media/wav.h"
+#include "project/dub_folders.h"
+#include "project/files.h"
 #include "render/brand_clip.h"
 #include "render/clip_jobs.h"
 #include "render/render_settings.h"
@@ -84,7 +85,7 @@ Gathered gatherInputs(const base::Context& ctx, const std::string& ffmpeg, const
   Gathered g;
   DubRenderInputs& in = g.in;
   in.timing = timingOf(dub.segments, mode);
-  in.raw_video = base::JoinPath(req.project_dir, "raw_capture.mp4");
+  in.raw_video = base::JoinPath(req.project_dir, project::kRawCaptureFile);
   in.burn_subtitles = req.burn_subtitles;
   // The recording is probed only when its sound was asked for.
   in.mix_original = mixesOriginalAudio(req.mix_original_audio, volume,
@@ -133,12 +134,12 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   if (!loaded.ok()) return Errorf("no se encontró el doblaje para %s: %w", req.target_language, loaded.error());
   DubProject dub = std::move(loaded).value();
   if (dub.segments.empty()) return Error(kNoSegmentsToRender);
-  const std::string raw = base::JoinPath(req.project_dir, "raw_capture.mp4");
+  const std::string raw = base::JoinPath(req.project_dir, project::kRawCaptureFile);
   if (!base::PathExists(raw)) return Error(kNoRawCapture);
 
-  const std::string code = sanitizeLangCode(dub.target_language);
+  const std::string code = project::sanitizeLangCode(dub.target_language);
   const LanguageOption lang = FindLanguage(code);
-  const std::string langDir = dubLangDir(req.project_dir, code);
+  const std::string langDir = project::dubLangDir(req.project_dir, code);
   RETURN_IF_ERROR(base::MkdirAll(langDir, 0755));
 
   const std::string mode = resolveSyncMode(req.sync_mode, dub.sync_mode);
@@ -187,8 +188,8 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   in.intro_sec = introSec;
   const DubRenderPlan plan = planDubRender(in, cards);
 
-  const std::string srtPath = dubSRTPath(req.project_dir, code);
-  const std::string vttPath = dubVTTPath(req.project_dir, code);
+  const std::string srtPath = project::dubSRTPath(req.project_dir, code);
+  const std::string vttPath = project::dubVTTPath(req.project_dir, code);
   for (const auto& [path, text] :
        {std::pair{srtPath, render::FormatSRT(plan.cues)}, std::pair{vttPath, FormatVTT(plan.cues)}}) {
     if (Error err = base::WriteFileAtomic(path, text, 0644)) {
@@ -237,7 +238,7 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
                             }));
 
   const double total = timing.totalSec + introSec + outroSec;
-  const std::string finalPath = dubVideoPath(req.project_dir, code);
+  const std::string finalPath = project::dubVideoPath(req.project_dir, code);
   // Written inside the work folder and renamed once whole.
   const std::string written = work.file(base::BaseName(finalPath));
   report("Uniendo segmentos doblados...", fmt::sprintf("Ensamblando versión HD en %s (%.1fs)", lang.name, total), 82);

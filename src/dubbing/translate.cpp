@@ -9,13 +9,15 @@
 #include "api/client.h"
 #include "base/files.h"
 #include "base/text.h"
-#include "dubbing/dub_folders.h"
+#include "project/dub_folders.h"
 #include "dubbing/languages.h"
 #include "dubbing/project_script.h"
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "dubbing/translate_script.h"
 #include "media/probe.h"
+#include "project/files.h"
+#include "project/script_file.h"
 
 namespace korvel::dubbing {
 
@@ -41,8 +43,8 @@ struct Settings {
 Settings resolveSettings(const TranslateRequest& req) {
   Settings s;
   s.lang = FindLanguage(req.target_language);
-  s.source = base::TrimSpace(req.source_language).empty() ? "es" : sanitizeLangCode(req.source_language);
-  s.target = sanitizeLangCode(req.target_language);
+  s.source = base::TrimSpace(req.source_language).empty() ? "es" : project::sanitizeLangCode(req.source_language);
+  s.target = project::sanitizeLangCode(req.target_language);
   s.tone = base::TrimSpace(req.tone);
   if (s.tone.empty()) s.tone = "didactico";
   s.glossary = base::TrimSpace(req.glossary_hint);
@@ -169,9 +171,9 @@ Result<DubProject> Service::Translate(const base::Context& ctx, const TranslateR
 
   // Way 3: the cloud analyses the recording again, writing in the target language.
   if (cloudConfigured()) {
-    const std::string raw = base::JoinPath(req.project_dir, "raw_capture.mp4");
-    const std::string proxy = base::JoinPath(req.project_dir, "proxy_ai.mp4");
-    const std::string events = base::JoinPath(req.project_dir, "events.json");
+    const std::string raw = base::JoinPath(req.project_dir, project::kRawCaptureFile);
+    const std::string proxy = base::JoinPath(req.project_dir, project::kProxyFile);
+    const std::string events = base::JoinPath(req.project_dir, project::kEventsFile);
     if (!base::PathExists(proxy) && base::PathExists(raw)) {
       report("Preparando proxy para doblaje IA...", "Generando copia 480p para análisis multiidioma", 35);
       (void)media::GenerateProxy(ctx, raw, proxy);

@@ -11,7 +11,7 @@
 #include "api/client.h"
 #include "base/text.h"
 #include "base/timefmt.h"
-#include "dubbing/dub_folders.h"
+#include "project/dub_folders.h"
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "media/wav.h"
@@ -79,7 +79,7 @@ Result<DubProject> Service::GenerateVoices(const base::Context& ctx, const Gener
   if (chosen.empty()) return Result<DubProject>(dub, Error(kNothingToVoice));
 
   if (!client_) return Result<DubProject>(dub, Error(api::kNotConnected));
-  const std::string audioDir = dubAudioDir(dub.project_dir, dub.target_language);
+  const std::string audioDir = project::dubAudioDir(dub.project_dir, dub.target_language);
   const int n = static_cast<int>(chosen.size());
   for (int k = 0; k < n; ++k) {
     DubSegment& seg = dub.segments[chosen[k]];

@@ -9,6 +9,7 @@
 #include "eduguide/generator.h"
 #include "eduguide/html_render.h"
 #include "eduguide/pdf_print.h"
+#include "project/files.h"
 
 namespace korvel::eduguide {
 
@@ -27,7 +28,7 @@ void report(const ProgressFunc& progress, const std::string& title, const std::s
 Result<ExportResult> Generator::Export(const base::Context& ctx, const ExportRequest& req,
                                        const ProgressFunc& progress) const {
   if (base::TrimSpace(req.project_dir).empty()) return Error("carpeta de proyecto requerida");
-  const std::string guideDir = base::AbsPath(JoinPath(req.project_dir, kGuideFolder));
+  const std::string guideDir = base::AbsPath(JoinPath(req.project_dir, project::kGuideFolder));
   RETURN_IF_ERROR(base::MkdirAll(guideDir));
   std::string accent = base::TrimSpace(req.accent_color);
   if (accent.empty()) accent = kDefaultAccent;
@@ -36,10 +37,10 @@ Result<ExportResult> Generator::Export(const base::Context& ctx, const ExportReq
   // The package is written under temporary names beside its files and renamed
   // into place only once every part is done: a failed or cancelled export
   // leaves the previous package as it was, never half of a new one.
-  const std::string guideHTML = JoinPath(guideDir, "guia_paso_a_paso.html");
-  const std::string quizHTML = JoinPath(guideDir, "quiz_interactivo.html");
-  const std::string quizJSON = JoinPath(guideDir, "quiz_educativo.json");
-  const std::string pdf = JoinPath(guideDir, "guia_paso_a_paso.pdf");
+  const std::string guideHTML = JoinPath(guideDir, project::kGuideHtmlFile);
+  const std::string quizHTML = JoinPath(guideDir, project::kQuizHtmlFile);
+  const std::string quizJSON = JoinPath(guideDir, project::kQuizJsonFile);
+  const std::string pdf = JoinPath(guideDir, project::kGuidePdfFile);
   struct Part {
     std::string partial, final;
     bool written = false;

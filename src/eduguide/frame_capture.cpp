@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "base/process.h"
 #include "base/timefmt.h"
+#include "project/files.h"
 
 namespace korvel::eduguide {
 
@@ -18,7 +19,7 @@ double bestFrameTimestamp(const api::ScriptSegment& segment) {
   return base::RoundHundredths(segment.start_sec + 0.45 * length);
 }
 
-std::string frameFileName(int number) { return fmt::sprintf("step_%03d.png", number); }
+std::string frameFileName(int number) { return fmt::sprintf(project::kFrameFileFormat, number); }
 
 std::vector<std::string> extractFrameArgs(const std::string& videoPath, const std::string& outputPath, double seconds) {
   seconds = std::max(0.0, seconds);

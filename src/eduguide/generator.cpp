@@ -11,6 +11,7 @@
 #include "eduguide/pdf_print.h"
 #include "media/ffmpeg.h"
 #include "media/probe.h"
+#include "project/files.h"
 
 namespace korvel::eduguide {
 
@@ -30,7 +31,7 @@ void report(const ProgressFunc& progress, const std::string& title, const std::s
 Generator::Generator(std::shared_ptr<api::Client> client)
     : client_(std::move(client)), locateBrowser_([] { return findHeadlessBrowser(); }) {}
 
-std::string guideJSONPath(const std::string& projectDir) { return JoinPath(projectDir, kGuideFolder, kGuideFile); }
+std::string guideJSONPath(const std::string& projectDir) { return JoinPath(projectDir, project::kGuideFolder, project::kEduGuideFile); }
 
 int clampQuestionCount(int count) {
   if (count < 3) return 5;
@@ -64,13 +65,13 @@ api::ScriptResponse buildScriptFromDuration(double durationSec, const std::strin
 Result<api::ScriptResponse> loadScriptOrBuildFromVideo(const base::Context& ctx, const std::string& projectDir,
                                                        const std::string& language) {
   std::vector<std::string> keptTags;
-  auto raw = base::ReadJsonFile(JoinPath(projectDir, kScriptFile));
+  auto raw = base::ReadJsonFile(JoinPath(projectDir, project::kScriptFile));
   if (raw.ok() && raw->is_object()) {
     auto script = api::ScriptResponse::fromJson(*raw);
     if (script.ok() && !script->segments.empty()) return std::move(script).value();
     keptTags = script->tags;
   }
-  std::string video = JoinPath(projectDir, kRecordingFile);
+  std::string video = JoinPath(projectDir, project::kRawCaptureFile);
   if (!base::PathExists(video)) {
     return Error("este proyecto no tiene guion (script.json) ni video grabado (raw_capture.mp4)");
   }
@@ -166,8 +167,8 @@ Result<EduGuide> Generator::Generate(const base::Context& ctx, const GenerateReq
     guide = buildLocalGuide(language, audience, questionCount, script, req);
   }
 
-  const std::string video = JoinPath(projectDir, kRecordingFile);
-  const std::string framesDir = JoinPath(projectDir, kGuideFolder, kFramesFolder);
+  const std::string video = JoinPath(projectDir, project::kRawCaptureFile);
+  const std::string framesDir = JoinPath(projectDir, project::kGuideFolder, project::kFramesFolder);
   if (base::PathExists(video) && !guide.steps.empty() && !base::MkdirAll(framesDir)) {
     std::string ffmpeg = media::DetectFFmpeg();
     const int n = static_cast<int>(guide.steps.size());
@@ -193,7 +194,7 @@ Result<EduGuide> Generator::Generate(const base::Context& ctx, const GenerateReq
 
 Error Generator::Save(const std::string& projectDir, const EduGuide& guide) const {
   if (TrimSpace(projectDir).empty()) return Error("carpeta de proyecto requerida");
-  RETURN_IF_ERROR(base::MkdirAll(JoinPath(projectDir, kGuideFolder)));
+  RETURN_IF_ERROR(base::MkdirAll(JoinPath(projectDir, project::kGuideFolder)));
   return base::WriteJsonFile(guideJSONPath(projectDir), guide.toJson());
 }
 
@@ -206,11 +207,11 @@ Result<EduGuide> Generator::Load(const std::string& projectDir) const {
 Result<std::string> Generator::RecaptureFrame(const base::Context& ctx, const std::string& projectDir, int number,
                                               double seconds) const {
   if (TrimSpace(projectDir).empty()) return Error("carpeta de proyecto requerida");
-  const std::string video = JoinPath(projectDir, kRecordingFile);
+  const std::string video = JoinPath(projectDir, project::kRawCaptureFile);
   if (!base::PathExists(video)) return Error("no se encontró el video raw_capture.mp4 en este proyecto");
   std::string ffmpeg = media::DetectFFmpeg();
   if (ffmpeg.empty()) return Error("FFmpeg no está disponible para extraer capturas");
-  const std::string framesDir = JoinPath(projectDir, kGuideFolder, kFramesFolder);
+  const std::string framesDir = JoinPath(projectDir, project::kGuideFolder, project::kFramesFolder);
   RETURN_IF_ERROR(base::MkdirAll(framesDir));
   std::string out = base::AbsPath(JoinPath(framesDir, frameFileName(number)));
   RETURN_IF_ERROR(extractFrame(ctx, ffmpeg, video, out, seconds < 0 ? 0 : seconds));

@@ -24,12 +24,6 @@ using ProgressFunc = base::ProgressFunc;
 // Finds the browser that prints the PDF (findHeadlessBrowser by default).
 using BrowserLocator = std::function<base::Result<std::string>()>;
 
-inline constexpr const char* kGuideFolder = "guide";
-inline constexpr const char* kFramesFolder = "frames";
-inline constexpr const char* kGuideFile = "edu_guide.json";
-inline constexpr const char* kRecordingFile = "raw_capture.mp4";
-inline constexpr const char* kScriptFile = "script.json";
-
 class Generator {
  public:
   // `client` may be null: the guide is then always built locally.

@@ -14,6 +14,7 @@
 
 #include "base/text.h"
 #include "embedded/icons.h"
+#include "platform/lean_webkit.h"
 #include "platform/open_external.h"
 #include "platform/shell_session.h"
 #include "platform/window_fit.h"
@@ -410,6 +411,7 @@ GtkShell::GtkShell(bool allow_automation) : impl_(std::make_unique<Impl>()) {
 GtkShell::~GtkShell() = default;
 
 bool GtkShell::OpenDisplay() {
+  KeepWebKitLean();
   preferSpanishTexts();
   // The window's class, as the desktop file's StartupWMClass names it.
   if (!g_get_prgname()) g_set_prgname("korvel-studio");

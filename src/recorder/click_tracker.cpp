@@ -50,17 +50,17 @@ void ClickTracker::Resume() {
   paused_ = false;
 }
 
-std::vector<InputEvent> ClickTracker::Snapshot() {
+std::vector<project::InputEvent> ClickTracker::Snapshot() {
   std::lock_guard lock(mu_);
   return events_;
 }
 
-EventLog ClickTracker::Stop() {
+project::EventLog ClickTracker::Stop() {
   std::thread task;
   std::function<void()> stopPresses;
   {
     std::unique_lock lock(mu_);
-    if (!running_) return EventLog{width_, height_, kTrackerFPS, {}};
+    if (!running_) return project::EventLog{width_, height_, kTrackerFPS, {}};
     running_ = false;
     stopRequested_ = true;
     task = std::move(task_);
@@ -72,7 +72,7 @@ EventLog ClickTracker::Stop() {
   if (task.joinable()) task.join();
   if (stopPresses) stopPresses();
   std::lock_guard lock(mu_);
-  return EventLog{width_, height_, kTrackerFPS, events_};
+  return project::EventLog{width_, height_, kTrackerFPS, events_};
 }
 
 void ClickTracker::loop() {
@@ -124,7 +124,7 @@ void ClickTracker::recordClickAtLocked(const std::string& button, int screenX, i
   double t = base::RoundHundredths(seconds);
   // Compared in whole hundredths: 1.00 and 1.15 are 0.15 apart, not 0.1499...
   if (!events_.empty() && std::llround(t * 100) - std::llround(events_.back().t * 100) < kMinGapHundredths) return;
-  InputEvent e;
+  project::InputEvent e;
   e.t = t;
   e.type = "click";
   e.x = x;

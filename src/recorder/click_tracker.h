@@ -17,7 +17,7 @@
 
 #include "base/context.h"
 #include "platform/desktop.h"
-#include "recorder/event_log.h"
+#include "project/click_log.h"
 #include "recorder/windows.h"
 
 namespace korvel::recorder {
@@ -41,10 +41,10 @@ class ClickTracker {
   void Resume();
   // Ends tracking (joining the press loop or the polling task) and answers the
   // log, frame rate 30.
-  EventLog Stop();
+  project::EventLog Stop();
   // The clicks logged so far, while tracking goes on (kept in the session
   // journal, so a recording finished after a crash keeps its clicks).
-  std::vector<InputEvent> Snapshot();
+  std::vector<project::InputEvent> Snapshot();
 
   // One poll: a new left press, else a new right press, is recorded.
   void tick();
@@ -72,7 +72,7 @@ class ClickTracker {
   base::Clock::time_point segStartedAt_{};
   int offsetX_ = 0, offsetY_ = 0;
   int width_ = 0, height_ = 0;
-  std::vector<InputEvent> events_;
+  std::vector<project::InputEvent> events_;
   bool running_ = false;
 
   // Only the polling task (or the caller of tick()) touches these.

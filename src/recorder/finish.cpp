@@ -2,6 +2,7 @@
 
 #include "base/files.h"
 #include "media/probe.h"
+#include "project/files.h"
 #include "recorder/finalize.h"
 #include "recorder/session_journal.h"
 
@@ -20,15 +21,15 @@ base::Result<RecordingResult> FinishRecording(const base::Context& ctx, const Fi
   const std::string& dir = plan.dir;
   RecordingResult r;
   r.project_dir = dir;
-  r.raw_video_path = base::JoinPath(dir, "raw_capture.mp4");
-  r.proxy_video_path = base::JoinPath(dir, "proxy_ai.mp4");
-  r.events_json_path = base::JoinPath(dir, "events.json");
+  r.raw_video_path = base::JoinPath(dir, project::kRawCaptureFile);
+  r.proxy_video_path = base::JoinPath(dir, project::kProxyFile);
+  r.events_json_path = base::JoinPath(dir, project::kEventsFile);
   r.missing_sources = plan.missingSources;
   // The session is over whatever happens next: a failed join leaves the
   // segments, never a journal that would be finished again at every start.
   RemoveSessionJournal(dir);
   if (auto err = finalizeSegments(ctx, dir, playableSegments(ctx, plan.segments), r.raw_video_path,
-                                  "capture_concat.txt", ffmpeg)) {
+                                  project::kScreenJoinList, ffmpeg)) {
     return {RecordingResult{}, err};
   }
 
@@ -38,11 +39,11 @@ base::Result<RecordingResult> FinishRecording(const base::Context& ctx, const Fi
     const std::string out = base::JoinPath(dir, output);
     if (!finalizeSegments(ctx, dir, playableSegments(ctx, segs), out, listName, ffmpeg)) resultPath = out;
   };
-  joinAux(plan.webcamSegs, "webcam_raw.mp4", "webcam_concat.txt", r.webcam_video_path);
-  joinAux(plan.micSegs, "track_mic.m4a", "mic_concat.txt", r.mic_track_path);
-  joinAux(plan.sysAudioSegs, "track_system.m4a", "sys_concat.txt", r.system_track_path);
+  joinAux(plan.webcamSegs, project::kWebcamFile, project::kWebcamJoinList, r.webcam_video_path);
+  joinAux(plan.micSegs, project::kMicTrackFile, project::kMicJoinList, r.mic_track_path);
+  joinAux(plan.sysAudioSegs, project::kSystemTrackFile, project::kSystemJoinList, r.system_track_path);
 
-  (void)SaveEventLog(r.events_json_path, plan.screenWidth, plan.screenHeight, plan.fps, plan.events);
+  (void)project::SaveEventLog(r.events_json_path, plan.screenWidth, plan.screenHeight, plan.fps, plan.events);
   r.clicks_count = static_cast<int>(plan.events.size());
 
   if (auto err = media::GenerateProxy(ctx, r.raw_video_path, r.proxy_video_path)) return {RecordingResult{}, err};

@@ -10,7 +10,7 @@
 
 #include "base/context.h"
 #include "base/result.h"
-#include "recorder/event_log.h"
+#include "project/click_log.h"
 #include "recorder/options.h"
 
 namespace korvel::recorder {
@@ -19,7 +19,7 @@ struct FinishPlan {
   std::string dir;
   // Segment paths per source, in order; files that do not play are left out.
   std::vector<std::string> segments, webcamSegs, micSegs, sysAudioSegs;
-  std::vector<InputEvent> events;
+  std::vector<project::InputEvent> events;
   int screenWidth = 0, screenHeight = 0;  // the click log's area
   int fps = 30;
   std::vector<std::string> missingSources;

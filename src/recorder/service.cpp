@@ -13,11 +13,12 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "media/probe.h"
+#include "project/click_log.h"
+#include "project/files.h"
 #include "recorder/capture_area.h"
 #include "recorder/session_type.h"
 #include "recorder/capture_args.h"
 #include "recorder/devices.h"
-#include "recorder/event_log.h"
 #include "recorder/finalize.h"
 #include "recorder/session_journal.h"
 
@@ -260,7 +261,7 @@ base::Error Service::startSegmentLocked(const base::Context& ctx) {
   std::optional<WindowBounds> bounds;
   if (hasBounds_) bounds = bounds_;
 
-  const std::string screenOut = base::JoinPath(projectDir_, segmentFileName("capture_seg", n, ".mp4"));
+  const std::string screenOut = base::JoinPath(projectDir_, segmentFileName(project::kScreenSegmentStem, n, ".mp4"));
 #ifdef _WIN32
   Args screenArgs = windowsScreenArgs(opts_.fps, opts_.hide_mouse, bounds, screenOut);
 #else
@@ -300,12 +301,12 @@ base::Error Service::startSegmentLocked(const base::Context& ctx) {
 #else
   const auto webcamArgs = linuxWebcamArgs, micArgs = linuxMicArgs, sysArgs = linuxSystemAudioArgs;
 #endif
-  startAux(opts_.record_webcam, opts_.webcam_device, devices_.webcam, kSourceWebcam, "cámara", "webcam_seg", ".mp4",
+  startAux(opts_.record_webcam, opts_.webcam_device, devices_.webcam, kSourceWebcam, "cámara", project::kWebcamSegmentStem, ".mp4",
            webcamArgs, webcamProc_, webcamSegs_);
-  startAux(opts_.record_mic, opts_.mic_device, devices_.mic, kSourceMic, "micrófono", "mic_seg", ".m4a", micArgs,
+  startAux(opts_.record_mic, opts_.mic_device, devices_.mic, kSourceMic, "micrófono", project::kMicSegmentStem, ".m4a", micArgs,
            micProc_, micSegs_);
   startAux(opts_.record_system_audio, opts_.system_audio_device, devices_.system_audio, kSourceSystem,
-           "sonido del sistema", "sys_seg", ".m4a", sysArgs, sysAudioProc_, sysAudioSegs_);
+           "sonido del sistema", project::kSystemSegmentStem, ".m4a", sysArgs, sysAudioProc_, sysAudioSegs_);
   RETURN_IF_ERROR(confirmSegmentLocked());
   // The clock (and the click tracker, started or resumed right after) counts
   // from the moment the capture is seen writing.
@@ -508,7 +509,7 @@ void Service::watch(uint64_t session) {
       for (const auto& seg : {plan.segments, plan.webcamSegs, plan.micSegs, plan.sysAudioSegs}) {
         for (const auto& f : seg) base::RemoveFile(f);
       }
-      base::RemoveFile(base::JoinPath(plan.dir, "events.json"));
+      base::RemoveFile(base::JoinPath(plan.dir, project::kEventsFile));
       ::rmdir(plan.dir.c_str());
     }
     std::lock_guard ended(endedMu_);

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "base/files.h"
+#include "project/files.h"
 
 namespace korvel::recorder {
 
@@ -45,17 +46,17 @@ base::Result<SessionJournal> SessionJournal::fromJson(const Json& j) {
 }
 
 base::Error SaveSessionJournal(const std::string& projectDir, const SessionJournal& journal) {
-  return base::WriteJsonFile(base::JoinPath(projectDir, kSessionJournalFile), journal.toJson(), 0644);
+  return base::WriteJsonFile(base::JoinPath(projectDir, project::kSessionJournalFile), journal.toJson(), 0644);
 }
 
 base::Result<SessionJournal> LoadSessionJournal(const std::string& projectDir) {
-  auto text = base::ReadFile(base::JoinPath(projectDir, kSessionJournalFile));
+  auto text = base::ReadFile(base::JoinPath(projectDir, project::kSessionJournalFile));
   if (!text.ok()) return {SessionJournal{}, text.error()};
   return base::DecodeRecord<SessionJournal>(*text);
 }
 
 void RemoveSessionJournal(const std::string& projectDir) {
-  base::RemoveFile(base::JoinPath(projectDir, kSessionJournalFile));
+  base::RemoveFile(base::JoinPath(projectDir, project::kSessionJournalFile));
 }
 
 bool IsAbandoned(const SessionJournal& journal, int64_t nowSeconds, int64_t staleSeconds) {

@@ -13,11 +13,11 @@
 
 #include "base/json.h"
 #include "base/result.h"
-#include "recorder/event_log.h"
+#include "project/click_log.h"
+#include "project/files.h"
 
 namespace korvel::recorder {
 
-inline constexpr const char* kSessionJournalFile = "recording_session.json";
 
 struct SessionJournal {
   int pid = 0;              // the studio process that records
@@ -31,7 +31,7 @@ struct SessionJournal {
   std::vector<std::string> mic_segments;
   std::vector<std::string> system_segments;
   std::vector<std::string> missing_sources;  // Spanish notes, one per source that could not be recorded
-  std::vector<InputEvent> events;            // the clicks known so far
+  std::vector<project::InputEvent> events;  // the clicks known so far
 
   base::Json toJson() const;
   static base::Result<SessionJournal> fromJson(const base::Json& j);

@@ -17,6 +17,7 @@
 #include "media/ffmpeg_run.h"
 #include "media/probe.h"
 #include "media/wav.h"
+#include "project/files.h"
 #include "render/brand_clip.h"
 #include "render/burn_captions.h"
 #include "render/render_settings.h"
@@ -69,8 +70,8 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   const std::string& dir = req.project_dir;
   std::string outputName = base::TrimSpace(req.output_file_name);
   AssembleResult result;
-  result.video_path = base::JoinPath(dir, outputName.empty() ? std::string("tutorial_final.mp4") : outputName);
-  result.subtitles_path = base::JoinPath(dir, "subtitles.srt");
+  result.video_path = base::JoinPath(dir, outputName.empty() ? std::string(project::kFinalVideoFile) : outputName);
+  result.subtitles_path = base::JoinPath(dir, project::kSubtitlesFile);
 
   std::vector<SegmentInput> steps = req.segments;
   for (auto& s : steps) {
@@ -90,8 +91,8 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   if (!look.webcam.empty()) effects.push_back("Webcam");
   std::string mic, system;
   if (req.audio_mix && req.audio_mix->enabled) {
-    std::string micPath = base::JoinPath(dir, "track_mic.m4a");
-    std::string sysPath = base::JoinPath(dir, "track_system.m4a");
+    std::string micPath = base::JoinPath(dir, project::kMicTrackFile);
+    std::string sysPath = base::JoinPath(dir, project::kSystemTrackFile);
     if (req.audio_mix->include_mic && nonEmptyFile(micPath)) mic = micPath;
     if (req.audio_mix->include_system_audio && nonEmptyFile(sysPath)) system = sysPath;
     if (!mic.empty() || !system.empty()) effects.push_back("Audio Multipista");

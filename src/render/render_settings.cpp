@@ -2,6 +2,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
+#include "project/files.h"
 
 namespace korvel::render {
 
@@ -44,11 +45,11 @@ RenderSettings renderSettingsOf(const AssembleRequest& req) {
 }
 
 base::Error SaveRenderSettings(const std::string& projectDir, const RenderSettings& settings) {
-  return base::WriteJsonFile(base::JoinPath(projectDir, kRenderSettingsFile), settings.toJson(), 0644);
+  return base::WriteJsonFile(base::JoinPath(projectDir, project::kRenderSettingsFile), settings.toJson(), 0644);
 }
 
 RenderSettings LoadRenderSettings(const std::string& projectDir) {
-  const std::string path = base::JoinPath(projectDir, kRenderSettingsFile);
+  const std::string path = base::JoinPath(projectDir, project::kRenderSettingsFile);
   if (!base::PathExists(path)) return {};
   auto text = base::ReadFile(path);
   if (!text.ok()) {

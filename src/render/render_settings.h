@@ -1,5 +1,5 @@
 // render/render_settings.h: the effect settings of a project's last finished
-// render ("render_settings.json" in the project folder), so the dubbed
+// render (project::kRenderSettingsFile in the project folder), so the dubbed
 // versions look like the main video: the click zoom, the webcam bubble, the
 // brand kit (cards, watermark, logo, colours), the highlight boxes and burned
 // captions, and the intro card's title. The sound mix is left out: a dub
@@ -14,8 +14,6 @@
 #include "render/effect_config.h"
 
 namespace korvel::render {
-
-inline constexpr const char* kRenderSettingsFile = "render_settings.json";
 
 struct RenderSettings {
   std::string video_title;  // omit; the intro card's title

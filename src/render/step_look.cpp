@@ -2,6 +2,7 @@
 
 #include "base/files.h"
 #include "base/text.h"
+#include "project/files.h"
 #include "render/zoom.h"
 
 namespace korvel::render {
@@ -25,12 +26,12 @@ StepLook FindStepLook(const std::string& projectDir, media::Size size, const std
   look.crop = (size.width % 2 != 0 || size.height % 2 != 0) && look.width > 0 && look.height > 0;
   if (zoom && zoom->enabled) {
     look.zoom = *zoom;
-    auto log = recorder::LoadEventLog(orDefault(zoom->events_path, projectDir, "events.json"));
+    auto log = project::LoadEventLog(orDefault(zoom->events_path, projectDir, project::kEventsFile));
     if (log.ok()) look.clicks = log.value();
   }
   if (webcam) look.webcam_config = *webcam;
   if (webcam && webcam->enabled) {
-    std::string path = orDefault(webcam->video_path, projectDir, "webcam_raw.mp4");
+    std::string path = orDefault(webcam->video_path, projectDir, project::kWebcamFile);
     if (nonEmptyFile(path)) look.webcam = path;
   }
   look.kit = brandKit.value_or(BrandKitOptions{});

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "media/probe.h"
-#include "recorder/event_log.h"
+#include "project/click_log.h"
 #include "render/effect_config.h"
 #include "render/segment.h"
 #include "render/step_args.h"
@@ -24,7 +24,7 @@ struct StepLook {
   int height = 0;
   bool crop = false;  // the recording is of odd width or height
   std::optional<AutoZoomConfig> zoom;      // set with the click log when the zoom is on
-  recorder::EventLog clicks;               // empty when the log is missing
+  project::EventLog clicks;               // empty when the log is missing
   std::string webcam;                      // the bubble's video; "" without a bubble
   WebcamConfig webcam_config;
   std::string watermark;                   // the logo; "" without a watermark

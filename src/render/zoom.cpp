@@ -11,7 +11,7 @@ constexpr double kFps = 30;
 double clampFocus(double v) { return std::clamp(v, 0.05, 0.95); }
 }  // namespace
 
-Focus ResolveSegmentFocus(const SegmentInput& segment, const recorder::EventLog& log) {
+Focus ResolveSegmentFocus(const SegmentInput& segment, const project::EventLog& log) {
   if (segment.highlight_box && segment.highlight_box->w > 0 && segment.highlight_box->h > 0) {
     const HighlightBox& b = *segment.highlight_box;
     return {true, clampFocus(b.x + b.w / 2), clampFocus(b.y + b.h / 2)};

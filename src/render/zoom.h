@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "recorder/event_log.h"
+#include "project/click_log.h"
 #include "render/effect_config.h"
 #include "render/segment.h"
 
@@ -19,7 +19,7 @@ struct Focus {
 
 // The highlight box's centre when it has an area, else the mean of the clicks
 // from 0.25 s before the step to 0.15 s after it, else none.
-Focus ResolveSegmentFocus(const SegmentInput& segment, const recorder::EventLog& log);
+Focus ResolveSegmentFocus(const SegmentInput& segment, const project::EventLog& log);
 
 // A zoompan filter that ramps in to the zoom, holds it and ramps out over the
 // step's output length, panning to the focus; one output frame per input frame.

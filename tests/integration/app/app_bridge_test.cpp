@@ -18,7 +18,7 @@
 #include "media/probe.h"
 #include "platform/bridge_server.h"
 #include "platform_bridge_client.h"
-#include "recorder/event_log.h"
+#include "project/click_log.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
 
@@ -33,8 +33,10 @@ class AppBridgeTest : public HomeFixture {
   void SetUp() override {
     HomeFixture::SetUp();
     client = std::make_shared<api::Client>();
+    AppEffects effects;
+    effects.clock = [this] { return now; };
     app = std::make_unique<App>(config::NewStore(), client, std::make_shared<recorder::Service>(),
-                                std::make_shared<render::Assembler>(), AppEffects{});
+                                std::make_shared<render::Assembler>(), effects);
     app->setShell(&shell);
     app->startup(base::Context::Background());
     platform::BridgeConfig config;
@@ -55,6 +57,8 @@ class AppBridgeTest : public HomeFixture {
   }
 
   FakeShell shell;
+  // The time new project folders are named by.
+  base::WallClock::time_point now = base::WallClock::now();
   std::shared_ptr<api::Client> client;
   std::unique_ptr<App> app;
   std::unique_ptr<platform::BridgeServer> server;
@@ -263,7 +267,7 @@ TEST_F(AppBridgeTest, ImportCopiesMp4AndConvertsOtherContainers) {
                                "*.mp4;*.mov;*.mkv;*.webm");
 
   // Later imports get their own folder once the clock moves to the next second.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  now += std::chrono::seconds(1);
   std::string mov = home.file("clip.mov");
   testing::MakeTestVideo(mov, 1.0, 160, 90, true);
   shell.chosen = mov;
@@ -284,7 +288,7 @@ TEST_F(AppBridgeTest, ImportCopiesMp4AndConvertsOtherContainers) {
   EXPECT_EQ(app->ListProjects()->size(), 2u);
 
   // A file FFmpeg cannot read: the error carries FFmpeg's own words.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  now += std::chrono::seconds(1);
   std::string bad = home.file("broken.mkv");
   testing::WriteFile(bad, "not a video");
   shell.chosen = bad;

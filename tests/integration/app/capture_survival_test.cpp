@@ -16,7 +16,8 @@
 #include "flows_fixture.h"
 #include "media/probe.h"
 #include "platform/desktop_x11.h"
-#include "recorder/event_log.h"
+#include "project/click_log.h"
+#include "project/files.h"
 #include "recorder/session_journal.h"
 #include "support/test_support.h"
 #include "support/xvfb_server.h"
@@ -83,8 +84,8 @@ TEST_F(CaptureSurvivalTest, AKilledStudioLeavesNoCaptureAndItsRecordingIsFinishe
   studio->Wait();
   std::this_thread::sleep_for(2500ms);
   EXPECT_THAT(testing::RunningProcessesMentioning(dir), ::testing::IsEmpty()) << "a capture outlived the studio";
-  EXPECT_TRUE(base::PathExists(base::JoinPath(dir, recorder::kSessionJournalFile)));
-  EXPECT_FALSE(base::PathExists(base::JoinPath(dir, kRawCaptureFile)));
+  EXPECT_TRUE(base::PathExists(base::JoinPath(dir, project::kSessionJournalFile)));
+  EXPECT_FALSE(base::PathExists(base::JoinPath(dir, project::kRawCaptureFile)));
 
   // The next start finishes it into an ordinary, listed project.
   startApp();
@@ -98,16 +99,16 @@ TEST_F(CaptureSurvivalTest, AKilledStudioLeavesNoCaptureAndItsRecordingIsFinishe
   EXPECT_GE(kept, 5.0) << "lost more than 2 s of a 7 s recording";
   RecordProperty("kept_seconds_of_7", std::to_string(kept));
   EXPECT_GT(p.proxy_size_mb, 0);
-  EXPECT_TRUE(base::PathExists(base::JoinPath(dir, kEventsFile)));
+  EXPECT_TRUE(base::PathExists(base::JoinPath(dir, project::kEventsFile)));
   // The clicks made before the crash are kept with their places.
-  auto log = recorder::LoadEventLog(base::JoinPath(dir, kEventsFile));
+  auto log = project::LoadEventLog(base::JoinPath(dir, project::kEventsFile));
   ASSERT_TRUE(log.ok()) << log.error().text();
   ASSERT_EQ(log->events.size(), 3u);
   EXPECT_EQ(log->events[0].x, 100);
   EXPECT_EQ(log->events[2].x, 300);
   EXPECT_EQ(log->events[1].y, 120);
   EXPECT_EQ(p.clicks_count, 3);
-  EXPECT_FALSE(base::PathExists(base::JoinPath(dir, recorder::kSessionJournalFile)));
+  EXPECT_FALSE(base::PathExists(base::JoinPath(dir, project::kSessionJournalFile)));
   for (const auto& name : base::ListDir(dir)) EXPECT_EQ(name.find("_seg_"), std::string::npos) << name;
 
   // The page is told once: by the event and by the first status after it.

@@ -17,7 +17,8 @@
 #include "app/app.h"
 #include "app/workspace.h"
 #include "base/files.h"
-#include "recorder/event_log.h"
+#include "project/click_log.h"
+#include "project/files.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
 #include "platform/desktop_x11.h"
@@ -132,8 +133,8 @@ class FlowsFixture : public HomeFixture {
   void recordProject(double seconds, bool withSound = false) {
     project = base::JoinPath(projects, "20250114-093000");
     ASSERT_FALSE(base::MkdirAll(project));
-    testing::MakeTestVideo(file(kRawCaptureFile), seconds, 160, 90, withSound);
-    ASSERT_FALSE(recorder::SaveEventLog(file(kEventsFile), 160, 90, 30, {}));
+    testing::MakeTestVideo(file(project::kRawCaptureFile), seconds, 160, 90, withSound);
+    ASSERT_FALSE(project::SaveEventLog(file(project::kEventsFile), 160, 90, 30, {}));
   }
   std::string file(const std::string& name) const { return base::JoinPath(project, name); }
 

@@ -27,7 +27,8 @@
 #include "eduguide/pdf_print.h"
 #include "flows_fixture.h"
 #include "media/probe.h"
-#include "recorder/event_log.h"
+#include "project/click_log.h"
+#include "project/files.h"
 #include "support/descendants.h"
 
 namespace korvel::app {
@@ -75,7 +76,7 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 render::AssembleRequest renderRequestFor(const std::string& project, int steps) {
   render::AssembleRequest req;
   req.project_dir = project;
-  req.raw_video_path = base::JoinPath(project, kRawCaptureFile);
+  req.raw_video_path = base::JoinPath(project, project::kRawCaptureFile);
   req.burn_subtitles = true;
   for (int i = 0; i < steps; ++i) {
     render::SegmentInput s;
@@ -94,7 +95,7 @@ class JobsTest : public FlowsFixture {
     FlowsFixture::SetUp();
     connect();
     recordProject(4.0, true);
-    testing::MakeTestVideo(file(kProxyFile), 1.0, 64, 36);
+    testing::MakeTestVideo(file(project::kProxyFile), 1.0, 64, 36);
     servers = testing::LivingDescendants();  // the development cloud
     shell.clearEvents();
   }
@@ -162,7 +163,7 @@ TEST_F(JobsTest, CancelJobStopsARenderWhileFFmpegRuns) {
   EXPECT_TRUE(sawChild) << "FFmpeg never ran";
   EXPECT_EQ(result.error().text(), kRenderCanceled);
   EXPECT_TRUE(result.error().isCanceled());
-  EXPECT_FALSE(base::PathExists(file(kFinalVideoFile)));
+  EXPECT_FALSE(base::PathExists(file(project::kFinalVideoFile)));
   expectNothingLeft("render");
   auto listed = listProjectsIn(projects);
   ASSERT_TRUE(listed.ok());
@@ -180,7 +181,7 @@ TEST_F(JobsTest, CancelJobStopsAnAnalysisWaitingOnAStalledCloud) {
   EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, 30s);
   auto result = running.get();
   EXPECT_EQ(result.error().text(), kAnalysisCanceled);
-  EXPECT_FALSE(base::PathExists(file(kScriptFile)));
+  EXPECT_FALSE(base::PathExists(file(project::kScriptFile)));
   EXPECT_THAT(shell.percents(), ::testing::ElementsAre(15, 55)) << "no success was reported";
   expectNothingLeft("analysis");
 }
@@ -201,7 +202,7 @@ TEST_F(JobsTest, CancelJobStopsANarrationAndTakesBackItsClips) {
   shell.onEvent = nullptr;
   EXPECT_EQ(result.error().text(), kNarrationCanceled);
   EXPECT_THAT(result->clips, IsEmpty());
-  EXPECT_FALSE(base::PathExists(file(kAudioFolder))) << "the first step's clip stayed";
+  EXPECT_FALSE(base::PathExists(file(project::kAudioFolder))) << "the first step's clip stayed";
   expectNothingLeft("narration");
 }
 
@@ -215,7 +216,7 @@ TEST_F(JobsTest, CancelJobStopsAPdfExportAndKeepsThePreviousPackage) {
   step.title = "Abrir el menú";
   guide.steps.push_back(step);
   ASSERT_FALSE(app->SaveEduGuide(project, guide));
-  const std::string guideDir = file(kGuideFolder);
+  const std::string guideDir = file(project::kGuideFolder);
   const auto before = base::ListDir(guideDir);
 
   std::thread canceller;
@@ -257,7 +258,7 @@ TEST_F(JobsTest, ANewStudioRemovesWhatAKilledOneLeft) {
   };
   for (const auto& path : leftovers) testing::WriteFile(path, "partial");
   // What must stay: the project's own files, and a recording's segments.
-  const std::vector<std::string> kept = {file(kRawCaptureFile), file("capture_seg_001.mp4"),
+  const std::vector<std::string> kept = {file(project::kRawCaptureFile), file("capture_seg_001.mp4"),
                                          file("dubs/en/dub_script.json"), file("guide/frames/step_001.png")};
   for (const auto& path : kept) {
     if (!base::PathExists(path)) testing::WriteFile(path, "whole");
@@ -331,7 +332,7 @@ TEST(KilledRender, RendersUntilKilled) {
 }
 
 TEST_F(JobsTest, ARestartAfterAKillMidRenderRemovesWhatItLeft) {
-  testing::MakeTestVideo(file(kRawCaptureFile), 24.0, 160, 90, true);
+  testing::MakeTestVideo(file(project::kRawCaptureFile), 24.0, 160, 90, true);
   // Orphans of the killed studio come back to this process, so the test can
   // wait for them (a studio's children dying with it is the process runner's).
   ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
@@ -366,7 +367,7 @@ TEST_F(JobsTest, ARestartAfterAKillMidRenderRemovesWhatItLeft) {
   app->startup(base::Context::Background());
   EXPECT_FALSE(base::PathExists(work));
   EXPECT_THAT(leftoversIn(project), IsEmpty());
-  EXPECT_FALSE(base::PathExists(file(kFinalVideoFile)));
+  EXPECT_FALSE(base::PathExists(file(project::kFinalVideoFile)));
   auto listed = listProjectsIn(projects);
   ASSERT_TRUE(listed.ok());
   ASSERT_EQ(listed->size(), 1u);

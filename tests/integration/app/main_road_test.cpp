@@ -10,7 +10,8 @@
 #include "flows_fixture.h"
 #include "media/probe.h"
 #include "media/wav.h"
-#include "recorder/event_log.h"
+#include "project/click_log.h"
+#include "project/files.h"
 
 namespace korvel::app {
 namespace {
@@ -67,10 +68,10 @@ TEST_F(MainRoadTest, FromImportToPublication) {
   ASSERT_TRUE(imported.ok()) << imported.error().text();
   const std::string project = imported->project_dir;
   // Two clicks far apart, as a recording would have logged them: two steps.
-  recorder::InputEvent a, b;
+  project::InputEvent a, b;
   a.t = 0.8, a.type = "click", a.x = 80, a.y = 60, a.button = "left";
   b.t = 2.6, b.type = "click", b.x = 240, b.y = 120, b.button = "left";
-  ASSERT_FALSE(recorder::SaveEventLog(base::JoinPath(project, kEventsFile), 320, 180, 30, {a, b}));
+  ASSERT_FALSE(project::SaveEventLog(base::JoinPath(project, project::kEventsFile), 320, 180, 30, {a, b}));
 
   // Analysis (the import made the proxy).
   auto script = app->AnalyzeRecording(project, "es", "profesional", "demo del flujo completo");
@@ -130,7 +131,7 @@ TEST_F(MainRoadTest, FromImportToPublication) {
   req.brand_kit = brandOptions(app->GetBrandKit());
   auto rendered = app->RenderSegmentedVideo(req);
   ASSERT_TRUE(rendered.ok()) << rendered.error().text();
-  const std::string final = base::JoinPath(project, kFinalVideoFile);
+  const std::string final = base::JoinPath(project, project::kFinalVideoFile);
   EXPECT_EQ(rendered->video_path, final);
   EXPECT_EQ(rendered->segments_count, 2);
   EXPECT_THAT(rendered->applied_effects, IsSupersetOf({"Auto-Zoom", "Marca de agua", "Intro de marca"}));

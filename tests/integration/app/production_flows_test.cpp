@@ -12,7 +12,9 @@
 #include "base/text.h"
 #include "flows_fixture.h"
 #include "media/probe.h"
-#include "recorder/event_log.h"
+#include "project/click_log.h"
+#include "project/files.h"
+#include "project/script_file.h"
 
 namespace korvel::app {
 namespace {
@@ -37,20 +39,20 @@ class AnalysisTest : public FlowsFixture {
 };
 
 TEST_F(AnalysisTest, AnExistingProxyIsUploadedAsItIs) {
-  testing::MakeTestVideo(file(kProxyFile), 1.0, 64, 36);
-  const std::string proxyBytes = testing::ReadFileOrEmpty(file(kProxyFile));
+  testing::MakeTestVideo(file(project::kProxyFile), 1.0, 64, 36);
+  const std::string proxyBytes = testing::ReadFileOrEmpty(file(project::kProxyFile));
 
   auto script = app->AnalyzeRecording(project, "es", "amigable", "un tutorial de prueba");
   ASSERT_TRUE(script.ok()) << script.error().text();
   ASSERT_FALSE(script->segments.empty());
 
-  EXPECT_EQ(testing::ReadFileOrEmpty(file(kProxyFile)), proxyBytes) << "the proxy was rebuilt";
+  EXPECT_EQ(testing::ReadFileOrEmpty(file(project::kProxyFile)), proxyBytes) << "the proxy was rebuilt";
   auto progress = shell.progress();
   ASSERT_EQ(progress.size(), 3u) << ::testing::PrintToString(progress);
   EXPECT_EQ(progress[0], (Progress{"Midiendo video...", "Calculando duración exacta para sincronización continua", 15}));
   EXPECT_EQ(progress[1].title, "Analizando con Gemini en KORVEL Cloud...");
   EXPECT_EQ(progress[1].detail, fmt::sprintf("Subiendo proxy (%.2f MB · 2.0s) al servidor y redactando guion paso a paso",
-                                             media::fileSizeMB(file(kProxyFile))));
+                                             media::fileSizeMB(file(project::kProxyFile))));
   EXPECT_EQ(progress[1].percent, 55);
   EXPECT_EQ(progress[2], (Progress{"¡Guion recibido!",
                                    fmt::sprintf("%d pasos sincronizados listos para revisar",
@@ -67,7 +69,7 @@ TEST_F(AnalysisTest, AnExistingProxyIsUploadedAsItIs) {
   EXPECT_THAT(parts, HasSubstr("\"2.00\""));
 
   // The answer is stored as the project's script.
-  auto stored = LoadProjectScript(project);
+  auto stored = project::LoadProjectScript(project);
   ASSERT_TRUE(stored.ok()) << stored.error().text();
   EXPECT_EQ(stored->toJson(), script->toJson());
 }
@@ -78,11 +80,11 @@ TEST_F(AnalysisTest, AMissingProxyIsMadeFirst) {
   EXPECT_THAT(shell.percents(), ElementsAre(15, 30, 55, 100));
   EXPECT_EQ(shell.progress()[1],
             (Progress{"Generando proxy IA...", "Preparando copia 480p antes de subir a KORVEL Cloud", 30}));
-  EXPECT_EQ(media::ProbeVideoDimensions(base::Context::Background(), file(kProxyFile)).height, 480);
+  EXPECT_EQ(media::ProbeVideoDimensions(base::Context::Background(), file(project::kProxyFile)).height, 480);
 }
 
 TEST_F(AnalysisTest, AScriptThatCannotBeStoredIsStillAnswered) {
-  ASSERT_FALSE(base::MkdirAll(file(kScriptFile)));  // a folder where the file would go
+  ASSERT_FALSE(base::MkdirAll(file(project::kScriptFile)));  // a folder where the file would go
   auto script = app->AnalyzeRecording(project, "es", "", "");
   ASSERT_TRUE(script.ok()) << script.error().text();
   EXPECT_FALSE(script->segments.empty());
@@ -95,7 +97,7 @@ TEST_F(AnalysisTest, ACloudFailureReachesThePageUnchangedAndStoresNothing) {
   ASSERT_FALSE(script.ok());
   EXPECT_THAT(script.error().text(), HasSubstr("análisis no disponible"));
   EXPECT_THAT(shell.percents(), ElementsAre(15, 30, 55));
-  EXPECT_FALSE(base::PathExists(file(kScriptFile)));
+  EXPECT_FALSE(base::PathExists(file(project::kScriptFile)));
 }
 
 class NarrationTest : public FlowsFixture {
@@ -107,7 +109,7 @@ class NarrationTest : public FlowsFixture {
     ASSERT_FALSE(base::MkdirAll(project));
     shell.clearEvents();
   }
-  std::string clip(int id) const { return base::JoinPath(project, kAudioFolder, fmt::sprintf("seg_%03d.wav", id)); }
+  std::string clip(int id) const { return base::JoinPath(project, project::kAudioFolder, fmt::sprintf("seg_%03d.wav", id)); }
   std::string project;
 };
 

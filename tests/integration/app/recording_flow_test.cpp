@@ -12,6 +12,7 @@
 #include "flows_fixture.h"
 #include "media/probe.h"
 #include "platform/desktop_x11.h"
+#include "project/files.h"
 #include "support/xvfb_server.h"
 
 namespace korvel::app {
@@ -125,13 +126,13 @@ TEST_F(RecordingFlowTest, HotkeysPauseResumeAndStopIntoAListedProject) {
   ASSERT_EQ(listed->size(), 1u) << "the refused start's empty folder is not a project";
   const ProjectSummary& p = listed->front();
   EXPECT_EQ(p.project_dir, dir.value());
-  EXPECT_EQ(p.raw_video_path, base::JoinPath(*dir, kRawCaptureFile));
+  EXPECT_EQ(p.raw_video_path, base::JoinPath(*dir, project::kRawCaptureFile));
   // The clock counts each segment from FFmpeg's start, the video from its
   // first frame, which a busy machine delays: compared with what was seen.
   const double probed = media::ProbeVideoDuration(base::Context::Background(), p.raw_video_path);
   EXPECT_GE(probed, seenRecording - 0.25) << "the raw video lacks recorded time";
   EXPECT_LE(probed, result->duration_sec + pausingUs.load() / 1e6 + 0.5) << "the raw video against the clock";
-  EXPECT_EQ(p.proxy_video_path, base::JoinPath(*dir, kProxyFile));
+  EXPECT_EQ(p.proxy_video_path, base::JoinPath(*dir, project::kProxyFile));
   EXPECT_GT(p.proxy_size_mb, 0);
   EXPECT_GT(p.raw_size_mb, 0);
 

@@ -8,7 +8,7 @@
 #include "base/files.h"
 #include "base/process.h"
 #include "dub_fixture.h"
-#include "dubbing/dub_folders.h"
+#include "project/dub_folders.h"
 #include "dubbing/texts.h"
 #include "media/ffmpeg.h"
 #include "media/probe.h"
@@ -29,7 +29,7 @@ class RenderDubTest : public DubCloudTest {
   void SetUp() override {
     DubCloudTest::SetUp();
     writeRecording(6, /*withAudio=*/true);
-    const std::string audio = dubAudioDir(project(), "fr");
+    const std::string audio = project::dubAudioDir(project(), "fr");
     ASSERT_FALSE(base::MkdirAll(audio));
     // Step 1: a voice longer than its picture; step 2: a short one; step 3: none.
     korvel::testing::MakeTestWav(base::JoinPath(audio, "seg_001.wav"), 2.4);
@@ -51,7 +51,7 @@ class RenderDubTest : public DubCloudTest {
     req.burn_subtitles = true;
     return req;
   }
-  std::string langDir() const { return dubLangDir(project(), "fr"); }
+  std::string langDir() const { return project::dubLangDir(project(), "fr"); }
 };
 
 TEST_F(RenderDubTest, BothModesGiveAVideoOfThePlannedLengthWithSubtitles) {

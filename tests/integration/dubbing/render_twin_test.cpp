@@ -7,10 +7,11 @@
 #include "base/files.h"
 #include "base/process.h"
 #include "dub_fixture.h"
-#include "dubbing/dub_folders.h"
 #include "integration/render/media_check.h"
 #include "media/probe.h"
-#include "recorder/event_log.h"
+#include "project/click_log.h"
+#include "project/dub_folders.h"
+#include "project/files.h"
 #include "render/assembler.h"
 #include "render/render_settings.h"
 
@@ -31,10 +32,10 @@ class RenderTwinTest : public DubCloudTest {
     writeRecording(6, /*withAudio=*/true);
     check::MakeLogo(file("logo.png"), 64, 32);
     // One click inside step 3 (4-6 s), at three quarters across, a quarter down.
-    recorder::EventLog log;
+    project::EventLog log;
     log.screen_width = kW;
     log.screen_height = kH;
-    recorder::InputEvent click;
+    project::InputEvent click;
     click.t = 5;
     click.type = "click";
     click.x = 240;
@@ -42,7 +43,7 @@ class RenderTwinTest : public DubCloudTest {
     log.events.push_back(click);
     ASSERT_FALSE(base::WriteJsonFile(file("events.json"), log.toJson()));
 
-    const std::string audio = dubAudioDir(project(), "fr");
+    const std::string audio = project::dubAudioDir(project(), "fr");
     ASSERT_FALSE(base::MkdirAll(audio));
     // Step 1's voice outlasts its picture: it holds its last frame 0.55 s.
     korvel::testing::MakeTestWav(base::JoinPath(audio, "seg_001.wav"), 2.4);
@@ -117,7 +118,7 @@ TEST_F(RenderTwinTest, TheDubCarriesTheTutorialsCardsWatermarkAndZoom) {
 
   const render::AssembleResult tutorial = renderTutorial();
   ASSERT_DOUBLE_EQ(tutorial.total_duration_sec, 9.5);
-  ASSERT_TRUE(base::PathExists(file(render::kRenderSettingsFile)));
+  ASSERT_TRUE(base::PathExists(file(project::kRenderSettingsFile)));
 
   const RenderResult twin = dubTo("twin_dub.mp4");
   // Intro 2 s + steps 6.55 s + outro 1.5 s.
@@ -158,7 +159,7 @@ TEST_F(RenderTwinTest, TheDubCarriesTheTutorialsCardsWatermarkAndZoom) {
 }
 
 TEST_F(RenderTwinTest, ADamagedSettingsFileDubsPlain) {
-  korvel::testing::WriteFile(file(render::kRenderSettingsFile), "{\"brand_kit\": {\"enabled\": tr");
+  korvel::testing::WriteFile(file(project::kRenderSettingsFile), "{\"brand_kit\": {\"enabled\": tr");
   const RenderResult dub = dubTo("dub.mp4");
   EXPECT_NEAR(dub.total_duration_sec, 6.55, 1e-9);
   EXPECT_NEAR(check::Duration(dub.video_path), 6.55, 0.1);

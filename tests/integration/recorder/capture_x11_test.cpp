@@ -10,7 +10,7 @@
 
 #include "base/files.h"
 #include "media/probe.h"
-#include "recorder/event_log.h"
+#include "project/click_log.h"
 #include "recorder/service.h"
 #include "recorder/windows.h"
 #include "support/test_support.h"
@@ -123,7 +123,7 @@ TEST_F(CaptureX11Test, FiveQuickClicksDuringARecordingAreFiveEvents) {
   auto r = service.StopAndFinalize(ctx);
   ASSERT_TRUE(r.ok()) << r.error().text();
   EXPECT_EQ(r->clicks_count, 5);
-  auto log = LoadEventLog(r->events_json_path);
+  auto log = project::LoadEventLog(r->events_json_path);
   ASSERT_TRUE(log.ok()) << log.error().text();
   ASSERT_EQ(log->events.size(), 5u);
   for (size_t i = 0; i < 5; ++i) {
@@ -179,7 +179,7 @@ TEST_F(CaptureX11Test, AFullScreenRecordingLeavesTheDockedBarOut) {
     EXPECT_EQ(pixels.size(), 640u * 300u * 3u) << at;
     EXPECT_EQ(magentaPixels(pixels), 0) << "the bar shows in the frame at " << at << " s";
   }
-  auto log = LoadEventLog(r->events_json_path);
+  auto log = project::LoadEventLog(r->events_json_path);
   ASSERT_TRUE(log.ok());
   EXPECT_EQ(log->screen_width, 640);
   EXPECT_EQ(log->screen_height, 300);

@@ -11,8 +11,8 @@
 #include "base/text.h"
 #include "media/probe.h"
 #include "platform/desktop_x11.h"
+#include "project/click_log.h"
 #include "recorder/devices.h"
-#include "recorder/event_log.h"
 #include "recorder/hotkeys.h"
 #include "recorder/service.h"
 #include "support/test_support.h"
@@ -145,7 +145,7 @@ TEST_F(RecordingTest, TwoPausesAndAStopGiveOneCaptureWithTheClicksAndTheProxy) {
   EXPECT_GT(r->proxy_size_mb, 0);
   EXPECT_EQ(media::ProbeVideoDimensions(ctx, r->proxy_video_path).height, 480);
 
-  auto log = LoadEventLog(r->events_json_path);
+  auto log = project::LoadEventLog(r->events_json_path);
   ASSERT_TRUE(log.ok()) << log.error().text();
   EXPECT_EQ(log->screen_width, 640);
   EXPECT_EQ(log->screen_height, 360);
@@ -185,7 +185,7 @@ TEST_F(RecordingTest, AWindowIsRecordedAloneAndAnUnknownTitleRecordsTheScreen) {
   auto size = media::ProbeVideoDimensions(ctx, r->raw_video_path);
   EXPECT_EQ(size.width, 320);
   EXPECT_EQ(size.height, 180);
-  auto log = LoadEventLog(r->events_json_path);
+  auto log = project::LoadEventLog(r->events_json_path);
   EXPECT_EQ(log->screen_width, 320);
   ASSERT_EQ(log->events.size(), 1u);
   EXPECT_EQ(log->events[0].x, 10);
@@ -202,7 +202,7 @@ TEST_F(RecordingTest, AWindowIsRecordedAloneAndAnUnknownTitleRecordsTheScreen) {
   auto full = media::ProbeVideoDimensions(ctx, whole->raw_video_path);
   EXPECT_EQ(full.width, 640);
   EXPECT_EQ(full.height, 360);
-  auto empty = LoadEventLog(whole->events_json_path);
+  auto empty = project::LoadEventLog(whole->events_json_path);
   EXPECT_EQ(empty->screen_width, 640);
   EXPECT_TRUE(empty->events.empty());
 }

@@ -11,7 +11,7 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "media_check.h"
-#include "recorder/event_log.h"
+#include "project/click_log.h"
 #include "render/assembler.h"
 #include "render/burn_captions.h"
 #include "render/overlay.h"
@@ -117,8 +117,8 @@ TEST(AssembleSegmentsRender, EveryEffectWithBrandCards) {
                       p.file("track_mic.m4a")});
   testing::MakeTestWav(p.file("audio/seg_001.wav"), 1.0);
   check::MakeLogo(p.file("logo.png"), 64, 32);
-  ASSERT_FALSE(recorder::SaveEventLog(p.file("events.json"), 320, 180, 30,
-                                      {recorder::InputEvent{0.6, "click", 80, 45, "left", "", "", ""}}));
+  ASSERT_FALSE(project::SaveEventLog(p.file("events.json"), 320, 180, 30,
+                                      {project::InputEvent{0.6, "click", 80, 45, "left", "", "", ""}}));
 
   AssembleRequest req = p.request();
   req.output_file_name = " final con marca.mp4 ";
@@ -252,20 +252,20 @@ TEST(AssembleSegmentsRender, AutoZoomIsListedOnlyWhenAStepZoomed) {
 
   const struct {
     const char* name;
-    std::vector<recorder::InputEvent> clicks;  // none: no events.json (an imported video)
+    std::vector<project::InputEvent> clicks;  // none: no events.json (an imported video)
     bool highlight;                            // a highlight box on step 2
     bool zoomed;
   } cases[] = {
       {"imported video", {}, false, false},
-      {"clicks outside every step", {recorder::InputEvent{7.5, "click", 80, 45, "left", "", "", ""}}, false, false},
-      {"a right click only", {recorder::InputEvent{0.5, "rightclick", 80, 45, "right", "", "", ""}}, false, false},
-      {"a click in step 1", {recorder::InputEvent{0.5, "click", 80, 45, "left", "", "", ""}}, false, true},
+      {"clicks outside every step", {project::InputEvent{7.5, "click", 80, 45, "left", "", "", ""}}, false, false},
+      {"a right click only", {project::InputEvent{0.5, "rightclick", 80, 45, "right", "", "", ""}}, false, false},
+      {"a click in step 1", {project::InputEvent{0.5, "click", 80, 45, "left", "", "", ""}}, false, true},
       {"a highlight box", {}, true, true},
   };
   for (const auto& c : cases) {
     base::RemoveAll(p.file("events.json"));
     if (!c.clicks.empty()) {
-      ASSERT_FALSE(recorder::SaveEventLog(p.file("events.json"), 320, 180, 30, c.clicks));
+      ASSERT_FALSE(project::SaveEventLog(p.file("events.json"), 320, 180, 30, c.clicks));
     }
     AssembleRequest req = plainReq;
     req.output_file_name = "zoom.mp4";

@@ -1,19 +1,19 @@
 // The click count of the project list, streamed over "events.json": the same
 // answer as decoding the whole log, for sound and damaged logs alike.
 #include "app/project_summary.h"
+#include "project/click_log.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "recorder/event_log.h"
 
 namespace korvel::app {
 namespace {
 
 // What the list answered when it decoded the whole log.
 int decodedCount(const std::string& text) {
-  auto log = base::DecodeRecord<recorder::EventLog>(text);
+  auto log = base::DecodeRecord<project::EventLog>(text);
   return log.ok() ? static_cast<int>(log->events.size()) : 0;
 }
 

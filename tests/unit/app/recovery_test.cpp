@@ -5,6 +5,7 @@
 
 #include "app/recovery.h"
 #include "base/files.h"
+#include "project/files.h"
 #include "recorder/session_journal.h"
 #include "support/test_support.h"
 
@@ -30,7 +31,7 @@ TEST(Recovery, LeavesLiveRecordingsAndOrdinaryProjectsAlone) {
   testing::WriteFile(projects.file("20250101-080000/raw_capture.mp4"), "done");
 
   EXPECT_TRUE(recoverInterruptedRecordings(base::Context::Background(), projects.path()).empty());
-  EXPECT_TRUE(base::PathExists(base::JoinPath(live, recorder::kSessionJournalFile)));
+  EXPECT_TRUE(base::PathExists(base::JoinPath(live, project::kSessionJournalFile)));
   EXPECT_TRUE(base::PathExists(base::JoinPath(live, "capture_seg_001.mp4")));
   EXPECT_EQ(testing::ReadFileOrEmpty(projects.file("20250101-080000/raw_capture.mp4")), "done");
 }

@@ -10,9 +10,11 @@
 #include <ctime>
 #include <fstream>
 
-#include "app/dub_folders.h"
+#include "project/dub_folders.h"
 #include "base/timefmt.h"
 #include "home_fixture.h"
+#include "project/folder.h"
+#include "project/script_file.h"
 
 namespace korvel::app {
 namespace {
@@ -279,7 +281,7 @@ TEST_F(WorkspaceTest, NewProjectFolderIsNamedByTheLocalTime) {
   EXPECT_TRUE(base::IsDir(dir.value()));
   // The same second gives the same folder, and that is not an error.
   ASSERT_TRUE(base::MkdirAll(dir.value()).ok());
-  EXPECT_TRUE(newProjectDirIn(projects).ok());
+  EXPECT_TRUE(project::NewProjectDir(projects).ok());
 }
 
 TEST_F(WorkspaceTest, DeletesOnlyInsideTheProjectsFolder) {
@@ -334,7 +336,7 @@ TEST_F(WorkspaceTest, LoadReattachesNarrationClips) {
   std::string text = script.dump();
   testing::WriteFile(base::JoinPath(dir, "script.json"), text);
 
-  auto loaded = LoadProjectScript(dir);
+  auto loaded = project::LoadProjectScript(dir);
   ASSERT_TRUE(loaded.ok()) << loaded.error().text();
   const auto& s = loaded->segments;
   ASSERT_EQ(s.size(), 5u);
@@ -353,9 +355,9 @@ TEST_F(WorkspaceTest, LoadReattachesNarrationClips) {
 
 TEST_F(WorkspaceTest, LoadFailsOnMissingOrDamagedScript) {
   std::string dir = makeProject("p");
-  EXPECT_FALSE(LoadProjectScript(dir).ok());
+  EXPECT_FALSE(project::LoadProjectScript(dir).ok());
   testing::WriteFile(base::JoinPath(dir, "script.json"), "{\"segments\": 3");
-  EXPECT_FALSE(LoadProjectScript(dir).ok());
+  EXPECT_FALSE(project::LoadProjectScript(dir).ok());
 }
 
 TEST_F(WorkspaceTest, SaveWritesTheScriptFileExactly) {
@@ -369,7 +371,7 @@ TEST_F(WorkspaceTest, SaveWritesTheScriptFileExactly) {
   seg.audio_path = "/a/seg_001.wav";
   seg.audio_dur_sec = 1.25;
   script.segments.push_back(seg);
-  ASSERT_TRUE(SaveScript(dir, script).ok());
+  ASSERT_TRUE(project::SaveScript(dir, script).ok());
   std::string path = base::JoinPath(dir, "script.json");
   std::string text = testing::ReadFileOrEmpty(path);
   EXPECT_EQ(text, base::DumpJson(script.toJson()));
@@ -380,7 +382,7 @@ TEST_F(WorkspaceTest, SaveWritesTheScriptFileExactly) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 
   std::string missing = base::JoinPath(projects, "missing");
-  EXPECT_FALSE(SaveScript(missing, script).ok());
+  EXPECT_FALSE(project::SaveScript(missing, script).ok());
   EXPECT_FALSE(base::PathExists(missing));
 }
 
@@ -390,20 +392,20 @@ TEST(DubFolders, NormalisesLanguageCodes) {
     const char* out;
   } cases[] = {{"  EN ", "en"}, {"pt_BR", "ptbr"}, {"zh-CN", "zh-cn"}, {"", "en"}, {"_.!?", "en"}, {"es", "es"},
                {"ÉS", "s"}};
-  for (const auto& c : cases) EXPECT_EQ(sanitizeLangCode(c.in), c.out) << c.in;
-  EXPECT_EQ(dubLangDir("/p", " FR "), "/p/dubs/fr");
-  EXPECT_EQ(dubScriptPath("/p", "pt_BR"), "/p/dubs/ptbr/dub_script.json");
-  EXPECT_EQ(dubAudioDir("/p", ""), "/p/dubs/en/audio");
+  for (const auto& c : cases) EXPECT_EQ(project::sanitizeLangCode(c.in), c.out) << c.in;
+  EXPECT_EQ(project::dubLangDir("/p", " FR "), "/p/dubs/fr");
+  EXPECT_EQ(project::dubScriptPath("/p", "pt_BR"), "/p/dubs/ptbr/dub_script.json");
+  EXPECT_EQ(project::dubAudioDir("/p", ""), "/p/dubs/en/audio");
 }
 
 TEST(DubFolders, ListsLanguagesThatHoldADub) {
   testing::TempDir dir;
-  EXPECT_TRUE(ListDubLanguages(dir.path()).empty());  // no "dubs" folder
+  EXPECT_TRUE(project::ListDubLanguages(dir.path()).empty());  // no "dubs" folder
   testing::WriteFile(dir.file("dubs/pt/dub_script.json"), "{}");
   testing::WriteFile(dir.file("dubs/en/dub_script.json"), "{}");
   testing::WriteFile(dir.file("dubs/fr/audio/seg_001.wav"), "x");
   testing::WriteFile(dir.file("dubs/notes.txt"), "x");
-  EXPECT_EQ(ListDubLanguages(dir.path()), (std::vector<std::string>{"en", "pt"}));
+  EXPECT_EQ(project::ListDubLanguages(dir.path()), (std::vector<std::string>{"en", "pt"}));
 }
 
 }  // namespace

@@ -267,7 +267,7 @@ TEST(PlanDubRender, TheTutorialsLookAndCards) {
   zoom.enabled = true;
   zoom.zoom_factor = 1.5;
   in.look.zoom = zoom;
-  recorder::InputEvent click;
+  project::InputEvent click;
   click.t = 16;
   click.type = "click";
   click.x = 384;  // of 1920x1080

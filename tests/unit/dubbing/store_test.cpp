@@ -4,7 +4,7 @@
 
 #include "base/files.h"
 #include "base/json.h"
-#include "dubbing/dub_folders.h"
+#include "project/dub_folders.h"
 #include "dubbing/languages.h"
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
@@ -22,7 +22,7 @@ using testing::SilentWav;
 TEST(SanitizeLangCode, NormalisesCodes) {
   const struct { const char* in; const char* out; } cases[] = {
       {" EN ", "en"}, {"pt_BR", "ptbr"}, {"zh-CN", "zh-cn"}, {"", "en"}, {"¿?!_.", "en"}, {"Fr", "fr"}};
-  for (const auto& c : cases) EXPECT_EQ(sanitizeLangCode(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(project::sanitizeLangCode(c.in), c.out) << c.in;
 }
 
 TEST(FindLanguage, TableRowsAndFallback) {
@@ -34,7 +34,7 @@ TEST(FindLanguage, TableRowsAndFallback) {
 
   for (const char* code : {"pt_BR", "zh-CN"}) {
     LanguageOption f = FindLanguage(code);
-    std::string norm = sanitizeLangCode(code);
+    std::string norm = project::sanitizeLangCode(code);
     EXPECT_EQ(f.code, norm);
     EXPECT_EQ(f.bcp47, norm);
     EXPECT_EQ(f.name, norm == "ptbr" ? "PTBR" : "ZH-CN");
@@ -138,12 +138,12 @@ TEST_F(DubStoreTest, LoadPassesReadAndJsonErrorsThrough) {
 }
 
 TEST_F(DubStoreTest, LoadReattachesClipsAndOutputs) {
-  const std::string audio = dubAudioDir(project(), "fr");
+  const std::string audio = project::dubAudioDir(project(), "fr");
   WriteFile(base::JoinPath(audio, "seg_003.wav"), SilentWav(1.5));
   WriteFile(base::JoinPath(audio, "seg_004.mp3"), "ID3 not a wav");
   WriteFile(base::JoinPath(audio, "seg_006.wav"), SilentWav(2.346));
-  WriteFile(dubVideoPath(project(), "fr"), "video");
-  WriteFile(dubVTTPath(project(), "fr"), "WEBVTT\n\n");
+  WriteFile(project::dubVideoPath(project(), "fr"), "video");
+  WriteFile(project::dubVTTPath(project(), "fr"), "WEBVTT\n\n");
   writeDub("fr", fmt::format(R"({{"segments":[
       {{"id":3}},
       {{"id":4}},
@@ -164,15 +164,15 @@ TEST_F(DubStoreTest, LoadReattachesClipsAndOutputs) {
   EXPECT_EQ(s[3].audio_path, base::JoinPath(audio, "seg_006.wav"));  // gone, replaced
   EXPECT_DOUBLE_EQ(s[3].audio_dur_sec, 2.35);
   EXPECT_DOUBLE_EQ(s[4].audio_dur_sec, 2.35);  // stored without a length: measured
-  EXPECT_EQ(dub->output_video_path, dubVideoPath(project(), "fr"));
+  EXPECT_EQ(dub->output_video_path, project::dubVideoPath(project(), "fr"));
   EXPECT_EQ(dub->subtitles_srt_path, "/kept/old.srt");
-  EXPECT_EQ(dub->subtitles_vtt_path, dubVTTPath(project(), "fr"));
+  EXPECT_EQ(dub->subtitles_vtt_path, project::dubVTTPath(project(), "fr"));
 }
 
 TEST_F(DubStoreTest, ListSkipsFoldersWithoutADubAndBrokenDubs) {
   writeDub("pt", R"({"title":"Tutorial","target_label":"stored label","segments":[{"id":1},{"id":2}],)"
                  R"("output_video_path":"/missing.mp4","updated_at":"17/12/2025 09:05"})");
-  WriteFile(base::JoinPath(dubAudioDir(project(), "pt"), "seg_002.wav"), SilentWav(1));
+  WriteFile(base::JoinPath(project::dubAudioDir(project(), "pt"), "seg_002.wav"), SilentWav(1));
   writeDub("ja", "[broken");
   ASSERT_FALSE(base::MkdirAll(base::JoinPath(project(), "dubs", "de")));
   writeDub("xx", R"({"segments":null})");
@@ -194,9 +194,9 @@ TEST_F(DubStoreTest, ListSkipsFoldersWithoutADubAndBrokenDubs) {
 
 TEST_F(DubStoreTest, DeleteRemovesTheLanguageFolderAndAcceptsAMissingOne) {
   writeDub("fr", "{}");
-  WriteFile(base::JoinPath(dubAudioDir(project(), "fr"), "seg_001.wav"), SilentWav(1));
+  WriteFile(base::JoinPath(project::dubAudioDir(project(), "fr"), "seg_001.wav"), SilentWav(1));
   EXPECT_FALSE(service.DeleteDub(project(), "FR"));
-  EXPECT_FALSE(base::PathExists(dubLangDir(project(), "fr")));
+  EXPECT_FALSE(base::PathExists(project::dubLangDir(project(), "fr")));
   EXPECT_FALSE(service.DeleteDub(project(), "ko"));
 }
 
@@ -226,7 +226,7 @@ TEST_F(DubStoreTest, RecordRoundTripsThroughTheFile) {
   DubProject expected = dub;
   expected.updated_at = loaded->updated_at;
   EXPECT_EQ(*loaded, expected);
-  EXPECT_NE(ReadFileOrEmpty(dubScriptPath(project(), "en")).find("\"total_duration_sec\": 12,\n"), std::string::npos);
+  EXPECT_NE(ReadFileOrEmpty(project::dubScriptPath(project(), "en")).find("\"total_duration_sec\": 12,\n"), std::string::npos);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(ClickTrackerTest, PressesCloserThanFifteenHundredthsAreOneClick) {
   click(*t, 100, 12, 12);   // 0.1 s later: dropped
   click(*t, 100, 14, 14);   // 0.2 s after the first: logged
   click(*t, 150, 16, 16, false, true);  // exactly 0.15 s later, right button: logged
-  EventLog log = t->Stop();
+  project::EventLog log = t->Stop();
   ASSERT_EQ(log.events.size(), 3u);
   EXPECT_DOUBLE_EQ(log.events[0].t, 1.0);
   EXPECT_DOUBLE_EQ(log.events[1].t, 1.2);
@@ -59,7 +59,7 @@ TEST_F(ClickTrackerTest, OneClickPerTickLeftFirstAndHeldButtonsOnce) {
   desktop.press(false, true, 5, 5);
   clock.advance(1000);
   t->tick();  // right still held from before: no edge either
-  EventLog log = t->Stop();
+  project::EventLog log = t->Stop();
   ASSERT_EQ(log.events.size(), 1u);
   EXPECT_EQ(log.events[0].button, "left");
   EXPECT_DOUBLE_EQ(log.events[0].t, 0.5);
@@ -85,7 +85,7 @@ TEST_F(ClickTrackerTest, WindowOffsetAndBounds) {
     click(*t, 1000, c.x, c.y);
     if (c.logged) ++expected;
   }
-  EventLog log = t->Stop();
+  project::EventLog log = t->Stop();
   EXPECT_EQ(log.screen_width, 800);
   EXPECT_EQ(log.screen_height, 600);
   ASSERT_EQ(log.events.size(), expected);
@@ -110,7 +110,7 @@ TEST_F(ClickTrackerTest, PausedClicksAreDroppedAndTheClockContinues) {
   clock.advance(4000);
   t->Resume();
   click(*t, 250, 3, 3);   // 2.5 + 0.25
-  EventLog log = t->Stop();
+  project::EventLog log = t->Stop();
   ASSERT_EQ(log.events.size(), 2u);
   EXPECT_DOUBLE_EQ(log.events[1].t, 2.75);
 }
@@ -120,11 +120,11 @@ TEST_F(ClickTrackerTest, SizeDefaultsUnreadableCursorAndStopWhenIdle) {
   auto t = make(WindowBounds{10, 10, 0, 300}, true);  // a window without width: the screen
   desktop.cursorFails(true);
   click(*t, 1000, 5, 5);
-  EventLog log = t->Stop();
+  project::EventLog log = t->Stop();
   EXPECT_EQ(log.screen_width, 1920);
   EXPECT_EQ(log.screen_height, 1080);
   EXPECT_TRUE(log.events.empty());
-  EventLog again = t->Stop();  // not running: empty list, same size
+  project::EventLog again = t->Stop();  // not running: empty list, same size
   EXPECT_EQ(again.screen_width, 1920);
   EXPECT_TRUE(again.events.empty());
 }
@@ -142,7 +142,7 @@ TEST_F(ClickTrackerTest, PollingTaskLogsAPressAndStopJoinsIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_GE(desktop.buttonReads.load(), seen) << "the polling task never ran";
-  EventLog log = t->Stop();
+  project::EventLog log = t->Stop();
   ASSERT_EQ(log.events.size(), 1u);
   EXPECT_EQ(log.events[0].x, 640);
   EXPECT_EQ(log.events[0].button, "left");
@@ -173,7 +173,7 @@ TEST_F(ClickTrackerTest, PressesReportedByTheDesktopAreLoggedWithTheirPositions)
   t->Resume();
   clock.advance(300);
   desktop.pressAt(true, 500, 300);
-  EventLog log = t->Stop();
+  project::EventLog log = t->Stop();
   EXPECT_FALSE(desktop.pressAt(true, 500, 300)) << "the press loop outlived the tracker";
   EXPECT_EQ(desktop.pressLoopStops.load(), 1);
   EXPECT_EQ(desktop.buttonReads.load(), 0) << "polled although the desktop reports presses";

@@ -12,7 +12,7 @@
 #include "base/json.h"
 #include "base/text.h"
 #include "fake_desktop.h"
-#include "recorder/event_log.h"
+#include "project/click_log.h"
 #include "recorder/service.h"
 #include "support/test_support.h"
 
@@ -195,7 +195,7 @@ TEST_F(ServiceTest, TwoPausesAndAStopMakeThreeSegmentsPerSourceJoinedInOrder) {
   // Joined: the segments and lists are gone; the click log has the window's size.
   for (const auto& name : base::ListDir(project)) EXPECT_EQ(name.find("_seg_"), std::string::npos) << name;
   EXPECT_FALSE(base::PathExists(seg("capture_concat.txt")));
-  auto log = LoadEventLog(seg("events.json"));
+  auto log = project::LoadEventLog(seg("events.json"));
   ASSERT_TRUE(log.ok());
   EXPECT_EQ(log->screen_width, 800);
   EXPECT_EQ(log->screen_height, 600);

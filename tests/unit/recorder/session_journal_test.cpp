@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "base/files.h"
+#include "project/files.h"
 #include "recorder/session_journal.h"
 #include "support/test_support.h"
 
@@ -45,7 +46,7 @@ TEST(SessionJournal, SavedLoadedAndRemoved) {
   ASSERT_TRUE(back.ok()) << back.error().text();
   EXPECT_EQ(back->toJson(), j.toJson());
   RemoveSessionJournal(dir.path());
-  EXPECT_FALSE(base::PathExists(dir.file(kSessionJournalFile)));
+  EXPECT_FALSE(base::PathExists(dir.file(project::kSessionJournalFile)));
   EXPECT_FALSE(LoadSessionJournal(dir.path()).ok());
 }
 

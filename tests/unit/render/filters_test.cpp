@@ -31,8 +31,8 @@ TEST(BuildAutoZoomFilter, ZoomAndRampAreBroughtIntoRange) {
   }
 }
 
-recorder::InputEvent ev(double t, const char* type, int x, int y) {
-  recorder::InputEvent e;
+project::InputEvent ev(double t, const char* type, int x, int y) {
+  project::InputEvent e;
   e.t = t;
   e.type = type;
   e.x = x;
@@ -56,7 +56,7 @@ TEST(ResolveSegmentFocus, ClicksAroundTheStepDecide) {
   s.start_sec = 10;
   s.end_sec = 12;
   s.highlight_box = HighlightBox{0.1, 0.1, 0, 0.5};  // no width: ignored
-  recorder::EventLog log;
+  project::EventLog log;
   log.screen_width = 1000;
   log.screen_height = 500;
   log.events = {ev(9.8, "click", 200, 100), ev(11, "click", 400, 300), ev(12.2, "click", 900, 450),

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "base/files.h"
+#include "project/files.h"
 #include "render/render_settings.h"
 #include "support/test_support.h"
 
@@ -67,11 +68,11 @@ TEST(RenderSettings, FileRoundTrip) {
     ASSERT_FALSE(SaveRenderSettings(dir.path(), c.settings));
     EXPECT_EQ(LoadRenderSettings(dir.path()), c.settings);
     struct stat st {};
-    ASSERT_EQ(::stat(dir.file(kRenderSettingsFile).c_str(), &st), 0);
+    ASSERT_EQ(::stat(dir.file(project::kRenderSettingsFile).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
   }
   // Only the finished file is there: no temporary file beside it.
-  EXPECT_EQ(korvel::testing::EntriesStartingWith(dir.path(), ""), std::vector<std::string>{kRenderSettingsFile});
+  EXPECT_EQ(korvel::testing::EntriesStartingWith(dir.path(), ""), std::vector<std::string>{project::kRenderSettingsFile});
 }
 
 TEST(RenderSettings, MissingOrDamagedFilesReadAsNoEffects) {
@@ -85,12 +86,12 @@ TEST(RenderSettings, MissingOrDamagedFilesReadAsNoEffects) {
   };
   for (const char* text : damaged) {
     SCOPED_TRACE(text);
-    korvel::testing::WriteFile(dir.file(kRenderSettingsFile), text);
+    korvel::testing::WriteFile(dir.file(project::kRenderSettingsFile), text);
     EXPECT_EQ(LoadRenderSettings(dir.path()), RenderSettings{});
   }
   // A folder where the file should be cannot be read either.
-  ASSERT_FALSE(base::RemoveAll(dir.file(kRenderSettingsFile)));
-  ASSERT_FALSE(base::MkdirAll(dir.file(kRenderSettingsFile)));
+  ASSERT_FALSE(base::RemoveAll(dir.file(project::kRenderSettingsFile)));
+  ASSERT_FALSE(base::MkdirAll(dir.file(project::kRenderSettingsFile)));
   EXPECT_EQ(LoadRenderSettings(dir.path()), RenderSettings{});
 }
 

@@ -1,8 +1,8 @@
-#include "recorder/event_log.h"
+#include "project/click_log.h"
 
 #include "base/files.h"
 
-namespace korvel::recorder {
+namespace korvel::project {
 
 using base::Json;
 
@@ -64,4 +64,4 @@ base::Result<EventLog> LoadEventLog(const std::string& path) {
   return base::DecodeRecord<EventLog>(*text);
 }
 
-}  // namespace korvel::recorder
+}  // namespace korvel::project

@@ -1,11 +1,20 @@
-#include "app/dub_folders.h"
+#include "project/dub_folders.h"
+
+#include <fmt/printf.h>
 
 #include <algorithm>
 
 #include "base/files.h"
 #include "base/text.h"
 
-namespace korvel::app {
+namespace korvel::project {
+
+namespace {
+std::string inLangDir(const std::string& projectDir, const std::string& code, const char* format) {
+  const std::string c = sanitizeLangCode(code);
+  return base::JoinPath(dubLangDir(projectDir, c), fmt::sprintf(format, c));
+}
+}  // namespace
 
 std::string sanitizeLangCode(const std::string& code) {
   std::string out;
@@ -39,4 +48,14 @@ std::vector<std::string> ListDubLanguages(const std::string& projectDir) {
   return codes;
 }
 
-}  // namespace korvel::app
+std::string dubVideoPath(const std::string& projectDir, const std::string& code) {
+  return inLangDir(projectDir, code, kDubVideoFormat);
+}
+std::string dubSRTPath(const std::string& projectDir, const std::string& code) {
+  return inLangDir(projectDir, code, kDubSrtFormat);
+}
+std::string dubVTTPath(const std::string& projectDir, const std::string& code) {
+  return inLangDir(projectDir, code, kDubVttFormat);
+}
+
+}  // namespace korvel::project

@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
-#include "recorder/event_log.h"
+#include "project/click_log.h"
 #include "support/test_support.h"
 
-namespace korvel::recorder {
+namespace korvel::project {
 namespace {
 
 TEST(EventLog, SavesTheDocumentedBytes) {
@@ -87,4 +87,4 @@ TEST(EventLog, LoadReadsMissingKeysAsZeroAndKeepsWhatDecoded) {
 }
 
 }  // namespace
-}  // namespace korvel::recorder
+}  // namespace korvel::project

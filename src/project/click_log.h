@@ -1,4 +1,4 @@
-// recorder/event_log.h: the click log "events.json" of a project. The recorder
+// project/click_log.h: the click log "events.json" of a project. The recorder
 // and the import write it; the project list and the renderer read it; the
 // analysis uploads it as it is, so its bytes are part of the cloud contract.
 #pragma once
@@ -9,7 +9,7 @@
 #include "base/json.h"
 #include "base/result.h"
 
-namespace korvel::recorder {
+namespace korvel::project {
 
 // One logged event. "t" is on the recording clock (pauses excluded), in
 // seconds rounded to hundredths; x and y are relative to the captured area.
@@ -45,4 +45,4 @@ base::Error SaveEventLog(const std::string& path, int screenWidth, int screenHei
 // log and the error; a decoding error gives what was decoded and the error.
 base::Result<EventLog> LoadEventLog(const std::string& path);
 
-}  // namespace korvel::recorder
+}  // namespace korvel::project

@@ -1,18 +1,15 @@
-// app/dub_folders.h: where a project's dubs live and how language codes are
-// normalised. One folder per language under "dubs" in the project folder,
+// project/dub_folders.h: where a project's dubs live and how language codes
+// are normalised. One folder per language under "dubs" in the project folder,
 // named by the normalised code; a language has a dub when its folder holds
-// "dub_script.json". Kept in its own small library (korvel_dub_folders) so the
-// dubbing module uses the same rules without depending on the application.
+// "dub_script.json". The project list and the dubbing module both use them.
 #pragma once
 
 #include <string>
 #include <vector>
 
-namespace korvel::app {
+#include "project/files.h"
 
-inline constexpr const char* kDubsFolderName = "dubs";
-inline constexpr const char* kDubScriptFileName = "dub_script.json";
-inline constexpr const char* kDubAudioFolderName = "audio";
+namespace korvel::project {
 
 // Trimmed, lower case, only "a"-"z", "0"-"9" and "-" kept; "en" when nothing is left.
 std::string sanitizeLangCode(const std::string& code);
@@ -25,4 +22,9 @@ std::string dubAudioDir(const std::string& projectDir, const std::string& code);
 // The codes that have a dub in the project, sorted; empty when "dubs" cannot be read.
 std::vector<std::string> ListDubLanguages(const std::string& projectDir);
 
-}  // namespace korvel::app
+// The dub render's outputs inside the language folder, named after the code.
+std::string dubVideoPath(const std::string& projectDir, const std::string& code);
+std::string dubSRTPath(const std::string& projectDir, const std::string& code);
+std::string dubVTTPath(const std::string& projectDir, const std::string& code);
+
+}  // namespace korvel::project
