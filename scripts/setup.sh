@@ -16,7 +16,7 @@ packages=(
   ffmpeg chromium xdg-utils ca-certificates fonts-dejavu-core fonts-noto-color-emoji fonts-noto-cjk
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # screen capture in a Wayland session: the desktop portal's PipeWire stream through GStreamer
-  # (gst-launch-1.0, pipewiresrc, x264enc, h264parse, mp4mux)
+  # (gst-launch-1.0, pipewiresrc, x264enc, h264parse, mp4mux; after a pause compositor, multifilesrc, pngdec)
   gstreamer1.0-tools gstreamer1.0-pipewire gstreamer1.0-plugins-ugly gstreamer1.0-plugins-bad
   # render tests read burned captions back from frames
   tesseract-ocr tesseract-ocr-eng
@@ -29,8 +29,9 @@ packages=(
   # a window manager for the window's tests (work area, reserved strips)
   openbox
   # the headless Wayland desktop of the recorder's Wayland test (and the preload it builds for the portal)
+  # (pactl makes its test sound sources on PipeWire's pulse server)
   sway swaybg xdg-desktop-portal xdg-desktop-portal-wlr pipewire pipewire-bin wireplumber pipewire-pulse
-  dbus dbus-user-session libwayland-dev util-linux
+  dbus dbus-user-session libwayland-dev util-linux pulseaudio-utils
 )
 # fuzzing (scripts/fuzz.sh): clang and its runtime libraries, which hold libFuzzer
 packages+=(clang libclang-rt-14-dev)

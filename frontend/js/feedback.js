@@ -1,8 +1,9 @@
 // Shared feedback: toasts, the loading overlay driven by progress, and the
 // Autopilot's intervention dialog.
 import { call } from './bridge.js';
-import { state } from './state.js';
+import { state, store } from './state.js';
 import { $, errorText } from './util.js';
+import { PROCESSING } from './texts.js';
 
 const KINDS = new Set(['info', 'success', 'warning', 'error']);
 
@@ -45,7 +46,7 @@ const STOP_LABEL = '■ Detener generación';
 // label. A showing without a cancel action keeps the one already set, so the
 // progress of a cancellable job never removes its stop button.
 export function showLoading(title, subtitle, percent, cancel) {
-  $('loading-title').textContent = title || 'Procesando...';
+  $('loading-title').textContent = title || PROCESSING;
   $('loading-subtitle').textContent = subtitle || 'Por favor espera un momento';
   const bar = $('loading-bar');
   const label = $('loading-percent');
@@ -58,7 +59,7 @@ export function showLoading(title, subtitle, percent, cancel) {
     label.textContent = `${p}%`;
   }
   if (typeof cancel === 'function') {
-    state.overlayCancel = cancel;
+    store.set({ overlayCancel: cancel });
     $('loading-cancel').textContent = cancel.label || STOP_LABEL;
   }
   $('loading-cancel').hidden = !state.overlayCancel;
@@ -75,7 +76,7 @@ export function cancelJob() {
 cancelJob.label = 'Cancelar';
 
 export function hideLoading() {
-  state.overlayCancel = null;
+  store.set({ overlayCancel: null });
   $('loading-cancel').hidden = true;
   $('loading-overlay').hidden = true;
 }
@@ -122,17 +123,6 @@ export function confirmDialog({ title, text, detail = '', confirmLabel, danger =
     document.addEventListener('keydown', key);
     $('confirm-cancel').focus();
   });
-}
-
-// Opens a folder or file with the desktop; a refusal or an opener that
-// fails shows as an error toast.
-export async function openWithDesktop(method, path) {
-  if (!path) return;
-  try {
-    await call(method, path);
-  } catch (err) {
-    reportError(err);
-  }
 }
 
 export function openIntervention(payload) {

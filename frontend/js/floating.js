@@ -4,6 +4,7 @@
 // window's drag handle (it has no title bar; it slides along its strip).
 import { call } from './bridge.js';
 import { $ } from './util.js';
+import { PAUSE_F9, RESUME_F9 } from './texts.js';
 
 let floating = false;
 
@@ -39,7 +40,7 @@ export async function leaveFloating() {
 export function setFloatingPaused(paused) {
   $('floating-bar').classList.toggle('paused', paused);
   $('float-badge').textContent = paused ? 'PAUSA' : 'REC';
-  $('float-pause').textContent = paused ? '▶ Reanudar (F9)' : '⏸ Pausar (F9)';
+  $('float-pause').textContent = paused ? RESUME_F9 : PAUSE_F9;
 }
 
 export function setFloatingTime(text) {

@@ -2,19 +2,20 @@
 // studio's events and loads the first data in a fixed order.
 import { on } from './bridge.js';
 import { hideLoading, initFeedback, openIntervention, showLoading } from './feedback.js';
-import { buildNavigation, refreshUi, setNavigationServices } from './nav.js';
+import { buildNavigation, openStartPanel, provideNeeds, registerPanels } from './nav.js';
 import { listProjects } from './projects.js';
 import { loadStatus, onAccount } from './status.js';
-import { initAutopilot, restoreDraft } from './panels/autopilot.js';
+import { autopilotPanel, initAutopilot, restoreDraft } from './panels/autopilot.js';
 import { initBrandKit, loadBrandKit } from './panels/brandkit.js';
 import { initConnect } from './panels/connect.js';
-import { initDubbing, loadDubLanguages } from './panels/dubbing.js';
-import { initEduGuide } from './panels/eduguide.js';
-import { initHome } from './panels/home.js';
+import { dubbingPanel, initDubbing, loadDubLanguages } from './panels/dubbing.js';
+import { eduGuidePanel, initEduGuide } from './panels/eduguide.js';
+import { homePanel, initHome } from './panels/home.js';
 import { initPublish } from './panels/publish.js';
-import { detectDevices, initRecord, refreshWindows, stopRecording, togglePause } from './panels/record.js';
+import { detectDevices, initRecord, recordPanel, refreshWindows, stopRecording, togglePause } from './panels/record.js';
 import { initScript, setVoices } from './panels/script.js';
 import { initValidationTexts } from './validation.js';
+import { PROCESSING } from './texts.js';
 
 // The shared feedback, for the console and the page tests: the page is served
 // as one bundled module, so these are reached with import('/app.js').
@@ -36,7 +37,7 @@ document.addEventListener('keyup', (e) => {
 
 on('studio:progress', (p) => {
   const payload = p || {};
-  showLoading(payload.title || 'Procesando...', payload.detail, payload.percent);
+  showLoading(payload.title || PROCESSING, payload.detail, payload.percent);
 });
 on('studio:autopilot:needs_user', (p) => openIntervention(p));
 on('studio:hotkey:pause', () => togglePause());
@@ -57,10 +58,9 @@ initDubbing();
 onAccount((me, voices) => {
   if (voices.length) setVoices(voices);
 });
-setNavigationServices({ listProjects, refreshWindows: () => refreshWindows(false) });
-for (const panel of document.querySelectorAll('.panel')) panel.hidden = panel.dataset.panel !== 'home';
-document.querySelector('.nav-item[data-panel="home"]')?.classList.add('active');
-refreshUi();
+provideNeeds({ projects: listProjects, windows: () => refreshWindows(false) });
+registerPanels([homePanel, recordPanel, autopilotPanel, eduGuidePanel, dubbingPanel]);
+openStartPanel();
 
 async function start() {
   await loadDubLanguages();

@@ -1,8 +1,10 @@
 // Navigation between the nine panels, their step badges, the prerequisite
-// banners and the buttons that depend on the state. refreshUi() recomputes all
-// of them and is called after every change of the client state.
-import { state, allSegmentsVoiced } from './state.js';
+// banners and the buttons that depend on the state. The badges, banners and
+// buttons follow every change of the client state.
+import { state, store, allSegmentsVoiced } from './state.js';
 import { $, esc } from './util.js';
+import { bannersFor } from './banners.js';
+import { VOICE_AGAIN, VOICE_ALL } from './texts.js';
 
 // Panel key, label and badge at rest, in navigation order, under their captions.
 export const NAV_GROUPS = [
@@ -32,18 +34,27 @@ export const NAV_GROUPS = [
   },
 ];
 
-// What panels add to navigation: `beforeShow` runs when the panel opens,
-// `afterList` once the project listing that opening triggers has answered.
-const panelHooks = {};
-let listProjectsFn = async () => {};
-let refreshWindowsFn = async () => {};
+// What each panel asks for when it opens (see registerPanels) and who loads
+// each kind of data a panel may need.
+const panels = {};
+const loaders = {};
 
-export function registerPanel(key, hooks) {
-  panelHooks[key] = { ...(panelHooks[key] || {}), ...hooks };
+// `descriptors`: { key, needs, onEnter, onLoaded } per panel. `needs` names the
+// data loaded (in that order) each time the panel opens; `onEnter` runs as it
+// opens, `onLoaded` once its needs have been loaded.
+export function registerPanels(descriptors) {
+  for (const d of descriptors) panels[d.key] = d;
 }
-export function setNavigationServices({ listProjects, refreshWindows }) {
-  if (listProjects) listProjectsFn = listProjects;
-  if (refreshWindows) refreshWindowsFn = refreshWindows;
+// `byNeed`: need name → function that loads it (answers a promise).
+export function provideNeeds(byNeed) {
+  Object.assign(loaders, byNeed);
+}
+
+function loadNeed(key, need) {
+  const load = loaders[need];
+  // A need nobody loads is a mistake in the page, not something to skip quietly.
+  if (!load) throw new Error(`El panel ${key} necesita «${need}», que nadie carga`);
+  return load();
 }
 
 export let currentPanel = 'home';
@@ -73,23 +84,30 @@ export function buildNavigation() {
   });
 }
 
+// Shows the home panel once every panel is built; from then on the badges,
+// banners and buttons follow the state.
+export function openStartPanel() {
+  showOnly(currentPanel);
+  refreshUi();
+  store.subscribe(refreshUi, SHOWN_BY_NAVIGATION);
+}
+
+function showOnly(key) {
+  for (const panel of document.querySelectorAll('.panel')) panel.hidden = panel.dataset.panel !== key;
+  for (const item of document.querySelectorAll('.nav-item')) item.classList.toggle('active', item.dataset.panel === key);
+}
+
 // Shows one panel and hides the others.
 export async function showPanel(key, { scrollTop = false } = {}) {
   // Panels share one scroll area: a panel opened anew starts at its top.
   const changed = key !== currentPanel;
   currentPanel = key;
-  for (const panel of document.querySelectorAll('.panel')) panel.hidden = panel.dataset.panel !== key;
-  for (const item of document.querySelectorAll('.nav-item')) item.classList.toggle('active', item.dataset.panel === key);
+  showOnly(key);
   if (scrollTop || changed) $('content')?.scrollTo?.({ top: 0 });
-  const hooks = panelHooks[key] || {};
-  if (hooks.beforeShow) hooks.beforeShow();
-  refreshUi();
-  if (['record', 'home', 'autopilot', 'eduguide', 'dubbing'].includes(key)) {
-    if (!['eduguide', 'dubbing'].includes(key)) refreshWindowsFn();
-    await listProjectsFn();
-    if (hooks.afterList) await hooks.afterList();
-    refreshUi();
-  }
+  const panel = panels[key] || {};
+  panel.onEnter?.();
+  await Promise.all((panel.needs || []).map((need) => loadNeed(key, need)));
+  await panel.onLoaded?.();
 }
 
 function setBadge(key, done) {
@@ -134,96 +152,8 @@ export function setBanner(key, banner) {
   slot.hidden = false;
 }
 
-const CONNECT_FIRST = {
-  title: 'Paso 1 pendiente: conecta tu cuenta de KORVEL Cloud',
-  action: 'Ir al Paso 1 →',
-  target: 'connect',
-};
-
 function computeBanners() {
-  const hasProject = !!state.projectDir;
-  const segments = state.segments;
-  const unvoiced = segments.filter((s) => !s.audio_path).length;
-
-  setBanner(
-    'record',
-    state.connected
-      ? null
-      : {
-          title: 'Aún no has conectado tu tenant de KORVEL Cloud (Paso 1)',
-          detail:
-            'Puedes grabar o importar videos localmente ahora, pero necesitarás conectar tu cuenta para generar el guion con IA y publicar.',
-          action: 'Ir al Paso 1 →',
-          target: 'connect',
-        },
-  );
-
-  let script = null;
-  if (!state.connected) {
-    script = {
-      ...CONNECT_FIRST,
-      detail: 'El análisis de video con Gemini y la generación de voz requieren estar conectado a tu tenant.',
-    };
-  } else if (!hasProject) {
-    script = {
-      title: 'Paso 2 pendiente: graba, selecciona o importa un video',
-      detail: 'Necesitas elegir una grabación o importar un archivo MP4 antes de analizarlo con IA.',
-      action: 'Ir al Paso 2 →',
-      target: 'record',
-    };
-  } else if (segments.length > 0 && unvoiced > 0) {
-    script = {
-      title: `Falta generar la voz IA en ${unvoiced} paso(s)`,
-      detail:
-        'Revisa el texto de los segmentos y pulsa «Generar voz para todo el guion» antes de pasar al Render HD.',
-      variant: 'info',
-    };
-  }
-  setBanner('script', script);
-
-  let publish = null;
-  if (!hasProject) {
-    publish = {
-      title: 'Paso 2 pendiente: no hay ningún video seleccionado',
-      detail: 'Graba tu pantalla, importa un video o selecciona una grabación guardada en el Paso 2.',
-      action: 'Ir al Paso 2 →',
-      target: 'record',
-    };
-  } else if (segments.length === 0) {
-    publish = {
-      title: 'Paso 3 pendiente: todavía no se ha generado el guion IA',
-      detail: 'Analiza el video con IA y genera la voz en el Paso 3 antes de renderizar tu tutorial.',
-      action: 'Ir al Paso 3 →',
-      target: 'script',
-    };
-  } else if (unvoiced === segments.length) {
-    publish = {
-      title: 'Atención: aún no has generado el audio de narración (Paso 3)',
-      detail:
-        'Si renderizas ahora, el video saldrá sin voz. Vuelve al Paso 3 y pulsa «Generar voz para todo el guion».',
-      action: 'Generar voz en Paso 3 →',
-      target: 'script',
-    };
-  } else if (!state.finalVideoPath) {
-    publish = {
-      title: 'Listo para renderizar tu tutorial HD',
-      detail:
-        'Pulsa «Renderizar video HD local» primero para unir la voz y subtítulos antes de subirlo a KORVEL Cloud.',
-      variant: 'info',
-    };
-  }
-  setBanner('publish', publish);
-
-  setBanner(
-    'autopilot',
-    state.connected
-      ? null
-      : {
-          ...CONNECT_FIRST,
-          detail:
-            'El Piloto Automático necesita tu tenant conectado para consultar al agente de IA de KORVEL Cloud.',
-        },
-  );
+  for (const [key, banner] of Object.entries(bannersFor(state))) setBanner(key, banner);
 }
 
 function enable(id, on) {
@@ -238,7 +168,7 @@ function computeButtons() {
   enable('btn-analyze', state.connected && hasProject);
   enable('btn-voice-all', state.connected && hasSegments);
   const voice = $('btn-voice-all');
-  if (voice) voice.textContent = voiced ? 'Volver a generar voz' : 'Generar voz para todo el guion';
+  if (voice) voice.textContent = voiced ? VOICE_AGAIN : VOICE_ALL;
   $('btn-script-continue')?.classList.toggle('ready', voiced);
   enable('btn-autopilot-start', state.connected);
   enable('btn-render', hasProject && hasSegments);
@@ -256,7 +186,19 @@ function computeBadges() {
   setBadge('dubbing', state.dubVersions.some((v) => v && v.has_video));
 }
 
-export function refreshUi() {
+// The state the badges, banners and buttons are computed from.
+const SHOWN_BY_NAVIGATION = [
+  'connected',
+  'sourceMode',
+  'projectDir',
+  'rawVideoPath',
+  'finalVideoPath',
+  'segments',
+  'eduGuide',
+  'dubVersions',
+];
+
+function refreshUi() {
   computeBadges();
   computeBanners();
   computeButtons();

@@ -3,19 +3,21 @@
 // selecting, resuming and deleting a project.
 import { call } from './bridge.js';
 import { reportError, toast, withOverlay } from './feedback.js';
-import { refreshUi, showPanel } from './nav.js';
+import { showPanel } from './nav.js';
 import { deleteWithUndo } from './trash.js';
-import { state, clearSelection, allSegmentsVoiced } from './state.js';
+import { state, store, clearSelection, allSegmentsVoiced, metaOf } from './state.js';
 import { $, esc, fixed, mediaUrl, setText } from './util.js';
+import { VOICES_READY } from './texts.js';
 
-// Panels that show projects elsewhere (guide and dubbing selectors) and
-// panels that react to a selection register here.
-const listedHooks = [];
+// The grids and the resume card follow the listing; the cards' mark follows
+// the selection.
+store.subscribe(renderProjects, ['projects', 'resumeProject']);
+store.subscribe(markSelected, ['projectDir']);
+
+// Panels that react to a project being chosen (with its summary) or to a
+// script being loaded register here.
 const selectedHooks = [];
 const scriptHooks = [];
-export function onProjectsListed(fn) {
-  listedHooks.push(fn);
-}
 export function onProjectSelected(fn) {
   selectedHooks.push(fn);
 }
@@ -50,12 +52,9 @@ async function fetchProjects() {
     return state.projects;
   }
   if (projects === undefined) return state.projects;
-  state.projects = Array.isArray(projects) ? projects : [];
-  state.resumeProject = state.projects[0] || null;
-  renderProjects();
-  for (const fn of listedHooks) fn(state.projects);
-  refreshUi();
-  return state.projects;
+  const list = Array.isArray(projects) ? projects : [];
+  store.set({ projects: list, resumeProject: list[0] || null });
+  return list;
 }
 
 // Imports a video file as a new project under the overlay. Answers the new
@@ -105,7 +104,7 @@ function renderResume() {
 function pills(p) {
   const list = [p.has_recipe ? 'Piloto IA' : 'Manual'];
   if (p.has_script) list.push('Guion IA');
-  if (p.has_audio) list.push('Voces listas');
+  if (p.has_audio) list.push(VOICES_READY);
   if (p.has_final) list.push('Renderizado');
   if (p.has_pdf) list.push('Guía PDF');
   else if (p.has_edu_guide) list.push('Guía + Quiz');
@@ -189,6 +188,14 @@ function showDurationOf(video) {
   );
 }
 
+// The facts of the recording result card: the length and the sizes of `p`'s
+// video and analysis copy.
+export function showResultFacts(duration, p) {
+  setText('result-duration', duration);
+  setText('result-raw-size', `${fixed(p.raw_size_mb, 1)} MB`);
+  setText('result-proxy-size', `${fixed(p.proxy_size_mb, 2)} MB`);
+}
+
 export function setFinalPreview(path) {
   const video = $('final-preview');
   if (!video) return;
@@ -198,19 +205,14 @@ export function setFinalPreview(path) {
 
 // Makes `p` (a ProjectSummary) the selected project.
 export async function selectProject(p, { quiet = false } = {}) {
-  state.sourceMode = p.has_recipe ? 'autopilot' : 'manual';
-  state.projectDir = p.project_dir || '';
-  state.rawVideoPath = p.raw_video_path || '';
-  state.finalVideoPath = p.final_video_path || '';
-  state.selectedProjectMeta = {
-    has_webcam: !!p.has_webcam,
-    has_mic_track: !!p.has_mic_track,
-    has_system_track: !!p.has_system_track,
-    clicks_count: p.clicks_count || 0,
-  };
-  setText('result-duration', '—');
-  setText('result-raw-size', `${fixed(p.raw_size_mb, 1)} MB`);
-  setText('result-proxy-size', `${fixed(p.proxy_size_mb, 2)} MB`);
+  store.set({
+    sourceMode: p.has_recipe ? 'autopilot' : 'manual',
+    projectDir: p.project_dir || '',
+    rawVideoPath: p.raw_video_path || '',
+    finalVideoPath: p.final_video_path || '',
+    selectedProjectMeta: metaOf(p),
+  });
+  showResultFacts('—', p);
   const result = $('record-result');
   if (result) result.hidden = false;
   setRawPreviews(state.rawVideoPath);
@@ -226,10 +228,8 @@ export async function selectProject(p, { quiet = false } = {}) {
       console.warn('No se pudo leer el guion:', err);
     }
   }
-  if (!script) state.segments = [];
+  if (!script) store.set({ segments: [] });
   announceScript(script || null);
-  markSelected();
-  refreshUi();
   if (!quiet) {
     result?.scrollIntoView?.({ behavior: 'smooth', block: 'start' });
     toast(`Proyecto "${projectLabel(p)}" cargado exactamente donde lo dejaste.`, 'success', 3500);
@@ -279,7 +279,6 @@ async function deleteProject(p) {
         if (result) result.hidden = true;
       }
       await listProjects();
-      refreshUi();
     },
     doneText: 'Grabación eliminada.',
     onRestored: () => listProjects(),

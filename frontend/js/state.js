@@ -1,8 +1,17 @@
-// The page's client state: one record for the page's lifetime. Panels read
-// and change it directly; after a change they call refreshUi() (nav.js) so the
-// badges, banners and button states follow.
+// The page's client state: one record for the page's lifetime, held by a
+// store. Panels change it only through store.set()/update(); the navigation's
+// badges, banners and buttons and the panels that show a part of it follow
+// every change by subscribing.
+import { createStore } from './store.js';
 
-export const state = {
+export const NO_PROJECT_META = Object.freeze({
+  has_webcam: false,
+  has_mic_track: false,
+  has_system_track: false,
+  clicks_count: 0,
+});
+
+export const store = createStore({
   connected: false,
   // "manual", "autopilot" or "" for the selected project.
   sourceMode: '',
@@ -32,24 +41,61 @@ export const state = {
   brandKit: null,
 
   mediaDevices: { cameras: [], microphones: [], system_audios: [], all_audios: [] },
-  selectedProjectMeta: { has_webcam: false, has_mic_track: false, has_system_track: false, clicks_count: 0 },
+  selectedProjectMeta: NO_PROJECT_META,
 
   // The first entry of the last project listing, or null.
   resumeProject: null,
   // What the loading overlay's stop button runs, or null.
   overlayCancel: null,
-};
+});
+
+// The current record to read (`state.projectDir`); writing to it throws, so
+// every change goes through the store and reaches its subscribers.
+export const state = new Proxy(
+  {},
+  {
+    get: (_, key) => store.get()[key],
+    has: (_, key) => key in store.get(),
+    set: () => false,
+    deleteProperty: () => false,
+    defineProperty: () => false,
+  },
+);
+
+// Makes a video just made (a recording, an Autopilot run) the selected
+// project; `meta` says which tracks it has.
+export function selectNewVideo(r, sourceMode, meta) {
+  store.set({
+    sourceMode,
+    projectDir: r.project_dir || '',
+    rawVideoPath: r.raw_video_path || '',
+    finalVideoPath: '',
+    selectedProjectMeta: meta,
+  });
+}
+
+// What the render options need to know of a project summary.
+export function metaOf(p) {
+  return {
+    has_webcam: !!p.has_webcam,
+    has_mic_track: !!p.has_mic_track,
+    has_system_track: !!p.has_system_track,
+    clicks_count: p.clicks_count || 0,
+  };
+}
 
 // Forgets the selected project and its script.
 export function clearSelection() {
-  state.sourceMode = '';
-  state.projectDir = '';
-  state.rawVideoPath = '';
-  state.finalVideoPath = '';
-  state.segments = [];
-  state.selectedProjectMeta = { has_webcam: false, has_mic_track: false, has_system_track: false, clicks_count: 0 };
+  store.set({
+    sourceMode: '',
+    projectDir: '',
+    rawVideoPath: '',
+    finalVideoPath: '',
+    segments: [],
+    selectedProjectMeta: NO_PROJECT_META,
+  });
 }
 
-export function allSegmentsVoiced() {
-  return state.segments.length > 0 && state.segments.every((s) => !!s.audio_path);
+export function allSegmentsVoiced(segments = state.segments) {
+  return segments.length > 0 && segments.every((s) => !!s.audio_path);
 }

@@ -2,9 +2,9 @@
 // panel's summary and the connection panel follow GetStatus; when connected,
 // GetAccountInfo adds the tokens, the voices and the social accounts.
 import { call } from './bridge.js';
-import { refreshUi } from './nav.js';
-import { state } from './state.js';
+import { state, store } from './state.js';
 import { $, setText } from './util.js';
+import { FFMPEG_MISSING, FFMPEG_READY } from './texts.js';
 
 // Filled by the panels that show status or account data.
 const listeners = { status: [], account: [] };
@@ -28,17 +28,15 @@ export async function loadStatus() {
     return;
   }
   if (!status) return;
-  state.status = status;
-  state.connected = !!status.connected;
+  store.set({ status, connected: !!status.connected });
   setText('status-tenant', state.connected ? status.tenant_name || status.tenant_url : 'Desconectado');
-  setText('status-ffmpeg', status.ffmpeg_ready ? 'Listo' : 'No detectado');
+  setText('status-ffmpeg', status.ffmpeg_ready ? FFMPEG_READY : FFMPEG_MISSING);
   setText('home-tenant', state.connected ? status.tenant_name || status.tenant_url : 'Sin conectar');
-  setText('home-ffmpeg', status.ffmpeg_ready ? 'Listo' : 'No detectado');
+  setText('home-ffmpeg', status.ffmpeg_ready ? FFMPEG_READY : FFMPEG_MISSING);
   const autopilotUrl = $('autopilot-url');
   if (autopilotUrl && !autopilotUrl.value) autopilotUrl.value = status.last_autopilot_url || status.tenant_url || '';
   for (const fn of listeners.status) fn(status);
   document.body.dataset.status = 'ready';
-  refreshUi();
   if (state.connected) await loadAccount();
 }
 
@@ -58,8 +56,7 @@ export async function loadAccount() {
 export function applyAccount(me) {
   const balance = me.tokens_balance;
   setTokens(balance === undefined || balance === null ? '—' : String(balance));
-  state.socialAccounts = Array.isArray(me.social_accounts) ? me.social_accounts : [];
+  store.set({ socialAccounts: Array.isArray(me.social_accounts) ? me.social_accounts : [] });
   const voices = Array.isArray(me.voices) ? me.voices : [];
   for (const fn of listeners.account) fn(me, voices);
-  refreshUi();
 }

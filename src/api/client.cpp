@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "api/endpoints.h"
+#include "api/texts.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "base/text.h"
@@ -99,13 +101,13 @@ Result<LoginResponse> Client::Login(const base::Context& ctx, const std::string&
   body.device_name = kDeviceName;
   body.email = email;
   body.password = password;
-  return login(ctx, base, "/api/studio/auth/login", body.toJson());
+  return login(ctx, base, kLoginPath, body.toJson());
 }
 
 Result<LoginResponse> Client::LoginWithCode(const base::Context& ctx, const std::string& serverURL,
                                             const std::string& code) const {
   std::string c = base::TrimSpace(code);
-  if (c.empty()) return Error("ingresa el código seguro generado en tu base de datos de KORVEL Cloud");
+  if (c.empty()) return Error(kEnterPairingCode);
   std::string base = trimURL(serverURL);
   if (base.empty()) {
     std::lock_guard lock(mu_);
@@ -114,7 +116,7 @@ Result<LoginResponse> Client::LoginWithCode(const base::Context& ctx, const std:
   CodeLoginRequest body;
   body.device_name = kDeviceName;
   body.code = c;
-  return login(ctx, base, "/api/studio/auth/code", body.toJson());
+  return login(ctx, base, kPairingCodePath, body.toJson());
 }
 
 Result<LoginResponse> Client::login(const base::Context& ctx, const std::string& base, const char* path,
@@ -130,7 +132,7 @@ Result<LoginResponse> Client::login(const base::Context& ctx, const std::string&
   RETURN_IF_ERROR(HttpClient::CheckURL(req.url));
   RETURN_IF_ERROR(HttpClient::CheckSecureURL(req.url));
   auto resp = http_->Do(ctx, req);
-  if (!resp.ok()) return Errorf("no se pudo conectar con %s: %w", base, resp.error());
+  if (!resp.ok()) return Errorf(kConnectFailedFmt, base, resp.error());
   if (resp->status >= 400) return parseAPIError(resp->status, resp->body);
   auto answer = decodeAnswer<LoginResponse>(resp->body);
   if (answer.ok() && answer->tenant_url.empty()) answer->tenant_url = base;
@@ -168,23 +170,23 @@ HttpRequest jsonPost(const char* path, const Json& body) {
 
 Result<MeResponse> Client::GetMe(const base::Context& ctx) const {
   HttpRequest req;
-  req.url = "/api/studio/me";
+  req.url = kMePath;
   TRY(std::string body, call(ctx, std::move(req)));
   return decodeAnswer<MeResponse>(body);
 }
 
 Result<AgentStepResponse> Client::DecideAgentStep(const base::Context& ctx, const AgentStepRequest& r) const {
-  TRY(std::string body, call(ctx, jsonPost("/api/studio/agent/step", r.toJson())));
+  TRY(std::string body, call(ctx, jsonPost(kAgentStepPath, r.toJson())));
   return decodeAnswer<AgentStepResponse>(body);
 }
 
 Result<EduGuideResponse> Client::GenerateEduGuide(const base::Context& ctx, const EduGuideRequest& r) const {
-  TRY(std::string body, call(ctx, jsonPost("/api/studio/guide", r.toJson())));
+  TRY(std::string body, call(ctx, jsonPost(kGuidePath, r.toJson())));
   return decodeAnswer<EduGuideResponse>(body);
 }
 
 Result<DubTranslateResponse> Client::TranslateScript(const base::Context& ctx, const DubTranslateRequest& r) const {
-  TRY(std::string body, call(ctx, jsonPost("/api/studio/dub/translate", r.toJson())));
+  TRY(std::string body, call(ctx, jsonPost(kDubTranslatePath, r.toJson())));
   return decodeAnswer<DubTranslateResponse>(body);
 }
 
@@ -201,7 +203,7 @@ Result<ScriptResponse> Client::AnalyzeVideo(const base::Context& ctx, const Anal
   if (r.duration_sec > 0) form.AddText("duration_sec", fmt::sprintf("%.2f", r.duration_sec));
   HttpRequest req;
   req.method = "POST";
-  req.url = "/api/studio/analyze";
+  req.url = kAnalyzePath;
   req.multipart = std::move(form);
   TRY(std::string body, call(ctx, std::move(req)));
   return decodeAnswer<ScriptResponse>(body);
@@ -214,7 +216,7 @@ Result<PublishResponse> Client::PublishVideo(const base::Context& ctx, const Pub
   form.AddText("metadata", base::DumpJsonCompact(r.toJson()));
   HttpRequest req;
   req.method = "POST";
-  req.url = "/api/studio/publish";
+  req.url = kPublishPath;
   req.multipart = std::move(form);
   TRY(std::string body, call(ctx, std::move(req)));
   return decodeAnswer<PublishResponse>(body);
@@ -236,7 +238,7 @@ Result<TTSResponse> Client::GenerateTTSToDir(const base::Context& ctx, const std
   Json body = speech.toJson();
   // The request always carries a list, even an empty one.
   body["segments"] = base::listJson(segments);
-  HttpRequest req = jsonPost("/api/studio/tts", body);
+  HttpRequest req = jsonPost(kTTSPath, body);
   req.max_body_bytes = kMaxSpeechAnswerBytes;
   TTSResponse answer;
   {  // the answer's text is freed before the clips are decoded
@@ -246,14 +248,13 @@ Result<TTSResponse> Client::GenerateTTSToDir(const base::Context& ctx, const std
   RETURN_IF_ERROR(base::MkdirAll(dir, 0755));
   for (auto& clip : answer.clips) {
     if (!clip.format.empty() && !plainExtension(clip.format)) {
-      return Result<TTSResponse>(answer, Errorf("formato de audio inválido en segmento %d: \"%s\"", clip.id, clip.format));
+      return Result<TTSResponse>(answer, Errorf(kBadClipFormatFmt, clip.id, clip.format));
     }
     if (static_cast<int64_t>(clip.audio_base64.size() / 4 * 3) > kMaxClipBytes) {
-      return Result<TTSResponse>(answer, Errorf("audio inválido en segmento %d: el clip supera el límite de %d MB",
-                                                clip.id, static_cast<int>(kMaxClipBytes >> 20)));
+      return Result<TTSResponse>(answer, Errorf(kClipTooLongFmt, clip.id, static_cast<int>(kMaxClipBytes >> 20)));
     }
     auto audio = decodeBase64(clip.audio_base64);
-    if (!audio.ok()) return Result<TTSResponse>(answer, Errorf("audio inválido en segmento %d: %w", clip.id, audio.error()));
+    if (!audio.ok()) return Result<TTSResponse>(answer, Errorf(kBadClipFmt, clip.id, audio.error()));
     std::string path = base::JoinPath(dir, clipFileName(clip.id, clip.format));
     Error err = base::WriteFileAtomic(path, *audio, 0644);
     if (err) return Result<TTSResponse>(answer, err);
@@ -271,10 +272,10 @@ Error attachFile(MultipartBody& body, const std::string& name, const std::string
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     int e = errno;
-    return Errorf("no se pudo abrir %s: %s", path, std::strerror(e));
+    return Errorf(kOpenFileFailedFmt, path, std::strerror(e));
   }
   ::close(fd);
-  if (base::IsDir(path)) return Errorf("no se pudo leer %s: es una carpeta", path);
+  if (base::IsDir(path)) return Errorf(kReadFolderFmt, path);
   body.AddFile(name, path);
   return Error();
 }
@@ -287,22 +288,20 @@ Error parseAPIError(int status, std::string_view body) {
     if (fields.ok()) {
       std::string message = base::TrimSpace(fields->message);
       if (!message.empty()) return Error(message);
-      if (status == 504) {
-        return Error("el servidor tardó demasiado en responder (tiempo de espera 504). Intenta nuevamente.");
-      }
+      if (status == 504) return Error(kGatewayTimeoutWithBody);
       std::string detail = base::TrimSpace(fields->detail);
       if (!detail.empty()) return Error(detail);
       std::string title = base::TrimSpace(fields->title);
       if (!title.empty()) return Error(title);
     }
   }
-  if (status == 504) return Error("el servidor tardó demasiado en responder (504). Intenta nuevamente.");
+  if (status == 504) return Error(kGatewayTimeout);
   std::string text = base::TrimSpace(head);
   if (!text.empty()) {
     if (text.size() > kErrorTextLimit) text = text.substr(0, kErrorTextLimit) + "...";
-    return Errorf("error del servidor (%d): %s", status, text);
+    return Errorf(kServerErrorFmt, status, text);
   }
-  return Errorf("el servidor respondió con error HTTP %d", status);
+  return Errorf(kHttpErrorFmt, status);
 }
 
 }  // namespace korvel::api

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "api/texts.h"
 #include "base/files.h"
 #include "base/text.h"
 
@@ -158,9 +159,9 @@ Error HttpClient::CheckURL(const std::string& url) {
     curl_free(s);
   }
   curl_url_cleanup(u);
-  if (rc != CURLUE_OK) return Errorf("dirección inválida \"%s\": %s", url, curl_url_strerror(rc));
+  if (rc != CURLUE_OK) return Errorf(kInvalidURLFmt, url, curl_url_strerror(rc));
   if (scheme != "http" && scheme != "https") {
-    return Errorf("dirección inválida \"%s\": solo se admiten http y https", url);
+    return Errorf(kHttpOnlyFmt, url);
   }
   return Error();
 }
@@ -202,8 +203,7 @@ Error HttpClient::CheckSecureURL(const std::string& url) {
   auto [scheme, host] = schemeAndHost(url);
   if (scheme == "https") return Error();
   if (scheme == "http" && loopbackHost(host)) return Error();
-  return Errorf("la dirección %s no es segura: la conexión con KORVEL Cloud va siempre por HTTPS "
-                "(http:// solo se admite para la nube de desarrollo en este equipo)", url);
+  return Errorf(kInsecureURLFmt, url);
 }
 
 namespace {
@@ -417,7 +417,7 @@ Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest&
       curl_slist_free_all(headers);
       if (mime) curl_mime_free(mime);
       pool_->give(std::move(lane));
-      return Errorf("no se pudo crear %s: %s", req.save_to, std::strerror(err));
+      return Errorf(kCreateFileFailedFmt, req.save_to, std::strerror(err));
     }
   }
   auto finishFile = [&](bool keep) -> Error {
@@ -430,7 +430,7 @@ Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest&
     }
     int err = errno;
     ::unlink(partial.c_str());
-    return keep ? Errorf("no se pudo guardar %s: %s", req.save_to, std::strerror(err)) : Error();
+    return keep ? Errorf(kSaveFileFailedFmt, req.save_to, std::strerror(err)) : Error();
   };
 
   // The context's end wakes the transfer loop at once.
@@ -484,7 +484,7 @@ Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest&
   if (result == CURLE_WRITE_ERROR && t.stopped_at_limit) result = CURLE_OK;
   if (result == CURLE_WRITE_ERROR && t.file_errno != 0) {
     finishFile(false);
-    return Errorf("no se pudo guardar %s: %s", req.save_to, std::strerror(t.file_errno));
+    return Errorf(kSaveFileFailedFmt, req.save_to, std::strerror(t.file_errno));
   }
   if (result != CURLE_OK) {
     finishFile(false);
@@ -494,8 +494,7 @@ Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest&
   t.resp.status = static_cast<int>(status);
   if (t.stopped_at_limit && (req.refuse_longer_body || t.file >= 0) && status < 400) {
     finishFile(false);
-    return Errorf("%s %s: la respuesta del servidor supera el límite de %s", req.method, req.url,
-                  formatMegabytes(req.max_body_bytes));
+    return Errorf(kBodyTooLongFmt, req.method, req.url, formatMegabytes(req.max_body_bytes));
   }
   RETURN_IF_ERROR(finishFile(status < 400));
   return std::move(t.resp);

@@ -31,6 +31,7 @@
 #include "app/continue_queue.h"
 #include "app/job_slot.h"
 #include "app/project_summary.h"
+#include "app/texts.h"
 #include "autopilot/records.h"
 #include "base/context.h"
 #include "base/progress.h"
@@ -85,17 +86,6 @@ inline constexpr const char* kEventRecordingEnded = "studio:recording:ended";
 // An interrupted recording was finished at start: {"message": ...}.
 inline constexpr const char* kEventRecordingRecovered = "studio:recording:recovered";
 
-// The long jobs, as named in the message that refuses a second one.
-inline constexpr const char* kJobRender = "render";
-inline constexpr const char* kJobDubRender = "render de doblaje";
-inline constexpr const char* kJobAnalysis = "análisis";
-inline constexpr const char* kJobGuideExport = "exportación de la guía";
-inline constexpr const char* kJobNarration = "narración";
-// How a job stopped by CancelJob ends.
-inline constexpr const char* kRenderCanceled = "renderizado cancelado por el usuario";
-inline constexpr const char* kAnalysisCanceled = "análisis cancelado por el usuario";
-inline constexpr const char* kNarrationCanceled = "proceso de narración cancelado por el usuario";
-inline constexpr const char* kGuideExportCanceled = "proceso de exportación de la guía cancelado por el usuario";
 
 // What the application does outside itself, replaceable in tests.
 struct AppEffects {

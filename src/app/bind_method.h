@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/texts.h"
 #include "base/json.h"
 #include "base/result.h"
 #include "platform/shell.h"
@@ -24,7 +25,7 @@ base::Error decodeArg(const base::Json& value, T& out, const char* method, size_
   base::ObjectReader reader(wrapper);
   reader.read("v", out);
   if (reader.error()) {
-    return base::Errorf("argumento %d de %s no válido: %w", static_cast<int>(index + 1), method, reader.error());
+    return base::Errorf(kBadArgumentFmt, static_cast<int>(index + 1), method, reader.error());
   }
   return {};
 }

@@ -19,10 +19,10 @@ bool brandFileIsClip(const std::string& kind) { return kind == "intro" || kind =
 
 BrandFileDialog brandFileDialog(const std::string& kind) {
   if (brandFileIsClip(kind)) {
-    return {std::string("Seleccionar video de ") + (kind == "intro" ? "INTRO" : "OUTRO"), {"Videos (*.mp4, *.mov, *.mkv)", "*.mp4;*.mov;*.mkv"}};
+    return {std::string(kBrandClipDialogTitle) + (kind == "intro" ? "INTRO" : "OUTRO"),
+            {kBrandClipFilterName, "*.mp4;*.mov;*.mkv"}};
   }
-  return {"Seleccionar logo de marca",
-          {"Imágenes (*.png, *.jpg, *.jpeg, *.webp)", "*.png;*.jpg;*.jpeg;*.webp"}};
+  return {kBrandLogoDialogTitle, {kBrandLogoFilterName, "*.png;*.jpg;*.jpeg;*.webp"}};
 }
 
 std::string brandAssetExtension(const std::string& contentType) {
@@ -41,7 +41,7 @@ base::Result<std::string> downloadBrandAssetTo(const base::Context& ctx, const s
   req.max_body_bytes = kMaxBrandAssetBytes;
   req.max_error_body_bytes = 4096;
   TRY(api::HttpResponse res, http.Do(ctx, req));
-  if (res.status >= 400) return base::Errorf("HTTP %d descargando logo", res.status);
+  if (res.status >= 400) return base::Errorf(kErrLogoDownloadFmt, res.status);
   RETURN_IF_ERROR(base::MkdirAll(folder, 0755));
   const std::string path = base::JoinPath(folder, kBrandLogoBaseName + brandAssetExtension(res.Header("Content-Type")));
   RETURN_IF_ERROR(base::WriteFileAtomic(path, res.body, 0644));
@@ -55,12 +55,12 @@ base::Result<std::string> downloadBrandAsset(const base::Context& ctx, const std
 base::Result<std::string> copyPickedLogoTo(const std::string& picked, const std::string& folder) {
   const int64_t size = base::FileSize(picked);
   if (size > kMaxBrandAssetBytes) {
-    return base::Errorf("el logo elegido pesa más de 10 MB: %s", picked.c_str());
+    return base::Errorf(kErrLogoTooLargeFmt, picked.c_str());
   }
   auto bytes = base::ReadFile(picked);
-  if (!bytes.ok()) return base::Errorf("no se pudo leer el logo elegido: %w", bytes.error());
+  if (!bytes.ok()) return base::Errorf(kErrLogoReadFmt, bytes.error());
   if (static_cast<int64_t>(bytes->size()) > kMaxBrandAssetBytes) {
-    return base::Errorf("el logo elegido pesa más de 10 MB: %s", picked.c_str());
+    return base::Errorf(kErrLogoTooLargeFmt, picked.c_str());
   }
   const std::string name = base::BaseName(picked);
   const size_t dot = name.rfind('.');

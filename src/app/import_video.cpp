@@ -15,7 +15,7 @@
 namespace korvel::app {
 
 platform::FileFilter importFilter() {
-  return {"Videos (*.mp4, *.mov, *.mkv, *.webm)", "*.mp4;*.mov;*.mkv;*.webm"};
+  return {kImportFilterName, "*.mp4;*.mov;*.mkv;*.webm"};
 }
 
 std::string importExtension(const std::string& path) {
@@ -45,7 +45,7 @@ base::Result<ProjectSummary> App::ImportVideoFile() {
   const std::string source = chosen.value();
 
   TRY(std::string dir, newProjectDir(effects_.clock));
-  emitProgress("Importando video...", "Preparando archivo en tu espacio local de KORVEL Studio", 20);
+  emitProgress(kImportingTitle, kImportingDetail, 20);
 
   // The video is written beside under a temporary name and renamed when
   // whole: a folder with a half-copied "raw_capture.mp4" would list as a project.
@@ -55,7 +55,7 @@ base::Result<ProjectSummary> App::ImportVideoFile() {
   if (importExtension(source) == ".mp4") {
     if (base::Error err = copyFile(input, partial)) {
       (void)base::RemoveFile(partial);
-      return base::Errorf("no se pudo copiar el video: %w", err);
+      return base::Errorf(kErrCopyVideoFmt, err);
     }
   } else {
     const media::Size size = media::ProbeVideoDimensions(*ctx, input);
@@ -65,16 +65,16 @@ base::Result<ProjectSummary> App::ImportVideoFile() {
                                      : importConvertArgs(input, partial));
     if (!run.ok()) {
       (void)base::RemoveFile(partial);
-      return base::Errorf("no se pudo convertir el video a MP4: %w (%s)", run.error(), run.value().c_str());
+      return base::Errorf(kErrConvertVideoFmt, run.error(), run.value().c_str());
     }
   }
-  if (base::Error err = base::RenameOver(partial, raw)) return base::Errorf("no se pudo copiar el video: %w", err);
+  if (base::Error err = base::RenameOver(partial, raw)) return base::Errorf(kErrCopyVideoFmt, err);
 
   (void)project::SaveEventLog(base::JoinPath(dir, project::kEventsFile), 0, 0, 30, {});
-  emitProgress("Generando copia liviana para IA...", "Creando proxy 480p para análisis rápido con Gemini", 65);
+  emitProgress(kImportProxyTitle, kImportProxyDetail, 65);
   const std::string proxy = base::JoinPath(dir, project::kProxyFile);
   RETURN_IF_ERROR(media::GenerateProxy(*ctx, raw, proxy));
-  emitProgress("¡Video importado!", "Listo para reproducir y analizar con IA", 100);
+  emitProgress(kImportedTitle, kImportedDetail, 100);
 
   ProjectSummary p;
   p.name = base::BaseName(dir);

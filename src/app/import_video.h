@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/texts.h"
 #include "platform/shell.h"
 
 namespace korvel::app {
 
-inline constexpr const char* kImportDialogTitle = "Seleccionar video para narrar con IA";
 // The one filter of the import dialog.
 platform::FileFilter importFilter();
 

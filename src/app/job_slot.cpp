@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "app/texts.h"
+
 namespace korvel::app {
 
 struct JobSlot::State {
@@ -134,9 +136,7 @@ std::string JobSlot::runningKind() const {
 }
 
 std::string busyProjectMessage(const std::string& runningKind) {
-  return fmt::format(
-      "ya hay un trabajo en curso en este proyecto ({}): espera a que termine o cancélalo antes de iniciar otro",
-      runningKind);
+  return fmt::format(kBusyProjectFmt, runningKind);
 }
 
 base::Result<JobSlot::Job> ProjectJobs::Start(const std::string& key, const base::Context& parent,

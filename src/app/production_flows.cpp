@@ -29,8 +29,7 @@ int narrationPercent(int index, int count) {
 }
 
 std::string analysisUploadDetail(double proxySizeMB, double durationSec) {
-  return fmt::sprintf("Subiendo proxy (%.2f MB · %.1fs) al servidor y redactando guion paso a paso", proxySizeMB,
-                      durationSec);
+  return fmt::sprintf(kAnalyzingDetailFmt, proxySizeMB, durationSec);
 }
 
 base::Result<std::string> App::StartRecording(const recorder::Options& opts) {
@@ -71,14 +70,13 @@ base::Result<api::ScriptResponse> App::AnalyzeRecording(const std::string& proje
     const std::string proxy = base::JoinPath(dir, project::kProxyFile);
     const std::string events = base::JoinPath(dir, project::kEventsFile);
 
-    emitProgress("Midiendo video...", "Calculando duración exacta para sincronización continua", 15);
+    emitProgress(kMeasuringTitle, kMeasuringDetail, 15);
     const double duration = media::ProbeVideoDuration(ctx, raw);
     if (!base::PathExists(proxy)) {
-      emitProgress("Generando proxy IA...", "Preparando copia 480p antes de subir a KORVEL Cloud", 30);
+      emitProgress(kProxyTitle, kProxyDetail, 30);
       RETURN_IF_ERROR(media::GenerateProxy(ctx, raw, proxy));
     }
-    emitProgress("Analizando con Gemini en KORVEL Cloud...",
-                 analysisUploadDetail(media::fileSizeMB(proxy), duration), 55);
+    emitProgress(kAnalyzingTitle, analysisUploadDetail(media::fileSizeMB(proxy), duration), 55);
 
     api::AnalyzeRequest req;
     req.proxy_video_path = proxy;
@@ -89,10 +87,8 @@ base::Result<api::ScriptResponse> App::AnalyzeRecording(const std::string& proje
     req.duration_sec = duration;
     auto answer = client_->AnalyzeVideo(ctx, req);
     if (answer.ok()) {
-      emitProgress("¡Guion recibido!",
-                   fmt::sprintf("%d pasos sincronizados listos para revisar",
-                                static_cast<int>(answer->segments.size())),
-                   100);
+      emitProgress(kScriptReceivedTitle,
+                   fmt::sprintf(kScriptReceivedDetailFmt, static_cast<int>(answer->segments.size())), 100);
       // The page keeps the script it receives and saves it again later.
       (void)project::SaveScript(dir, answer.value());
     }
@@ -116,8 +112,7 @@ base::Result<api::TTSResponse> App::GenerateNarration(const std::string& project
   auto narrate = [&]() -> base::Result<api::TTSResponse> {
     for (int i = 0; i < n; ++i) {
       const api::TTSSegmentInput& seg = segments[static_cast<size_t>(i)];
-      emitProgress("Generando narración IA...",
-                   fmt::sprintf("Sintetizando voz del paso %d de %d (%s) en KORVEL Cloud", i + 1, n, voiceID),
+      emitProgress(kNarratingTitle, fmt::sprintf(kNarratingDetailFmt, i + 1, n, voiceID),
                    narrationPercent(i, n));
       // One step per request, so one failing step costs only itself.
       const std::vector<api::TTSSegmentInput> one{seg};
@@ -128,13 +123,12 @@ base::Result<api::TTSResponse> App::GenerateNarration(const std::string& project
         if (!ctx.Done()) answer = client_->GenerateTTS(ctx, dir, voiceID, style, one);
       }
       if (!answer.ok()) {
-        return base::Result<api::TTSResponse>(total, base::Errorf("error en el paso #%d: %w", seg.id, answer.error()));
+        return base::Result<api::TTSResponse>(total, base::Errorf(kErrNarrationStepFmt, seg.id, answer.error()));
       }
       for (auto& clip : answer->clips) total.clips.push_back(std::move(clip));
       total.tokens_used += answer->tokens_used;
     }
-    emitProgress("¡Voces listas!",
-                 fmt::sprintf("%d clips WAV descargados localmente", static_cast<int>(total.clips.size())), 100);
+    emitProgress(kVoicesReadyTitle, fmt::sprintf(kVoicesReadyDetailFmt, static_cast<int>(total.clips.size())), 100);
     return total;
   };
   auto result = endedByUser(narrate(), job, kNarrationCanceled);
@@ -195,11 +189,9 @@ base::Result<render::AssembleResult> App::RenderSegmentedVideo(const render::Ass
 base::Result<api::PublishResponse> App::PublishToKorvel(const api::PublishRequest& req) {
   api::PublishRequest inside = req;
   TRY(inside.video_path, paths_.projectFile(req.video_path));
-  emitProgress("Subiendo video final a KORVEL Cloud...",
-               fmt::sprintf("Transfiriendo %.1f MB al banco de medios de tu tenant", media::fileSizeMB(inside.video_path)),
-               50);
+  emitProgress(kPublishingTitle, fmt::sprintf(kPublishingDetailFmt, media::fileSizeMB(inside.video_path)), 50);
   auto answer = client_->PublishVideo(baseContext(), inside);
-  if (answer.ok()) emitProgress("¡Publicado en KORVEL Cloud!", "Video registrado correctamente en tu tenant", 100);
+  if (answer.ok()) emitProgress(kPublishedTitle, kPublishedDetail, 100);
   return answer;
 }
 

@@ -1,14 +1,15 @@
-// app/production_flows.h: the fixed texts and numbers of the main road
-// (recording, analysis, narration, render, publication) that can be checked
-// without a cloud, FFmpeg or a screen.
+// app/production_flows.h: the pieces of the main road (recording, analysis,
+// narration, render, publication) that can be checked without a cloud, FFmpeg
+// or a screen. Its texts are in app/texts.h.
 #pragma once
 
 #include <chrono>
 #include <string>
 
+#include "app/texts.h"
+
 namespace korvel::app {
 
-inline constexpr const char* kErrNoSegmentsToNarrate = "no hay segmentos para narrar";
 // A failed narration step is tried once more after this pause.
 inline constexpr std::chrono::milliseconds kNarrationRetryPause{1500};
 

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "app/texts.h"
 #include "base/files.h"
 #include "project/files.h"
 #include "recorder/finish.h"
@@ -12,7 +13,7 @@
 namespace korvel::app {
 
 std::string recoveryMessage(const std::string& folderName, double seconds) {
-  return fmt::format("Se recuperó una grabación interrumpida: {} ({:.1f} s)", folderName, seconds);
+  return fmt::format(kRecoveredFmt, folderName, seconds);
 }
 
 std::vector<std::string> recoverInterruptedRecordings(const base::Context& ctx, const std::string& projectsDir) {

@@ -110,7 +110,7 @@ base::Result<LaunchedBrowser> launchBrowserWithFallback(const base::Context& ctx
   // launch (starting on it would only hand the page to the running browser).
   base::Error first;
   if (auto owner = liveProfileOwner(cfg.profileDir)) {
-    first = base::Error(fmt::sprintf("el perfil del navegador está en uso (proceso %d)", *owner));
+    first = base::Error(fmt::sprintf(kErrProfileInUseFmt, *owner));
   } else {
     for (const auto& name : singletonFileNames()) (void)base::RemoveFile(base::JoinPath(cfg.profileDir, name));
     auto launched = launchOn(ctx, execPath, cfg.profileDir, cfg);

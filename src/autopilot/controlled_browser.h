@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "autopilot/texts.h"
 #include "base/context.h"
 #include "base/result.h"
 #include "cdp/browser.h"
@@ -17,7 +18,6 @@
 
 namespace korvel::autopilot {
 
-inline constexpr const char* kErrNoBrowser = "no se encontró Google Chrome ni Microsoft Edge instalado en este equipo";
 inline constexpr const char* kTempProfilePrefix = "korvel-studio-browser-";
 
 // The browser executable: the automation client's search, then (on Windows)

@@ -9,7 +9,13 @@ namespace korvel::autopilot {
 
 namespace {
 
+// A smooth scroll may take this much longer than asked before its call gives up.
 constexpr auto kScrollSlack = std::chrono::milliseconds(2500);
+// Typing pace: a short text one character every 45 ms, a longer one twice as
+// fast so it does not drag on in the recording.
+constexpr size_t kShortTextChars = 45;
+constexpr auto kShortTextKeyPause = std::chrono::milliseconds(45);
+constexpr auto kLongTextKeyPause = std::chrono::milliseconds(22);
 // A listing walks the whole document; a page that stalls longer is unreadable.
 constexpr auto kListingLimit = std::chrono::seconds(20);
 constexpr auto kCursorLimit = std::chrono::seconds(5);
@@ -60,7 +66,7 @@ bool smoothScrollToElement(const base::Context& ctx, const cdp::Page& page, int 
 }
 
 std::chrono::milliseconds typingPause(size_t characters) {
-  return std::chrono::milliseconds(characters <= 45 ? 45 : 22);
+  return characters <= kShortTextChars ? kShortTextKeyPause : kLongTextKeyPause;
 }
 
 void typeHumanPaced(const base::Context& ctx, const cdp::Page& page, const cdp::Element& element,

@@ -35,8 +35,10 @@ std::optional<UserQuestion> questionFor(const api::AgentStepResponse& answer, bo
 }
 
 int stepProgress(int step, int limit) {
+  // The steps share the first 70 % of a run; the finishing takes the rest.
+  constexpr int kStepsPercentSpan = 70;
   if (limit <= 0 || step <= 1) return 0;
-  return (step - 1) * 70 / limit;
+  return (step - 1) * kStepsPercentSpan / limit;
 }
 
 double round2(double v) { return std::round(v * 100.0) / 100.0; }

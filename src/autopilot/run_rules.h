@@ -9,6 +9,7 @@
 
 #include "api/records.h"
 #include "autopilot/records.h"
+#include "autopilot/texts.h"
 
 namespace korvel::autopilot {
 
@@ -17,25 +18,8 @@ inline constexpr int kMaxStepsLimit = 30;
 inline constexpr const char* kDefaultLanguage = "es";
 inline constexpr const char* kDefaultTone = "didactico";
 
-inline constexpr const char* kErrMissingURLOrGoal = "indica la URL de la plataforma y el objetivo del tutorial";
-
-// Why the step loop ended.
-inline constexpr const char* kReasonStepLimit = "Objetivo completado por la IA";
-inline constexpr const char* kReasonStopped = "Detenido por el usuario";
-inline constexpr const char* kReasonDOMUnreadable = "No se pudo leer el DOM de la página";
-inline constexpr const char* kReasonAgentErrorPrefix = "Error consultando al agente IA: ";
-inline constexpr const char* kReasonFinished = "Tutorial completado automáticamente por la IA";
 // "Detenido en paso %d: %s" with the step number and the question's title.
 std::string declinedReason(int step, const std::string& title);
-
-inline constexpr const char* kTitleUserAction = "Autenticación o intervención requerida";
-inline constexpr const char* kPromptUserAction =
-    "La plataforma requiere que inicies sesión o completes un paso manual en la ventana del navegador. "
-    "Cuando termines, pulsa «Continuar Piloto Automático».";
-inline constexpr const char* kTitleDestructive = "Confirmación de acción sensible";
-// "%s" is the step's caption.
-inline constexpr const char* kPromptDestructiveFormat =
-    "El agente está por ejecutar una acción sensible (%s). Realízala manualmente o aprueba para continuar.";
 
 inline constexpr const char* kActionAskUser = "ask_user";
 inline constexpr const char* kActionClick = "click";
@@ -43,8 +27,6 @@ inline constexpr const char* kActionType = "type";
 inline constexpr const char* kActionWait = "wait";
 inline constexpr const char* kActionScroll = "scroll";
 inline constexpr const char* kActionFinish = "finish";
-
-inline constexpr const char* kDefaultTitle = "Tutorial guiado KORVEL Studio";
 
 // The step limit: the requested one when it is 1 to 30, otherwise 15.
 int effectiveMaxSteps(int requested);

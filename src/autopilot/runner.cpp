@@ -13,6 +13,7 @@
 #include "autopilot/page_scripts.h"
 #include "autopilot/run_rules.h"
 #include "autopilot/tabs.h"
+#include "autopilot/texts.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "config/folders.h"
@@ -33,6 +34,35 @@ constexpr auto kShotLimit = 15s;
 constexpr auto kInfoLimit = 5s;
 constexpr auto kCookieLimit = 10s;
 constexpr auto kLookupLimit = 4s;
+
+// The pacing of a run: the recording shows each step slowly enough for a
+// viewer to follow. Every pause is scaled by RunnerConfig::pace.
+constexpr auto kAfterFirstLoad = 1200ms;        // the first page settles before the window is measured
+constexpr auto kAfterWindowFocus = 300ms;       // the browser is in front before the recording starts
+constexpr auto kAfterTabSwitch = 800ms;         // a newly opened tab settles before the next step
+constexpr auto kAfterUserAnswer = 400ms;        // the browser is in front again before the recording resumes
+constexpr int kScrollToElementMs = 1100;        // the smooth scroll that brings the element into view
+constexpr auto kAfterScrollToClick = 550ms;     // the element in view, before the cursor moves to it
+constexpr auto kAfterScrollToWait = 450ms;      // the same before a wait on an element
+constexpr auto kCursorBeforeClick = 1500ms;     // the AI cursor shown on the element, then the click
+constexpr auto kCursorBeforeType = 1200ms;      // the AI cursor shown on the field, then the typing
+constexpr auto kAfterClick = 2400ms;            // the page answers the click
+constexpr auto kAfterType = 2200ms;             // the typed text stays in view
+constexpr auto kWaitAction = 2600ms;            // the agent's "wait"
+constexpr int kScrollByPixels = 340;            // the agent's "scroll": this far down,
+constexpr int kScrollByMs = 1500;               // over this long,
+constexpr auto kAfterScroll = 1400ms;           // then held
+constexpr auto kFinishHold = 2200ms;            // the last picture held when the agent finishes
+constexpr auto kAfterBrowserClose = 1500ms;     // the browser gone before the run answers
+
+// Within a step's share of the progress: reading the page, then acting.
+constexpr int kLookPercent = 15;
+constexpr int kActPercent = 18;
+
+// Sleeps `d` scaled by the run's pace.
+void pacedPause(std::chrono::milliseconds d, double pace) {
+  std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(d.count() * pace));
+}
 
 std::string encodeBase64(const std::string& bytes) {
   if (bytes.empty()) return "";
@@ -67,9 +97,7 @@ class Session {
   void report(const std::string& title, const std::string& detail, int percent) const {
     if (progress_) progress_(title, detail, percent);
   }
-  void pause(std::chrono::milliseconds d) const {
-    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(d.count() * cfg_.pace));
-  }
+  void pause(std::chrono::milliseconds d) const { pacedPause(d, cfg_.pace); }
   void focusBrowser() const;
   void execute(const api::AgentStepResponse& answer, bool found);
 
@@ -106,12 +134,12 @@ std::string Session::loop(const base::Context& ctx) {
       page_ = tab.page;
       (void)page_.Activate(browserCtx_);
       (void)page_.WithTimeout(kLoadLimit).WaitLoad(browserCtx_);
-      pause(800ms);
+      pause(kAfterTabSwitch);
     }
 
     const int p = stepProgress(u, limit);
-    const std::string title = fmt::sprintf("Piloto Automático · Paso %d de %d", u, limit);
-    report(title, "Leyendo elementos visibles en pantalla y consultando a Gemini...", p + 15);
+    const std::string title = fmt::sprintf(kStepTitleFmt, u, limit);
+    report(title, kReadingPageDetail, p + kLookPercent);
 
     auto elements = extractVisibleElements(browserCtx_, page_);
     if (!elements.ok()) return kReasonDOMUnreadable;
@@ -139,7 +167,7 @@ std::string Session::loop(const base::Context& ctx) {
         return declinedReason(u, question->title);
       }
       focusBrowser();
-      pause(400ms);
+      pause(kAfterUserAnswer);
       (void)recorder_.Resume(base::Context::Background());
       // The user did the step by hand: ask the agent again for the same step.
       if (answer.action == kActionAskUser) continue;
@@ -154,7 +182,7 @@ std::string Session::loop(const base::Context& ctx) {
       if (!el->text.empty()) target = el->text;
     }
 
-    report(title, fmt::sprintf("Ejecutando %s: %s", answer.action, answer.caption), p + 18);
+    report(title, fmt::sprintf(kExecutingDetailFmt, answer.action, answer.caption), p + kActPercent);
     execute(answer, el != nullptr);
     const double end = stepEnd(start, recorder_.ElapsedSeconds());
 
@@ -183,9 +211,9 @@ void Session::execute(const api::AgentStepResponse& answer, bool found) {
   if (action == kActionClick || action == kActionType) {
     const bool click = action == kActionClick;
     if (found) {
-      if (smoothScrollToElement(browserCtx_, page_, id, 1100)) pause(550ms);
+      if (smoothScrollToElement(browserCtx_, page_, id, kScrollToElementMs)) pause(kAfterScrollToClick);
       showAICursor(browserCtx_, page_, id, true);
-      pause(click ? 1500ms : 1200ms);
+      pause(click ? kCursorBeforeClick : kCursorBeforeType);
       // The lookup and what is done with the element share one limit.
       auto view = page_.WithTimeout(kLookupLimit);
       auto element = view.Find(browserCtx_, elementSelector(id));
@@ -194,18 +222,18 @@ void Session::execute(const api::AgentStepResponse& answer, bool found) {
         typeHumanPaced(browserCtx_, page_, *element, answer.value);
       }
     }
-    pause(click ? 2400ms : 2200ms);
+    pause(click ? kAfterClick : kAfterType);
   } else if (action == kActionWait) {
     if (found) {
-      if (smoothScrollToElement(browserCtx_, page_, id, 1100)) pause(450ms);
+      if (smoothScrollToElement(browserCtx_, page_, id, kScrollToElementMs)) pause(kAfterScrollToWait);
       showAICursor(browserCtx_, page_, id, false);
     }
-    pause(2600ms);
+    pause(kWaitAction);
   } else if (action == kActionScroll) {
-    smoothScrollBy(browserCtx_, page_, 340, 1500);
-    pause(1400ms);
+    smoothScrollBy(browserCtx_, page_, kScrollByPixels, kScrollByMs);
+    pause(kAfterScroll);
   } else if (action == kActionFinish) {
-    pause(2200ms);
+    pause(kFinishHold);
   }
 }
 
@@ -219,9 +247,7 @@ base::Result<RunResult> Runner::Run(const base::Context& ctx, const std::string&
   auto report = [&](const std::string& title, const std::string& detail, int percent) {
     if (progress) progress(title, detail, percent);
   };
-  auto pause = [&](std::chrono::milliseconds d) {
-    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(d.count() * cfg_.pace));
-  };
+  auto pause = [&](std::chrono::milliseconds d) { pacedPause(d, cfg_.pace); };
   const base::Context background = base::Context::Background();
 
   if (base::TrimSpace(asked.url).empty() || base::TrimSpace(asked.goal).empty()) {
@@ -234,25 +260,25 @@ base::Result<RunResult> Runner::Run(const base::Context& ctx, const std::string&
     TRY(browserPath, findBrowserBinary());
   }
 
-  report("Abriendo navegador controlado...", "Iniciando Chrome/Edge para el Piloto Automático", 5);
+  report(kOpeningBrowserTitle, kOpeningBrowserDetail, 5);
   LaunchConfig launchCfg;
   launchCfg.profileDir = cfg_.profileDir.empty() ? config::BrowserProfileDir() : cfg_.profileDir;
   launchCfg.extraSwitches = cfg_.extraSwitches;
   auto launched = launchBrowserWithFallback(ctx, browserPath, launchCfg);
-  if (!launched.ok()) return base::Errorf("no se pudo iniciar el navegador: %w", launched.error());
+  if (!launched.ok()) return base::Errorf(kErrBrowserStartFmt, launched.error());
   base::ScopeExit cleanup(launched->cleanup);
   cdp::Browser& browser = *launched->browser;
 
   // The pipe is the connection: check that the browser answers on it.
   auto pages = browser.Pages(ctx);
-  if (!pages.ok()) return base::Errorf("no se pudo conectar a Chrome DevTools: %w", pages.error());
+  if (!pages.ok()) return base::Errorf(kErrDevToolsFmt, pages.error());
   const std::string cookiesPath = cfg_.cookiesPath.empty() ? cookiesFilePath() : cfg_.cookiesPath;
   base::ScopeExit closing([&] {
     auto [cookieCtx, cancelCookies] = base::Context::WithTimeout(background, kCookieLimit);
     saveBrowserCookies(cookieCtx, browser, cookiesPath);
     cancelCookies();
     (void)browser.Close(background);
-    pause(1500ms);
+    pause(kAfterBrowserClose);
   });
 
   {
@@ -262,10 +288,10 @@ base::Result<RunResult> Runner::Run(const base::Context& ctx, const std::string&
   }
 
   auto opened = browser.NewPage(ctx, asked.url);
-  if (!opened.ok()) return base::Errorf("no se pudo abrir %s: %w", asked.url, opened.error());
+  if (!opened.ok()) return base::Errorf(kErrOpenPageFmt, asked.url, opened.error());
   cdp::Page page = *opened;
   (void)page.WithTimeout(kLoadLimit).WaitLoad(background);
-  pause(1200ms);
+  pause(kAfterFirstLoad);
   {
     auto info = page.WithTimeout(kInfoLimit).Info(background);
     if (info.ok() && !info->title.empty()) {
@@ -273,23 +299,23 @@ base::Result<RunResult> Runner::Run(const base::Context& ctx, const std::string&
       (void)recorder::FocusAndMeasureWindow(desktop, info->title);
     }
   }
-  pause(300ms);
+  pause(kAfterWindowFocus);
 
-  report("Iniciando grabación HD...", "Capturando la ventana maximizada del navegador con DXGI", 12);
+  report(kStartingRecordingTitle, kStartingRecordingDetail, 12);
   recorder::Options recOpts;
   recOpts.fps = 30;
   recOpts.hide_mouse = true;
   // Only the stop protocol of the recorder ends its processes, never the user's stop.
   if (auto err = recorder_.Start(background, projectDir, recOpts)) {
-    return base::Errorf("no se pudo iniciar la grabación del piloto: %w", err);
+    return base::Errorf(kErrRecordingStartFmt, err);
   }
 
   Session session(client_, recorder_, cfg_, browser, page, asked, req, progress, waitForUser);
   const std::string reason = session.loop(ctx);
 
-  report("Finalizando grabación HD...", "Cerrando navegador y preparando video + guion sincronizado", 90);
+  report(kFinishingTitle, kFinishingDetail, 90);
   auto recorded = recorder_.StopAndFinalize(background);
-  if (!recorded.ok()) return base::Errorf("error finalizando grabación del piloto: %w", recorded.error());
+  if (!recorded.ok()) return base::Errorf(kErrRecordingFinishFmt, recorded.error());
 
   RunResult result;
   result.project_dir = recorded->project_dir;
@@ -311,8 +337,7 @@ base::Result<RunResult> Runner::Run(const base::Context& ctx, const std::string&
     if (!base::WriteJsonFile(path, recipe.toJson(), 0644)) result.recipe_path = path;
   }
 
-  report("¡Piloto Automático completado!",
-         fmt::sprintf("%d pasos grabados con resaltado exacto al píxel", static_cast<int>(segmentCount)), 100);
+  report(kDoneTitle, fmt::sprintf(kDoneDetailFmt, static_cast<int>(segmentCount)), 100);
   return result;
 }
 

@@ -20,7 +20,7 @@ class Error {
   explicit Error(std::string text, ErrorKind kind = ErrorKind::Other)
       : text_(std::move(text)), kind_(kind == ErrorKind::None ? ErrorKind::Other : kind) {}
 
-  // True when this holds an error (as `err != nil` reads elsewhere).
+  // True when this holds an error, so `if (err) return err;` passes it on.
   explicit operator bool() const { return kind_ != ErrorKind::None; }
   bool ok() const { return kind_ == ErrorKind::None; }
   const std::string& text() const { return text_; }

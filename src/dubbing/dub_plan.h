@@ -12,12 +12,13 @@
 
 namespace korvel::dubbing {
 
+// The fastest a voice is played in "fit_speed" before the frame is held instead.
 inline constexpr double kMaxTempo = 1.32;
-inline constexpr double kMinPictureSec = 0.25;
+using render::kMinPictureSec;
 
 struct segPlan {
   DubSegment seg;
-  double visualDur = 0;    // picture length, at least 0.25 s
+  double visualDur = 0;    // picture length, at least kMinPictureSec
   double audioDur = 0;     // voice length
   double speedFactor = 1;  // tempo applied to the voice
   double freezeSec = 0;    // last frame held

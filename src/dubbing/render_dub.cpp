@@ -73,31 +73,25 @@ std::map<int, render::HighlightBox> highlightBoxes(const std::optional<api::Scri
 }
 
 // What the plan is made from, found on disk: the voices, the recording's
-// sound and frame, the tutorial's last render settings (plain without them)
-// and the script's highlight boxes and title.
-struct Gathered {
+// sound, the tutorial's last render settings (plain without them), the
+// script's highlight boxes and title, and what the tutorial's look needs (the
+// recording's frame, the click log, the bubble's video, the logo).
+DubRenderInputs gatherInputs(const base::Context& ctx, const std::string& ffmpeg, const RenderRequest& req,
+                             const DubProject& dub, const std::string& mode, double volume) {
   DubRenderInputs in;
-  std::string intro_title;
-};
-
-Gathered gatherInputs(const base::Context& ctx, const std::string& ffmpeg, const RenderRequest& req,
-                      const DubProject& dub, const std::string& mode, double volume) {
-  Gathered g;
-  DubRenderInputs& in = g.in;
   in.timing = timingOf(dub.segments, mode);
-  in.raw_video = base::JoinPath(req.project_dir, project::kRawCaptureFile);
-  in.burn_subtitles = req.burn_subtitles;
+  const std::string raw = base::JoinPath(req.project_dir, project::kRawCaptureFile);
   // The recording is probed only when its sound was asked for.
   in.mix_original = mixesOriginalAudio(req.mix_original_audio, volume,
-                                       req.mix_original_audio && media::hasAudioStream(ctx, ffmpeg, in.raw_video));
+                                       req.mix_original_audio && media::hasAudioStream(ctx, ffmpeg, raw));
   in.original_volume = volume;
-  const render::RenderSettings look = render::LoadRenderSettings(req.project_dir);
+  const render::RenderSettings settings = render::LoadRenderSettings(req.project_dir);
   const std::optional<api::ScriptResponse> script = usableScript(req.project_dir);
-  in.look = render::FindStepLook(req.project_dir, media::ProbeVideoDimensions(ctx, in.raw_video), look.auto_zoom,
-                                 look.webcam, look.brand_kit);
-  in.boxes = highlightBoxes(script);
-  g.intro_title = dubIntroTitle(dub.title, look.video_title, script ? script->title : "");
-  return g;
+  const std::string title = dubIntroTitle(dub.title, settings.video_title, script ? script->title : "");
+  in.look = dubLookRequest(settings, req.project_dir, raw, in.timing, highlightBoxes(script), title,
+                           req.burn_subtitles);
+  in.found = render::gatherRenderInputs(ctx, in.look);
+  return in;
 }
 
 // Makes every clip of the plan: the sounds and cards (few workers) and then
@@ -152,20 +146,19 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   const int n = static_cast<int>(dub.segments.size());
   report(fmt::sprintf("Calculando línea de tiempo (%s)...", lang.name),
          fmt::sprintf("Modo %s · %d segmentos", syncModeLabel(mode), n), 6);
-  Gathered gathered = gatherInputs(ctx, ffmpeg, req, dub, mode, volume);
-  DubRenderInputs& in = gathered.in;
+  const DubRenderInputs in = gatherInputs(ctx, ffmpeg, req, dub, mode, volume);
 
   auto made = render::WorkFolder::Create(langDir);
   if (!made.ok()) return made.error();
   const render::WorkFolder& work = **made;
-  in.work_dir = work.path();
-  const DubCards cards = planDubCards(in.look.kit, gathered.intro_title, work.path());
+  const DubRenderPlan plan = planDubRender(in, work.path());
+  const render::RenderPlan& look = plan.render;
 
-  auto cardJob = [&](const DubCard& card, double* length) -> Job {
-    return [&, card, length] {
-      auto clip = render::MakeJoinCard(ctx, ffmpeg, card.card, card.source, in.look.width, in.look.height,
-                                       card.length_sec, card.words.title, card.words.second_line, in.look.kit,
-                                       card.picture, card.sound);
+  auto cardJob = [&](const render::CardPlan& card, double* length) -> Job {
+    return [&, length] {
+      auto clip = render::MakeJoinCard(ctx, ffmpeg, card.card, card.source_video, look.width, look.height,
+                                       card.length_sec, card.words.title, card.words.second_line, look.kit,
+                                       card.clip.picture, card.clip.sound);
       if (!clip.ok()) return clip.error();
       *length = *clip;
       return Error();
@@ -174,38 +167,33 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   // The first jobs: the sounds and the cards (which bring their own).
   std::vector<Job> firstJobs;
   double introSec = 0, outroSec = 0;
-  if (cards.intro) {
+  if (look.intro) {
     // The subtitles need the intro's length: a drawn card's is known, a
     // user's video is made (and measured) first.
-    Job intro = cardJob(*cards.intro, &introSec);
-    if (render::isDrawnCard(cards.intro->source)) {
-      introSec = render::cardLength(cards.intro->length_sec);
+    Job intro = cardJob(*look.intro, &introSec);
+    if (render::isDrawnCard(look.intro->source_video)) {
+      introSec = render::cardLength(look.intro->length_sec);
       firstJobs.push_back(std::move(intro));
     } else {
       RETURN_IF_ERROR(intro());
     }
   }
-  in.intro_sec = introSec;
-  const DubRenderPlan plan = planDubRender(in, cards);
 
+  // The subtitle files play over the joined video: their cues start after the intro.
+  const std::vector<render::TimelineEntry> cues = render::subtitleCues(in.timing.entries, introSec);
   const std::string srtPath = project::dubSRTPath(req.project_dir, code);
   const std::string vttPath = project::dubVTTPath(req.project_dir, code);
-  for (const auto& [path, text] :
-       {std::pair{srtPath, render::FormatSRT(plan.cues)}, std::pair{vttPath, FormatVTT(plan.cues)}}) {
+  for (const auto& [path, text] : {std::pair{srtPath, render::FormatSRT(cues)}, std::pair{vttPath, FormatVTT(cues)}}) {
     if (Error err = base::WriteFileAtomic(path, text, 0644)) {
       return Errorf("no se pudo escribir %s: %w", base::BaseName(path), err);
     }
   }
-  for (const DubStepClip& step : plan.steps) {
-    if (step.burn_document.empty()) continue;
-    RETURN_IF_ERROR(work.write(base::BaseName(step.picture.subtitles_path), step.burn_document).error());
-  }
+  for (const auto& [name, text] : look.burn_files) RETURN_IF_ERROR(work.write(name, text).error());
 
   auto stepJob = [&](int m, bool picture) -> Job {
     return [&, m, picture]() -> Error {
       if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
-      const DubStepClip& step = plan.steps[m];
-      auto args = picture ? render::stepClipArgs(step.picture) : dubSoundArgs(step.sound);
+      const auto args = picture ? render::stepClipArgs(look.steps[m]) : dubSoundArgs(plan.sounds[m]);
       if (Error err = media::RunFFmpeg(ctx, ffmpeg, args, work.parent())) {
         return Errorf("error renderizando segmento doblado %d: %w", m + 1, err);
       }
@@ -213,7 +201,7 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
     };
   };
   for (int m = 0; m < n; ++m) firstJobs.push_back(stepJob(m, false));
-  if (cards.outro) firstJobs.push_back(cardJob(*cards.outro, &outroSec));
+  if (look.outro) firstJobs.push_back(cardJob(*look.outro, &outroSec));
   std::vector<Job> pictureJobs;
   for (int m = 0; m < n; ++m) pictureJobs.push_back(stepJob(m, true));
 
@@ -226,8 +214,10 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   };
   if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
   std::vector<std::string> pictures, sounds;
-  for (const auto& p : plan.pictures) pictures.push_back(render::concatLine(p));
-  for (const auto& s : plan.sounds) sounds.push_back(render::concatLine(s));
+  for (const render::JoinClip& c : look.clips) {
+    pictures.push_back(render::concatLine(c.picture));
+    sounds.push_back(render::concatLine(c.sound));
+  }
   TRY(const std::string pictureList, work.write("concat.txt", render::concatListText(pictures)));
   TRY(const std::string soundList, work.write("concat_sound.txt", render::concatListText(sounds)));
   const std::string sound = work.file("sound.m4a");

@@ -9,6 +9,7 @@
 #include "eduguide/generator.h"
 #include "eduguide/html_render.h"
 #include "eduguide/pdf_print.h"
+#include "eduguide/texts.h"
 #include "project/files.h"
 
 namespace korvel::eduguide {
@@ -27,7 +28,7 @@ void report(const ProgressFunc& progress, const std::string& title, const std::s
 
 Result<ExportResult> Generator::Export(const base::Context& ctx, const ExportRequest& req,
                                        const ProgressFunc& progress) const {
-  if (base::TrimSpace(req.project_dir).empty()) return Error("carpeta de proyecto requerida");
+  if (base::TrimSpace(req.project_dir).empty()) return Error(kProjectDirRequired);
   const std::string guideDir = base::AbsPath(JoinPath(req.project_dir, project::kGuideFolder));
   RETURN_IF_ERROR(base::MkdirAll(guideDir));
   std::string accent = base::TrimSpace(req.accent_color);
@@ -57,51 +58,47 @@ Result<ExportResult> Generator::Export(const base::Context& ctx, const ExportReq
   Part& jsonPart = parts[2];
   Part& pdfPart = parts[3];
 
-  report(progress, "Guardando cambios...", "Actualizando edu_guide.json antes de exportar", 15);
+  report(progress, kSavingChangesTitle, kSavingChangesDetail, 15);
   (void)Save(req.project_dir, guide);  // the package is still worth making without it
 
-  report(progress, "Maquetando guía ilustrada...", "Incrustando capturas HD, objetivos, pasos y glosario", 35);
+  report(progress, kLayoutTitle, kLayoutDetail, 35);
   if (Error err = base::WriteFileAtomic(
           guidePart.partial, renderGuideHTML(req.include_quiz_in_pdf, req.include_answers_in_pdf, accent, guide),
           0644)) {
-    return base::Errorf("no se pudo guardar guia_paso_a_paso.html: %w", err);
+    return base::Errorf(kGuidePageSaveFailedFmt, err);
   }
   guidePart.written = true;
 
-  report(progress, "Generando Quiz Interactivo HTML5...", "Creando cuestionario autónomo con evaluación instantánea", 55);
+  report(progress, kQuizPageTitle, kQuizPageDetail, 55);
   if (Error err = base::WriteFileAtomic(quizPart.partial, renderInteractiveQuizHTML(accent, guide), 0644)) {
-    return base::Errorf("no se pudo guardar quiz_interactivo.html: %w", err);
+    return base::Errorf(kQuizPageSaveFailedFmt, err);
   }
   quizPart.written = true;
 
   jsonPart.written = !base::WriteJsonFile(jsonPart.partial, quizDocument(guide), 0644);
 
-  report(progress, "Compilando documento PDF...", "Renderizando manual ilustrado en alta resolución (A4)", 75);
+  report(progress, kPdfTitle, kPdfDetail, 75);
   ExportResult result;
   if (Error err = renderHTMLFileToPDF(ctx, guidePart.partial, pdfPart.partial, guide.title, locateBrowser_)) {
     result.pdf_generated = false;
-    result.warning = fmt::sprintf(
-        "No se pudo generar el PDF automáticamente (%s). Puedes abrir guia_paso_a_paso.html e imprimir a PDF.",
-        err.text());
+    result.warning = fmt::sprintf(kNoPdfWarningFmt, err.text());
   } else {
     pdfPart.written = true;
     result.pdf_generated = true;
     result.pdf_path = pdf;
   }
   // A stopped export is not a package without its PDF: nothing of it stays.
-  if (ctx.Done()) return base::Errorf("exportación de la guía detenida: %w", ctx.Err());
+  if (ctx.Done()) return base::Errorf(kExportStoppedFmt, ctx.Err());
 
   for (auto& p : parts) {
     if (!p.written) continue;
     if (Error err = base::RenameOver(p.partial, p.final)) {
-      if (&p == &guidePart) return base::Errorf("no se pudo guardar guia_paso_a_paso.html: %w", err);
-      if (&p == &quizPart) return base::Errorf("no se pudo guardar quiz_interactivo.html: %w", err);
+      if (&p == &guidePart) return base::Errorf(kGuidePageSaveFailedFmt, err);
+      if (&p == &quizPart) return base::Errorf(kQuizPageSaveFailedFmt, err);
       if (&p == &pdfPart) {
         result.pdf_generated = false;
         result.pdf_path.clear();
-        result.warning = fmt::sprintf(
-            "No se pudo generar el PDF automáticamente (%s). Puedes abrir guia_paso_a_paso.html e imprimir a PDF.",
-            err.text());
+        result.warning = fmt::sprintf(kNoPdfWarningFmt, err.text());
       }
     }
   }
@@ -110,7 +107,7 @@ Result<ExportResult> Generator::Export(const base::Context& ctx, const ExportReq
   result.quiz_json_path = quizJSON;
   result.steps_count = static_cast<int>(guide.steps.size());
   result.questions_count = static_cast<int>(guide.quiz.size());
-  report(progress, "¡Exportación completada!", "Guía PDF y Quiz Interactivo guardados en tu proyecto", 100);
+  report(progress, kExportDoneTitle, kExportDoneDetail, 100);
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "base/process.h"
 #include "base/timefmt.h"
+#include "eduguide/texts.h"
 #include "project/files.h"
 
 namespace korvel::eduguide {
@@ -38,14 +39,13 @@ base::Error extractFrame(const base::Context& ctx, const std::string& ffmpegPath
   auto run = base::RunCombined(ctx, ffmpegPath, extractFrameArgs(videoPath, partial, seconds));
   base::Error err;
   if (!run.ok()) {
-    err = base::Errorf("error extrayendo captura en %.2fs: %w (%s)", seconds, run.error(), run.value());
+    err = base::Errorf(kFrameFailedFmt, seconds, run.error(), run.value());
   } else if (base::FileSize(partial) <= 0) {
-    err = base::Errorf("error extrayendo captura en %.2fs: %w (%s)", seconds,
-                       base::Error("FFmpeg no escribió ninguna imagen"), run.value());
+    err = base::Errorf(kFrameFailedFmt, seconds, base::Error(kFFmpegWroteNoImage), run.value());
   } else {
     std::error_code ec;
     std::filesystem::rename(partial, outputPath, ec);
-    if (ec) err = base::Errorf("error extrayendo captura en %.2fs: %s", seconds, ec.message());
+    if (ec) err = base::Errorf(kFrameFileFailedFmt, seconds, ec.message());
   }
   if (err) (void)base::RemoveFile(partial);
   return err;

@@ -11,6 +11,7 @@
 #include "eduguide/pdf_print.h"
 #include "media/ffmpeg.h"
 #include "media/probe.h"
+#include "eduguide/texts.h"
 #include "project/files.h"
 
 namespace korvel::eduguide {
@@ -73,7 +74,7 @@ Result<api::ScriptResponse> loadScriptOrBuildFromVideo(const base::Context& ctx,
   }
   std::string video = JoinPath(projectDir, project::kRawCaptureFile);
   if (!base::PathExists(video)) {
-    return Error("este proyecto no tiene guion (script.json) ni video grabado (raw_capture.mp4)");
+    return Error(kNoScriptNorVideo);
   }
   api::ScriptResponse script = buildScriptFromDuration(media::ProbeVideoDuration(ctx, video), language);
   script.tags = std::move(keptTags);
@@ -131,21 +132,20 @@ EduGuide mergeAIResponse(const std::string& language, const std::string& audienc
 Result<EduGuide> Generator::Generate(const base::Context& ctx, const GenerateRequest& req,
                                      const ProgressFunc& progress) const {
   const std::string projectDir = TrimSpace(req.project_dir);
-  if (projectDir.empty()) return Error("selecciona una grabación o proyecto primero");
+  if (projectDir.empty()) return Error(kSelectProjectFirst);
   std::string language = TrimSpace(req.language);
   if (language.empty()) language = "es";
   std::string audience = TrimSpace(req.audience);
   if (audience.empty()) audience = "estudiantes";
 
-  report(progress, "Cargando proyecto...", "Leyendo guion y metadatos de la grabación", 10);
+  report(progress, kLoadingTitle, kLoadingDetail, 10);
   TRY(api::ScriptResponse script, loadScriptOrBuildFromVideo(ctx, projectDir, language));
   const int questionCount = clampQuestionCount(req.question_count);
 
   EduGuide guide;
   bool fromCloud = false;
   if (req.use_ai && client_ && client_->IsConfigured()) {
-    report(progress, "Generando guía y quiz con IA...",
-           "Consultando KORVEL Cloud para redactar objetivos, glosario y cuestionario", 30);
+    report(progress, kCloudGuideTitle, kCloudGuideDetail, 30);
     api::EduGuideRequest ask;
     ask.title = script.title;
     ask.description = script.description;
@@ -162,8 +162,7 @@ Result<EduGuide> Generator::Generate(const base::Context& ctx, const GenerateReq
     }
   }
   if (!fromCloud) {
-    report(progress, "Estructurando guía educativa...",
-           "Generando pasos ilustrados, objetivos, glosario y cuestionario de repaso", 40);
+    report(progress, kLocalGuideTitle, kLocalGuideDetail, 40);
     guide = buildLocalGuide(language, audience, questionCount, script, req);
   }
 
@@ -174,8 +173,7 @@ Result<EduGuide> Generator::Generate(const base::Context& ctx, const GenerateReq
     const int n = static_cast<int>(guide.steps.size());
     for (int i = 0; i < n && !ffmpeg.empty(); ++i) {
       GuideStep& step = guide.steps[i];
-      report(progress, "Extrayendo capturas de pantalla...",
-             fmt::sprintf("Capturando imagen HD del paso %d de %d (%.1fs)", i + 1, n, step.timestamp_sec),
+      report(progress, kFramesTitle, fmt::sprintf(kFrameDetailFmt, i + 1, n, step.timestamp_sec),
              45 + static_cast<int>(static_cast<double>(i) / n * 45));
       std::string out = JoinPath(framesDir, frameFileName(step.id));
       if (!extractFrame(ctx, ffmpeg, video, out, step.timestamp_sec)) step.screenshot_path = base::AbsPath(out);
@@ -183,17 +181,16 @@ Result<EduGuide> Generator::Generate(const base::Context& ctx, const GenerateReq
   }
 
   guide.generated_at = base::FormatLocalDateTime(base::WallClock::now());
-  report(progress, "Guardando proyecto educativo...", "Persistiendo guía, capturas y cuestionario localmente", 95);
+  report(progress, kSavingGuideTitle, kSavingGuideDetail, 95);
   if (Error err = Save(projectDir, guide)) return Result<EduGuide>(std::move(guide), std::move(err));
-  report(progress, "¡Guía y Quiz listos!",
-         fmt::sprintf("%d pasos ilustrados y %d preguntas generadas", static_cast<int>(guide.steps.size()),
-                      static_cast<int>(guide.quiz.size())),
+  report(progress, kGuideReadyTitle,
+         fmt::sprintf(kGuideReadyDetailFmt, static_cast<int>(guide.steps.size()), static_cast<int>(guide.quiz.size())),
          100);
   return guide;
 }
 
 Error Generator::Save(const std::string& projectDir, const EduGuide& guide) const {
-  if (TrimSpace(projectDir).empty()) return Error("carpeta de proyecto requerida");
+  if (TrimSpace(projectDir).empty()) return Error(kProjectDirRequired);
   RETURN_IF_ERROR(base::MkdirAll(JoinPath(projectDir, project::kGuideFolder)));
   return base::WriteJsonFile(guideJSONPath(projectDir), guide.toJson());
 }
@@ -206,11 +203,11 @@ Result<EduGuide> Generator::Load(const std::string& projectDir) const {
 
 Result<std::string> Generator::RecaptureFrame(const base::Context& ctx, const std::string& projectDir, int number,
                                               double seconds) const {
-  if (TrimSpace(projectDir).empty()) return Error("carpeta de proyecto requerida");
+  if (TrimSpace(projectDir).empty()) return Error(kProjectDirRequired);
   const std::string video = JoinPath(projectDir, project::kRawCaptureFile);
-  if (!base::PathExists(video)) return Error("no se encontró el video raw_capture.mp4 en este proyecto");
+  if (!base::PathExists(video)) return Error(kNoRecording);
   std::string ffmpeg = media::DetectFFmpeg();
-  if (ffmpeg.empty()) return Error("FFmpeg no está disponible para extraer capturas");
+  if (ffmpeg.empty()) return Error(kNoFFmpegForFrames);
   const std::string framesDir = JoinPath(projectDir, project::kGuideFolder, project::kFramesFolder);
   RETURN_IF_ERROR(base::MkdirAll(framesDir));
   std::string out = base::AbsPath(JoinPath(framesDir, frameFileName(number)));

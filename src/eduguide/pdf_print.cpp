@@ -16,6 +16,7 @@
 #include "cdp/find_browser.h"
 #include "eduguide/html_render.h"
 #include "eduguide/local_builder.h"
+#include "eduguide/texts.h"
 
 namespace korvel::eduguide {
 
@@ -38,7 +39,7 @@ base::Result<std::string> firstBrowser(std::string found, const std::vector<std:
   for (const auto& p : fixedPaths) {
     if (base::IsRegularFile(p)) return p;
   }
-  return base::Error("no se encontró Chrome ni Edge para renderizar PDF");
+  return base::Error(kNoPdfBrowser);
 }
 
 }  // namespace

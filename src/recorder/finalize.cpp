@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/files.h"
 #include "base/process.h"
 #include "base/text.h"
+#include "recorder/texts.h"
 
 namespace korvel::recorder {
 
@@ -34,13 +36,13 @@ std::vector<std::string> remuxArgs(const std::string& segment, const std::string
 base::Error finalizeSegments(const base::Context& ctx, const std::string& projectDir,
                              const std::vector<std::string>& segments, const std::string& output,
                              const std::string& listName, const std::string& program) {
-  if (segments.empty()) return base::Error("no se grabó ningún segmento");
+  if (segments.empty()) return base::Error(kErrNoSegments);
   if (segments.size() == 1) {
     // The fragmented segment becomes an ordinary file, its index in front.
     auto run = base::RunCombined(ctx, program, remuxArgs(segments[0], output));
     if (!run.ok()) {
       base::RemoveFile(output);
-      return base::Errorf("no se pudo finalizar %s: %w (%s)", base::BaseName(output), run.error(),
+      return base::Errorf(kErrFinalizeFmt, base::BaseName(output), run.error(),
                           base::TrimSpace(run.value()));
     }
     base::RemoveFile(segments[0]);
@@ -51,7 +53,7 @@ base::Error finalizeSegments(const base::Context& ctx, const std::string& projec
   auto run = base::RunCombined(ctx, program, concatArgs(listFile, output));
   if (!run.ok()) {
     base::RemoveFile(output);
-    return base::Errorf("error uniendo pausas de grabación (%s): %w (%s)", base::BaseName(output), run.error(),
+    return base::Errorf(kErrJoinPausesFmt, base::BaseName(output), run.error(),
                         run.value());
   }
   base::RemoveFile(listFile);
@@ -60,60 +62,98 @@ base::Error finalizeSegments(const base::Context& ctx, const std::string& projec
 }
 
 namespace {
+
 uint64_t readBE(const unsigned char* p, int n) {
   uint64_t v = 0;
   for (int i = 0; i < n; ++i) v = (v << 8) | p[i];
   return v;
 }
-}  // namespace
 
-bool isTracklessMP4(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  const int64_t size = base::FileSize(path);
-  bool sawMoov = false;
-  bool sawTrak = false;
-  bool complete = false;
-  int64_t off = 0;
-  while (off + 8 <= size) {
+// One box of an MP4 file: its type and where its payload lies.
+struct Box {
+  std::string type;
+  int64_t payload = 0, end = 0;
+};
+
+// Reads the boxes one after another from `from` to `end`; false when one
+// runs past `end` or cannot be read (a file cut short).
+bool readBoxes(std::FILE* f, int64_t from, int64_t end, std::vector<Box>& out) {
+  int64_t off = from;
+  while (off + 8 <= end) {
     unsigned char head[16];
-    if (std::fseek(f, static_cast<long>(off), SEEK_SET) != 0 || std::fread(head, 1, 8, f) != 8) break;
-    uint64_t boxSize = readBE(head, 4);
-    std::string type(reinterpret_cast<char*>(head + 4), 4);
+    if (std::fseek(f, static_cast<long>(off), SEEK_SET) != 0 || std::fread(head, 1, 8, f) != 8) return false;
+    uint64_t size = readBE(head, 4);
     int headerLen = 8;
-    if (boxSize == 1) {
-      if (std::fread(head + 8, 1, 8, f) != 8) break;
-      boxSize = readBE(head + 8, 8);
+    if (size == 1) {
+      if (std::fread(head + 8, 1, 8, f) != 8) return false;
+      size = readBE(head + 8, 8);
       headerLen = 16;
-    } else if (boxSize == 0) {
-      boxSize = static_cast<uint64_t>(size - off);
+    } else if (size == 0) {
+      size = static_cast<uint64_t>(end - off);
     }
-    if (boxSize < static_cast<uint64_t>(headerLen) || off + static_cast<int64_t>(boxSize) > size) break;
-    if (type == "moov") {
-      sawMoov = true;
-      // Child boxes of moov: look for a track.
-      int64_t child = off + headerLen;
-      const int64_t end = off + static_cast<int64_t>(boxSize);
-      while (child + 8 <= end) {
-        unsigned char ch[8];
-        if (std::fseek(f, static_cast<long>(child), SEEK_SET) != 0 || std::fread(ch, 1, 8, f) != 8) break;
-        uint64_t childSize = readBE(ch, 4);
-        if (std::string(reinterpret_cast<char*>(ch + 4), 4) == "trak") sawTrak = true;
-        if (childSize < 8) break;
-        child += static_cast<int64_t>(childSize);
-      }
-    }
-    off += static_cast<int64_t>(boxSize);
-    if (off == size) complete = true;
+    if (size < static_cast<uint64_t>(headerLen) || size > static_cast<uint64_t>(end - off)) return false;
+    out.push_back({std::string(reinterpret_cast<char*>(head + 4), 4), off + headerLen, off + static_cast<int64_t>(size)});
+    off += static_cast<int64_t>(size);
   }
-  std::fclose(f);
-  return complete && sawMoov && !sawTrak;
+  return off == end;
 }
 
-std::vector<std::string> withoutTracklessSegments(const std::vector<std::string>& segments) {
+std::vector<Box> childrenOf(std::FILE* f, const Box& parent) {
+  std::vector<Box> out;
+  (void)readBoxes(f, parent.payload, parent.end, out);  // what could be read
+  return out;
+}
+
+const Box* find(const std::vector<Box>& boxes, const char* type) {
+  for (const auto& b : boxes) {
+    if (b.type == type) return &b;
+  }
+  return nullptr;
+}
+
+// The number of samples a track's sample table counts ("stsz" and "stz2"
+// both keep it after four bytes of version and flags and four of sizes).
+uint64_t trackSamples(std::FILE* f, const Box& trak) {
+  const auto mdia = childrenOf(f, trak);
+  const Box* m = find(mdia, "mdia");
+  if (!m) return 0;
+  const auto minf = childrenOf(f, *m);
+  const Box* i = find(minf, "minf");
+  if (!i) return 0;
+  const auto stbl = childrenOf(f, *i);
+  const Box* t = find(stbl, "stbl");
+  if (!t) return 0;
+  for (const auto& b : childrenOf(f, *t)) {
+    if ((b.type == "stsz" || b.type == "stz2") && b.end - b.payload >= 12) {
+      unsigned char count[4];
+      if (std::fseek(f, static_cast<long>(b.payload + 8), SEEK_SET) != 0 || std::fread(count, 1, 4, f) != 4) return 0;
+      return readBE(count, 4);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool isEmptyMP4(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::vector<Box> top;
+  const bool complete = readBoxes(f, 0, base::FileSize(path), top);
+  bool empty = complete && find(top, "moov") && !find(top, "moof");
+  if (empty) {
+    for (const auto& b : childrenOf(f, *find(top, "moov"))) {
+      if (b.type == "trak" && trackSamples(f, b) > 0) empty = false;
+    }
+  }
+  std::fclose(f);
+  return empty;
+}
+
+std::vector<std::string> withoutEmptySegments(const std::vector<std::string>& segments) {
   std::vector<std::string> out;
   for (const auto& s : segments) {
-    if (!isTracklessMP4(s)) out.push_back(s);
+    if (!isEmptyMP4(s)) out.push_back(s);
   }
   return out;
 }

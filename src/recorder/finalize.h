@@ -27,13 +27,16 @@ base::Error finalizeSegments(const base::Context& ctx, const std::string& projec
                              const std::vector<std::string>& segments, const std::string& output,
                              const std::string& listName, const std::string& program = "ffmpeg");
 
-// The segments, less those that are complete MP4 files holding no track at
-// all: a stretch paused before the capture delivered its first frame is
-// written that way, and one such file makes the whole join fail.
-std::vector<std::string> withoutTracklessSegments(const std::vector<std::string>& segments);
+// The segments, less those that are complete MP4 files holding no sample: a
+// stretch paused before the capture delivered its first frame is written
+// that way (by FFmpeg with no track at all; by GStreamer's muxer with a track
+// whose sample table is empty and no fragment), and one such file makes the
+// whole join fail.
+std::vector<std::string> withoutEmptySegments(const std::vector<std::string>& segments);
 // Whether `path` is a complete MP4 (every top-level box read, "moov" among
-// them) whose "moov" box holds no "trak" box.
-bool isTracklessMP4(const std::string& path);
+// them) with no movie fragment ("moof") and no track whose sample table
+// ("stsz" or "stz2") counts a sample.
+bool isEmptyMP4(const std::string& path);
 
 // The paths that name existing, non-empty files, in order.
 std::vector<std::string> existingFiles(const std::vector<std::string>& paths);

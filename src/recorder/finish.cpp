@@ -4,13 +4,14 @@
 #include "media/probe.h"
 #include "project/files.h"
 #include "recorder/finalize.h"
+#include "recorder/pipewire_capture_args.h"
 #include "recorder/session_journal.h"
 
 namespace korvel::recorder {
 
 std::vector<std::string> playableSegments(const base::Context& ctx, const std::vector<std::string>& segments) {
   std::vector<std::string> out;
-  for (const auto& s : withoutTracklessSegments(existingFiles(segments))) {
+  for (const auto& s : withoutEmptySegments(existingFiles(segments))) {
     if (media::ProbeVideoDuration(ctx, s) > 0) out.push_back(s);
   }
   return out;
@@ -28,6 +29,8 @@ base::Result<RecordingResult> FinishRecording(const base::Context& ctx, const Fi
   // The session is over whatever happens next: a failed join leaves the
   // segments, never a journal that would be finished again at every start.
   RemoveSessionJournal(dir);
+  // A Wayland recording's kept picture, left by a studio that did not stop it.
+  base::RemoveFile(base::JoinPath(dir, kLastFrameFile));
   if (auto err = finalizeSegments(ctx, dir, playableSegments(ctx, plan.segments), r.raw_video_path,
                                   project::kScreenJoinList, ffmpeg)) {
     return {RecordingResult{}, err};

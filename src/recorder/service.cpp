@@ -124,7 +124,7 @@ std::string captureFailureLine(const std::string& output, const base::Error& exi
     if (!generic) last = line;
   }
   if (!last.empty()) return last;
-  return exit ? fmt::format("FFmpeg terminó ({})", exit.text()) : "FFmpeg terminó sin decir por qué";
+  return exit ? fmt::format(kFFmpegEndedFmt, exit.text()) : kFFmpegEndedSilently;
 }
 
 std::string sourceFailureText(const std::string& line) {
@@ -132,12 +132,12 @@ std::string sourceFailureText(const std::string& line) {
     const char* says;
     const char* means;
   } kKnown[] = {
-      {"No such process", "no hay ningún servidor de sonido (PulseAudio o PipeWire) en marcha"},
-      {"Connection refused", "no hay ningún servidor de sonido (PulseAudio o PipeWire) en marcha"},
-      {"No such entity", "el dispositivo no existe"},
-      {"No such file or directory", "el dispositivo no existe"},
-      {"Device or resource busy", "el dispositivo está en uso por otro programa"},
-      {"Permission denied", "no hay permiso para abrir el dispositivo"},
+      {"No such process", kNoSoundServer},
+      {"Connection refused", kNoSoundServer},
+      {"No such entity", kNoSuchDevice},
+      {"No such file or directory", kNoSuchDevice},
+      {"Device or resource busy", kDeviceBusy},
+      {"Permission denied", kDeviceDenied},
   };
   for (const auto& k : kKnown) {
     if (line.find(k.says) != std::string::npos) return fmt::format("{} ({})", k.means, line);
@@ -149,11 +149,9 @@ base::Error checkX11Screen(const std::string& screen) {
   const bool wayland = std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY");
   auto refuse = [&] {
     if (wayland) {
-      return base::Error(
-          "no se puede grabar la pantalla: esta sesión es solo Wayland (no hay servidor X). Inicie una sesión X11 "
-          "(o con XWayland) para grabar");
+      return base::Error(kErrWaylandOnly);
     }
-    return base::Error("no se puede grabar la pantalla: no hay ningún servidor X disponible (falta DISPLAY)");
+    return base::Error(kErrNoXServer);
   };
   if (base::TrimSpace(screen).empty()) return refuse();
   // ":78" and ":78.0" are local; "host:0" is not ours to check.
@@ -202,8 +200,7 @@ base::Error Service::Start(const base::Context& ctx, const std::string& projectD
 #endif
   const int64_t free = cfg_.freeBytes ? cfg_.freeBytes(projectDir) : statvfsFreeBytes(projectDir);
   if (free >= 0 && free < cfg_.minFreeBytes) {
-    return base::Error(fmt::format("no hay espacio suficiente en el disco para grabar: quedan {} libres",
-                                   megabytes(free)));
+    return base::Error(fmt::format(kErrLowDiskFmt, megabytes(free)));
   }
 
   std::optional<WindowBounds> bounds;
@@ -270,7 +267,7 @@ base::Error Service::startSegmentLocked(const base::Context& ctx) {
   auto started = wayland_ ? wayland_->StartSegment(ctx, opts_.fps, screenOut)
                           : base::Process::Start(ctx, cfg_.ffmpeg, screenArgs, captureProcessOptions());
   if (!started.ok() && wayland_) return started.error();
-  if (!started.ok()) return base::Errorf("no se pudo iniciar FFmpeg para grabar: %w", started.error());
+  if (!started.ok()) return base::Errorf(kErrFFmpegStartFmt, started.error());
   cmd_ = std::move(started.value());
   segments_.push_back(screenOut);
 
@@ -281,13 +278,13 @@ base::Error Service::startSegmentLocked(const base::Context& ctx) {
     if (!wanted) return;
     const std::string note = sourceNote(label, picked);
     if (base::TrimSpace(picked).empty()) {
-      noteMissingLocked(source, note + ": no se eligió ningún dispositivo");
+      noteMissingLocked(source, note + kSourceNoDevice);
       return;
     }
     const std::string out = base::JoinPath(projectDir_, segmentFileName(stem, n, ext));
     auto proc = startAuxFFmpeg(ctx, cfg_.ffmpeg, build(device, out));
     if (!proc) {  // that source simply has no file for this segment
-      noteMissingLocked(source, note + ": no se pudo iniciar FFmpeg");
+      noteMissingLocked(source, note + kSourceNoFFmpeg);
       return;
     }
     proc->source = source;
@@ -333,7 +330,7 @@ base::Error Service::confirmSegmentLocked() {
   std::string why = captureFailureLine(cmd_->Output(), exit);
   cmd_.reset();
   stopAllProcessesLocked();
-  return base::Error("no se pudo iniciar la grabación de pantalla: " + why);
+  return base::Error(kErrScreenStart + why);
 }
 
 void Service::noteMissingLocked(const std::string& source, const std::string& note) {
@@ -420,6 +417,8 @@ base::Error Service::Pause() {
   if (clickTracker_) clickTracker_->Pause();
   accumulatedDur_ += now() - segStartedAt_;
   stopAllProcessesLocked();
+  // A cast sends nothing until the screen changes: the next segment starts from this picture.
+  if (wayland_ && !segments_.empty()) wayland_->KeepLastFrame(segments_.back(), cfg_.ffmpeg);
   paused_ = true;
   writeJournalLocked();
   return {};
@@ -486,14 +485,12 @@ void Service::watch(uint64_t session) {
     std::string why;
     if (!paused_ && cmd_ && cmd_->Exited()) {
       base::Error exit = cmd_->Wait();
-      why = "la grabación se detuvo: la captura de pantalla terminó (" + captureFailureLine(cmd_->Output(), exit) + ")";
+      why = kStoppedCaptureEnded + captureFailureLine(cmd_->Output(), exit) + ")";
     } else if (Steady::now() - lastSecond >= std::chrono::seconds(1)) {
       lastSecond = Steady::now();
       const int64_t free = cfg_.freeBytes ? cfg_.freeBytes(projectDir_) : statvfsFreeBytes(projectDir_);
       if (free >= 0 && free < cfg_.minFreeBytes) {
-        why = fmt::format("la grabación se detuvo porque el disco está casi lleno (quedan {} libres); lo grabado "
-                          "se guardó",
-                          megabytes(free));
+        why = fmt::format(kStoppedDiskFullFmt, megabytes(free));
       } else {
         writeJournalLocked();
       }

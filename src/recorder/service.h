@@ -29,13 +29,12 @@
 #include "recorder/click_tracker.h"
 #include "recorder/finish.h"
 #include "recorder/options.h"
+#include "recorder/texts.h"
 #include "recorder/wayland_screen.h"
 #include "recorder/windows.h"
 
 namespace korvel::recorder {
 
-inline constexpr const char* kErrAlreadyRecording = "ya hay una grabación en curso";
-inline constexpr const char* kErrNotRecording = "no hay ninguna grabación activa";
 inline constexpr int64_t kDefaultMinFreeBytes = int64_t{300} * 1024 * 1024;
 
 // What capture is given for the devices the user picked (a PulseAudio source

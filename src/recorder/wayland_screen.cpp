@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "base/files.h"
 #include "base/scope_exit.h"
 #include "recorder/pipewire_capture_args.h"
 #include "recorder/session_type.h"
@@ -36,7 +37,8 @@ base::Result<std::unique_ptr<base::Process>> WaylandScreen::StartSegment(const b
   base::ProcessOptions o;
   o.capture_output = false;  // a capture runs for minutes; nothing reads its log
   o.inherit_fds = {{kChildPipeWireFd, fd}};
-  auto started = base::Process::Start(ctx, kGstLaunch, pipewireScreenArgs(kChildPipeWireFd, cast_->stream().node, fps, out), o);
+  auto started = base::Process::Start(
+      ctx, kGstLaunch, pipewireScreenArgs(kChildPipeWireFd, cast_->stream().node, fps, out, still_), o);
   if (!started.ok()) return base::Errorf("no se pudo iniciar GStreamer para grabar: %w", started.error());
   return std::move(started.value());
 }
@@ -49,6 +51,24 @@ void WaylandScreen::FinishSegment(base::Process& p, std::chrono::milliseconds li
   }
   if (!p.Exited()) p.Kill();
   (void)p.Wait();
+}
+
+WaylandScreen::~WaylandScreen() {
+  if (!still_.empty()) base::RemoveFile(still_);
+}
+
+void WaylandScreen::KeepLastFrame(const std::string& out, const std::string& ffmpeg) {
+  const std::string still = base::JoinPath(base::DirName(out), kLastFrameFile);
+  const std::string next = base::TempSiblingPath(still);
+  auto [ctx, cancel] = base::Context::WithTimeout(base::Context::Background(), std::chrono::seconds(10));
+  const auto run = base::RunCombined(ctx, ffmpeg, segmentLastFrameArgs(out, next));
+  cancel();
+  // A segment that holds no frame leaves no picture: the one before stays.
+  if (run.ok() && base::FileSize(next) > 0) {
+    if (!base::RenameOver(next, still)) still_ = still;
+  } else {
+    base::RemoveFile(next);
+  }
 }
 
 base::Result<std::unique_ptr<WaylandScreen>> OpenScreenBackend(const base::Context& ctx, platform::Desktop& desktop,

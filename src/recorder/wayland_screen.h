@@ -29,19 +29,27 @@ class WaylandScreen {
   static base::Result<std::unique_ptr<WaylandScreen>> Open(const base::Context& ctx, bool hideMouse,
                                                            const RestoreTokenStore& tokens);
 
+  ~WaylandScreen();  // removes the kept last frame
+
   // Starts the capture of one segment into `out` at `fps`, bound to `ctx`.
+  // After an earlier segment it starts from that one's last frame.
   base::Result<std::unique_ptr<base::Process>> StartSegment(const base::Context& ctx, int fps,
                                                             const std::string& out);
   // Asks a segment to finish its file (an interrupt ends the stream cleanly)
   // and waits for it; one that does not end within `limit` is killed (its
   // fragments already written stay playable).
   static void FinishSegment(base::Process& p, std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // Keeps the last frame of the finished segment `out` (read with `ffmpeg`)
+  // beside it for the next segment; a segment without a frame leaves the one
+  // kept before.
+  void KeepLastFrame(const std::string& out, const std::string& ffmpeg);
 
   const ScreenCastStream& stream() const { return cast_->stream(); }
 
  private:
   explicit WaylandScreen(std::unique_ptr<PortalScreenCast> cast) : cast_(std::move(cast)) {}
   std::unique_ptr<PortalScreenCast> cast_;
+  std::string still_;  // the last frame kept, empty until a segment has one
 };
 
 // The screen backend of this session: none (the X11 grab) unless the session

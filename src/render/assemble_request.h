@@ -17,7 +17,7 @@ struct AssembleRequest {
   std::string output_file_name;  // blank means "tutorial_final.mp4"
   std::string video_title;       // intro card title
   bool burn_subtitles = false;
-  bool highlight_areas = false;  // carried only: highlight boxes always focus the zoom
+  bool highlight_areas = false;  // outline each step's highlight box (the box also focuses the zoom)
   std::vector<SegmentInput> segments;
   std::optional<AutoZoomConfig> auto_zoom;  // absent means off, like each optional below
   std::optional<WebcamConfig> webcam;

@@ -2,10 +2,7 @@
 
 #include <fmt/printf.h>
 
-#include <algorithm>
-#include <cmath>
 #include <functional>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -15,42 +12,99 @@
 #include "base/timefmt.h"
 #include "media/ffmpeg.h"
 #include "media/ffmpeg_run.h"
-#include "media/probe.h"
-#include "media/wav.h"
-#include "project/files.h"
 #include "render/brand_clip.h"
-#include "render/burn_captions.h"
-#include "render/render_settings.h"
-#include "render/step_look.h"
 #include "render/clip_jobs.h"
+#include "render/render_settings.h"
+#include "render/render_plan.h"
 #include "render/step_args.h"
-#include "render/timeline.h"
+#include "render/texts.h"
 #include "render/work_folder.h"
 
 namespace korvel::render {
 
 namespace {
 
-constexpr const char* kRenderTitle = "Renderizando segmentos HD localmente...";
+
+using Job = std::function<base::Error()>;
+
+// One FFmpeg run of the job, in the job's output folder; a failure is worded
+// by `wrap` ("...: %w").
+Job ffmpegJob(const base::Context& ctx, const std::string& ffmpeg, const WorkFolder& work,
+              std::vector<std::string> args, std::string wrap) {
+  return [&ctx, &ffmpeg, &work, args = std::move(args), wrap = std::move(wrap)] {
+    if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, args, work.parent())) return base::Errorf(wrap, err);
+    return base::Error();
+  };
+}
+
+// kStepFailedFmt with the step's number filled in and "%w" kept for the cause.
+std::string stepError(int i) { return base::ReplaceAll(kStepFailedFmt, "%d", std::to_string(i + 1)); }
+
+// A card is drawn (or re-encoded) as before, then split for the join. It
+// shows its own logo, so it gets no watermark.
+Job cardJob(const base::Context& ctx, const std::string& ffmpeg, const WorkFolder& work, const RenderPlan& plan,
+            const CardPlan& card, double* length) {
+  return [&ctx, &ffmpeg, &work, &plan, &card, length] {
+    auto drawn = NormalizeOrGenerateBrandClip(ctx, ffmpeg, card.card, card.source_video, plan.width, plan.height,
+                                              card.length_sec, card.words.title, card.words.second_line, plan.kit);
+    if (!drawn.ok()) return drawn.error();
+    *length = *drawn;
+    CardSplitPlan split{card.card, frameTime(*drawn), card.clip.picture, card.clip.sound};
+    return ffmpegJob(ctx, ffmpeg, work, cardSplitArgs(split), kBrandCardFailedFmt)();
+  };
+}
+
+struct JoinInputs {
+  std::string picture_list, sound;  // the concat list of the pictures, the joined sound
+  base::Error pictures_error, sound_error;
+};
+// The sounds are joined (the one sound encode) while the step pictures are
+// made; `finished` is told how many pictures are done.
+JoinInputs makePicturesWhileJoiningSound(const base::Context& ctx, const std::string& ffmpeg, const WorkFolder& work,
+                                         const RenderPlan& plan, const std::function<void(int)>& finished) {
+  JoinInputs out;
+  std::vector<std::string> pictures, sounds;
+  for (const JoinClip& c : plan.clips) {
+    pictures.push_back(concatLine(c.picture));
+    sounds.push_back(concatLine(c.sound));
+  }
+  auto pictureList = work.write("concat.txt", concatListText(pictures));
+  auto soundList = work.write("concat_sound.txt", concatListText(sounds));
+  if (!pictureList.ok() || !soundList.ok()) {
+    out.pictures_error = pictureList.ok() ? soundList.error() : pictureList.error();
+    return out;
+  }
+  out.picture_list = *pictureList;
+  out.sound = work.file("sound.m4a");
+  std::thread soundJoin(
+      [&] { out.sound_error = ffmpegJob(ctx, ffmpeg, work, soundJoinArgs(*soundList, out.sound), kJoinFailedFmt)(); });
+  std::vector<Job> jobs;
+  for (size_t i = 0; i < plan.steps.size(); ++i) {
+    jobs.push_back(ffmpegJob(ctx, ffmpeg, work, stepClipArgs(plan.steps[i]), stepError(static_cast<int>(i))));
+  }
+  out.pictures_error = runClipJobs(jobs, clipWorkers(), finished);
+  soundJoin.join();
+  return out;
+}
+
+// Joins pictures and sound by copy inside the work folder, then gives the
+// whole video its final name.
+base::Error joinAndPublish(const base::Context& ctx, const std::string& ffmpeg, const WorkFolder& work,
+                           const JoinInputs& join, const std::string& videoPath) {
+  const std::string written = work.file(base::BaseName(videoPath));
+  const auto args = joinArgs(join.picture_list, join.sound, written);
+  if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, args, work.parent())) return base::Errorf(kJoinFailedFmt, err);
+  if (ctx.Done()) return base::Errorf(kJoinFailedFmt, ctx.Err());
+  if (base::Error err = publishVideo(ctx, ffmpeg, written, videoPath)) return base::Errorf(kJoinFailedFmt, err);
+  return base::Error();
+}
 
 }  // namespace
 
 std::string stepProgressDetail(int index, int count, double startSec, double endSec, double freezeSec) {
-  std::string detail = fmt::sprintf("Paso %d de %d (%.1fs → %.1fs)", index, count, startSec, endSec);
-  if (freezeSec > 0) detail += fmt::sprintf(" · pausa suave +%.1fs para completar voz", freezeSec);
+  std::string detail = fmt::sprintf(kStepDetailFmt, index, count, startSec, endSec);
+  if (freezeSec > 0) detail += fmt::sprintf(kStepFreezeDetailFmt, freezeSec);
   return detail;
-}
-
-CardWords introCardWords(const std::string& videoTitle, const BrandKitOptions& kit) {
-  std::string title = base::TrimSpace(videoTitle);
-  if (title.empty()) title = kit.brand_name;
-  return {title, kit.brand_name};
-}
-
-CardWords outroCardWords(const BrandKitOptions& kit) {
-  std::string title = base::TrimSpace(kit.brand_name);
-  if (title.empty()) title = "Gracias por ver";
-  return {title, kit.tagline};
 }
 
 Assembler::Assembler() : locate_(media::DetectFFmpeg) {}
@@ -63,217 +117,81 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   auto report = [&](const std::string& title, const std::string& detail, int percent) {
     if (progress) progress(title, detail, percent);
   };
-  if (req.segments.empty()) return base::Error("se necesita al menos un segmento para renderizar");
+  if (req.segments.empty()) return base::Error(kNoSegments);
   const std::string ffmpeg = DetectFFmpeg();
-  if (ffmpeg.empty()) return base::Error("no se encontró FFmpeg en el equipo");
+  if (ffmpeg.empty()) return base::Error(kFFmpegMissing);
 
-  const std::string& dir = req.project_dir;
-  std::string outputName = base::TrimSpace(req.output_file_name);
-  AssembleResult result;
-  result.video_path = base::JoinPath(dir, outputName.empty() ? std::string(project::kFinalVideoFile) : outputName);
-  result.subtitles_path = base::JoinPath(dir, project::kSubtitlesFile);
-
-  std::vector<SegmentInput> steps = req.segments;
-  for (auto& s : steps) {
-    if (s.audio_path.empty()) continue;
-    double measured = media::MeasureWavDuration(s.audio_path);
-    if (measured > 0) s.audio_dur_sec = measured;
-  }
-
-  media::Size size = media::ProbeVideoDimensions(ctx, req.raw_video_path);
-  double rawDuration = media::ProbeVideoDuration(ctx, req.raw_video_path);
-  if (rawDuration > 0.5) steps = NormalizeSegmentsToVideoDuration(steps, rawDuration);
-  const int width = size.width / 2 * 2;
-  const int height = size.height / 2 * 2;
-
-  auto& effects = result.applied_effects;
-  const StepLook look = FindStepLook(dir, size, req.auto_zoom, req.webcam, req.brand_kit);
-  if (!look.webcam.empty()) effects.push_back("Webcam");
-  std::string mic, system;
-  if (req.audio_mix && req.audio_mix->enabled) {
-    std::string micPath = base::JoinPath(dir, project::kMicTrackFile);
-    std::string sysPath = base::JoinPath(dir, project::kSystemTrackFile);
-    if (req.audio_mix->include_mic && nonEmptyFile(micPath)) mic = micPath;
-    if (req.audio_mix->include_system_audio && nonEmptyFile(sysPath)) system = sysPath;
-    if (!mic.empty() || !system.empty()) effects.push_back("Audio Multipista");
-  }
-  const bool multitrack = !mic.empty() || !system.empty();
-  const bool brand = req.brand_kit && req.brand_kit->enabled;
-  const BrandKitOptions& kit = look.kit;
-  if (!look.watermark.empty()) effects.push_back("Marca de agua");
-
-  const int n = static_cast<int>(steps.size());
-  report("Preparando línea de tiempo...", fmt::sprintf("Calculando sincronización de %d pasos y subtítulos SRT", n), 5);
-  Timeline timeline = BuildTimeline(steps);
-  double total = timeline.total_sec;
-
-  auto made = WorkFolder::Create(dir);
+  const RenderInputs in = gatherRenderInputs(ctx, req);
+  const int n = static_cast<int>(in.steps.size());
+  report(kTimelineTitle, fmt::sprintf(kTimelineDetailFmt, n), 5);
+  auto made = WorkFolder::Create(req.project_dir);
   if (!made.ok()) return made.error();
   const WorkFolder& work = **made;
+  const RenderPlan plan = planRender(req, in, work.path());
 
-  // Every clip of the job in playing order (intro, steps, outro); each leaves
-  // a picture file and a sound file for the join.
-  struct Clip {
-    std::string picture, sound;
-  };
-  std::vector<Clip> clips;
-  std::vector<std::function<base::Error()>> jobs;
-  auto addClip = [&](const std::string& stem) {
-    clips.push_back({work.file(stem + ".mp4"), work.file(stem + ".wav")});
-    return clips.back();
-  };
-  // A card is drawn (or re-encoded) as before, then split for the join. It
-  // shows its own logo, so it gets no watermark.
+  std::vector<Job> jobs;
   double introLength = 0, outroLength = 0;
-  auto cardJob = [&](const std::string& stem, const std::string& source, double lengthSec, CardWords words,
-                     double* length) -> std::function<base::Error()> {
-    Clip clip = addClip(stem);
-    return [&ctx, &kit, &work, &ffmpeg, width, height, stem, source, lengthSec, words, length, clip] {
-      auto made = MakeJoinCard(ctx, ffmpeg, work.file(stem + "_card.mp4"), source, width, height, lengthSec,
-                               words.title, words.second_line, kit, clip.picture, clip.sound);
-      if (!made.ok()) return made.error();
-      *length = *made;
-      return base::Error();
-    };
-  };
-
-  const bool intro = brand && kit.intro_enabled;
-  const bool outro = brand && kit.outro_enabled;
-  if (intro) {
-    report("Generando Intro de marca...", "Aplicando colores y logo del Kit de Marca", 8);
-    auto introJob = cardJob("brand_intro", kit.intro_video_path, kit.intro_duration_sec,
-                            introCardWords(req.video_title, kit), &introLength);
+  if (plan.intro) {
+    report(kIntroTitle, kIntroDetail, 8);
+    Job intro = cardJob(ctx, ffmpeg, work, plan, *plan.intro, &introLength);
     // The subtitles file needs the intro's length: a drawn card's is known, a
     // user's video is made (and measured) first.
-    if (isDrawnCard(kit.intro_video_path)) {
-      introLength = cardLength(kit.intro_duration_sec);
-      jobs.push_back(std::move(introJob));
+    if (isDrawnCard(plan.intro->source_video)) {
+      introLength = cardLength(plan.intro->length_sec);
+      jobs.push_back(std::move(intro));
     } else {
-      RETURN_IF_ERROR(introJob());
+      RETURN_IF_ERROR(intro());
     }
-    effects.push_back("Intro de marca");
-    total += introLength;
   }
+  // The subtitles file plays over the joined video; each step burns its own
+  // cue, from the start of its clip.
+  const std::string srt = FormatSRT(subtitleCues(in.timeline.entries, introLength));
+  if (auto err = base::WriteFileAtomic(plan.subtitles_path, srt, 0644)) {
+    return base::Errorf(kSubtitlesWriteFailedFmt, err);
+  }
+  for (const auto& [name, text] : plan.burn_files) RETURN_IF_ERROR(work.write(name, text).error());
 
-  // The subtitles file plays over the joined video, so its cues start after
-  // the intro; each step burns its own cue, from the start of its clip.
-  const std::vector<TimelineEntry> cues = shiftEntries(timeline.entries, introLength);
-  if (auto err = base::WriteFileAtomic(result.subtitles_path, FormatSRT(cues), 0644)) {
-    return base::Errorf("no se pudo escribir subtitles.srt: %w", err);
-  }
-
-  std::vector<StepClipPlan> plans;
-  for (int i = 0; i < n; ++i) {
-    const SegmentInput& step = steps[i];
-    const TimelineEntry& entry = timeline.entries[i];
-    StepClipPlan plan;
-    Clip clip = addClip(fmt::sprintf("part_%03d", i + 1));
-    plan.clip_path = clip.picture;
-    plan.sound_path = clip.sound;
-    plan.raw_video = req.raw_video_path;
-    plan.start_sec = step.start_sec;
-    plan.picture_sec = std::max(0.25, step.end_sec - step.start_sec);
-    plan.output_sec = entry.EndSec - entry.StartSec;
-    plan.freeze_sec = entry.FreezeSec;
-    if (!step.audio_path.empty() && base::PathExists(step.audio_path)) plan.voice = step.audio_path;
-    plan.multitrack = multitrack;
-    plan.mic = mic;
-    plan.system = system;
-    if (req.audio_mix) plan.mix = *req.audio_mix;
-    applyStepLook(plan, look, step);
-    if (req.burn_subtitles && !base::TrimSpace(entry.Text).empty()) {
-      TRY(plan.subtitles_path,
-          work.write(fmt::sprintf("part_%03d.ass", i + 1), stepBurnDocument(entry, plan.output_sec)));
-    }
-    plans.push_back(std::move(plan));
-  }
-  // The zoom is named only when a step has a focus to zoom to: a video
-  // without clicks or highlight boxes is shown as it was recorded.
-  if (std::any_of(plans.begin(), plans.end(), [](const StepClipPlan& p) { return !p.zoom_filter.empty(); })) {
-    effects.insert(effects.begin(), "Auto-Zoom");
-  }
   // First the sounds (and the outro card, which brings its own): they are
   // quick, and their join can then be encoded while the pictures are made.
   for (int i = 0; i < n; ++i) {
-    jobs.push_back([&, i] {
-      if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, stepSoundArgs(plans[i]), work.parent())) {
-        return base::Errorf("error renderizando segmento %d: %w", i + 1, err);
-      }
-      return base::Error();
-    });
+    jobs.push_back(ffmpegJob(ctx, ffmpeg, work, stepSoundArgs(plan.steps[i]), stepError(i)));
   }
-  if (outro) {
-    jobs.push_back(
-        cardJob("brand_outro", kit.outro_video_path, kit.outro_duration_sec, outroCardWords(kit), &outroLength));
-  }
-
+  if (plan.outro) jobs.push_back(cardJob(ctx, ffmpeg, work, plan, *plan.outro, &outroLength));
   // Progress reads as when the steps ran one after another: step k+1 is
-  // announced once k clips are done.
+  // announced once k clips are done. The steps share 12 % to 74 %.
+  constexpr int kStepsFirstPercent = 12;
+  constexpr double kStepsPercentSpan = 62;
   auto stepReport = [&](int i) {
-    report(kRenderTitle, stepProgressDetail(i + 1, n, steps[i].start_sec, steps[i].end_sec, timeline.entries[i].FreezeSec),
-           12 + static_cast<int>(static_cast<double>(i) / n * 62));
+    report(kRenderTitle,
+           stepProgressDetail(i + 1, n, in.steps[i].start_sec, in.steps[i].end_sec, in.timeline.entries[i].FreezeSec),
+           kStepsFirstPercent + static_cast<int>(static_cast<double>(i) / n * kStepsPercentSpan));
   };
   stepReport(0);
   RETURN_IF_ERROR(runClipJobs(jobs, clipWorkers(), nullptr));
-
-  std::vector<std::string> pictures, sounds;
-  for (const Clip& c : clips) {
-    pictures.push_back(concatLine(c.picture));
-    sounds.push_back(concatLine(c.sound));
-  }
-  TRY(const std::string pictureList, work.write("concat.txt", concatListText(pictures)));
-  TRY(const std::string soundList, work.write("concat_sound.txt", concatListText(sounds)));
-  const std::string sound = work.file("sound.m4a");
-  base::Error soundError;
-  std::thread soundJoin([&] {
-    if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, soundJoinArgs(soundList, sound), work.parent())) {
-      soundError = base::Errorf("error ensamblando video final: %w", err);
-    }
-  });
-
-  std::vector<std::function<base::Error()>> pictureJobs;
-  for (int i = 0; i < n; ++i) {
-    pictureJobs.push_back([&, i] {
-      if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, stepClipArgs(plans[i]), work.parent())) {
-        return base::Errorf("error renderizando segmento %d: %w", i + 1, err);
-      }
-      return base::Error();
-    });
-  }
-  base::Error picturesError = runClipJobs(pictureJobs, clipWorkers(), [&](int done) {
+  const JoinInputs join = makePicturesWhileJoiningSound(ctx, ffmpeg, work, plan, [&](int done) {
     if (done < n) stepReport(done);
   });
-  soundJoin.join();
-  RETURN_IF_ERROR(picturesError);
+  RETURN_IF_ERROR(join.pictures_error);
 
-  if (outro) {
-    report("Generando Outro de marca...", "Creando cierre institucional del Kit de Marca", 76);
-    effects.push_back("Outro de marca");
-    total += outroLength;
-  }
-
-  report("Ensamblando video HD final...",
-         fmt::sprintf("Uniendo %d clips con sincronización continua (%.1fs totales)", n, total), 85);
-  RETURN_IF_ERROR(soundError);
-  // Written inside the work folder and renamed once whole.
-  const std::string written = work.file(base::BaseName(result.video_path));
-  if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, joinArgs(pictureList, sound, written), dir)) {
-    return base::Errorf("error ensamblando video final: %w", err);
-  }
-  if (ctx.Done()) return base::Errorf("error ensamblando video final: %w", ctx.Err());
-  if (base::Error err = publishVideo(ctx, ffmpeg, written, result.video_path)) {
-    return base::Errorf("error ensamblando video final: %w", err);
-  }
-
+  if (plan.outro) report(kOutroTitle, kOutroDetail, 76);
+  const double total = in.timeline.total_sec + introLength + outroLength;
+  report(kJoinTitle, fmt::sprintf(kJoinDetailFmt, n, total), 85);
+  RETURN_IF_ERROR(join.sound_error);
+  RETURN_IF_ERROR(joinAndPublish(ctx, ffmpeg, work, join, plan.video_path));
   // The dubbed versions are rendered with the same look; without this file
   // they are plain, so a failed write costs only that.
-  if (base::Error err = SaveRenderSettings(dir, renderSettingsOf(req))) {
+  if (base::Error err = SaveRenderSettings(req.project_dir, renderSettingsOf(req))) {
     base::LogLine("render_settings.json not written: " + err.text());
   }
-  report("¡Video HD listo!", "Ensamblado completado con éxito", 100);
+
+  report(kDoneTitle, kDoneDetail, 100);
+  AssembleResult result;
+  result.video_path = plan.video_path;
+  result.subtitles_path = plan.subtitles_path;
   result.total_duration_sec = base::RoundHundredths(total);
-  result.freeze_added_sec = base::RoundHundredths(timeline.freeze_sec);
+  result.freeze_added_sec = base::RoundHundredths(in.timeline.freeze_sec);
   result.segments_count = n;
+  result.applied_effects = plan.effects;
   return result;
 }
 

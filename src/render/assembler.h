@@ -1,9 +1,10 @@
 // render/assembler.h: turns a project's raw recording, script and voice clips
 // into the finished tutorial video. One clip per step (held last frame while
-// the voice speaks, optional zoom, webcam bubble and sound mix, the watermark
-// and the step's own caption burned in), optional brand cards, the clips made
-// side by side, and one join that copies the pictures and encodes the joined
-// sound once. Everything lives in the project folder; the job's own work
+// the voice speaks, optional outline of the marked area, zoom, webcam bubble
+// and sound mix, the watermark and the step's own caption burned in), optional
+// brand cards, the clips made side by side, and one join that copies the
+// pictures and encodes the joined sound once. The plan of it all comes first
+// (render/render_plan.h). Everything lives in the project folder; the job's own work
 // folder ("render_tmp-XXXXXX") is removed on every way out, and the video takes
 // its final name only when whole.
 #pragma once
@@ -15,6 +16,7 @@
 #include "base/context.h"
 #include "base/result.h"
 #include "render/assemble_request.h"
+#include "render/render_plan.h"
 
 namespace korvel::render {
 
@@ -38,16 +40,5 @@ class Assembler {
 
 // The detail text of a step's progress report.
 std::string stepProgressDetail(int index, int count, double startSec, double endSec, double freezeSec);
-
-// What a brand card says: a title and a second line.
-struct CardWords {
-  std::string title;
-  std::string second_line;
-  bool operator==(const CardWords&) const = default;
-};
-// The intro: the video's title over the brand name, or the brand name on both lines.
-CardWords introCardWords(const std::string& videoTitle, const BrandKitOptions& kit);
-// The outro: the brand name over its tagline, or "Gracias por ver" without a brand name.
-CardWords outroCardWords(const BrandKitOptions& kit);
 
 }  // namespace korvel::render

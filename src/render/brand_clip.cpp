@@ -10,6 +10,7 @@
 #include "media/probe.h"
 #include "render/filter_text.h"
 #include "render/step_args.h"
+#include "render/texts.h"
 
 namespace korvel::render {
 
@@ -114,17 +115,23 @@ std::vector<std::string> brandCardArgs(const std::string& output, int width, int
         "drawtext=%sexpansion=none:text='%s':fontcolor=%s@0.82:fontsize=%d:x=(w-text_w)/2:y=%s", fontOption,
         secondText, text, l.second_font, logo ? "(h-text_h)/2+110" : "(h-text_h)/2+38"));
   }
-  chain.push_back(fmt::sprintf("fade=t=in:st=0:d=0.35,fade=t=out:st=%.2f:d=0.35,format=yuv420p", fadeOut));
+  // The card's fades; the logo takes the same ones on its alpha.
+  auto fades = [fadeOut](const char* option) {
+    return fmt::sprintf("fade=t=in:st=0:d=0.35%s,fade=t=out:st=%.2f:d=0.35%s", option, fadeOut, option);
+  };
+  chain.push_back(fades("") + ",format=yuv420p");
   std::string joined;
   for (size_t i = 0; i < chain.size(); ++i) joined += (i ? "," : "") + chain[i];
 
   std::string bgSource = fmt::sprintf("color=c=%s:s=%dx%d:r=30:d=%.3f", background, l.width, l.height, length);
   std::vector<std::string> args = {"-y", "-f", "lavfi", "-i", bgSource, "-f", "lavfi", "-i", kSilentSource};
   if (logo) {
+    // The logo fades with the card: a still image is one frame, so it is held
+    // for the card's length first, then its alpha takes the card's fades.
     std::string graph = fmt::sprintf(
-        "[0:v]%s[bg];[2:v]scale=-2:%d,format=rgba[lg];[bg][lg]overlay=(W-w)/2:(H-h)/2-90:format=auto,"
-        "format=yuv420p[vout]",
-        joined, l.logo_height);
+        "[0:v]%s[bg];[2:v]scale=-2:%d,format=rgba,tpad=stop_mode=clone:stop_duration=%.3f,%s[lg];"
+        "[bg][lg]overlay=(W-w)/2:(H-h)/2-90:format=auto,format=yuv420p[vout]",
+        joined, l.logo_height, length, fades(":alpha=1"));
     append(args, {"-i", logoPath, "-filter_complex", graph, "-map", "[vout]"});
   } else {
     append(args, {"-vf", joined, "-map", "0:v:0"});
@@ -153,7 +160,7 @@ base::Result<double> NormalizeOrGenerateBrandClip(const base::Context& ctx, cons
     bool audio = media::hasAudioStream(ctx, ffmpeg, source);
     if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, brandClipReencodeArgs(source, output, width, height, audio),
                                            base::DirName(output))) {
-      return base::Result<double>(0.0, base::Errorf("error normalizando clip de marca: %w", err));
+      return base::Result<double>(0.0, base::Errorf(kBrandClipFailedFmt, err));
     }
     // A source without a stated duration (a raw stream) still plays for its
     // real length in the joined video; the re-encoded clip states it, and the
@@ -167,7 +174,7 @@ base::Result<double> NormalizeOrGenerateBrandClip(const base::Context& ctx, cons
   if (base::TrimSpace(logo).empty() || !base::PathExists(logo)) logo.clear();
   auto args = brandCardArgs(output, width, height, lengthSec, title, secondLine, kit, logo, windowsFontOption());
   if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, args, base::DirName(output))) {
-    return base::Result<double>(0.0, base::Errorf("error generando tarjeta de marca: %w", err));
+    return base::Result<double>(0.0, base::Errorf(kBrandCardFailedFmt, err));
   }
   return cardLength(lengthSec);
 }

@@ -11,7 +11,7 @@ namespace korvel::render {
 
 struct AutoZoomConfig {
   bool enabled = false;
-  double zoom_factor = 0;   // outside 1.1..2.2 is brought back (see BuildAutoZoomFilter)
+  double zoom_factor = 0;   // below 1.1 (or unset) means 1.35, above 2.2 means 2.2 (see BuildAutoZoomFilter)
   double smooth_sec = 0;    // ramp length; below 0.15 counts as 0.45
   std::string events_path;  // "" means the project's "events.json"
 

@@ -12,13 +12,17 @@ namespace korvel::render {
 
 using HighlightBox = api::HighlightBox;
 
+// The shortest stretch of the recording a step's picture takes, in the render
+// and in the dubbed render alike: a step of no length still shows a few frames.
+inline constexpr double kMinPictureSec = 0.25;
+
 struct SegmentInput {
   int id = 0;
   double start_sec = 0;
   double end_sec = 0;
   std::string narration;
   std::string caption;
-  std::optional<HighlightBox> highlight_box;  // zoom focus; absent means none
+  std::optional<HighlightBox> highlight_box;  // zoom focus, and outlined on request; absent means none
   std::string audio_path;                     // voice clip (WAV), "" when none
   double audio_dur_sec = 0;                   // 0 when unknown
 

@@ -52,12 +52,19 @@ std::vector<std::string> stepClipArgs(const StepClipPlan& p) {
     chain += fmt::sprintf(",crop=%d:%d:0:0", p.even_crop_width, p.even_crop_height);
   }
   if (p.freeze_sec > 0) chain += fmt::sprintf(",tpad=stop_mode=clone:stop_duration=%.3f", p.freeze_sec);
-  if (!p.zoom_filter.empty()) chain += "," + p.zoom_filter;
-  chain += ",format=yuv420p";
+  const std::string zoomed = (p.zoom_filter.empty() ? "" : p.zoom_filter + ",") + "format=yuv420p";
 
-  // The step's chain, then the bubble, the watermark and the caption in the
+  // The step's chain (the outline goes on the held picture, before the zoom
+  // magnifies both), then the bubble, the watermark and the caption in the
   // order the joined video used to receive them.
-  std::vector<std::string> parts = {fmt::sprintf("[0:v]%s[v_base]", chain)};
+  std::vector<std::string> parts;
+  if (p.highlight) {
+    parts.push_back(fmt::sprintf("[0:v]%s[v_pre]", chain));
+    parts.push_back(BuildHighlightOverlayFilter("v_pre", "v_hl", *p.highlight));
+    parts.push_back(fmt::sprintf("[v_hl]%s[v_base]", zoomed));
+  } else {
+    parts.push_back(fmt::sprintf("[0:v]%s,%s[v_base]", chain, zoomed));
+  }
   std::string picture = "v_base";
   if (webcam >= 0) {
     parts.push_back(BuildWebcamOverlayFilter(webcam, "v_base", "v_out", p.freeze_sec, p.webcam_config));

@@ -9,10 +9,12 @@
 // second picture encode, and no AAC start-up silence at each join.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "render/effect_config.h"
+#include "render/highlight.h"
 
 namespace korvel::render {
 
@@ -21,7 +23,7 @@ namespace korvel::render {
 struct StepClipPlan {
   std::string raw_video;
   double start_sec = 0;    // in the recording
-  double picture_sec = 0;  // stretch of the recording, at least 0.25
+  double picture_sec = 0;  // stretch of the recording, at least kMinPictureSec
   double output_sec = 0;   // picture plus held frame
   double freeze_sec = 0;
   std::string voice;   // only when the file exists
@@ -32,6 +34,8 @@ struct StepClipPlan {
   std::string system;  // only with multitrack
   AudioMixConfig mix;
   std::string zoom_filter;  // "" when the step has no zoom focus
+  // The outline around the step's marked area, drawn before the zoom.
+  std::optional<HighlightRing> highlight;
   // The even frame a recording of odd width or height is cropped to (0 when
   // both are even): libx264 cannot encode 4:2:0 pictures of odd size, and the
   // brand cards are made at the even size.

@@ -82,14 +82,6 @@ Timeline BuildTimeline(const std::vector<SegmentInput>& segments) {
   return t;
 }
 
-std::vector<TimelineEntry> shiftEntries(std::vector<TimelineEntry> entries, double sec) {
-  for (auto& e : entries) {
-    e.StartSec += sec;
-    e.EndSec += sec;
-  }
-  return entries;
-}
-
 std::string FormatSRT(const std::vector<TimelineEntry>& entries) {
   std::string out;
   for (const auto& e : entries) {

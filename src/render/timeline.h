@@ -26,9 +26,6 @@ struct Timeline {
 // Reads voice clips without a known length from disk (0 when unreadable).
 Timeline BuildTimeline(const std::vector<SegmentInput>& segments);
 
-// The entries moved `sec` later: the subtitles of a joined video start after its intro.
-std::vector<TimelineEntry> shiftEntries(std::vector<TimelineEntry> entries, double sec);
-
 // One cue per entry with text; cue numbers are the entries' indexes.
 std::string FormatSRT(const std::vector<TimelineEntry>& entries);
 // "HH:MM:SS,mmm"; hours are not limited to two digits, negatives count as 0.

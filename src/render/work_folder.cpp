@@ -9,6 +9,7 @@
 
 #include "base/files.h"
 #include "media/probe.h"
+#include "render/texts.h"
 
 namespace korvel::render {
 
@@ -20,7 +21,7 @@ base::Result<std::unique_ptr<WorkFolder>> WorkFolder::Create(const std::string& 
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   if (!::mkdtemp(buf.data())) {
-    return base::Error("no se pudo crear la carpeta de trabajo en " + dir + ": " + std::strerror(errno));
+    return base::Error(kWorkFolderFailed + dir + ": " + std::strerror(errno));
   }
   std::string path(buf.data());
   ::chmod(path.c_str(), 0755);
@@ -36,18 +37,18 @@ base::Result<std::string> WorkFolder::write(const std::string& name, const std::
   std::FILE* f = std::fopen(path.c_str(), "wb");
   bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (f && std::fclose(f) != 0) ok = false;
-  if (!ok && errno == ENOSPC) return base::Error("no queda espacio en el disco en " + parent_);
-  if (!ok) return base::Error("no se pudo escribir " + name + ": " + std::strerror(errno));
+  if (!ok && errno == ENOSPC) return base::Error(kDiskFull + parent_);
+  if (!ok) return base::Error(kWriteFailed + name + ": " + std::strerror(errno));
   return path;
 }
 
 base::Error publishVideo(const base::Context& ctx, const std::string& ffmpeg, const std::string& written,
                          const std::string& target) {
   if (!media::hasVideoAndAudioStreams(ctx, ffmpeg, written)) {
-    return base::Error("el archivo escrito no es un video completo");
+    return base::Error(kIncompleteVideo);
   }
   if (std::rename(written.c_str(), target.c_str()) != 0) {
-    return base::Error("no se pudo guardar " + base::BaseName(target) + ": " + std::strerror(errno));
+    return base::Error(kSaveFailed + base::BaseName(target) + ": " + std::strerror(errno));
   }
   return {};
 }

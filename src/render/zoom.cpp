@@ -8,7 +8,27 @@ namespace korvel::render {
 
 namespace {
 constexpr double kFps = 30;
-double clampFocus(double v) { return std::clamp(v, 0.05, 0.95); }
+// The focus stays this far inside the frame (as fractions), so the zoomed
+// picture never runs off it.
+constexpr double kFocusMin = 0.05;
+constexpr double kFocusMax = 0.95;
+// Clicks from this long before a step count for its focus: the click that
+// starts the step's action comes just before its start.
+constexpr double kClickLeadSec = 0.25;
+// Clicks up to this long after the step's end still count.
+constexpr double kClickTrailSec = 0.15;
+// The zoom factors the render makes: a smaller one (or none) becomes the default.
+constexpr double kMinZoom = 1.1;
+constexpr double kMaxZoom = 2.2;
+constexpr double kDefaultZoom = 1.35;
+// Ramp lengths: a shorter one (or none) becomes the default, and a ramp takes
+// at most a third of a short step.
+constexpr double kMinRampSec = 0.15;
+constexpr double kDefaultRampSec = 0.45;
+// The least frames a zoom is laid over, and the least frames of a ramp.
+constexpr double kMinZoomFrames = 10;
+constexpr double kMinRampFrames = 4;
+double clampFocus(double v) { return std::clamp(v, kFocusMin, kFocusMax); }
 }  // namespace
 
 Focus ResolveSegmentFocus(const SegmentInput& segment, const project::EventLog& log) {
@@ -18,8 +38,8 @@ Focus ResolveSegmentFocus(const SegmentInput& segment, const project::EventLog& 
   }
   double sw = log.screen_width > 0 ? static_cast<double>(log.screen_width) : 1920.0;
   double sh = log.screen_height > 0 ? static_cast<double>(log.screen_height) : 1080.0;
-  double from = segment.start_sec - 0.25;
-  double to = segment.end_sec + 0.15;
+  double from = segment.start_sec - kClickLeadSec;
+  double to = segment.end_sec + kClickTrailSec;
   double sumX = 0, sumY = 0;
   int count = 0;
   for (const auto& e : log.events) {
@@ -37,14 +57,14 @@ Focus ResolveSegmentFocus(const SegmentInput& segment, const project::EventLog& 
 std::string BuildAutoZoomFilter(int width, int height, const AutoZoomConfig& config, double durationSec,
                                 double focusX, double focusY) {
   double z = config.zoom_factor;
-  if (z < 1.1) z = 1.35;
-  if (z > 2.2) z = 2.2;
+  if (z < kMinZoom) z = kDefaultZoom;
+  if (z > kMaxZoom) z = kMaxZoom;
   double s = config.smooth_sec;
-  if (s < 0.15) s = 0.45;
-  if (s > durationSec / 2.5) s = std::max(0.15, durationSec / 3);
+  if (s < kMinRampSec) s = kDefaultRampSec;
+  if (s > durationSec / 2.5) s = std::max(kMinRampSec, durationSec / 3);
 
-  double n = std::max(10.0, durationSec * kFps);
-  double r = std::max(4.0, s * kFps);
+  double n = std::max(kMinZoomFrames, durationSec * kFps);
+  double r = std::max(kMinRampFrames, s * kFps);
   double e = std::max(1 + r, n - r);
 
   std::string zoom = fmt::sprintf("if(lt(in,%.1f),1+%.4f*(in/%.1f),if(gt(in,%.1f),1+%.4f*max(0,(%.1f-in)/%.1f),%.4f))",

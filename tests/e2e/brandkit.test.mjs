@@ -126,12 +126,12 @@ test('logo and clip choices fill their fields, a cancelled dialog keeps them, "�
   // looked at once the page has handled the cancelled answer.
   await studio.afterAnswer('SelectBrandFile', () => page.click('#brandkit-body [data-brand-file="intro"]'));
   assert.equal(await page.inputValue('#brand-intro-video'), '/srv/marca/intro.mp4');
-  const log = (await studio.call('E2EWindowLog')).filter((e) => e.startsWith('OpenFileDialog'));
+  const log = (await studio.call('E2EWindowLog')).filter((e) => e.startsWith('dialog '));
   assert.deepEqual(log, [
-    'OpenFileDialog Seleccionar logo de marca | Imágenes (*.png, *.jpg, *.jpeg, *.webp) | *.png;*.jpg;*.jpeg;*.webp',
-    'OpenFileDialog Seleccionar logo de marca | Imágenes (*.png, *.jpg, *.jpeg, *.webp) | *.png;*.jpg;*.jpeg;*.webp',
-    'OpenFileDialog Seleccionar video de INTRO | Videos (*.mp4, *.mov, *.mkv) | *.mp4;*.mov;*.mkv',
-    'OpenFileDialog Seleccionar video de INTRO | Videos (*.mp4, *.mov, *.mkv) | *.mp4;*.mov;*.mkv',
+    'dialog Seleccionar logo de marca | Imágenes (*.png, *.jpg, *.jpeg, *.webp) | *.png;*.jpg;*.jpeg;*.webp',
+    'dialog Seleccionar logo de marca | Imágenes (*.png, *.jpg, *.jpeg, *.webp) | *.png;*.jpg;*.jpeg;*.webp',
+    'dialog Seleccionar video de INTRO | Videos (*.mp4, *.mov, *.mkv) | *.mp4;*.mov;*.mkv',
+    'dialog Seleccionar video de INTRO | Videos (*.mp4, *.mov, *.mkv) | *.mp4;*.mov;*.mkv',
   ]);
   await page.click('#brandkit-body [data-brand-clear="brand-logo"]');
   await page.click('#brandkit-body [data-brand-clear="brand-intro-video"]');

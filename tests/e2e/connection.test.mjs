@@ -101,13 +101,13 @@ test('the onboarding buttons open cloud pages in the system browser', async () =
   const { page } = studio;
   await page.click('[data-onboarding="code"]');
   let log = [];
-  for (let i = 0; i < 50 && !log.some((l) => l.startsWith('OpenURL ')); i++) {
+  for (let i = 0; i < 50 && !log.some((l) => l.startsWith('browser ')); i++) {
     log = await studio.call('E2EWindowLog');
     await page.waitForTimeout(100);
   }
-  const opened = log.find((l) => l.startsWith('OpenURL '));
+  const opened = log.find((l) => l.startsWith('browser '));
   assert.ok(opened, `no address opened: ${log.join(' | ')}`);
-  const url = new URL(opened.slice('OpenURL '.length));
+  const url = new URL(opened.slice('browser '.length));
   assert.equal(url.protocol, 'https:');
   for (const key of ['perfil', 'origen', 'event', 'utm_source', 'utm_medium']) assert.ok(url.searchParams.has(key), key);
 });

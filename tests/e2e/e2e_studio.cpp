@@ -84,10 +84,10 @@ void addControls(platform::AppOptions& options, TestShell& shell, std::shared_pt
   auto& table = options.methods;
   table.push_back({"E2EQueueDialogAnswer", [&shell](const Json& args) -> base::Result<Json> {
                      TRY(auto path, textArg(args, 0));
-                     shell.QueueDialogAnswer(path);
+                     shell.queueDialogAnswer(path);
                      return Json(nullptr);
                    }});
-  table.push_back({"E2EWindowLog", [&shell](const Json&) -> base::Result<Json> { return Json(shell.WindowLog()); }});
+  table.push_back({"E2EWindowLog", [&shell](const Json&) -> base::Result<Json> { return Json(shell.windowOps()); }});
   table.push_back({"E2ECallCount", [probe](const Json& args) -> base::Result<Json> {
                      TRY(auto method, textArg(args, 0));
                      return Json(probe->count(method));

@@ -22,11 +22,11 @@ test('a cancelled file dialog imports nothing', async () => {
   );
   await page.click('#btn-import');
   let log = [];
-  for (let i = 0; i < 50 && !log.some((l) => l.startsWith('OpenFileDialog')); i++) {
+  for (let i = 0; i < 50 && !log.some((l) => l.startsWith('dialog ')); i++) {
     log = await studio.call('E2EWindowLog');
     await page.waitForTimeout(100);
   }
-  assert.ok(log.some((l) => l.startsWith('OpenFileDialog Seleccionar video para narrar con IA')), log.join(' | '));
+  assert.ok(log.some((l) => l.startsWith('dialog Seleccionar video para narrar con IA')), log.join(' | '));
   await page.waitForTimeout(300);
   assert.equal(await page.locator('#record-projects .project-card').count(), 0);
 });

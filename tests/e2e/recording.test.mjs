@@ -79,12 +79,12 @@ test('record, pause, resume and stop from the page; the result card and the grid
   assert.equal(await page.textContent('.nav-item[data-panel="record"] .nav-badge'), '✓');
 
   const log = await studio.call('E2EWindowLog');
-  const enter = ['Unminimise', 'SetMinSize 420x96', 'SetSize 520x112', 'SetPosition 40,24', 'AlwaysOnTop on', 'Show'];
-  const exit = ['AlwaysOnTop off', 'SetMinSize 960x640', 'SetSize 1180x760', 'Center'];
-  const at = log.indexOf('Unminimise');
+  const enter = ['unminimise', 'min 420x96', 'size 520x112', 'position 40,24', 'on top', 'show'];
+  const exit = ['not on top', 'min 960x640', 'size 1180x760', 'centre'];
+  const at = log.indexOf('unminimise');
   assert.deepEqual(log.slice(at, at + enter.length), enter, log.join(' | '));
-  assert.ok(log.includes('StartMove'), log.join(' | '));
-  const back = log.indexOf('AlwaysOnTop off');
+  assert.ok(log.includes('move'), log.join(' | '));
+  const back = log.indexOf('not on top');
   assert.deepEqual(log.slice(back, back + exit.length), exit, log.join(' | '));
 });
 

@@ -23,18 +23,15 @@ CloudDevServer::CloudDevServer() : ctx_(base::Context::Background()) {
   }
   proc_ = std::move(started).value();
   const std::string prefix = "listening on ";
-  auto deadline = base::Clock::now() + std::chrono::seconds(15);
-  while (base::Clock::now() < deadline) {
-    std::string out = proc_->Output();
-    auto nl = out.find('\n');
-    if (nl != std::string::npos) {
-      std::string line = base::TrimSpace(out.substr(0, nl));
-      if (base::StartsWith(line, prefix)) url_ = line.substr(prefix.size());
-      else ADD_FAILURE() << "korvel-cloud-dev printed: " << out;
-      return;
-    }
-    if (proc_->Exited()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  Eventually([&] { return proc_->Output().find('\n') != std::string::npos || proc_->Exited(); },
+             std::chrono::seconds(15));
+  const std::string out = proc_->Output();
+  const auto nl = out.find('\n');
+  if (nl != std::string::npos) {
+    std::string line = base::TrimSpace(out.substr(0, nl));
+    if (base::StartsWith(line, prefix)) url_ = line.substr(prefix.size());
+    else ADD_FAILURE() << "korvel-cloud-dev printed: " << out;
+    return;
   }
   ADD_FAILURE() << "korvel-cloud-dev did not start: " << proc_->Output();
 }

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace korvel::testing {
 
 namespace {
@@ -57,15 +59,17 @@ std::set<int> LivingDescendants() {
 }
 
 std::set<int> WaitNoDescendantsBut(const std::set<int>& kept, std::chrono::milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    std::set<int> left;
-    for (int pid : LivingDescendants()) {
-      if (!kept.count(pid)) left.insert(pid);
-    }
-    if (left.empty() || std::chrono::steady_clock::now() >= until) return left;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  std::set<int> left;
+  Eventually(
+      [&] {
+        left.clear();
+        for (int pid : LivingDescendants()) {
+          if (!kept.count(pid)) left.insert(pid);
+        }
+        return left.empty();
+      },
+      limit);
+  return left;
 }
 
 }  // namespace korvel::testing

@@ -64,6 +64,11 @@ void MakeTestWav(const std::string& path, double seconds, int rate) {
              "1", "-c:a", "pcm_s16le", path});
 }
 
+std::string RunOutput(const std::string& program, const std::vector<std::string>& args) {
+  auto run = base::RunCombined(base::Context::Background(), program, args);
+  return run.value();
+}
+
 std::string BuildDir() { return KORVEL_BINARY_DIR; }
 std::string SourceDir() { return KORVEL_SOURCE_DIR; }
 

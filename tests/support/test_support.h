@@ -36,6 +36,9 @@ void MakeTestVideo(const std::string& path, double seconds, int w = 320, int h =
 // A mono WAV tone of `seconds` at `rate` Hz.
 void MakeTestWav(const std::string& path, double seconds, int rate = 24000);
 
+// Output of a program run to its end ("" when it cannot run).
+std::string RunOutput(const std::string& program, const std::vector<std::string>& args);
+
 // Polls `done` every 10 ms until it holds (true) or `limit` has passed (false).
 bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30));
 

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "agent.h"
+#include "api/endpoints.h"
 #include "api/records.h"
 #include "base/files.h"
 #include "base/json.h"
@@ -225,7 +226,7 @@ struct DevCloud::Impl {
 };
 
 void DevCloud::Impl::routes() {
-  server.Post("/api/studio/auth/login", [this](const Request& req, Response& res) {
+  server.Post(api::kLoginPath, [this](const Request& req, Response& res) {
     recordJson(req);
     if (applyFault(req, res)) return;
     api::LoginRequest body;
@@ -236,7 +237,7 @@ void DevCloud::Impl::routes() {
     answerJson(res, 200, loginAnswer().toJson());
   });
 
-  server.Post("/api/studio/auth/code", [this](const Request& req, Response& res) {
+  server.Post(api::kPairingCodePath, [this](const Request& req, Response& res) {
     recordJson(req);
     if (applyFault(req, res)) return;
     api::CodeLoginRequest body;
@@ -245,7 +246,7 @@ void DevCloud::Impl::routes() {
     answerJson(res, 200, loginAnswer().toJson());
   });
 
-  server.Get("/api/studio/me", [this](const Request& req, Response& res) {
+  server.Get(api::kMePath, [this](const Request& req, Response& res) {
     record(req);
     if (applyFault(req, res)) return;
     if (!authorized(req, res)) return;
@@ -286,7 +287,7 @@ void DevCloud::Impl::routes() {
     answerJson(res, 200, me.toJson());
   });
 
-  server.Post("/api/studio/agent/step", [this](const Request& req, Response& res) {
+  server.Post(api::kAgentStepPath, [this](const Request& req, Response& res) {
     recordJson(req);
     if (applyFault(req, res)) return;
     if (!authorized(req, res)) return;
@@ -302,7 +303,7 @@ void DevCloud::Impl::routes() {
     answerJson(res, 200, DecideStep(body, asked).toJson());
   });
 
-  server.Post("/api/studio/guide", [this](const Request& req, Response& res) {
+  server.Post(api::kGuidePath, [this](const Request& req, Response& res) {
     recordJson(req);
     if (applyFault(req, res)) return;
     if (!authorized(req, res)) return;
@@ -311,7 +312,7 @@ void DevCloud::Impl::routes() {
     answerJson(res, 200, MakeGuide(body).toJson());
   });
 
-  server.Post("/api/studio/dub/translate", [this](const Request& req, Response& res) {
+  server.Post(api::kDubTranslatePath, [this](const Request& req, Response& res) {
     recordJson(req);
     if (applyFault(req, res)) return;
     if (!authorized(req, res)) return;
@@ -320,11 +321,11 @@ void DevCloud::Impl::routes() {
     answerJson(res, 200, TranslateDub(body).toJson());
   });
 
-  server.Post("/api/studio/tts", [this](const Request& req, Response& res) { tts(req, res); });
-  server.Post("/api/studio/analyze", [this](const Request& req, Response& res, const httplib::ContentReader& r) {
+  server.Post(api::kTTSPath, [this](const Request& req, Response& res) { tts(req, res); });
+  server.Post(api::kAnalyzePath, [this](const Request& req, Response& res, const httplib::ContentReader& r) {
     analyze(req, res, r);
   });
-  server.Post("/api/studio/publish", [this](const Request& req, Response& res, const httplib::ContentReader& r) {
+  server.Post(api::kPublishPath, [this](const Request& req, Response& res, const httplib::ContentReader& r) {
     publish(req, res, r);
   });
 

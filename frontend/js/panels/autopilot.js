@@ -4,20 +4,26 @@
 // during a run arrive as events and are answered in the intervention dialog
 // (feedback.js).
 import { call } from '../bridge.js';
-import { openWithDesktop, reportError, showLoading, toast, withOverlay } from '../feedback.js';
-import { refreshUi } from '../nav.js';
-import { announceScript, listProjects, onProjectSelected, setFinalPreview, setRawPreviews } from '../projects.js';
-import { state } from '../state.js';
-import { $, esc, fixed, setText } from '../util.js';
+import { reportError, showLoading, toast, withOverlay } from '../feedback.js';
+import { openForUser } from '../opener.js';
+import {
+  announceScript,
+  listProjects,
+  onProjectSelected,
+  setFinalPreview,
+  setRawPreviews,
+  showResultFacts,
+} from '../projects.js';
+import { state, store, metaOf, NO_PROJECT_META, selectNewVideo } from '../state.js';
+import { $, fixed, setText } from '../util.js';
 import { discardProject } from './record.js';
+import { REFRESH } from '../texts.js';
+import { optionsHtml, TONES } from '../choices.js';
 
 export const DRAFT_KEY = 'korvel_studio_autopilot_draft';
 
-function options(list, chosen) {
-  return list
-    .map(([v, label]) => `<option value="${esc(v)}"${v === chosen ? ' selected' : ''}>${esc(label)}</option>`)
-    .join('');
-}
+// Opening the panel refreshes the window list and the saved runs.
+export const autopilotPanel = { key: 'autopilot', needs: ['windows', 'projects'] };
 
 const FORM = `
   <label>URL de la plataforma a grabar <input type="url" id="autopilot-url" spellcheck="false" placeholder="https://"></label>
@@ -26,7 +32,7 @@ const FORM = `
   </label>
   <div class="grid-3">
     <label>Idioma del tutorial
-      <select id="autopilot-lang">${options(
+      <select id="autopilot-lang">${optionsHtml(
         [
           ['es', 'Español'],
           ['en', 'English'],
@@ -35,18 +41,10 @@ const FORM = `
       )}</select>
     </label>
     <label>Tono de explicación
-      <select id="autopilot-tone">${options(
-        [
-          ['didactico', 'Didáctico'],
-          ['docente', 'Docente'],
-          ['profesional', 'Profesional'],
-          ['cercano', 'Cercano'],
-        ],
-        'didactico',
-      )}</select>
+      <select id="autopilot-tone">${optionsHtml(TONES, 'didactico')}</select>
     </label>
     <label>Límite máximo de pasos
-      <select id="autopilot-max-steps">${options(
+      <select id="autopilot-max-steps">${optionsHtml(
         [
           ['8', '8'],
           ['15', '15'],
@@ -182,12 +180,8 @@ async function start() {
 }
 
 async function showResult(r) {
-  state.sourceMode = 'autopilot';
-  state.projectDir = r.project_dir || '';
-  state.rawVideoPath = r.raw_video_path || '';
-  state.finalVideoPath = '';
   // The run recorded the screen alone; the listing below may say more.
-  state.selectedProjectMeta = { has_webcam: false, has_mic_track: false, has_system_track: false, clicks_count: 0 };
+  selectNewVideo(r, 'autopilot', NO_PROJECT_META);
   // The run's script fills the script panel even when it has no steps yet
   // (its title and tags are still the run's); a run without one leaves
   // nothing of the previous project's script behind.
@@ -198,9 +192,7 @@ async function showResult(r) {
 
   const duration = `${fixed(r.duration_sec, 1)} s`;
   const steps = Number(r.steps_executed) || state.segments.length;
-  setText('result-duration', duration);
-  setText('result-raw-size', `${fixed(r.raw_size_mb, 1)} MB`);
-  setText('result-proxy-size', `${fixed(r.proxy_size_mb, 2)} MB`);
+  showResultFacts(duration, r);
   const recordCard = $('record-result');
   if (recordCard) recordCard.hidden = false;
   showRunCard({ duration, steps: String(steps), rawSize: `${fixed(r.raw_size_mb, 1)} MB` });
@@ -213,22 +205,10 @@ async function showResult(r) {
   ];
   if (r.recipe_path) lines.push(`Receta guardada: ${r.recipe_path}`);
   output(lines.join('\n'));
-  refreshUi();
 
   const projects = await listProjects();
   const listed = (projects || []).find((p) => p.project_dir === state.projectDir);
-  if (listed) {
-    state.selectedProjectMeta = {
-      has_webcam: !!listed.has_webcam,
-      has_mic_track: !!listed.has_mic_track,
-      has_system_track: !!listed.has_system_track,
-      clicks_count: listed.clicks_count || 0,
-    };
-    for (const card of document.querySelectorAll('.project-card')) {
-      card.classList.toggle('selected', card.dataset.dir === state.projectDir);
-    }
-  }
-  refreshUi();
+  if (listed) store.set({ selectedProjectMeta: metaOf(listed) });
   toast(
     `Piloto Automático completado (${steps} pasos). Revisa el video antes de generar la narración.`,
     'success',
@@ -249,7 +229,7 @@ export function initAutopilot() {
     button.type = 'button';
     button.className = 'btn btn-small';
     button.id = 'btn-autopilot-refresh';
-    button.textContent = 'Actualizar';
+    button.textContent = REFRESH;
     button.addEventListener('click', () => listProjects());
     title.replaceWith(head);
     head.append(title, button);
@@ -261,8 +241,8 @@ export function initAutopilot() {
   }
   $('btn-autopilot-start').addEventListener('click', start);
   $('btn-autopilot-discard').addEventListener('click', discardProject);
-  $('btn-autopilot-play').addEventListener('click', () => openWithDesktop('PlayVideo', state.rawVideoPath));
-  $('btn-autopilot-folder').addEventListener('click', () => openWithDesktop('OpenFolder', state.projectDir));
+  $('btn-autopilot-play').addEventListener('click', () => openForUser('PlayVideo', state.rawVideoPath));
+  $('btn-autopilot-folder').addEventListener('click', () => openForUser('OpenFolder', state.projectDir));
 
   // A project made by the Autopilot shows its run card ("Guardado" steps when
   // it has a script).

@@ -4,11 +4,12 @@
 // client state, where the render request takes it from.
 import { call } from '../bridge.js';
 import { reportError, toast } from '../feedback.js';
-import { state } from '../state.js';
+import { state, store } from '../state.js';
 import { onStatus } from '../status.js';
 import { $, esc, mediaUrl, setText } from '../util.js';
+import { CORNERS } from '../texts.js';
 
-const DEFAULTS = {
+export const DEFAULTS = {
   primary_color: '#2563eb',
   secondary_color: '#0f172a',
   text_color: '#f8fafc',
@@ -25,18 +26,7 @@ const COLOURS = [
   ['brand-text', 'text_color', 'Color del texto'],
 ];
 
-const POSITIONS = [
-  ['top-right', 'Arriba a la derecha'],
-  ['top-left', 'Arriba a la izquierda'],
-  ['bottom-right', 'Abajo a la derecha'],
-  ['bottom-left', 'Abajo a la izquierda'],
-];
-
-// Panels that follow the loaded kit (the render panel's brand box).
-const loadedHooks = [];
-export function onBrandKitLoaded(fn) {
-  loadedHooks.push(fn);
-}
+const POSITIONS = Object.entries(CORNERS);
 
 // The render panel's one-line summary of what the kit adds to a video.
 export function brandSummary(kit) {
@@ -241,17 +231,11 @@ export function kitFromControls() {
   return kit;
 }
 
-// Makes `kit` the saved kit of the page: the editor, the render panel's brand
-// box and the guide's accent colour follow it.
+// Makes `kit` the saved kit of the page: the editor follows it, and so do
+// the render panel's brand box and the guide's accent colour (subscribed).
 function applyKit(kit) {
-  state.brandKit = kit;
+  store.set({ brandKit: kit });
   fillControls(kit);
-  const accent = $('edu-accent');
-  if (accent) {
-    accent.value = kit.primary_color || DEFAULTS.primary_color;
-    accent.dispatchEvent(new Event('input', { bubbles: true }));
-  }
-  for (const fn of loadedHooks) fn(kit);
 }
 
 export async function loadBrandKit() {

@@ -2,10 +2,11 @@
 // card, and the connected card with the tenant, tokens and social accounts.
 import { call } from '../bridge.js';
 import { reportError, showLoading, toast, withOverlay } from '../feedback.js';
-import { refreshUi } from '../nav.js';
-import { state } from '../state.js';
-import { applyAccount, loadStatus, onAccount, onStatus, setTokens } from '../status.js';
+import { openForUser } from '../opener.js';
+import { state, store } from '../state.js';
+import { applyAccount, loadStatus, onStatus, setTokens } from '../status.js';
 import { $, esc, setText } from '../util.js';
+import { FFMPEG_MISSING, FFMPEG_READY } from '../texts.js';
 
 export const DEFAULT_CLOUD_SERVER = 'https://cloud.korvel.app';
 // The pairing code of the development cloud's demo account (tools/cloud-dev).
@@ -69,7 +70,7 @@ function renderStatus(status) {
   setText('connected-tenant', status.tenant_name || 'Tenant KORVEL');
   setText('connected-url', status.tenant_url || '');
   setText('connected-user', status.user_name || '—');
-  setText('connected-ffmpeg', status.ffmpeg_ready ? 'Listo' : 'No detectado');
+  setText('connected-ffmpeg', status.ffmpeg_ready ? FFMPEG_READY : FFMPEG_MISSING);
   if (status.tenant_url) $('connect-url').value = status.tenant_url;
   // Offered only when the studio was started with a development cloud (scripts/run.sh).
   demoCloud = connected ? '' : status.demo_cloud_url || '';
@@ -135,10 +136,8 @@ async function disconnect() {
     return;
   }
   setTokens('—');
-  state.socialAccounts = [];
-  renderAccounts();
+  store.set({ socialAccounts: [] });
   await loadStatus();
-  refreshUi();
   toast('Sesión desconectada.', 'success');
 }
 
@@ -164,9 +163,9 @@ export function initConnect() {
   $('btn-disconnect').addEventListener('click', disconnect);
   $('btn-refresh-account').addEventListener('click', refreshAccount);
   for (const button of document.querySelectorAll('[data-onboarding]')) {
-    button.addEventListener('click', () => call('OpenExternalURL', onboardingURL(button.dataset.onboarding)));
+    button.addEventListener('click', () => openForUser('OpenExternalURL', onboardingURL(button.dataset.onboarding)));
   }
   onStatus(renderStatus);
-  onAccount(renderAccounts);
+  store.subscribe(renderAccounts, ['socialAccounts']);
   setMode('code');
 }

@@ -3,10 +3,11 @@
 // the dubbed videos, one language at a time or as a batch. The dub being
 // edited lives in state.activeDub and is changed in place by its fields.
 import { call } from '../bridge.js';
-import { openWithDesktop, reportError, showLoading, toast, withOverlay } from '../feedback.js';
-import { refreshUi, registerPanel, setBanner } from '../nav.js';
-import { importVideoFile, listProjects, onProjectsListed, selectProject } from '../projects.js';
-import { state } from '../state.js';
+import { reportError, showLoading, toast, withOverlay } from '../feedback.js';
+import { openForUser } from '../opener.js';
+import { setBanner } from '../nav.js';
+import { importVideoFile, listProjects, selectProject } from '../projects.js';
+import { state, store } from '../state.js';
 import { loadAccount, onAccount } from '../status.js';
 import { $, esc, mediaUrl, splitTags } from '../util.js';
 import {
@@ -29,8 +30,10 @@ import {
   voiceProgress,
 } from './dubbing/logic.js';
 import { DUBBING_MARKUP } from './dubbing/markup.js';
-import { pickProject, projectEntry, projectSubPath } from './project_selector.js';
+import { pickProject, projectChoices, projectSubPath } from './project_selector.js';
+import { refillSelect } from '../choices.js';
 import { deleteWithUndo } from '../trash.js';
+import { DUB_DRAFT, GO_TO_RECORD, GO_TO_STEP_1 } from '../texts.js';
 
 // The project the selector shows and the studio selection it last followed.
 let shownDir = '';
@@ -61,14 +64,17 @@ function fail(err, dir = shownDir) {
 // The built-in list serves at once; the studio's own list replaces it when
 // it answers.
 export async function loadDubLanguages() {
-  if (!state.dubLanguages.length) state.dubLanguages = BUILT_IN_LANGUAGES.map((l) => ({ ...l }));
+  useBuiltInLanguages();
   try {
     const languages = await call('GetDubLanguages');
-    if (Array.isArray(languages) && languages.length) state.dubLanguages = languages;
+    if (Array.isArray(languages) && languages.length) store.set({ dubLanguages: languages });
   } catch (err) {
     console.warn('No se pudo leer los idiomas de doblaje:', err);
   }
-  renderChips();
+}
+
+function useBuiltInLanguages() {
+  if (!state.dubLanguages.length) store.set({ dubLanguages: BUILT_IN_LANGUAGES.map((l) => ({ ...l })) });
 }
 
 function renderChips() {
@@ -89,8 +95,7 @@ function renderChips() {
         <span class="dub-chip-names"><strong>${esc(l.name)}</strong><small>${esc(l.native_name)}</small></span>
         ${chipState ? `<span class="dub-chip-status">${esc(chipState)}</span>` : ''}`;
       chip.addEventListener('click', () => {
-        state.dubSelectedLangs = toggleLanguage(state.dubSelectedLangs, l.code);
-        renderChips();
+        store.update((s) => ({ dubSelectedLangs: toggleLanguage(s.dubSelectedLangs, l.code) }));
       });
       return chip;
     }),
@@ -99,18 +104,15 @@ function renderChips() {
 }
 
 function changeSource() {
-  state.dubSelectedLangs = selectionForSource(state.dubSelectedLangs, $('dub-source').value);
-  renderChips();
+  store.update((s) => ({ dubSelectedLangs: selectionForSource(s.dubSelectedLangs, $('dub-source').value) }));
 }
 
 // The account's voices replace the built-in ones.
 function setVoices(voices) {
   accountVoices = voices;
   const select = $('dub-voice');
-  const previous = select.value;
   const choices = voiceChoices(accountVoices);
-  select.replaceChildren(...choices.map(([value, label]) => new Option(label, value)));
-  select.value = keptVoice(previous, choices);
+  refillSelect(select, choices, keptVoice(select.value, choices));
 }
 
 // ---- Project ----
@@ -118,16 +120,15 @@ function setVoices(voices) {
 function fillProjects(projects) {
   const select = $('dub-project');
   shownDir = pickProject(projects, state.projectDir, shownDir, seenSelected);
-  const entries = projects.length
-    ? [new Option('Selecciona una grabación o proyecto...', '')].concat(
-        projects.map((p) => new Option(projectEntry(p, dubNote), p.project_dir)),
-      )
-    : [new Option('No hay grabaciones todavía (graba o importa un video)', '')];
-  select.replaceChildren(...entries);
+  refillSelect(select, projectChoices(projects, dubNote));
   select.value = shownDir;
 }
 
-function beforeShow() {
+// Opening the panel redraws the picker and, once the projects are listed,
+// shows the chosen project's dubs.
+export const dubbingPanel = { key: 'dubbing', needs: ['projects'], onEnter: redrawOnEnter, onLoaded: reloadProject };
+
+function redrawOnEnter() {
   renderChips();
   if (state.projects.length) fillProjects(state.projects);
 }
@@ -150,14 +151,14 @@ function setBannerFor() {
     setBanner('dubbing', {
       title: 'Aún no tienes un video seleccionado para doblar',
       detail: 'Graba tu pantalla, usa el Piloto Automático o pulsa «Importar video propio» para doblarlo a múltiples idiomas.',
-      action: 'Ir a Grabar →',
+      action: GO_TO_RECORD,
       target: 'record',
     });
   } else if (!state.connected) {
     setBanner('dubbing', {
       title: 'Conecta tu tenant de KORVEL Cloud para traducción y voces IA',
       detail: 'Puedes editar borradores localmente, pero necesitas estar conectado para traducir con IA y sintetizar voces.',
-      action: 'Ir al Paso 1 →',
+      action: GO_TO_STEP_1,
       target: 'connect',
     });
   } else {
@@ -170,11 +171,8 @@ async function openProject() {
   setBannerFor();
   showStatusOf(shownDir);
   if (!shownDir) {
-    state.dubVersions = [];
+    store.set({ dubVersions: [] });
     setActiveDub(null);
-    renderVersions();
-    renderChips();
-    refreshUi();
     return;
   }
   const dir = shownDir;
@@ -201,10 +199,7 @@ async function listDubs() {
     dubs = [];
   }
   if (dir !== shownDir) return;
-  state.dubVersions = Array.isArray(dubs) ? dubs : [];
-  renderVersions();
-  renderChips();
-  refreshUi();
+  store.set({ dubVersions: Array.isArray(dubs) ? dubs : [] });
 }
 
 async function openDub(code) {
@@ -245,7 +240,7 @@ function renderVersions() {
       const pill = versionPill(v);
       item.innerHTML = `<span class="dub-flag">${esc(v.flag || l.flag)}</span>
         <strong class="dub-version-label">${esc(v.label || l.name)}</strong>
-        <span class="pill dub-version-pill${pill === 'Borrador' ? '' : ' ready'}">${esc(pill)}</span>
+        <span class="pill dub-version-pill${pill === DUB_DRAFT ? '' : ' ready'}">${esc(pill)}</span>
         <span class="dub-version-meta">${esc(versionMeta(v))}</span>`;
       item.addEventListener('click', () => openDub(v.language));
       return item;
@@ -256,7 +251,7 @@ function renderVersions() {
 // ---- Workspace ----
 
 function setActiveDub(dub) {
-  state.activeDub = dub;
+  store.set({ activeDub: dub });
   $('dub-workspace').hidden = !dub;
   for (const item of document.querySelectorAll('.dub-version')) {
     item.classList.toggle('active', !!dub && item.dataset.code === dub.target_language);
@@ -669,7 +664,7 @@ export function initDubbing() {
   const body = $('dubbing-body');
   body.className = 'dub-root';
   body.innerHTML = DUBBING_MARKUP;
-  if (!state.dubLanguages.length) state.dubLanguages = BUILT_IN_LANGUAGES.map((l) => ({ ...l }));
+  useBuiltInLanguages();
   setVoices([]);
   fillProjects([]);
   renderChips();
@@ -690,15 +685,17 @@ export function initDubbing() {
   $('dub-voice-all').addEventListener('click', () => voiceDub());
   $('dub-render').addEventListener('click', renderActive);
   $('dub-publish').addEventListener('click', publishActive);
-  $('dub-play').addEventListener('click', () => openWithDesktop('PlayVideo', state.activeDub?.output_video_path));
-  $('dub-open-srt').addEventListener('click', () => openWithDesktop('OpenLocalFile', state.activeDub?.subtitles_srt_path));
+  $('dub-play').addEventListener('click', () => openForUser('PlayVideo', state.activeDub?.output_video_path));
+  $('dub-open-srt').addEventListener('click', () => openForUser('OpenLocalFile', state.activeDub?.subtitles_srt_path));
   $('dub-open-folder').addEventListener('click', () => {
     const dub = state.activeDub;
-    if (dub) openWithDesktop('OpenFolder', projectSubPath(dub.project_dir, 'dubs', dub.target_language));
+    if (dub) openForUser('OpenFolder', projectSubPath(dub.project_dir, 'dubs', dub.target_language));
   });
-  onProjectsListed(fillProjects);
+  store.subscribe(({ projects }) => fillProjects(projects), ['projects']);
+  // The picker shows each language's dub state; the versions card the dubs.
+  store.subscribe(renderChips, ['dubLanguages', 'dubSelectedLangs', 'dubVersions']);
+  store.subscribe(renderVersions, ['dubVersions']);
   onAccount((me, voices) => {
     if (voices.length) setVoices(voices);
   });
-  registerPanel('dubbing', { beforeShow, afterList: reloadProject });
 }

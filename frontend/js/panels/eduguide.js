@@ -1,12 +1,15 @@
 // The guide panel ("eduguide"): pick a project, generate an illustrated guide
 // with a quiz, edit its steps, glossary and questions, try the quiz, save, and
 // export the guide package. The guide being edited lives in state.eduGuide and
-// is changed in place by the editor's fields.
+// is changed in place by the editor's fields; a change the navigation shows (the
+// steps) is told to the store by naming the guide.
 import { call } from '../bridge.js';
-import { cancelJob, openWithDesktop, reportError, showLoading, toast, withOverlay } from '../feedback.js';
-import { refreshUi, registerPanel, setBanner } from '../nav.js';
-import { importVideoFile, listProjects, onProjectsListed, selectProject } from '../projects.js';
-import { state } from '../state.js';
+import { cancelJob, reportError, showLoading, toast, withOverlay } from '../feedback.js';
+import { openForUser } from '../opener.js';
+import { setBanner } from '../nav.js';
+import { importVideoFile, listProjects, selectProject } from '../projects.js';
+import { state, store } from '../state.js';
+import { DEFAULTS as BRAND_DEFAULTS } from './brandkit.js';
 import { $, esc, mediaUrl } from '../util.js';
 import {
   exportSummary,
@@ -29,7 +32,12 @@ import {
   verdict,
 } from './eduguide/logic.js';
 import { GUIDE_MARKUP } from './eduguide/markup.js';
-import { pickProject, projectEntry, projectSubPath } from './project_selector.js';
+import { pickProject, projectChoices, projectSubPath } from './project_selector.js';
+import { refillSelect } from '../choices.js';
+import { GO_TO_RECORD } from '../texts.js';
+
+// Opening the panel lists the projects, then shows the selected one's guide.
+export const eduGuidePanel = { key: 'eduguide', needs: ['projects'], onLoaded: reloadSelection };
 
 const INITIAL_STATUS = 'Selecciona un proyecto grabado o importado y pulsa «Generar Guía Ilustrada + Quiz».';
 
@@ -55,12 +63,7 @@ const list = (key) => {
 function fillProjects(projects) {
   const select = $('edu-project');
   shownDir = pickProject(projects, state.projectDir, shownDir, seenSelected);
-  const entries = projects.length
-    ? [new Option('Selecciona una grabación o proyecto...', '')].concat(
-        projects.map((p) => new Option(projectEntry(p, (x) => (x.has_pdf ? ' · PDF listo' : '')), p.project_dir)),
-      )
-    : [new Option('No hay grabaciones todavía (graba o importa un video)', '')];
-  select.replaceChildren(...entries);
+  refillSelect(select, projectChoices(projects, (x) => (x.has_pdf ? ' · PDF listo' : '')));
   select.value = shownDir;
 }
 
@@ -79,7 +82,7 @@ function showNoProjectBanner(show) {
           title: 'Aún no tienes una grabación seleccionada',
           detail:
             'Graba un tutorial, usa el Piloto Automático o pulsa «Importar video propio» para generar tu guía ilustrada en PDF y Quiz.',
-          action: 'Ir a Grabar →',
+          action: GO_TO_RECORD,
           target: 'record',
         }
       : null,
@@ -188,9 +191,7 @@ async function generate() {
 // ---- Workspace ----
 
 function setGuide(g) {
-  state.eduGuide = g;
-  state.eduLiveAnswers = {};
-  state.eduLiveGraded = false;
+  store.set({ eduGuide: g, eduLiveAnswers: {}, eduLiveGraded: false });
   $('edu-workspace').hidden = !g;
   if (g) {
     $('edu-title').value = g.title || '';
@@ -202,10 +203,8 @@ function setGuide(g) {
     renderSteps();
     renderGlossary();
     renderQuiz();
-    renderLive();
   }
   updateCounts();
-  refreshUi();
 }
 
 function updateCounts() {
@@ -301,7 +300,7 @@ function stepCard(step, index) {
     steps.splice(steps.indexOf(step), 1);
     renderSteps();
     updateCounts();
-    refreshUi();
+    store.set({ eduGuide: guide() });
   });
   return card;
 }
@@ -368,10 +367,8 @@ function renderQuiz() {
 // The live quiz answers by position: a question added or removed starts a
 // new attempt.
 function quizChanged() {
-  state.eduLiveAnswers = {};
-  state.eduLiveGraded = false;
+  store.set({ eduLiveAnswers: {}, eduLiveGraded: false });
   renderQuiz();
-  renderLive();
   updateCounts();
 }
 
@@ -448,8 +445,7 @@ function renderLive() {
       for (const button of card.querySelectorAll('.edu-live-option')) {
         button.addEventListener('click', () => {
           if (state.eduLiveGraded) return;
-          state.eduLiveAnswers[qi] = Number(button.dataset.option);
-          renderLive();
+          store.update((s) => ({ eduLiveAnswers: { ...s.eduLiveAnswers, [qi]: Number(button.dataset.option) } }));
         });
       }
       return card;
@@ -472,14 +468,11 @@ function gradeAttempt() {
     toast('Responde todas las preguntas antes de calificar.', 'warning');
     return;
   }
-  state.eduLiveGraded = true;
-  renderLive();
+  store.set({ eduLiveGraded: true });
 }
 
 function resetAttempt() {
-  state.eduLiveAnswers = {};
-  state.eduLiveGraded = false;
-  renderLive();
+  store.set({ eduLiveAnswers: {}, eduLiveGraded: false });
 }
 
 // ---- Saving and exporting ----
@@ -497,7 +490,7 @@ async function save() {
 }
 
 function setExportResult(result) {
-  state.eduExportResult = result;
+  store.set({ eduExportResult: result });
   $('edu-result').hidden = !result;
   if (!result) return;
   $('edu-open-pdf').hidden = !result.pdf_generated;
@@ -556,7 +549,7 @@ export function initEduGuide() {
     list('steps').push(newStep(list('steps')));
     renderSteps();
     updateCounts();
-    refreshUi();
+    store.set({ eduGuide: guide() });
   });
   $('edu-add-term').addEventListener('click', () => {
     list('glossary').push({ term: '', definition: '' });
@@ -575,10 +568,19 @@ export function initEduGuide() {
   $('edu-reset').addEventListener('click', resetAttempt);
   $('edu-save').addEventListener('click', save);
   $('edu-export').addEventListener('click', exportGuide);
-  $('edu-open-pdf').addEventListener('click', () => openWithDesktop('OpenLocalFile', state.eduExportResult?.pdf_path));
-  $('edu-open-quiz').addEventListener('click', () => openWithDesktop('OpenLocalFile', state.eduExportResult?.quiz_html_path));
-  $('edu-open-guide').addEventListener('click', () => openWithDesktop('OpenLocalFile', state.eduExportResult?.guide_html_path));
-  $('edu-open-folder').addEventListener('click', () => openWithDesktop('OpenFolder', projectSubPath(guideDir, 'guide')));
-  onProjectsListed(fillProjects);
-  registerPanel('eduguide', { afterList: reloadSelection });
+  $('edu-open-pdf').addEventListener('click', () => openForUser('OpenLocalFile', state.eduExportResult?.pdf_path));
+  $('edu-open-quiz').addEventListener('click', () => openForUser('OpenLocalFile', state.eduExportResult?.quiz_html_path));
+  $('edu-open-guide').addEventListener('click', () => openForUser('OpenLocalFile', state.eduExportResult?.guide_html_path));
+  $('edu-open-folder').addEventListener('click', () => openForUser('OpenFolder', projectSubPath(guideDir, 'guide')));
+  store.subscribe(({ projects }) => fillProjects(projects), ['projects']);
+  // The live quiz follows the attempt's answers and grading (shown with a guide only).
+  store.subscribe(() => {
+    if (guide()) renderLive();
+  }, ['eduLiveAnswers', 'eduLiveGraded']);
+  // The PDF's accent colour follows the saved brand kit.
+  store.subscribe(({ brandKit }) => {
+    const accent = $('edu-accent');
+    accent.value = (brandKit && brandKit.primary_color) || BRAND_DEFAULTS.primary_color;
+    accent.dispatchEvent(new Event('input', { bubbles: true }));
+  }, ['brandKit']);
 }

@@ -4,6 +4,9 @@ import { resumeProject } from '../projects.js';
 import { state } from '../state.js';
 import { $ } from '../util.js';
 
+// Opening the panel refreshes the window list and the saved projects.
+export const homePanel = { key: 'home', needs: ['windows', 'projects'] };
+
 export function initHome() {
   $('btn-resume').addEventListener('click', () => {
     if (state.resumeProject) resumeProject(state.resumeProject);

@@ -3,24 +3,20 @@
 // form with its destination, format, date and social accounts.
 import { call } from '../bridge.js';
 import { cancelJob, reportError, showLoading, toast, withOverlay } from '../feedback.js';
-import { refreshUi, registerPanel } from '../nav.js';
-import { listProjects, onProjectSelected, onScriptLoaded, setFinalPreview } from '../projects.js';
-import { state } from '../state.js';
+import { openForUser } from '../opener.js';
+import { listProjects, setFinalPreview } from '../projects.js';
+import { state, store } from '../state.js';
 import { onAccount } from '../status.js';
 import { $, esc, localStamp, setText, splitTags } from '../util.js';
-import { brandSummary, onBrandKitLoaded } from './brandkit.js';
+import { brandSummary } from './brandkit.js';
+import { optionsHtml } from '../choices.js';
+import { CORNERS } from '../texts.js';
 
 const MIX_SLIDERS = [
   ['mix-narration', 'Narración IA:', 100],
   ['mix-mic', 'Micrófono:', 85],
   ['mix-system', 'Audio sistema:', 45],
 ];
-
-function options(list, chosen) {
-  return list
-    .map(([value, label]) => `<option value="${esc(value)}"${value === chosen ? ' selected' : ''}>${esc(label)}</option>`)
-    .join('');
-}
 
 function check(id, text, on = false) {
   return `<label class="check"><input type="checkbox" id="${id}"${on ? ' checked' : ''}> ${text}</label>`;
@@ -49,7 +45,7 @@ const MARKUP = `
         'zoom-badge',
         `<div class="grid-2">
           <label>Nivel de acercamiento
-            <select id="zoom-factor">${options(
+            <select id="zoom-factor">${optionsHtml(
               [
                 ['1.25', 'Suave (1.25x)'],
                 ['1.40', 'Cinematográfico (1.40x)'],
@@ -59,7 +55,7 @@ const MARKUP = `
             )}</select>
           </label>
           <label>Transición suave
-            <select id="zoom-smooth">${options(
+            <select id="zoom-smooth">${optionsHtml(
               [
                 ['0.35', 'Rápida (0.35s)'],
                 ['0.50', 'Suave (0.50s)'],
@@ -76,18 +72,15 @@ const MARKUP = `
         'webcam-badge',
         `<div class="grid-2">
           <label>Esquina
-            <select id="webcam-position">${options(
+            <select id="webcam-position">${optionsHtml(
               [
-                ['bottom-right', 'Abajo a la derecha'],
-                ['bottom-left', 'Abajo a la izquierda'],
-                ['top-right', 'Arriba a la derecha'],
-                ['top-left', 'Arriba a la izquierda'],
+                ...['bottom-right', 'bottom-left', 'top-right', 'top-left'].map((c) => [c, CORNERS[c]]),
               ],
               'bottom-right',
             )}</select>
           </label>
           <label>Tamaño de burbuja
-            <select id="webcam-size">${options(
+            <select id="webcam-size">${optionsHtml(
               [
                 ['160', '160 px'],
                 ['200', '200 px'],
@@ -132,7 +125,7 @@ const MARKUP = `
     <h2>Autopublicación en KORVEL Cloud</h2>
     <div class="grid-2">
       <label>Destino en KORVEL Cloud
-        <select id="publish-mode">${options(
+        <select id="publish-mode">${optionsHtml(
           [
             ['library', 'Solo Biblioteca de Medios'],
             ['draft', 'Crear borrador en Calendario Social'],
@@ -143,7 +136,7 @@ const MARKUP = `
         )}</select>
       </label>
       <label>Formato
-        <select id="publish-format">${options(
+        <select id="publish-format">${optionsHtml(
           [
             ['feed', 'feed'],
             ['reel', 'reel'],
@@ -266,7 +259,7 @@ async function render() {
     return;
   }
   if (!result) return;
-  state.finalVideoPath = result.video_path || '';
+  store.set({ finalVideoPath: result.video_path || '' });
   playFinal(state.finalVideoPath);
   const lines = [
     `Video HD listo: ${result.video_path}`,
@@ -277,7 +270,6 @@ async function render() {
   lines.push(`Subtítulos: ${result.subtitles_path}`);
   renderOutput(lines.join('\n'));
   toast('Video HD renderizado localmente.', 'success');
-  refreshUi();
   await listProjects();
 }
 
@@ -373,7 +365,7 @@ export function showPublished(answer, req, sentAt) {
   // The address opens in the user's browser, not inside the studio window.
   card.querySelector('.publish-link')?.addEventListener('click', (e) => {
     e.preventDefault();
-    call('OpenExternalURL', a.public_url).catch((err) => reportError(err));
+    openForUser('OpenExternalURL', a.public_url);
   });
   box.replaceChildren(card);
 }
@@ -396,15 +388,13 @@ export function initPublish() {
   $('btn-render').addEventListener('click', render);
   $('btn-publish').addEventListener('click', publish);
 
-  onProjectSelected(refreshEffects);
-  onScriptLoaded(refreshEffects);
-  onBrandKitLoaded((kit) => {
-    if (kit && kit.enabled) $('opt-brand').checked = true;
-    refreshEffects();
-  });
+  // A kit saved as enabled ticks the brand box.
+  store.subscribe(({ brandKit }) => {
+    if (brandKit && brandKit.enabled) $('opt-brand').checked = true;
+  }, ['brandKit']);
+  store.subscribe(refreshEffects, ['selectedProjectMeta', 'segments', 'brandKit']);
+  // The accounts follow each account reading (a disconnection keeps the last list).
   onAccount(renderAccounts);
-  // The script may have changed (analysis, new highlight boxes) since the last look.
-  registerPanel('publish', { beforeShow: refreshEffects });
   renderAccounts();
   refreshEffects();
 }

@@ -2,7 +2,8 @@
 // recording controls and timer, the result card, discarding, importing and
 // the saved projects grid.
 import { call, has, on } from '../bridge.js';
-import { openWithDesktop, reportError, showLoading, toast, withOverlay } from '../feedback.js';
+import { reportError, showLoading, toast, withOverlay } from '../feedback.js';
+import { openForUser } from '../opener.js';
 import {
   enterFloating,
   initFloating,
@@ -10,7 +11,7 @@ import {
   setFloatingPaused,
   setFloatingTime,
 } from '../floating.js';
-import { refreshUi, showPanel } from '../nav.js';
+import { showPanel } from '../nav.js';
 import {
   announceScript,
   importVideoFile,
@@ -20,12 +21,15 @@ import {
   selectProject,
   setFinalPreview,
   setRawPreviews,
+  showResultFacts,
 } from '../projects.js';
 import { deleteWithUndo } from '../trash.js';
-import { state, clearSelection } from '../state.js';
+import { state, store, clearSelection, selectNewVideo } from '../state.js';
 import { onStatus } from '../status.js';
 import { $, clock, fixed, setText, sleep } from '../util.js';
 import { captureLimitNotes } from './capture_limits.js';
+import { refillSelect } from '../choices.js';
+import { PAUSE_F9, READY_TO_RECORD, RECORDING_LIVE, RESUME_F9 } from '../texts.js';
 
 const rec = {
   active: false,
@@ -59,6 +63,9 @@ function updateTargetLabel() {
   setText('record-target-label', `${title ? `Ventana: ${title}` : 'Pantalla completa'} · ${fps} FPS`);
 }
 
+// Opening the panel refreshes the window list and the saved projects.
+export const recordPanel = { key: 'record', needs: ['windows', 'projects'] };
+
 // Refills the window list; the previous choice stays when still listed.
 export async function refreshWindows(report = false) {
   let titles;
@@ -71,11 +78,8 @@ export async function refreshWindows(report = false) {
   }
   if (titles === undefined) return;
   const list = Array.isArray(titles) ? titles : [];
-  const select = $('record-target');
-  const previous = select.value;
-  select.replaceChildren(new Option('Pantalla completa (todos los programas)', ''));
-  for (const title of list) select.append(new Option(title, title));
-  select.value = list.includes(previous) ? previous : '';
+  const choices = [['', 'Pantalla completa (todos los programas)'], ...list.map((t) => [t, t])];
+  refillSelect($('record-target'), choices, '');
   updateTargetLabel();
   if (report) toast(`Se detectaron ${list.length} ventana(s) abiertas.`, 'info', 3000);
 }
@@ -99,12 +103,7 @@ async function showCaptureLimits() {
 }
 
 function fillDevices(id, devices, emptyText) {
-  const select = $(id);
-  const previous = select.value;
-  select.replaceChildren();
-  if (!devices.length) select.append(new Option(emptyText, ''));
-  for (const d of devices) select.append(new Option(d, d));
-  if (devices.includes(previous)) select.value = previous;
+  refillSelect($(id), devices.length ? devices.map((d) => [d, d]) : [['', emptyText]]);
 }
 
 export async function detectDevices(report = false) {
@@ -117,13 +116,13 @@ export async function detectDevices(report = false) {
   }
   if (!devices) return;
   const list = (k) => (Array.isArray(devices[k]) ? devices[k] : []);
-  state.mediaDevices = {
+  const m = {
     cameras: list('cameras'),
     microphones: list('microphones'),
     system_audios: list('system_audios'),
     all_audios: list('all_audios'),
   };
-  const m = state.mediaDevices;
+  store.set({ mediaDevices: m });
   fillDevices('webcam-device', m.cameras, 'No se detectaron cámaras web');
   fillDevices('mic-device', m.microphones.length ? m.microphones : m.all_audios, 'No se detectaron micrófonos');
   fillDevices(
@@ -178,7 +177,7 @@ function setControls({ start, pause, stop }) {
 }
 
 function setPauseLabels(paused) {
-  $('btn-rec-pause').textContent = paused ? '▶ Reanudar (F9)' : '⏸ Pausar (F9)';
+  $('btn-rec-pause').textContent = paused ? RESUME_F9 : PAUSE_F9;
   setFloatingPaused(paused);
 }
 
@@ -207,7 +206,7 @@ async function startRecording() {
   } catch (err) {
     await leaveFloating();
     setControls({ start: true, pause: false, stop: false });
-    setPill('Listo para grabar');
+    setPill(READY_TO_RECORD);
     reportError(err);
     return;
   }
@@ -224,7 +223,7 @@ function showRecording() {
   rec.timer = setInterval(tick, 400);
   tick();
   setPauseLabels(false);
-  setPill('GRABANDO EN VIVO');
+  setPill(RECORDING_LIVE);
   setControls({ start: false, pause: true, stop: true });
 }
 
@@ -237,7 +236,7 @@ export async function togglePause() {
       rec.paused = false;
       rec.stretchStart = Date.now();
       setPauseLabels(false);
-      setPill('GRABANDO EN VIVO');
+      setPill(RECORDING_LIVE);
     } else {
       await call('PauseRecording');
       rec.accumulatedMs += Date.now() - rec.stretchStart;
@@ -268,7 +267,7 @@ export async function stopRecording() {
   try {
     result = await withOverlay(() => call('StopRecording'));
   } catch (err) {
-    setPill('Listo para grabar');
+    setPill(READY_TO_RECORD);
     reportError(err);
     $('btn-rec-start').disabled = false;
     return;
@@ -281,26 +280,18 @@ export async function stopRecording() {
 
 // The result card and the selection follow a finished recording.
 async function showResult(r) {
-  state.sourceMode = 'manual';
-  state.projectDir = r.project_dir || '';
-  state.rawVideoPath = r.raw_video_path || '';
-  state.finalVideoPath = '';
-  state.segments = [];
-  state.selectedProjectMeta = {
+  selectNewVideo(r, 'manual', {
     has_webcam: !!r.webcam_video_path,
     has_mic_track: !!r.mic_track_path,
     has_system_track: !!r.system_track_path,
     clicks_count: r.clicks_count || 0,
-  };
-  announceScript(null);
-  setText('result-duration', `${fixed(r.duration_sec, 1)} s`);
-  setText('result-raw-size', `${fixed(r.raw_size_mb, 1)} MB`);
-  setText('result-proxy-size', `${fixed(r.proxy_size_mb, 2)} MB`);
+  });
+  announceScript(null); // no script yet: the editor empties
+  showResultFacts(`${fixed(r.duration_sec, 1)} s`, r);
   setRawPreviews(state.rawVideoPath);
   setFinalPreview('');
   $('record-result').hidden = false;
   setPill('Grabación finalizada');
-  refreshUi();
   await listProjects();
 }
 
@@ -366,9 +357,8 @@ export async function discardProject() {
     }
     setTimers('00:00:00');
     setText('autopilot-timer', '00:00:00');
-    setPill('Listo para grabar');
+    setPill(READY_TO_RECORD);
     announceScript(null);
-    refreshUi();
     await listProjects();
     await showPanel(origin, { scrollTop: true });
   };
@@ -414,8 +404,8 @@ export function initRecord() {
   $('btn-rec-pause').addEventListener('click', togglePause);
   $('btn-rec-stop').addEventListener('click', stopRecording);
   initFloating({ onPause: togglePause, onStop: stopRecording });
-  $('btn-open-folder').addEventListener('click', () => openWithDesktop('OpenFolder', state.projectDir));
-  $('btn-play-raw').addEventListener('click', () => openWithDesktop('PlayVideo', state.rawVideoPath));
+  $('btn-open-folder').addEventListener('click', () => openForUser('OpenFolder', state.projectDir));
+  $('btn-play-raw').addEventListener('click', () => openForUser('PlayVideo', state.rawVideoPath));
   $('btn-discard').addEventListener('click', discardProject);
   $('btn-import').addEventListener('click', importVideo);
   $('btn-refresh-projects').addEventListener('click', () => listProjects());
@@ -426,7 +416,7 @@ export function initRecord() {
     adoptRecording(status);
   });
   setControls({ start: true, pause: false, stop: false });
-  setPill('Listo para grabar');
+  setPill(READY_TO_RECORD);
   setTimers('00:00:00');
   updateTargetLabel();
   void showCaptureLimits();

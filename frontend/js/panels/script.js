@@ -2,13 +2,15 @@
 // description and segments, and voicing all segments or one, after which the
 // script is saved with its clips.
 import { call } from '../bridge.js';
-import { cancelJob, openWithDesktop, reportError, showLoading, toast, withOverlay } from '../feedback.js';
-import { refreshUi } from '../nav.js';
+import { cancelJob, reportError, showLoading, toast, withOverlay } from '../feedback.js';
+import { openForUser } from '../opener.js';
+import { optionsHtml, refillSelect, TONES } from '../choices.js';
 import { listProjects, onScriptLoaded } from '../projects.js';
-import { state } from '../state.js';
+import { state, store } from '../state.js';
 import { loadAccount } from '../status.js';
 import { $, esc, splitTags } from '../util.js';
 import { discardProject } from './record.js';
+import { RECORD_FIRST } from '../texts.js';
 
 const BUILT_IN_VOICES = ['Aoede', 'Puck', 'Charon', 'Kore'];
 
@@ -22,9 +24,8 @@ export function fillScript(script) {
   $('script-title').value = s.title || '';
   $('script-description').value = s.description || '';
   $('script-tags').value = Array.isArray(s.tags) ? s.tags.join(', ') : '';
-  state.segments = Array.isArray(s.segments) ? s.segments.map((seg) => ({ ...seg })) : [];
+  store.set({ segments: Array.isArray(s.segments) ? s.segments.map((seg) => ({ ...seg })) : [] });
   renderSegments();
-  refreshUi();
 }
 
 function voiceBadge(seg) {
@@ -79,16 +80,15 @@ function segmentCard(seg) {
     const badge = card.querySelector('.voice-badge');
     badge.textContent = voiceBadge(seg);
     badge.classList.remove('ready');
-    refreshUi();
+    store.set({ segments: state.segments });
   });
   card.querySelector('.seg-caption').addEventListener('input', (e) => {
     seg.caption = e.target.value;
   });
   card.querySelector('.seg-voice').addEventListener('click', () => voice([seg.id]));
   card.querySelector('.seg-delete').addEventListener('click', () => {
-    state.segments = state.segments.filter((s) => s !== seg);
+    store.set({ segments: state.segments.filter((s) => s !== seg) });
     renderSegments();
-    refreshUi();
   });
   return card;
 }
@@ -96,20 +96,20 @@ function segmentCard(seg) {
 function addSegment() {
   const last = state.segments[state.segments.length - 1];
   const start = last ? Number(last.end_sec) || 0 : 0;
-  state.segments.push({
+  const added = {
     id: last ? (Number(last.id) || 0) + 1 : 1,
     start_sec: start,
     end_sec: start + 3,
     narration: '',
     caption: '',
-  });
+  };
+  store.set({ segments: [...state.segments, added] });
   renderSegments();
-  refreshUi();
 }
 
 async function analyze() {
   if (!state.projectDir) {
-    toast('Primero realiza una grabación en la pestaña 2.', 'warning');
+    toast(RECORD_FIRST, 'warning');
     return;
   }
   output('Enviando proxy liviano a KORVEL Cloud para análisis con Gemini...');
@@ -136,6 +136,17 @@ async function analyze() {
   await loadAccount();
 }
 
+// The segments with the clips of a narration answer (the first segment of
+// each clip's id takes it).
+function withClips(segments, clips) {
+  const voiced = new Map();
+  for (const clip of clips) {
+    const seg = segments.find((s) => s.id === clip.id);
+    if (seg) voiced.set(seg, { audio_path: clip.local_path || '', audio_dur_sec: Number(clip.duration_sec) || 0 });
+  }
+  return segments.map((seg) => (voiced.has(seg) ? { ...seg, ...voiced.get(seg) } : seg));
+}
+
 // Voices the segments with these ids (all when `ids` is absent).
 async function voice(ids) {
   if (!state.segments.length) {
@@ -143,7 +154,7 @@ async function voice(ids) {
     return;
   }
   if (!state.projectDir) {
-    toast('Primero realiza una grabación en la pestaña 2.', 'warning');
+    toast(RECORD_FIRST, 'warning');
     return;
   }
   const chosen = ids ? state.segments.filter((s) => ids.includes(s.id)) : state.segments;
@@ -162,15 +173,8 @@ async function voice(ids) {
         chosen.map((s) => ({ id: s.id, narration: s.narration || '' })),
       );
       if (!answer) return answer;
-      const clips = Array.isArray(answer.clips) ? answer.clips : [];
-      for (const clip of clips) {
-        const seg = state.segments.find((s) => s.id === clip.id);
-        if (!seg) continue;
-        seg.audio_path = clip.local_path || '';
-        seg.audio_dur_sec = Number(clip.duration_sec) || 0;
-      }
+      store.set({ segments: withClips(state.segments, Array.isArray(answer.clips) ? answer.clips : []) });
       renderSegments();
-      refreshUi();
       await call('SaveScript', dir, {
         title: $('script-title').value,
         description: $('script-description').value,
@@ -195,25 +199,19 @@ async function voice(ids) {
 // The account's voices replace the built-in choices; the current choice
 // stays when the account still offers it.
 export function setVoices(voices) {
-  const select = $('script-voice');
-  const previous = select.value;
   const list = voices.length
     ? voices.map((v) => [v.id, v.label || v.id])
     : BUILT_IN_VOICES.map((v) => [v, v]);
-  select.replaceChildren(...list.map(([id, label]) => new Option(label, id)));
-  if (list.some(([id]) => id === previous)) select.value = previous;
-}
-
-function openRaw() {
-  return openWithDesktop('PlayVideo', state.rawVideoPath);
+  refillSelect($('script-voice'), list);
 }
 
 export function initScript() {
+  $('script-tone').innerHTML = optionsHtml(TONES, 'didactico');
   setVoices([]);
   $('btn-analyze').addEventListener('click', analyze);
   $('btn-voice-all').addEventListener('click', () => voice());
   $('btn-add-segment').addEventListener('click', addSegment);
-  $('btn-script-open').addEventListener('click', openRaw);
+  $('btn-script-open').addEventListener('click', () => openForUser('PlayVideo', state.rawVideoPath));
   $('btn-script-discard').addEventListener('click', discardProject);
   onScriptLoaded(fillScript);
   output('Aún no se ha generado un guion.');

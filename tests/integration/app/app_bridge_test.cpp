@@ -7,8 +7,6 @@
 
 #include <thread>
 
-#include "../../unit/app/fake_shell.h"
-#include "../../unit/app/home_fixture.h"
 #include "api/client.h"
 #include "app/app.h"
 #include "app/bindings.h"
@@ -17,10 +15,13 @@
 #include "config/store.h"
 #include "media/probe.h"
 #include "platform/bridge_server.h"
-#include "platform_bridge_client.h"
 #include "project/click_log.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
+#include "support/app_builder.h"
+#include "support/fake_shell.h"
+#include "support/home_fixture.h"
+#include "support/platform_bridge_client.h"
 
 namespace korvel::app {
 namespace {
@@ -28,17 +29,14 @@ namespace {
 using base::Json;
 using ::testing::ElementsAre;
 
-class AppBridgeTest : public HomeFixture {
+class AppBridgeTest : public testing::HomeFixture {
  protected:
   void SetUp() override {
-    HomeFixture::SetUp();
+    testing::HomeFixture::SetUp();
     client = std::make_shared<api::Client>();
     AppEffects effects;
     effects.clock = [this] { return now; };
-    app = std::make_unique<App>(config::NewStore(), client, std::make_shared<recorder::Service>(),
-                                std::make_shared<render::Assembler>(), effects);
-    app->setShell(&shell);
-    app->startup(base::Context::Background());
+    app = testing::AppBuilder().client(client).effects(effects).shell(&shell).start();
     platform::BridgeConfig config;
     config.methods = BindMethods(*app);
     config.local_handler = [this](const platform::LocalRequest& req) { return app->localMediaHandler(req); };
@@ -56,7 +54,7 @@ class AppBridgeTest : public HomeFixture {
                                 headers);
   }
 
-  FakeShell shell;
+  testing::FakeShell shell;
   // The time new project folders are named by.
   base::WallClock::time_point now = base::WallClock::now();
   std::shared_ptr<api::Client> client;

@@ -6,12 +6,10 @@
 #include <gmock/gmock.h>
 #include <httplib.h>
 
-#include <condition_variable>
+#include <atomic>
 #include <future>
 #include <thread>
 
-#include "../../unit/app/hook_shell.h"
-#include "../../unit/app/home_fixture.h"
 #include "api/client.h"
 #include "app/app.h"
 #include "autopilot/runner.h"
@@ -19,9 +17,12 @@
 #include "recorder/hotkeys.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
+#include "support/app_builder.h"
 #include "support/cloud_dev_controls.h"
 #include "support/cloud_dev_server.h"
 #include "support/fake_desktop.h"
+#include "support/fake_shell.h"
+#include "support/home_fixture.h"
 #include "support/xvfb_server.h"
 
 namespace korvel::app {
@@ -44,31 +45,10 @@ constexpr const char* kDetail = R"html(<!doctype html><html><head><title>Detalle
 <p><input id="name" placeholder="Nombre del cliente" style="width:300px;height:30px"></p>
 </body></html>)html";
 
-// Waits for one thing to happen on another thread.
-class Signal {
- public:
-  void set() {
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      set_ = true;
-    }
-    cv_.notify_all();
-  }
-  bool waitFor(std::chrono::seconds limit) {
-    std::unique_lock<std::mutex> lock(mu_);
-    return cv_.wait_for(lock, limit, [&] { return set_; });
-  }
-
- private:
-  std::mutex mu_;
-  std::condition_variable cv_;
-  bool set_ = false;
-};
-
-class AppAutopilotTest : public HomeFixture {
+class AppAutopilotTest : public testing::HomeFixture {
  protected:
   void SetUp() override {
-    HomeFixture::SetUp();
+    testing::HomeFixture::SetUp();
     auto x = korvel::testing::XvfbServer::Start(1024, 640);
     ASSERT_TRUE(x.ok()) << x.error().text();
     xvfb_ = std::move(x.value());
@@ -93,12 +73,15 @@ class AppAutopilotTest : public HomeFixture {
     rc.desktop = desktop_.get();
     recorder_ = std::make_shared<recorder::Service>(rc);
     AppEffects effects;
-    effects.desktop = desktop_.get();
     effects.openWithDesktop = [](const std::string&) { return base::Error(); };
     effects.setCaptureExclusion = [this](bool on) { shell_.log(on ? "exclude capture" : "include capture"); };
-    app_ = std::make_unique<App>(config::NewStore(), client_, recorder_, std::make_shared<render::Assembler>(),
-                                 effects);
-    app_->setShell(&shell_);
+    app_ = testing::AppBuilder()
+               .client(client_)
+               .recorder(recorder_)
+               .recordingOn(desktop_.get())
+               .effects(effects)
+               .shell(&shell_)
+               .build();
     autopilot::RunnerConfig cfg;
     cfg.desktop = desktop_.get();
     cfg.profileDir = home.file("browser-profile");
@@ -114,7 +97,7 @@ class AppAutopilotTest : public HomeFixture {
     if (app_) app_->shutdown(base::Context::Background());
     pages_.stop();
     if (pagesThread_.joinable()) pagesThread_.join();
-    HomeFixture::TearDown();
+    testing::HomeFixture::TearDown();
   }
 
   autopilot::RunRequest request(const std::string& goal) {
@@ -130,7 +113,7 @@ class AppAutopilotTest : public HomeFixture {
   // recording has frames before a first-step question pauses it.
   void slowFirstAnswer() { korvel::testing::CloudDevFault(cloud_.url(), "/api/studio/agent/step", 0, "", 1, 1500); }
 
-  HookShell shell_;
+  testing::FakeShell shell_;
   std::unique_ptr<korvel::testing::XvfbServer> xvfb_;
   std::unique_ptr<testing::FakeDesktop> desktop_;
   httplib::Server pages_;
@@ -143,18 +126,18 @@ class AppAutopilotTest : public HomeFixture {
 };
 
 TEST_F(AppAutopilotTest, TheQuestionReachesThePageAndContinueLetsTheRunFinish) {
-  Signal asked;
+  std::atomic<bool> asked{false};
   Json question;
   shell_.setOnEvent([&](const std::string& name, const Json& payload) {
     if (name != kEventAutopilotNeedsUser) return;
     question = payload;
-    asked.set();
+    asked = true;
   });
   slowFirstAnswer();
   auto run = std::async(std::launch::async,
                         [&] { return app_->StartAutopilot(request("login y confirmar un pedido")); });
 
-  ASSERT_TRUE(asked.waitFor(60s)) << "the run never asked the user";
+  ASSERT_TRUE(testing::Eventually([&] { return asked.load(); }, 60s)) << "the run never asked the user";
   // A second run is refused while this one waits for the user.
   auto second = app_->StartAutopilot(request("otra cosa"));
   EXPECT_EQ(second.error().text(),

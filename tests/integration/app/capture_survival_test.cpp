@@ -39,25 +39,10 @@ class CaptureSurvivalTest : public ScreenHomeFixture {
     ScreenHomeFixture::TearDown();
   }
   void startApp(platform::Desktop* on = nullptr) {
-    recorder::ServiceConfig cfg;
-    cfg.desktop = on ? on : desktop.get();
-    AppEffects effects;
-    effects.desktop = cfg.desktop;
-    app = std::make_unique<App>(config::NewStore(), std::make_shared<api::Client>(),
-                                std::make_shared<recorder::Service>(cfg), std::make_shared<render::Assembler>(),
-                                effects);
-    app->setShell(&shell);
-    app->startup(base::Context::Background());
-  }
-  base::Json lastPayload(const std::string& name) {
-    std::lock_guard<std::mutex> lock(shell.eventsMu);
-    for (auto it = shell.events.rbegin(); it != shell.events.rend(); ++it) {
-      if (it->first == name) return it->second;
-    }
-    return nullptr;
+    app = AppBuilder().recordingOn(on ? on : desktop.get()).shell(&shell).start();
   }
 
-  EventShell shell;
+  FakeShell shell;
   std::unique_ptr<App> app;
   base::Context ctx = base::Context::Background();
 };
@@ -112,7 +97,7 @@ TEST_F(CaptureSurvivalTest, AKilledStudioLeavesNoCaptureAndItsRecordingIsFinishe
   for (const auto& name : base::ListDir(dir)) EXPECT_EQ(name.find("_seg_"), std::string::npos) << name;
 
   // The page is told once: by the event and by the first status after it.
-  const std::string message = lastPayload(kEventRecordingRecovered)["message"].get<std::string>();
+  const std::string message = shell.lastPayload(kEventRecordingRecovered)["message"].get<std::string>();
   EXPECT_EQ(message.rfind("Se recuperó una grabación interrumpida: " + base::BaseName(dir) + " (", 0), 0u) << message;
   EXPECT_EQ(app->GetStatus().recovered_recording, message);
   EXPECT_EQ(app->GetStatus().recovered_recording, "");
@@ -134,9 +119,9 @@ TEST_F(CaptureSurvivalTest, AScreenCaptureKilledMidRecordingEndsTheSessionAndKee
   const double noticed = std::chrono::duration<double>(Steady::now() - killed).count();
   EXPECT_LT(noticed, 1.0) << "the studio kept saying it was recording";
   RecordProperty("noticed_after_seconds", std::to_string(noticed));
-  ASSERT_TRUE(shell.waitFor(kEventRecordingEnded, 1, 60s));
+  ASSERT_TRUE(Eventually([&] { return shell.count(kEventRecordingEnded) >= 1; }, 60s));
 
-  const base::Json ended = lastPayload(kEventRecordingEnded);
+  const base::Json ended = shell.lastPayload(kEventRecordingEnded);
   EXPECT_EQ(ended["error"], "la grabación se detuvo: la captura de pantalla terminó (FFmpeg terminó (signal: killed))");
   ASSERT_TRUE(ended["result"].is_object()) << ended.dump();
   auto kept = recorder::RecordingResult::fromJson(ended["result"]);

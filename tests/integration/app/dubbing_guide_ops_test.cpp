@@ -5,11 +5,9 @@
 // exported through the application's methods, with its progress on the page.
 #include <gmock/gmock.h>
 
-#include <condition_variable>
 #include <future>
+#include <mutex>
 
-#include "../../unit/app/hook_shell.h"
-#include "../../unit/app/home_fixture.h"
 #include "api/client.h"
 #include "app/app.h"
 #include "base/files.h"
@@ -18,8 +16,11 @@
 #include "eduguide/generator.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
+#include "support/app_builder.h"
 #include "support/cloud_dev_controls.h"
 #include "support/cloud_dev_server.h"
+#include "support/fake_shell.h"
+#include "support/home_fixture.h"
 #include "support/test_support.h"
 
 namespace korvel::app {
@@ -40,44 +41,38 @@ constexpr const char* kScript = R"({"title":"Alta de clientes","description":"",
    "highlight_box":{"x":0.1,"y":0.2,"w":0.3,"h":0.2}},
   {"id":3,"start_sec":4,"end_sec":6,"narration":"Guarda el registro","caption":"Guardar"}]})";
 
-// Counts the progress events whose title starts with a text, and lets a test
-// wait for the first one.
+// The titles of the progress events, for a test that waits for one.
 class ProgressWatch {
  public:
   void seen(const std::string& title) {
     std::lock_guard<std::mutex> lock(mu_);
     titles_.push_back(title);
-    cv_.notify_all();
   }
-  bool waitFor(const std::string& prefix, std::chrono::seconds limit) {
-    std::unique_lock<std::mutex> lock(mu_);
-    return cv_.wait_for(lock, limit, [&] {
-      for (const auto& t : titles_) {
-        if (t.rfind(prefix, 0) == 0) return true;
-      }
-      return false;
-    });
+  // Whether a title starting with `prefix` has been seen.
+  bool saw(const std::string& prefix) {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (const auto& t : titles_) {
+      if (t.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
   }
 
  private:
   std::mutex mu_;
-  std::condition_variable cv_;
   std::vector<std::string> titles_;
 };
 
-class AppSideJobsTest : public HomeFixture {
+class AppSideJobsTest : public testing::HomeFixture {
  protected:
   void SetUp() override {
-    HomeFixture::SetUp();
+    testing::HomeFixture::SetUp();
     ASSERT_TRUE(cloud_.ok());
     client_ = std::make_shared<api::Client>();
     auto login = client_->LoginWithCode(base::Context::Background(), cloud_.url(),
                                         korvel::testing::CloudDevServer::kPairingCode);
     ASSERT_TRUE(login.ok()) << login.error().text();
     client_->Configure(login->tenant_url, login->access_token);
-    app_ = std::make_unique<App>(config::NewStore(), client_, std::make_shared<recorder::Service>(),
-                                 std::make_shared<render::Assembler>(), AppEffects{});
-    app_->setShell(&shell_);
+    app_ = testing::AppBuilder().client(client_).shell(&shell_).build();
     app_->dubbing = std::make_shared<dubbing::Service>(client_, std::make_shared<render::Assembler>(),
                                                        dubbing::PublicTranslators{cloud_.url(), cloud_.url()});
     auto guides = std::make_shared<eduguide::Generator>(client_);
@@ -94,11 +89,11 @@ class AppSideJobsTest : public HomeFixture {
   void TearDown() override {
     shell_.setOnEvent(nullptr);
     if (app_) app_->shutdown(base::Context::Background());
-    HomeFixture::TearDown();
+    testing::HomeFixture::TearDown();
   }
 
   korvel::testing::CloudDevServer cloud_;
-  HookShell shell_;
+  testing::FakeShell shell_;
   ProgressWatch watch_;
   std::shared_ptr<api::Client> client_;
   std::unique_ptr<App> app_;
@@ -119,7 +114,7 @@ TEST_F(AppSideJobsTest, VoicesCancelAStalledTranslationAndCancelDubbingStopsTheV
   dubbing::TranslateRequest de = fr;
   de.target_language = "de";
   auto translation = std::async(std::launch::async, [&] { return app_->TranslateProjectDub(de); });
-  ASSERT_TRUE(watch_.waitFor("Traduciendo guion a Alemán", 20s));
+  ASSERT_TRUE(testing::Eventually([&] { return watch_.saw("Traduciendo guion a Alemán"); }, 20s));
 
   // Voices for the French dub, whose first clip the cloud holds too.
   korvel::testing::CloudDevFault(cloud_.url(), kTTS, 0, "", 1, 20000);
@@ -133,7 +128,7 @@ TEST_F(AppSideJobsTest, VoicesCancelAStalledTranslationAndCancelDubbingStopsTheV
   EXPECT_EQ(cancelled.error().text(), dubbing::kTranslationCanceled);
   EXPECT_FALSE(base::PathExists(base::JoinPath(project_, "dubs", "de", "dub_script.json")));
 
-  ASSERT_TRUE(watch_.waitFor("Sintetizando voz", 20s));
+  ASSERT_TRUE(testing::Eventually([&] { return watch_.saw("Sintetizando voz"); }, 20s));
   EXPECT_EQ(voicing.wait_for(500ms), std::future_status::timeout);  // still waiting for its clip
   app_->CancelDubbing();
   ASSERT_EQ(voicing.wait_for(15s), std::future_status::ready) << "the voices were not cancelled";
@@ -165,7 +160,7 @@ TEST_F(AppSideJobsTest, AGuideGeneratedSavedRetakenAndExported) {
   EXPECT_EQ(guide->source, "local");
   ASSERT_EQ(guide->steps.size(), 3u);
   for (const auto& step : guide->steps) EXPECT_TRUE(base::IsRegularFile(step.screenshot_path)) << step.id;
-  EXPECT_TRUE(watch_.waitFor("Extrayendo capturas de pantalla...", 1s));
+  EXPECT_TRUE(testing::Eventually([&] { return watch_.saw("Extrayendo capturas de pantalla..."); }, 1s));
 
   eduguide::EduGuide edited = guide.value();
   edited.title = "Alta de clientes en el CRM";

@@ -38,6 +38,7 @@ using ::testing::IsEmpty;
 using ::testing::StartsWith;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using korvel::testing::Eventually;
 
 // Every name under `dir` that a job may leave by mistake: atomic-write and
 // program temporaries, and render work folders.
@@ -60,16 +61,6 @@ std::vector<std::string> pdfProfilesOfThisProcess() {
     if (base::StartsWith(name, eduguide::pdfProfilePrefix())) found.push_back(name);
   }
   return found;
-}
-
-// Waits for `done` to hold; false after `limit`.
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
 }
 
 // Two-second steps over the project's recording, captions burned in.
@@ -100,7 +91,7 @@ class JobsTest : public FlowsFixture {
     shell.clearEvents();
   }
   void TearDown() override {
-    shell.onEvent = nullptr;
+    shell.setOnEvent(nullptr);
     FlowsFixture::TearDown();
   }
   render::AssembleRequest renderRequest() const { return renderRequestFor(project, 2); }
@@ -116,13 +107,13 @@ class JobsTest : public FlowsFixture {
 
 TEST_F(JobsTest, ASecondRenderOfTheSameProjectIsRefusedAtOnce) {
   std::optional<base::Result<render::AssembleResult>> second;
-  shell.onEvent = [&](const std::string& name) {
+  shell.setOnEvent([&](const std::string& name, const base::Json&) {
     if (name != kEventProgress || second) return;
     // The first render is under way: its project is busy.
     second = app->RenderSegmentedVideo(renderRequest());
-  };
+  });
   auto first = app->RenderSegmentedVideo(renderRequest());
-  shell.onEvent = nullptr;
+  shell.setOnEvent(nullptr);
   ASSERT_TRUE(first.ok()) << first.error().text();
   ASSERT_TRUE(second.has_value());
   EXPECT_EQ(second->error().text(), busyProjectMessage(kJobRender));
@@ -135,11 +126,11 @@ TEST_F(JobsTest, ASecondRenderOfTheSameProjectIsRefusedAtOnce) {
   // Another job kind of the same project is refused too; once the render is
   // over, the project takes a new job.
   std::optional<base::Result<api::ScriptResponse>> analysis;
-  shell.onEvent = [&](const std::string& name) {
+  shell.setOnEvent([&](const std::string& name, const base::Json&) {
     if (name == kEventProgress && !analysis) analysis = app->AnalyzeRecording(project, "es", "amigable", "");
-  };
+  });
   auto again = app->RenderSegmentedVideo(renderRequest());
-  shell.onEvent = nullptr;
+  shell.setOnEvent(nullptr);
   EXPECT_TRUE(again.ok()) << again.error().text();
   ASSERT_TRUE(analysis.has_value());
   EXPECT_EQ(analysis->error().text(), busyProjectMessage(kJobRender));
@@ -149,16 +140,16 @@ TEST_F(JobsTest, CancelJobStopsARenderWhileFFmpegRuns) {
   app->CancelJob();  // nothing runs: nothing happens
   std::thread canceller;
   std::atomic<bool> sawChild{false};
-  shell.onEvent = [&](const std::string& name) {
+  shell.setOnEvent([&](const std::string& name, const base::Json&) {
     if (name != kEventProgress || canceller.joinable()) return;
     canceller = std::thread([&] {
       // Cancelled once an FFmpeg child of the render is running.
-      sawChild = waitUntil([&] { return !testing::WaitNoDescendantsBut(servers, 0ms).empty(); }, 20s);
+      sawChild = Eventually([&] { return !testing::WaitNoDescendantsBut(servers, 0ms).empty(); }, 20s);
       app->CancelJob();
     });
-  };
+  });
   auto result = app->RenderSegmentedVideo(renderRequest());
-  shell.onEvent = nullptr;
+  shell.setOnEvent(nullptr);
   if (canceller.joinable()) canceller.join();
   EXPECT_TRUE(sawChild) << "FFmpeg never ran";
   EXPECT_EQ(result.error().text(), kRenderCanceled);
@@ -174,7 +165,7 @@ TEST_F(JobsTest, CancelJobStopsARenderWhileFFmpegRuns) {
 TEST_F(JobsTest, CancelJobStopsAnAnalysisWaitingOnAStalledCloud) {
   testing::CloudDevFault(cloud.url(), "/api/studio/analyze", 0, "", 1, 60000);
   auto running = std::async(std::launch::async, [&] { return app->AnalyzeRecording(project, "es", "amigable", ""); });
-  ASSERT_TRUE(waitUntil([&] { return received("/api/studio/analyze").size() == 1; }, 30s)) << "the upload never came";
+  ASSERT_TRUE(Eventually([&] { return received("/api/studio/analyze").size() == 1; }, 30s)) << "the upload never came";
   const auto cancelledAt = std::chrono::steady_clock::now();
   app->CancelJob();
   ASSERT_EQ(running.wait_for(30s), std::future_status::ready) << "the stalled request kept the analysis";
@@ -189,17 +180,17 @@ TEST_F(JobsTest, CancelJobStopsAnAnalysisWaitingOnAStalledCloud) {
 TEST_F(JobsTest, CancelJobStopsANarrationAndTakesBackItsClips) {
   const std::vector<api::TTSSegmentInput> steps{{1, "Abrimos el menú"}, {2, "Guardamos el archivo"}};
   // The first step is voiced; the second waits on a stalled cloud.
-  shell.onEvent = [&](const std::string& name) {
+  shell.setOnEvent([&](const std::string& name, const base::Json&) {
     if (name == kEventProgress && shell.count(kEventProgress) == 2) {
       testing::CloudDevFault(cloud.url(), "/api/studio/tts", 0, "", 1, 60000);
     }
-  };
+  });
   auto running = std::async(std::launch::async, [&] { return app->GenerateNarration(project, "Kore", "", steps); });
-  ASSERT_TRUE(waitUntil([&] { return received("/api/studio/tts").size() == 2; }, 30s));
+  ASSERT_TRUE(Eventually([&] { return received("/api/studio/tts").size() == 2; }, 30s));
   app->CancelJob();
   ASSERT_EQ(running.wait_for(30s), std::future_status::ready);
   auto result = running.get();
-  shell.onEvent = nullptr;
+  shell.setOnEvent(nullptr);
   EXPECT_EQ(result.error().text(), kNarrationCanceled);
   EXPECT_THAT(result->clips, IsEmpty());
   EXPECT_FALSE(base::PathExists(file(project::kAudioFolder))) << "the first step's clip stayed";
@@ -221,19 +212,19 @@ TEST_F(JobsTest, CancelJobStopsAPdfExportAndKeepsThePreviousPackage) {
 
   std::thread canceller;
   std::atomic<bool> sawBrowser{false};
-  shell.onEvent = [&](const std::string& name) {
+  shell.setOnEvent([&](const std::string& name, const base::Json&) {
     if (name != kEventProgress || canceller.joinable() || shell.percents().back() != 75) return;
     canceller = std::thread([&] {
       // Cancelled once the printing browser runs.
-      sawBrowser = waitUntil([&] { return !testing::WaitNoDescendantsBut(servers, 0ms).empty(); }, 20s);
+      sawBrowser = Eventually([&] { return !testing::WaitNoDescendantsBut(servers, 0ms).empty(); }, 20s);
       app->CancelJob();
     });
-  };
+  });
   eduguide::ExportRequest req;
   req.project_dir = project;
   req.guide = guide;
   auto result = app->ExportEduGuide(req);
-  shell.onEvent = nullptr;
+  shell.setOnEvent(nullptr);
   if (canceller.joinable()) canceller.join();
   EXPECT_TRUE(sawBrowser) << "the browser never ran";
   EXPECT_EQ(result.error().text(), kGuideExportCanceled);
@@ -294,10 +285,7 @@ TEST_F(JobsTest, ANewStudioRemovesWhatAKilledOneLeft) {
 
   // The studio restarts over the same folders.
   app.reset();
-  app = std::make_unique<App>(config::NewStore(), client, std::make_shared<recorder::Service>(),
-                              std::make_shared<render::Assembler>(), AppEffects{});
-  app->setShell(&shell);
-  app->startup(base::Context::Background());
+  app = AppBuilder().client(client).shell(&shell).start();
 
   for (const auto& path : leftovers) EXPECT_FALSE(base::PathExists(path)) << path;
   EXPECT_FALSE(base::PathExists(file("render_tmp")));
@@ -345,7 +333,7 @@ TEST_F(JobsTest, ARestartAfterAKillMidRenderRemovesWhatItLeft) {
   ASSERT_TRUE(studio.ok()) << studio.error().text();
   // The job's own work folder, once its clips are being written.
   std::string work;
-  ASSERT_TRUE(waitUntil(
+  ASSERT_TRUE(Eventually(
       [&] {
         auto folders = testing::EntriesStartingWith(project, "render_tmp");
         if (folders.empty()) return false;
@@ -362,9 +350,7 @@ TEST_F(JobsTest, ARestartAfterAKillMidRenderRemovesWhatItLeft) {
   EXPECT_THAT(testing::WaitNoDescendantsBut(servers, 60s), IsEmpty());
 
   app.reset();
-  app = std::make_unique<App>(config::NewStore(), client, std::make_shared<recorder::Service>(),
-                              std::make_shared<render::Assembler>(), AppEffects{});
-  app->startup(base::Context::Background());
+  app = AppBuilder().client(client).start();
   EXPECT_FALSE(base::PathExists(work));
   EXPECT_THAT(leftoversIn(project), IsEmpty());
   EXPECT_FALSE(base::PathExists(file(project::kFinalVideoFile)));

@@ -27,17 +27,9 @@ class RecordingFlowTest : public ScreenHomeFixture {
   void SetUp() override {
     ScreenHomeFixture::SetUp();
     if (HasFatalFailure()) return;
-    recorder::ServiceConfig cfg;
-    cfg.desktop = desktop.get();
-    AppEffects effects;
-    effects.desktop = desktop.get();
-    app = std::make_unique<App>(config::NewStore(), std::make_shared<api::Client>(),
-                                std::make_shared<recorder::Service>(cfg), std::make_shared<render::Assembler>(),
-                                effects);
-    app->setShell(&shell);
-    app->startup(base::Context::Background());
+    app = AppBuilder().recordingOn(desktop.get()).shell(&shell).start();
     // The page: F9 pauses or resumes, whichever applies.
-    shell.onEvent = [this](const std::string& name) {
+    shell.setOnEvent([this](const std::string& name, const base::Json&) {
       if (name != kEventHotkeyPause) return;
       if (app->recorder().IsPaused()) {
         base::Error err = app->ResumeRecording();
@@ -49,13 +41,10 @@ class RecordingFlowTest : public ScreenHomeFixture {
       EXPECT_FALSE(err) << err.text();
       pausingUs += std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - asked)
                        .count();
-    };
+    });
   }
   void TearDown() override {
-    {
-      std::lock_guard<std::mutex> lock(shell.eventsMu);
-      shell.onEvent = nullptr;
-    }
+    shell.setOnEvent(nullptr);
     if (app) app->shutdown(base::Context::Background());
     app.reset();
     desktop.reset();
@@ -68,12 +57,12 @@ class RecordingFlowTest : public ScreenHomeFixture {
     for (int i = 0; i < 20 && shell.count(event) < n; ++i) {
       auto r = xvfb->Run("xdotool", {"key", key});
       ASSERT_TRUE(r.ok()) << r.error().text();
-      shell.waitFor(event, n, 1500ms);
+      Eventually([&] { return shell.count(event) >= n; }, 1500ms);
     }
     ASSERT_EQ(shell.count(event), n) << key << " did not reach the page as " << event;
   }
 
-  EventShell shell;
+  FakeShell shell;
   std::unique_ptr<App> app;
   // Time spent in the page's pauses: FFmpeg grabs frames until its quit arrives.
   std::atomic<long long> pausingUs{0};
@@ -139,7 +128,7 @@ TEST_F(RecordingFlowTest, HotkeysPauseResumeAndStopIntoAListedProject) {
   // The keys were released with the stop: F9 no longer reaches the page.
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(xvfb->Run("xdotool", {"key", "F9"}).ok());
-  EXPECT_FALSE(shell.waitFor(kEventHotkeyPause, 3, 700ms));
+  EXPECT_FALSE(Eventually([&] { return shell.count(kEventHotkeyPause) >= 3; }, 700ms));
 }
 
 }  // namespace

@@ -15,14 +15,12 @@
 #include "base/json.h"
 #include "dubbing/service.h"
 #include "support/cloud_dev_server.h"
+#include "support/progress.h"
 #include "support/test_support.h"
 
 namespace korvel::dubbing::testing {
 
-struct Progress {
-  std::string title, detail;
-  int percent = 0;
-};
+using korvel::testing::Progress;
 
 class DubCloudTest : public ::testing::Test {
  protected:

@@ -12,16 +12,16 @@
 #include "dubbing/texts.h"
 #include "media/ffmpeg.h"
 #include "media/probe.h"
+#include "support/media_check.h"
 
 namespace korvel::dubbing::testing {
 namespace {
 
 // Each stream's type and language tag as ffprobe reads them, one a line.
 std::string streamLanguages(const std::string& video) {
-  auto r = base::RunCombined(base::Context::Background(), "ffprobe",
-                             {"-v", "error", "-show_entries", "stream=codec_type:stream_tags=language", "-of",
-                              "csv=p=0", video});
-  return r.ok() ? *r : r.error().text();
+  std::string out;
+  for (const auto& s : korvel::testing::check::Streams(video)) out += s.codec_type + "," + s.language + "\n";
+  return out;
 }
 
 class RenderDubTest : public DubCloudTest {

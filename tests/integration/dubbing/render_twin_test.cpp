@@ -7,7 +7,7 @@
 #include "base/files.h"
 #include "base/process.h"
 #include "dub_fixture.h"
-#include "integration/render/media_check.h"
+#include "support/media_check.h"
 #include "media/probe.h"
 #include "project/click_log.h"
 #include "project/dub_folders.h"
@@ -18,7 +18,7 @@
 namespace korvel::dubbing::testing {
 namespace {
 
-namespace check = render::check;
+namespace check = korvel::testing::check;
 constexpr int kW = 320, kH = 180;
 
 double frameDiff(const std::string& a, double ta, const std::string& b, double tb) {

@@ -10,7 +10,6 @@
 #include "base/text.h"
 #include "eduguide/generator.h"
 #include "eduguide/pdf_print.h"
-#include "guide_media.h"
 #include "support/test_support.h"
 
 namespace korvel::eduguide {
@@ -18,7 +17,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-using testing::RunOutput;
+using korvel::testing::RunOutput;
 
 base::Context bg() { return base::Context::Background(); }
 

@@ -5,8 +5,8 @@
 
 #include "base/files.h"
 #include "eduguide/generator.h"
-#include "guide_media.h"
 #include "media/probe.h"
+#include "support/media_check.h"
 #include "support/test_support.h"
 
 namespace korvel::eduguide {
@@ -14,9 +14,9 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-using testing::MakeBrightnessRamp;
-using testing::MeanLuma;
-using testing::RampSecond;
+using korvel::testing::check::MakeBrightnessRamp;
+using korvel::testing::check::MeanLuma;
+using korvel::testing::check::RampSecond;
 
 base::Context bg() { return base::Context::Background(); }
 

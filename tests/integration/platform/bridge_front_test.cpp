@@ -21,7 +21,7 @@
 
 #include "base/files.h"
 #include "platform/bridge_server.h"
-#include "platform_bridge_client.h"
+#include "support/platform_bridge_client.h"
 #include "support/test_support.h"
 
 namespace korvel::platform {
@@ -32,6 +32,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 using testing::BridgeClient;
+using testing::Eventually;
 
 // A plain loopback socket, to send exactly the bytes a test wants.
 class RawSocket {
@@ -98,16 +99,6 @@ std::string Head(const BridgeClient& bridge, const std::string& method, const st
                  const std::string& extra = "") {
   return method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(bridge.port) +
          "\r\nCookie: " + bridge.cookie + "\r\nOrigin: " + bridge.origin + "\r\n" + extra + "\r\n";
-}
-
-// Waits (generously) for a condition the server reaches on its own.
-bool Eventually(const std::function<bool()>& cond, milliseconds limit = seconds(20)) {
-  auto end = Clock::now() + limit;
-  while (!cond()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(milliseconds(10));
-  }
-  return true;
 }
 
 class BridgeFrontTest : public ::testing::Test {

@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "platform_bridge_client.h"
+#include "support/platform_bridge_client.h"
 #include "support/test_support.h"
 
 namespace korvel::platform {
@@ -15,6 +15,7 @@ namespace {
 using base::Json;
 using testing::BridgeClient;
 using testing::EventListener;
+using testing::Eventually;
 
 const std::map<std::string, std::string_view>& pageFiles() {
   static const std::map<std::string, std::string_view> files = {
@@ -176,7 +177,7 @@ TEST_F(BridgeTest, CallsRunSideBySide) {
   ASSERT_TRUE(c.Launch());
   std::vector<std::thread> slow;
   for (int i = 0; i < 8; ++i) slow.emplace_back([&] { c.Call("Slow"); });
-  for (int i = 0; i < 1000 && started->load() < 8; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  Eventually([&] { return started->load() >= 8; }, std::chrono::seconds(10));
   ASSERT_EQ(started->load(), 8);
   EXPECT_EQ(c.Call("Quick"), Json::parse(R"({"result":"quick"})"));
   EXPECT_EQ(finished->load(), 0);  // answered while all slow calls were still running

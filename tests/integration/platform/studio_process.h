@@ -43,16 +43,16 @@ class StudioProcess {
   // The launch address from "KORVEL Studio: <address>", or "" after `limit`.
   std::string WaitLaunchAddress(std::chrono::seconds limit = std::chrono::seconds(30)) {
     const std::string prefix = "KORVEL Studio: ";
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (proc && std::chrono::steady_clock::now() < end) {
+    std::string address;
+    auto said = [&] {
       std::string out = proc->Output();
       size_t at = out.find(prefix);
       size_t nl = at == std::string::npos ? std::string::npos : out.find('\n', at);
-      if (nl != std::string::npos) return out.substr(at + prefix.size(), nl - at - prefix.size());
-      if (proc->Exited()) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return "";
+      if (nl != std::string::npos) address = out.substr(at + prefix.size(), nl - at - prefix.size());
+      return !address.empty() || proc->Exited();
+    };
+    if (proc) testing::Eventually(said, limit);
+    return address;
   }
 
   // Sends SIGTERM and waits for the exit; the error of the exit.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -13,6 +12,7 @@
 #include "project/click_log.h"
 #include "recorder/service.h"
 #include "recorder/windows.h"
+#include "support/media_check.h"
 #include "support/test_support.h"
 #include "test_window.h"
 #include "x11_screen_test.h"
@@ -59,18 +59,12 @@ class CaptureX11Test : public X11ScreenTest {
 
 struct Presses {
   std::mutex mu;
-  std::condition_variable cv;
   std::vector<platform::MousePress> seen;
   std::function<void(const platform::MousePress&)> handler() {
     return [this](const platform::MousePress& p) {
       std::lock_guard lock(mu);
       seen.push_back(p);
-      cv.notify_all();
     };
-  }
-  bool waitFor(size_t n) {
-    std::unique_lock lock(mu);
-    return cv.wait_for(lock, 20s, [&] { return seen.size() >= n; });
   }
   size_t count() {
     std::lock_guard lock(mu);
@@ -86,7 +80,7 @@ TEST_F(CaptureX11Test, TheDesktopReportsEveryShortPressWithItsPosition) {
   // and the wheel are not clicks.
   run("xdotool", {"mousemove", "50", "60", "click", "1", "mousemove", "70", "80", "click", "3", "click", "2",
                   "click", "4", "mousemove", "90", "100", "click", "1"});
-  ASSERT_TRUE(first.waitFor(3));
+  ASSERT_TRUE(testing::Eventually([&] { return first.count() >= 3; }, 20s));
   stop();
   {
     std::lock_guard lock(first.mu);
@@ -103,7 +97,7 @@ TEST_F(CaptureX11Test, TheDesktopReportsEveryShortPressWithItsPosition) {
   Presses second;
   auto stopSecond = desktop->RunMousePressLoop(second.handler());
   run("xdotool", {"click", "1"});
-  ASSERT_TRUE(second.waitFor(1));
+  ASSERT_TRUE(testing::Eventually([&] { return second.count() >= 1; }, 20s));
   EXPECT_EQ(first.count(), 3u);
   stop();  // stopping twice is harmless
   // The second loop is left running: the desktop ends it when it goes.
@@ -171,11 +165,8 @@ TEST_F(CaptureX11Test, AFullScreenRecordingLeavesTheDockedBarOut) {
   auto size = media::ProbeVideoDimensions(ctx, r->raw_video_path);
   EXPECT_EQ(size.width, 640);
   EXPECT_EQ(size.height, 300);
-  for (const char* at : {"0.2", "0.8"}) {
-    const std::string frame = project.file(std::string("frame_") + at + ".rgb");
-    run("ffmpeg", {"-y", "-v", "error", "-ss", at, "-i", r->raw_video_path, "-frames:v", "1", "-f", "rawvideo",
-                   "-pix_fmt", "rgb24", frame});
-    const std::string pixels = testing::ReadFileOrEmpty(frame);
+  for (double at : {0.2, 0.8}) {
+    const std::string pixels = testing::check::RgbFrame(r->raw_video_path, at);
     EXPECT_EQ(pixels.size(), 640u * 300u * 3u) << at;
     EXPECT_EQ(magentaPixels(pixels), 0) << "the bar shows in the frame at " << at << " s";
   }

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/desktop_x11.h"
 #include "recorder/hotkeys.h"
 #include "recorder/windows.h"
+#include "support/test_support.h"
 #include "support/xvfb_server.h"
 #include "test_window.h"
 #include "x11_screen_test.h"
@@ -16,6 +17,7 @@ namespace korvel::recorder {
 namespace {
 
 using DesktopX11Test = X11ScreenTest;
+using namespace std::chrono_literals;
 
 TEST_F(DesktopX11Test, ListsFocusesAndMeasuresRealWindows) {
   testwin::TestWindow editor(xvfb->display(), "Editor — notas", 100, 50, 320, 180);
@@ -67,35 +69,25 @@ TEST_F(DesktopX11Test, ReadsButtonsAndCursor) {
 }
 
 struct Counter {
-  std::mutex mu;
-  std::condition_variable cv;
-  int pauses = 0, stops = 0;
-  void bump(int& c) {
-    std::lock_guard lock(mu);
-    ++c;
-    cv.notify_all();
-  }
-  bool waitFor(int p, int s) {
-    std::unique_lock lock(mu);
-    return cv.wait_for(lock, std::chrono::seconds(10), [&] { return pauses >= p && stops >= s; });
-  }
+  std::atomic<int> pauses{0}, stops{0};
+  // At least `p` pauses and `s` stops have arrived.
+  bool reached(int p, int s) const { return pauses >= p && stops >= s; }
 };
 
 TEST_F(DesktopX11Test, F9AndF10ReachTheirCallbacksEvenWithNumLock) {
   Counter c;
-  auto stop = StartHotkeys(*desktop, [&] { c.bump(c.pauses); }, [&] { c.bump(c.stops); });
+  auto stop = StartHotkeys(*desktop, [&] { ++c.pauses; }, [&] { ++c.stops; });
   // The grab is made on the hotkey thread; give it a moment, then press.
   bool reached = false;
   for (int i = 0; i < 50 && !reached; ++i) {
     xdotool({"key", "F9"});
-    std::unique_lock lock(c.mu);
-    reached = c.cv.wait_for(lock, std::chrono::milliseconds(200), [&] { return c.pauses >= 1; });
+    reached = testing::Eventually([&] { return c.reached(1, 0); }, 200ms);
   }
   ASSERT_TRUE(reached) << "F9 never reached the pause callback";
   xdotool({"key", "F10"});
-  ASSERT_TRUE(c.waitFor(1, 1));
+  ASSERT_TRUE(testing::Eventually([&] { return c.reached(1, 1); }, 10s));
   xdotool({"key", "Num_Lock", "F9", "Num_Lock"});
-  ASSERT_TRUE(c.waitFor(2, 1)) << "F9 with Num Lock on was not delivered";
+  ASSERT_TRUE(testing::Eventually([&] { return c.reached(2, 1); }, 10s)) << "F9 with Num Lock on was not delivered";
   stop();
   stop();  // a second call does nothing
 }

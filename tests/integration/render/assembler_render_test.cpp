@@ -10,17 +10,18 @@
 #include "base/context.h"
 #include "base/files.h"
 #include "base/text.h"
-#include "media_check.h"
 #include "project/click_log.h"
 #include "render/assembler.h"
 #include "render/burn_captions.h"
 #include "render/overlay.h"
 #include "render/step_args.h"
+#include "support/media_check.h"
 #include "support/test_support.h"
 
 namespace korvel::render {
 namespace {
 
+namespace check = korvel::testing::check;
 using testing::TempDir;
 
 struct Report {

@@ -5,14 +5,15 @@
 #include "base/process.h"
 #include "base/text.h"
 #include "media/ffmpeg.h"
-#include "media_check.h"
 #include "render/brand_clip.h"
 #include "render/filter_text.h"
+#include "support/media_check.h"
 #include "support/test_support.h"
 
 namespace korvel::render {
 namespace {
 
+namespace check = korvel::testing::check;
 using testing::TempDir;
 constexpr int kW = 640, kH = 360;
 
@@ -97,6 +98,26 @@ TEST(BrandCardRender, CardWithLogoAndSecondLine) {
   EXPECT_EQ(streams[1].sample_rate, 24000);
   EXPECT_EQ(streams[1].channels, 1);
   EXPECT_NEAR(check::Duration(dir.file("card.mp4")), 1.2, 0.1);
+}
+
+// The logo fades in and out with the card instead of standing on it from the
+// first frame to the last. The red logo is 128x64 around (320, 90).
+TEST(BrandCardRender, TheLogoFadesWithTheCard) {
+  TempDir dir;
+  check::MakeLogo(dir.file("logo.png"), 80, 40);
+  BrandKitOptions kit;
+  kit.logo_path = dir.file("logo.png");
+  auto len = NormalizeOrGenerateBrandClip(base::Context::Background(), media::DetectFFmpeg(), dir.file("card.mp4"),
+                                          "", kW, kH, 2.5, "Bienvenida", "", kit);
+  ASSERT_TRUE(len.ok()) << len.error().text();
+  auto logoRed = [&](double t) {
+    return check::PixelAt(check::RgbFrame(dir.file("card.mp4"), t, kW, kH), kW, 320, 90).r;
+  };
+  const int early = logoRed(0.07), full = logoRed(1.2), late = logoRed(2.42);
+  EXPECT_GT(full, 200);
+  EXPECT_LT(early, full * 0.4) << "early " << early << ", mid-card " << full;
+  EXPECT_GT(early, 10) << "already fading in";
+  EXPECT_LT(late, full * 0.4) << "late " << late << ", mid-card " << full;
 }
 
 TEST(BrandCardRender, UserClipIsFittedWithOrWithoutSound) {

@@ -10,11 +10,12 @@
 #include "app/import_video.h"
 #include "base/files.h"
 #include "config/folders.h"
-#include "fake_shell.h"
-#include "home_fixture.h"
 #include "media/ffmpeg.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
+#include "support/app_builder.h"
+#include "support/fake_shell.h"
+#include "support/home_fixture.h"
 
 namespace korvel::app {
 namespace {
@@ -24,10 +25,10 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-class AppTest : public HomeFixture {
+class AppTest : public testing::HomeFixture {
  protected:
   void SetUp() override {
-    HomeFixture::SetUp();
+    testing::HomeFixture::SetUp();
     client = std::make_shared<api::Client>();
     AppEffects effects;
     effects.openWithDesktop = [this](const std::string& target) {
@@ -35,14 +36,12 @@ class AppTest : public HomeFixture {
       return openError;
     };
     effects.setCaptureExclusion = [this](bool on) { shell.log(on ? "exclude capture" : "include capture"); };
-    app = std::make_unique<App>(config::NewStore(), client, std::make_shared<recorder::Service>(),
-                                std::make_shared<render::Assembler>(), effects);
-    app->setShell(&shell);
+    app = testing::AppBuilder().client(client).effects(effects).shell(&shell).build();
   }
 
   void start() { app->startup(base::Context::Background()); }
 
-  FakeShell shell;
+  testing::FakeShell shell;
   base::Error openError;
   std::shared_ptr<api::Client> client;
   std::unique_ptr<App> app;

@@ -11,10 +11,11 @@
 #include "app/production_flows.h"
 #include "base/files.h"
 #include "config/folders.h"
-#include "fake_shell.h"
-#include "home_fixture.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
+#include "support/app_builder.h"
+#include "support/fake_shell.h"
+#include "support/home_fixture.h"
 
 namespace korvel::app {
 namespace {
@@ -23,15 +24,11 @@ using base::Json;
 using ::testing::ElementsAre;
 using ::testing::IsSupersetOf;
 
-class BrandKitTest : public HomeFixture {
+class BrandKitTest : public testing::HomeFixture {
  protected:
   void SetUp() override {
-    HomeFixture::SetUp();
-    app = std::make_unique<App>(config::NewStore(), std::make_shared<api::Client>(),
-                                std::make_shared<recorder::Service>(), std::make_shared<render::Assembler>(),
-                                AppEffects{});
-    app->setShell(&shell);
-    app->startup(base::Context::Background());
+    testing::HomeFixture::SetUp();
+    app = testing::AppBuilder().shell(&shell).start();
   }
 
   // Settings holding a session and `kit` (a JSON object) as the brand kit.
@@ -43,7 +40,7 @@ class BrandKitTest : public HomeFixture {
     testing::WriteFile(config::SettingsPath(), settings.dump());
   }
 
-  FakeShell shell;
+  testing::FakeShell shell;
   std::unique_ptr<App> app;
 };
 

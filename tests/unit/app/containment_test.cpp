@@ -15,10 +15,11 @@
 #include "config/folders.h"
 #include "dubbing/service.h"
 #include "eduguide/generator.h"
-#include "fake_shell.h"
-#include "home_fixture.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
+#include "support/app_builder.h"
+#include "support/fake_shell.h"
+#include "support/home_fixture.h"
 
 namespace korvel::app {
 namespace {
@@ -36,21 +37,16 @@ std::map<std::string, std::string> snapshot(const std::string& dir) {
   return out;
 }
 
-class ContainmentTest : public HomeFixture {
+class ContainmentTest : public testing::HomeFixture {
  protected:
   void SetUp() override {
-    HomeFixture::SetUp();
+    testing::HomeFixture::SetUp();
     AppEffects effects;
     effects.openWithDesktop = [this](const std::string& target) {
       shell.log("open " + target);
       return base::Error();
     };
-    app = std::make_unique<App>(config::NewStore(), std::make_shared<api::Client>(),
-                                std::make_shared<recorder::Service>(), std::make_shared<render::Assembler>(), effects);
-    app->setShell(&shell);
-    app->dubbing = std::make_shared<dubbing::Service>(nullptr, nullptr);
-    app->eduGuide = std::make_shared<eduguide::Generator>(nullptr);
-    app->startup(base::Context::Background());
+    app = testing::AppBuilder().effects(effects).offlineSideServices().shell(&shell).start();
     table = BindMethods(*app);
 
     inside = makeProject("20250301-101500");
@@ -77,7 +73,7 @@ class ContainmentTest : public HomeFixture {
     return base::Error("missing " + name);
   }
 
-  FakeShell shell;
+  testing::FakeShell shell;
   std::unique_ptr<App> app;
   platform::MethodTable table;
   std::string inside, outside, sibling;

@@ -16,11 +16,12 @@
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "eduguide/generator.h"
-#include "hook_shell.h"
-#include "home_fixture.h"
 #include "recorder/hotkeys.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
+#include "support/app_builder.h"
+#include "support/fake_shell.h"
+#include "support/home_fixture.h"
 #include "support/fake_desktop.h"
 
 namespace korvel::app {
@@ -36,21 +37,23 @@ constexpr const char* kNeedsUserLogin =
     R"(event studio:autopilot:needs_user {"reason":"Autenticación o intervención requerida",)"
     R"("prompt":"Inicia sesión en el ERP","step_number":3})";
 
-class SideOpsTest : public HomeFixture {
+class SideOpsTest : public testing::HomeFixture {
  protected:
   void SetUp() override {
-    HomeFixture::SetUp();
+    testing::HomeFixture::SetUp();
     client = std::make_shared<api::Client>();
     recorder = std::make_shared<recorder::Service>();
     AppEffects effects;
     effects.desktop = &desktop;
     effects.openWithDesktop = [](const std::string&) { return base::Error(); };
     effects.setCaptureExclusion = [this](bool on) { shell.log(on ? "exclude capture" : "include capture"); };
-    app = std::make_unique<App>(config::NewStore(), client, recorder, std::make_shared<render::Assembler>(), effects);
-    app->setShell(&shell);
-    app->dubbing = std::make_shared<dubbing::Service>(nullptr, nullptr);
-    app->eduGuide = std::make_shared<eduguide::Generator>(nullptr);
-    app->startup(base::Context::Background());
+    app = testing::AppBuilder()
+              .client(client)
+              .recorder(recorder)
+              .effects(effects)
+              .offlineSideServices()
+              .shell(&shell)
+              .start();
   }
   // A real Autopilot runner whose browser does not exist: a run ends at its launch.
   void useRunnerWithoutABrowser() {
@@ -62,7 +65,7 @@ class SideOpsTest : public HomeFixture {
     app->autopilot = std::make_shared<autopilot::Runner>(*client, *recorder, cfg);
   }
 
-  HookShell shell;
+  testing::FakeShell shell;
   testing::FakeDesktop desktop;
   std::shared_ptr<api::Client> client;
   std::shared_ptr<recorder::Service> recorder;

@@ -12,9 +12,10 @@
 
 #include "project/dub_folders.h"
 #include "base/timefmt.h"
-#include "home_fixture.h"
 #include "project/folder.h"
 #include "project/script_file.h"
+#include "support/home_fixture.h"
+#include "support/wav_bytes.h"
 
 namespace korvel::app {
 namespace {
@@ -37,13 +38,13 @@ std::time_t localTime(int y, int mo, int d, int h, int mi) {
   return std::mktime(&tm);
 }
 
-using WorkspaceTest = HomeFixture;
+using WorkspaceTest = testing::HomeFixture;
 
 TEST_F(WorkspaceTest, ListsOnlyFoldersWithTheRecordingNewestNameFirst) {
   std::string full = makeProject("20250114-093000", 1048576);
   testing::WriteFile(base::JoinPath(full, "proxy_ai.mp4"), std::string(524288, 'p'));
   testing::WriteFile(base::JoinPath(full, "script.json"), R"({"title":"  Mi tutorial  ","segments":[]})");
-  testing::WriteFile(base::JoinPath(full, "audio", "seg_001.wav"), WavBytes(24000, 2400));
+  testing::WriteFile(base::JoinPath(full, "audio", "seg_001.wav"), testing::WavBytes(24000, 2400));
   for (const char* f : {"tutorial_final.mp4", "recipe.json", "guide/edu_guide.json", "guide/guia_paso_a_paso.pdf",
                         "webcam_raw.mp4", "track_mic.m4a", "track_system.m4a", "dubs/es/dub_script.json",
                         "dubs/de/dub_script.json"}) {
@@ -320,12 +321,12 @@ TEST_F(WorkspaceTest, LoadReattachesNarrationClips) {
   std::string dir = makeProject("20250114-093000");
   std::string audio = base::JoinPath(dir, "audio");
   testing::WriteFile(base::JoinPath(audio, "seg_007.mp3"), "mp3 bytes");
-  testing::WriteFile(base::JoinPath(audio, "seg_003.wav"), WavBytes(24000, 29630));  // 1.23458 s
+  testing::WriteFile(base::JoinPath(audio, "seg_003.wav"), testing::WavBytes(24000, 29630));  // 1.23458 s
   testing::WriteFile(base::JoinPath(audio, "seg_003.mp3"), "mp3 bytes");
   std::string kept = base::JoinPath(audio, "kept.wav");
-  testing::WriteFile(kept, WavBytes(24000, 24000));
+  testing::WriteFile(kept, testing::WavBytes(24000, 24000));
   std::string measured = base::JoinPath(audio, "measured.wav");
-  testing::WriteFile(measured, WavBytes(24000, 60180));  // 2.5075 s
+  testing::WriteFile(measured, testing::WavBytes(24000, 60180));  // 2.5075 s
   Json script = {{"title", "T"},
                  {"segments",
                   {{{"id", 7}, {"audio_path", base::JoinPath(audio, "deleted.wav")}, {"audio_dur_sec", 4.2}},

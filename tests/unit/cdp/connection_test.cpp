@@ -12,6 +12,7 @@
 
 #include "cdp/connection.h"
 #include "cdp/framing.h"
+#include "support/test_support.h"
 
 namespace korvel::cdp {
 namespace {
@@ -189,8 +190,7 @@ TEST(Connection, SessionsTrackLoadEventsAndDetaching) {
   peer.send({{"method", "Page.frameStartedLoading"}, {"sessionId", "S-T1"}, {"params", {{"frameId", "child"}}}});
   peer.send({{"method", "Page.loadEventFired"}, {"sessionId", "S-other"}, {"params", Json::object()}});
   peer.send({{"method", "Page.frameStartedLoading"}, {"sessionId", "S-T1"}, {"params", {{"frameId", "T1"}}}});
-  auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!peer.conn->Load("S-T1").loading && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  korvel::testing::Eventually([&] { return peer.conn->Load("S-T1").loading; }, 20s);
   EXPECT_TRUE(peer.conn->Load("S-T1").loading);
   EXPECT_EQ(peer.conn->Load("S-T1").loads, 0u);
 

@@ -5,7 +5,7 @@
 #include "base/files.h"
 #include "config/folders.h"
 #include "config/store.h"
-#include "env_guard.h"
+#include "support/env_guard.h"
 #include "support/test_support.h"
 
 namespace korvel::config {
@@ -13,7 +13,7 @@ namespace {
 
 TEST(Folders, ConfigFolderFromXdgThenHomeThenCurrent) {
   testing::TempDir dir;
-  EnvGuard env;
+  korvel::testing::EnvGuard env;
   env.set("HOME", dir.file("home"));
 
   env.set("XDG_CONFIG_HOME", dir.file("xdg"));
@@ -34,7 +34,7 @@ TEST(Folders, ConfigFolderFromXdgThenHomeThenCurrent) {
 
 TEST(Folders, ProjectsDirNeedsHome) {
   testing::TempDir dir;
-  EnvGuard env;
+  korvel::testing::EnvGuard env;
   env.set("HOME", dir.path());
   auto projects = ProjectsDir();
   ASSERT_TRUE(projects.ok());
@@ -50,7 +50,7 @@ TEST(Folders, ProjectsDirNeedsHome) {
 
 TEST(Folders, ProfileAndAssetFoldersAreCreated) {
   testing::TempDir dir;
-  EnvGuard env;
+  korvel::testing::EnvGuard env;
   env.set("XDG_CONFIG_HOME", dir.file("cfg"));
   std::string profile = BrowserProfileDir();
   std::string assets = BrandAssetsDir();

@@ -8,6 +8,7 @@
 #include "dubbing/dub_args.h"
 #include "dubbing/dub_plan.h"
 #include "dubbing/dub_render_plan.h"
+#include "project/click_log.h"
 #include "render/burn_captions.h"
 #include "render/zoom.h"
 #include "dubbing/service.h"
@@ -196,18 +197,22 @@ TEST(DubSoundArgs, SoundWithoutAVoice) {
 
 // Two dubbed steps in freeze mode: step 1 (id 7, 10-15 s) with a 6 s voice,
 // step 2 (id 8, 15-17 s) silent and without text.
-DubRenderInputs twoSteps() {
+DubPlan twoSteps() {
   DubSegment first = step(10, 15, "Salut", "Bonjour");
   first.id = 7;
   first.audio_path = "/p/audio/seg_007.wav";
   DubSegment second = step(15, 17, "", "");
   second.id = 8;
+  return planDub({first, second}, {6, 0}, kSyncFreeze);
+}
+
+DubRenderInputs inputs(const render::RenderSettings& settings, bool burn,
+                       const std::map<int, render::HighlightBox>& boxes = {}) {
   DubRenderInputs in;
-  in.timing = planDub({first, second}, {6, 0}, kSyncFreeze);
-  in.raw_video = "/p/raw_capture.mp4";
-  in.work_dir = "/p/w";
-  in.look.width = 1280;
-  in.look.height = 720;
+  in.timing = twoSteps();
+  in.look = dubLookRequest(settings, "/p", "/p/raw_capture.mp4", in.timing, boxes, "Mi tutorial", burn);
+  in.found.raw_width = 1280;
+  in.found.raw_height = 720;
   return in;
 }
 
@@ -216,6 +221,7 @@ render::BrandKitOptions brandKit() {
   kit.enabled = true;
   kit.brand_name = "Acme";
   kit.tagline = "Hecho fácil";
+  kit.primary_color = "#ff8800";
   kit.intro_enabled = true;
   kit.intro_duration_sec = 2;
   kit.outro_enabled = true;
@@ -225,94 +231,82 @@ render::BrandKitOptions brandKit() {
 }
 
 // Without the tutorial's settings a dub is as it always was: its steps
-// plain, joined alone, the cues from 0 s.
+// plain and joined alone, each burning its own caption.
 TEST(PlanDubRender, WithoutSettingsTheStepsArePlain) {
-  DubRenderInputs in = twoSteps();
-  in.burn_subtitles = true;
-  const DubRenderPlan plan = planDubRender(in, planDubCards(in.look.kit, "Título", in.work_dir));
-  ASSERT_EQ(plan.steps.size(), 2u);
-  EXPECT_EQ(plan.pictures, (Args{"/p/w/part_001.mp4", "/p/w/part_002.mp4"}));
-  EXPECT_EQ(plan.sounds, (Args{"/p/w/part_001.wav", "/p/w/part_002.wav"}));
-  // Step 1: its picture with the held frame and its own cue burned in.
-  const render::StepClipPlan& first = plan.steps[0].picture;
-  EXPECT_EQ(render::stepClipArgs(first),
+  const DubRenderInputs in = inputs({}, true);
+  const DubRenderPlan plan = planDubRender(in, "/p/w");
+  const render::RenderPlan& r = plan.render;
+  EXPECT_FALSE(r.intro);
+  EXPECT_FALSE(r.outro);
+  ASSERT_EQ(r.clips.size(), 2u);
+  EXPECT_EQ(r.clips[0].picture, "/p/w/part_001.mp4");
+  EXPECT_EQ(r.clips[1].sound, "/p/w/part_002.wav");
+  // Step 1: the dub's timing (5 s of picture, 1.15 s held) and its own cue.
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(render::stepClipArgs(r.steps[0]),
             (Args{"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-filter_complex",
                   "[0:v]setpts=PTS-STARTPTS,fps=30,tpad=stop_mode=clone:stop_duration=1.150,format=yuv420p[v_base];"
                   "[v_base]" + render::subtitlesFilter("/p/w/part_001.ass") + ",format=yuv420p[v_final]",
                   "-map", "[v_final]", "-t", "6.150", "-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-r",
                   "30", "-video_track_timescale", "15360", "/p/w/part_001.mp4"}));
-  EXPECT_EQ(plan.steps[0].burn_document, render::stepBurnDocument(in.timing.entries[0], 6.15));
+  ASSERT_EQ(r.burn_files.size(), 1u);  // step 2 has no text: nothing burned
+  EXPECT_EQ(r.burn_files[0].first, "part_001.ass");
+  EXPECT_EQ(r.burn_files[0].second, render::stepBurnDocument(in.timing.entries[0], 6.15));
+  EXPECT_TRUE(r.steps[1].subtitles_path.empty());
   // Its sound: the voice at its own pace, to the held frame's end.
+  ASSERT_EQ(plan.sounds.size(), 2u);
   DubSoundPlan sound = clip();
   sound.voice = "/p/audio/seg_007.wav";
   sound.target_sec = 6.15;
-  EXPECT_EQ(plan.steps[0].sound, sound);
-  // Step 2 has no text: nothing burned, nothing to write.
-  EXPECT_TRUE(plan.steps[1].picture.subtitles_path.empty());
-  EXPECT_TRUE(plan.steps[1].burn_document.empty());
-  ASSERT_EQ(plan.cues.size(), 2u);
-  EXPECT_DOUBLE_EQ(plan.cues[0].StartSec, 0);
-  EXPECT_DOUBLE_EQ(plan.cues[1].StartSec, 6.15);
+  EXPECT_EQ(plan.sounds[0], sound);
+  EXPECT_TRUE(r.effects.empty());
 }
 
-// With the tutorial's brand kit and zoom: intro first, outro last, the cues
-// after the intro, every step with the watermark, the zoom towards the
-// script's highlight box (step 7) or the clicks (step 8), the odd frame cropped.
+// With the tutorial's brand kit, zoom and highlight areas: intro first, outro
+// last, every step with the watermark, the zoom and the outline at the
+// script's highlight box (step 7), the zoom at the clicks (step 8).
 TEST(PlanDubRender, TheTutorialsLookAndCards) {
-  DubRenderInputs in = twoSteps();
-  in.look.crop = true;
-  in.look.kit = brandKit();
-  in.look.watermark = "/brand/logo.png";
+  render::RenderSettings settings;
+  settings.video_title = "Tutorial";
+  settings.highlight_areas = true;
+  settings.brand_kit = brandKit();
   render::AutoZoomConfig zoom;
   zoom.enabled = true;
   zoom.zoom_factor = 1.5;
-  in.look.zoom = zoom;
+  settings.auto_zoom = zoom;
+  DubRenderInputs in = inputs(settings, false, {{7, render::HighlightBox{0.6, 0.6, 0.2, 0.2}}});
+  project::EventLog clicks;
   project::InputEvent click;
   click.t = 16;
   click.type = "click";
   click.x = 384;  // of 1920x1080
   click.y = 324;
-  in.look.clicks.events.push_back(click);
-  in.boxes[7] = render::HighlightBox{0.6, 0.6, 0.2, 0.2};
-  in.intro_sec = 2;
-  const DubCards cards = planDubCards(in.look.kit, "Mi tutorial", in.work_dir);
-  ASSERT_TRUE(cards.intro && cards.outro);
-  EXPECT_EQ(cards.intro->words, (render::CardWords{"Mi tutorial", "Acme"}));
-  EXPECT_EQ(cards.outro->words, (render::CardWords{"Acme", "Hecho fácil"}));
-  EXPECT_EQ(cards.intro->card, "/p/w/brand_intro_card.mp4");
-  EXPECT_DOUBLE_EQ(cards.intro->length_sec, 2);
+  clicks.events.push_back(click);
+  in.found.clicks = clicks;
+  in.found.watermark = "/brand/logo.png";
 
-  const DubRenderPlan plan = planDubRender(in, cards);
-  EXPECT_EQ(plan.pictures, (Args{"/p/w/brand_intro.mp4", "/p/w/part_001.mp4", "/p/w/part_002.mp4",
-                                 "/p/w/brand_outro.mp4"}));
-  EXPECT_EQ(plan.sounds, (Args{"/p/w/brand_intro.wav", "/p/w/part_001.wav", "/p/w/part_002.wav",
-                               "/p/w/brand_outro.wav"}));
-  ASSERT_EQ(plan.cues.size(), 2u);
-  EXPECT_DOUBLE_EQ(plan.cues[0].StartSec, 2);
-  EXPECT_DOUBLE_EQ(plan.cues[0].EndSec, 8.15);
-  EXPECT_DOUBLE_EQ(plan.cues[1].StartSec, 8.15);
+  const DubRenderPlan plan = planDubRender(in, "/p/w");
+  const render::RenderPlan& r = plan.render;
+  ASSERT_TRUE(r.intro && r.outro);
+  EXPECT_EQ(r.intro->words, (render::CardWords{"Mi tutorial", "Acme"}));
+  EXPECT_EQ(r.outro->words, (render::CardWords{"Acme", "Hecho fácil"}));
+  EXPECT_DOUBLE_EQ(r.intro->length_sec, 2);
+  ASSERT_EQ(r.clips.size(), 4u);
+  EXPECT_EQ(r.clips.front().picture, "/p/w/brand_intro.mp4");
+  EXPECT_EQ(r.clips.back().picture, "/p/w/brand_outro.mp4");
+  EXPECT_EQ(plan.sounds[1].sound_path, "/p/w/part_002.wav");
 
-  const struct { int index; double x, y, length; } focus[] = {{0, 0.7, 0.7, 6.15}, {1, 0.2, 0.3, 2}};
-  for (const auto& f : focus) {
-    SCOPED_TRACE(f.index);
-    const render::StepClipPlan& p = plan.steps[f.index].picture;
-    EXPECT_EQ(p.zoom_filter, render::BuildAutoZoomFilter(1280, 720, zoom, f.length, f.x, f.y));
+  const struct { int index; double x, y, length; bool outline; } steps[] = {{0, 0.7, 0.7, 6.15, true},
+                                                                            {1, 0.2, 0.3, 2, false}};
+  for (const auto& c : steps) {
+    SCOPED_TRACE(c.index);
+    const render::StepClipPlan& p = r.steps[c.index];
+    EXPECT_EQ(p.zoom_filter, render::BuildAutoZoomFilter(1280, 720, zoom, c.length, c.x, c.y));
+    EXPECT_EQ(p.highlight.has_value(), c.outline);
     EXPECT_EQ(p.watermark_logo, "/brand/logo.png");
     EXPECT_EQ(p.frame_width, 1280);
-    EXPECT_EQ(p.brand_kit, in.look.kit);
-    EXPECT_EQ(p.even_crop_width, 1280);
-    EXPECT_EQ(p.even_crop_height, 720);
+    EXPECT_DOUBLE_EQ(p.output_sec, c.length);
   }
-}
-
-TEST(PlanDubCards, OnlyAnEnabledKitsAskedCards) {
-  render::BrandKitOptions kit = brandKit();
-  kit.outro_enabled = false;
-  DubCards cards = planDubCards(kit, "T", "/w");
-  EXPECT_TRUE(cards.intro);
-  EXPECT_FALSE(cards.outro);
-  kit.enabled = false;
-  EXPECT_EQ(planDubCards(kit, "T", "/w"), DubCards{});
 }
 
 TEST(DubIntroTitle, TranslatedThenRenderedThenScript) {

@@ -9,7 +9,7 @@
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "support/test_support.h"
-#include "wav_bytes.h"
+#include "support/wav_bytes.h"
 
 namespace korvel::dubbing {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 using korvel::testing::ReadFileOrEmpty;
 using korvel::testing::TempDir;
 using korvel::testing::WriteFile;
-using testing::SilentWav;
+using korvel::testing::SilentWav;
 
 TEST(SanitizeLangCode, NormalisesCodes) {
   const struct { const char* in; const char* out; } cases[] = {

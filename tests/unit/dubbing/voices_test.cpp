@@ -6,7 +6,7 @@
 #include "dubbing/texts.h"
 #include "dubbing/voices.h"
 #include "support/test_support.h"
-#include "wav_bytes.h"
+#include "support/wav_bytes.h"
 
 namespace korvel::dubbing {
 namespace {
@@ -40,7 +40,7 @@ TEST(VoiceProgress, WholePartOfShareOf95) {
 TEST(AttachClip, TakesTheClipOfTheSegmentWithItsLength) {
   TempDir dir;
   const std::string wav = dir.file("seg_001.wav"), mp3 = dir.file("seg_002.mp3");
-  korvel::testing::WriteFile(wav, testing::SilentWav(2.346));
+  korvel::testing::WriteFile(wav, korvel::testing::SilentWav(2.346));
   korvel::testing::WriteFile(mp3, "ID3 not a wav");
   api::TTSResponse answer;
   answer.clips = {{1, 9.0, "wav", "", wav}, {2, 3.456, "mp3", "", mp3}};

@@ -9,19 +9,14 @@
 #include <functional>
 #include <thread>
 
+#include "support/test_support.h"
+
 namespace korvel::platform {
 namespace {
 
 using std::chrono::milliseconds;
 
-bool Eventually(const std::function<bool()>& cond) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(milliseconds(5));
-  }
-  return true;
-}
+using korvel::testing::Eventually;
 
 // Jobs that hold their thread until released.
 struct Held {

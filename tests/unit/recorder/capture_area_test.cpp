@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fake_desktop.h"
+#include "support/scripted_desktop.h"
 #include "recorder/capture_area.h"
 
 namespace korvel::recorder {
@@ -37,7 +37,7 @@ TEST(CaptureAreaAvoiding, CutsTheLargestBandAroundWhatIsExcluded) {
 }
 
 TEST(LeaveOutCaptureExcluded, CutsTheScreenOrTheWindowOnlyWhereTheBarIs) {
-  fakes::FakeDesktop desktop;
+  korvel::testing::ScriptedDesktop desktop;
   desktop.screen = {1280, 720};
   // No excluded window shown: the whole screen stays a whole-screen capture.
   EXPECT_EQ(show(LeaveOutCaptureExcluded(desktop, std::nullopt)), "none");

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "base/json.h"
-#include "fake_desktop.h"
+#include "support/scripted_desktop.h"
 #include "recorder/click_tracker.h"
 
 namespace korvel::recorder {
 namespace {
 
-using fakes::FakeClock;
-using fakes::FakeDesktop;
+using korvel::testing::FakeClock;
+using korvel::testing::ScriptedDesktop;
 
 // A tracker driven tick by tick on a hand-moved clock.
 class ClickTrackerTest : public ::testing::Test {
@@ -29,7 +29,7 @@ class ClickTrackerTest : public ::testing::Test {
     desktop.press(false, false, x, y);
     t.tick();
   }
-  FakeDesktop desktop;
+  ScriptedDesktop desktop;
   FakeClock clock;
 };
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "fake_desktop.h"
+#include "support/scripted_desktop.h"
 #include "recorder/hotkeys.h"
 
 namespace korvel::recorder {
@@ -30,7 +30,7 @@ struct Calls {
 };
 
 TEST(StartHotkeys, F9AndF10RunTheirCallbacksOnNewThreadsForEveryPress) {
-  fakes::FakeDesktop desktop;
+  korvel::testing::ScriptedDesktop desktop;
   Calls calls;
   auto stop = StartHotkeys(desktop, [&] { calls.add(calls.pauses); }, [&] { calls.add(calls.stops); });
   ASSERT_EQ(desktop.hotkeyKeys.size(), 2u);
@@ -51,7 +51,7 @@ TEST(StartHotkeys, F9AndF10RunTheirCallbacksOnNewThreadsForEveryPress) {
 }
 
 TEST(StartHotkeys, AnAbsentCallbackIsSkipped) {
-  fakes::FakeDesktop desktop;
+  korvel::testing::ScriptedDesktop desktop;
   Calls calls;
   auto stop = StartHotkeys(desktop, nullptr, [&] { calls.add(calls.stops); });
   desktop.hotkeyHandler(9001);
@@ -62,7 +62,7 @@ TEST(StartHotkeys, AnAbsentCallbackIsSkipped) {
 }
 
 TEST(StartHotkeys, ReleasingWaitsForARunningCallbackAndLaterPressesDoNothing) {
-  fakes::FakeDesktop desktop;
+  korvel::testing::ScriptedDesktop desktop;
   std::mutex mu;
   std::condition_variable cv;
   bool entered = false, mayFinish = false, finished = false;
@@ -105,7 +105,7 @@ TEST(StartHotkeys, ReleasingWaitsForARunningCallbackAndLaterPressesDoNothing) {
 }
 
 TEST(StartHotkeys, ACallbackMayReleaseTheKeysItself) {
-  fakes::FakeDesktop desktop;
+  korvel::testing::ScriptedDesktop desktop;
   Calls calls;
   std::function<void()> stop;
   stop = StartHotkeys(desktop, nullptr, [&] {

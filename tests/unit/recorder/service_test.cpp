@@ -11,16 +11,16 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "base/text.h"
-#include "fake_desktop.h"
 #include "project/click_log.h"
 #include "recorder/service.h"
+#include "support/scripted_desktop.h"
 #include "support/test_support.h"
 
 namespace korvel::recorder {
 namespace {
 
-using fakes::FakeClock;
-using fakes::FakeDesktop;
+using korvel::testing::FakeClock;
+using korvel::testing::ScriptedDesktop;
 
 // A stand-in "ffmpeg" (first on PATH) that logs its arguments, writes its
 // output file, logs any concat list (only shell built-ins: PATH holds nothing else) it is given and, like a capture, runs until
@@ -94,7 +94,7 @@ class ServiceTest : public ::testing::Test {
 
   testing::TempDir bin, dir;
   std::string savedPath, project;
-  FakeDesktop desktop;
+  ScriptedDesktop desktop;
   FakeClock clock;
   std::atomic<int64_t> freeBytes{int64_t{50} * 1024 * 1024 * 1024};
   base::Context ctx = base::Context::Background();

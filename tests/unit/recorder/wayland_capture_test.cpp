@@ -24,6 +24,43 @@ TEST(PipeWireCaptureArgs, ConstantRateH264InFragmentedMP4FromThePortalNode) {
   EXPECT_EQ(at24[19], "key-int-max=48");
 }
 
+// After a pause the cast may send nothing until the screen changes: the
+// segment lays the cast over the last frame kept, so a still screen is
+// recorded as it is instead of leaving an empty file.
+TEST(PipeWireCaptureArgs, AfterAPauseTheCastIsLaidOverTheLastFrame) {
+  EXPECT_EQ(pipewireScreenArgs(3, 47, 30, "/p/o'k/capture_seg_002.mp4", "/p/100%/capture_last_frame.png"),
+            (std::vector<std::string>{
+                "-e", "compositor", "name=mix", "sink_0::zorder=0", "sink_1::zorder=1",
+                // After the cast's end its last frame stays above the picture.
+                "sink_1::repeat-after-eos=true",
+                // Output from the first picture on, never the empty background.
+                "start-time-selection=first", "background=black", "!",
+                "video/x-raw,format=I420,framerate=30/1", "!",
+                "x264enc", "speed-preset=veryfast", "pass=qual", "quantizer=14", "key-int-max=60", "!",
+                "h264parse", "!", "mp4mux", "fragment-duration=1000", "streamable=true", "!",
+                "filesink", "buffer-mode=unbuffered", "location=/p/o'k/capture_seg_002.mp4",
+                // The picture: its own source (an interrupt's end of stream reaches it),
+                // its name escaped for the source's numbering pattern, at the cast's rate.
+                "multifilesrc", "location=/p/100%%/capture_last_frame.png", "loop=true",
+                "caps=image/png,framerate=30/1", "!", "pngdec", "!", "videoconvert", "!", "video/x-raw,format=I420",
+                "!", "identity", "sync=true", "!", "mix.sink_0",
+                // The cast, above it.
+                "pipewiresrc", "fd=3", "path=47", "do-timestamp=true", "keepalive-time=100", "!",
+                "videorate", "!", "video/x-raw,framerate=30/1", "!", "videoconvert", "!", "video/x-raw,format=I420",
+                "!", "mix.sink_1"}));
+  // Without a picture (the first segment) the cast goes straight to the encoder.
+  EXPECT_EQ(pipewireScreenArgs(3, 47, 30, "o.mp4", ""), pipewireScreenArgs(3, 47, 30, "o.mp4"));
+  const auto at24 = pipewireScreenArgs(3, 47, 24, "o.mp4", "s.png");
+  EXPECT_EQ(at24[9], "video/x-raw,format=I420,framerate=24/1");
+  EXPECT_EQ(at24[29], "caps=image/png,framerate=24/1");
+}
+
+TEST(PipeWireCaptureArgs, LastFrameOfASegment) {
+  EXPECT_EQ(segmentLastFrameArgs("/p/capture_seg_001.mp4", "/p/.capture_last_frame.png.tmp-1.png"),
+            (std::vector<std::string>{"-hide_banner", "-y", "-sseof", "-0.3", "-i", "/p/capture_seg_001.mp4", "-an",
+                                      "-update", "1", "/p/.capture_last_frame.png.tmp-1.png"}));
+}
+
 TEST(DisplaySession, WaylandWhenTheSessionSaysSoOrNoXDesktopIsThere) {
   const struct {
     const char* type;

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "fake_desktop.h"
+#include "support/scripted_desktop.h"
 #include "recorder/windows.h"
 
 namespace korvel::recorder {
 namespace {
 
-using fakes::FakeDesktop;
+using korvel::testing::ScriptedDesktop;
 
 TEST(ListOpenWindows, KeepsListableTitlesOnceAndSorted) {
-  FakeDesktop d;
+  ScriptedDesktop d;
   d.windows = {
       {1, "editor - notes.txt"},
       {2, "Terminal"},
@@ -27,13 +27,13 @@ TEST(ListOpenWindows, KeepsListableTitlesOnceAndSorted) {
   EXPECT_TRUE(titles.ok());
   EXPECT_EQ(*titles, (std::vector<std::string>{"Cut", "Minimised", "Terminal", "Zebra", "editor - notes.txt"}));
 
-  FakeDesktop empty;
+  ScriptedDesktop empty;
   empty.windows = {{1, "KORVEL Studio"}};
   EXPECT_TRUE(ListOpenWindows(empty)->empty());
 }
 
 TEST(VisibleWindowTitle, AnswersTitleAndWhetherListable) {
-  FakeDesktop d;
+  ScriptedDesktop d;
   d.windows = {{1, " Calc "}, {2, "Tool", true, true}};
   EXPECT_EQ(visibleWindowTitle(d, 1), std::make_pair(std::string("Calc"), true));
   EXPECT_FALSE(visibleWindowTitle(d, 2).second);
@@ -62,7 +62,7 @@ TEST(ClipToScreen, ClipsRoundsAndRejectsSmallWindows) {
 }
 
 TEST(FocusAndMeasureWindow, RestoresRaisesAndMeasuresTheExactTitle) {
-  FakeDesktop d;
+  ScriptedDesktop d;
   d.windows = {{1, "Browser", true, true},              // tool window with the title: skipped
                {2, "browser"},                          // other case: not the one
                {3, "Browser", true, false, true, {1500, 100, 2100, 500}},
@@ -77,19 +77,19 @@ TEST(FocusAndMeasureWindow, RestoresRaisesAndMeasuresTheExactTitle) {
   EXPECT_FALSE(FocusAndMeasureWindow(d, "Brow").has_value());
   EXPECT_TRUE(d.calls.empty());
 
-  FakeDesktop narrow;
+  ScriptedDesktop narrow;
   narrow.windows = {{1, "Narrow", true, false, false, {0, 0, 63, 400}}};
   EXPECT_FALSE(FocusAndMeasureWindow(narrow, "Narrow").has_value());
   EXPECT_EQ(narrow.calls, (std::vector<std::string>{"front 1"}));  // not minimised: no restore
 }
 
 TEST(StudioCaptureExclusion, TargetsTheStudioWindow) {
-  FakeDesktop d;
+  ScriptedDesktop d;
   d.windows = {{1, "Other"}, {5, "KORVEL Studio"}};
   SetStudioCaptureExcluded(d, true);
   SetStudioCaptureExcluded(d, false);
   EXPECT_EQ(d.calls, (std::vector<std::string>{"exclude 5 on", "exclude 5 off"}));
-  FakeDesktop none;
+  ScriptedDesktop none;
   SetStudioCaptureExcluded(none, true);
   EXPECT_TRUE(none.calls.empty());
   EXPECT_EQ(PrimaryScreenSize(d), std::make_pair(1920, 1080));

@@ -126,7 +126,10 @@ TEST(BrandCardArgs, DrawnCardWithLogoAndNoSecondLine) {
       "[0:v]drawbox=x=0:y=0:w=iw:h=8:color=0x2563eb:t=fill,drawbox=x=0:y=ih-8:w=iw:h=8:color=0x2563eb:t=fill,"
       "drawtext=expansion=none:text='KORVEL Studio':fontcolor=0xf8fafc:fontsize=56:x=(w-text_w)/2:y=(h-text_h)/2+56,"
       "fade=t=in:st=0:d=0.35,fade=t=out:st=0.60:d=0.35,format=yuv420p[bg];"
-      "[2:v]scale=-2:172,format=rgba[lg];[bg][lg]overlay=(W-w)/2:(H-h)/2-90:format=auto,format=yuv420p[vout]";
+      // The logo is held for the card and fades with it.
+      "[2:v]scale=-2:172,format=rgba,tpad=stop_mode=clone:stop_duration=1.000,"
+      "fade=t=in:st=0:d=0.35:alpha=1,fade=t=out:st=0.60:d=0.35:alpha=1[lg];"
+      "[bg][lg]overlay=(W-w)/2:(H-h)/2-90:format=auto,format=yuv420p[vout]";
   EXPECT_EQ(brandCardArgs("c.mp4", 0, 0, 1, "", "", kit, "logo.png", ""),
             withEncoding({"-y", "-f", "lavfi", "-i", "color=c=0x101010:s=1920x1080:r=30:d=1.000", "-f", "lavfi", "-i",
                           "anullsrc=channel_layout=mono:sample_rate=24000", "-i", "logo.png", "-filter_complex",

@@ -70,6 +70,28 @@ TEST(StepClipArgs, ZoomGoesLastBeforeThePixelFormat) {
   EXPECT_EQ(stepClipArgs(p)[8], "[0:v]setpts=PTS-STARTPTS,fps=30,zoompan=z='1.2',format=yuv420p[v_base]");
 }
 
+// The outline goes on the held picture and before the zoom, so the zoom
+// magnifies it with the picture; the bubble and the rest follow as before.
+TEST(StepClipArgs, TheOutlineIsDrawnOnTheHeldPictureBeforeTheZoom) {
+  StepClipPlan p = basePlan();
+  p.zoom_filter = "zoompan=z='1.2'";
+  p.highlight = highlightRing(1280, 720, HighlightBox{0.25, 0.25, 0.5, 0.5}, 5.15, "");
+  ASSERT_TRUE(p.highlight);
+  const std::string ring = BuildHighlightOverlayFilter("v_pre", "v_hl", *p.highlight);
+  EXPECT_EQ(stepClipArgs(p),
+            withPicture({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-filter_complex",
+                         "[0:v]setpts=PTS-STARTPTS,fps=30,tpad=stop_mode=clone:stop_duration=1.150[v_pre];" + ring +
+                             ";[v_hl]zoompan=z='1.2',format=yuv420p[v_base]"},
+                        "[v_base]", "5.150"));
+
+  p.zoom_filter.clear();
+  p.webcam = "cam.mp4";
+  std::string cam = BuildWebcamOverlayFilter(1, "v_base", "v_out", 1.15, p.webcam_config);
+  EXPECT_EQ(stepClipArgs(p)[14],
+            "[0:v]setpts=PTS-STARTPTS,fps=30,tpad=stop_mode=clone:stop_duration=1.150[v_pre];" + ring +
+                ";[v_hl]format=yuv420p[v_base];" + cam + ";[v_out]format=yuv420p[v_final]");
+}
+
 TEST(StepClipArgs, AnOddSizedRecordingIsCroppedToItsEvenFrameBeforeTheHeldFrame) {
   StepClipPlan p = basePlan();
   p.even_crop_width = 320;

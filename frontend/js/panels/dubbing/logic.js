@@ -3,6 +3,8 @@
 // versions, and the pace pill of a dubbed segment. Kept free of the DOM and of
 // the bridge so they run (and are tested) anywhere.
 
+import { DUB_DRAFT, SYNC_FIT_SPEED, SYNC_FREEZE, VOICES_READY } from '../../texts.js';
+
 // Used until the studio answers its own list, and for codes that list lacks.
 export const BUILT_IN_LANGUAGES = [
   { code: 'en', name: 'Inglés', native_name: 'English', flag: '🇺🇸', default_voice: 'Aoede' },
@@ -85,8 +87,8 @@ export function chipStatus(summary) {
 export function versionPill(summary) {
   const voiced = Number(summary.voiced_count) || 0;
   if (summary.has_video) return 'MP4 HD';
-  if (voiced > 0 && voiced === (Number(summary.segments_count) || 0)) return 'Voces listas';
-  return 'Borrador';
+  if (voiced > 0 && voiced === (Number(summary.segments_count) || 0)) return VOICES_READY;
+  return DUB_DRAFT;
 }
 
 export function versionMeta(summary) {
@@ -139,7 +141,7 @@ export function segmentTiming(seg) {
 }
 
 export function syncLabel(mode) {
-  return mode === 'freeze' ? 'Pausa suave (freeze)' : 'Ritmo inteligente (atempo)';
+  return mode === 'freeze' ? SYNC_FREEZE : SYNC_FIT_SPEED;
 }
 
 export function subtitlesLabel(burned) {

@@ -1,12 +1,11 @@
 // The fixed markup of the dubbing panel, built once when the page starts.
-import { esc } from '../../util.js';
+import { DUB_TONES, optionsHtml } from '../../choices.js';
 import { languageInfo, SOURCE_LANGUAGES } from './logic.js';
-
-const options = (list, selected) =>
-  list.map(([value, label]) => `<option value="${esc(value)}"${value === selected ? ' selected' : ''}>${esc(label)}</option>`).join('');
+import { projectPickerMarkup } from '../project_selector.js';
+import { SYNC_FIT_SPEED, SYNC_FREEZE } from '../../texts.js';
 
 const sourceOptions = () =>
-  options(
+  optionsHtml(
     SOURCE_LANGUAGES.map((code) => {
       const l = languageInfo(code);
       return [code, `${l.flag} ${l.name}`];
@@ -16,25 +15,11 @@ const sourceOptions = () =>
 
 export const DUBBING_MARKUP = `
 <div class="card">
-  <label>Proyecto / video base a doblar
-    <div class="row">
-      <select id="dub-project"></select>
-      <button type="button" class="btn btn-small" id="dub-refresh">Actualizar</button>
-      <button type="button" class="btn btn-small" id="dub-import">📂 Importar video propio</button>
-    </div>
-  </label>
+  ${projectPickerMarkup('dub', 'Proyecto / video base a doblar')}
   <div class="grid-3">
     <label>Idioma original del video <select id="dub-source">${sourceOptions()}</select></label>
     <label>Tono de adaptación
-      <select id="dub-tone">${options(
-        [
-          ['didactico', 'Didáctico'],
-          ['profesional', 'Profesional'],
-          ['docente', 'Docente'],
-          ['cercano', 'Cercano'],
-        ],
-        'didactico',
-      )}</select>
+      <select id="dub-tone">${optionsHtml(DUB_TONES, 'didactico')}</select>
     </label>
     <label>Términos protegidos / marcas (opcional) <input type="text" id="dub-glossary"></label>
   </div>
@@ -49,10 +34,10 @@ export const DUBBING_MARKUP = `
   </div>
   <div class="grid-2">
     <label>Sincronización de tiempo (Timing Sync)
-      <select id="dub-sync">${options(
+      <select id="dub-sync">${optionsHtml(
         [
-          ['fit_speed', 'Ritmo inteligente (atempo)'],
-          ['freeze', 'Pausa suave (freeze)'],
+          ['fit_speed', SYNC_FIT_SPEED],
+          ['freeze', SYNC_FREEZE],
         ],
         'fit_speed',
       )}</select>

@@ -1,27 +1,19 @@
 // The fixed markup of the guide panel, built once when the page starts.
-import { esc } from '../../util.js';
-
-const options = (list, selected) =>
-  list.map(([value, label]) => `<option value="${esc(value)}"${value === selected ? ' selected' : ''}>${esc(label)}</option>`).join('');
+import { optionsHtml } from '../../choices.js';
+import { projectPickerMarkup } from '../project_selector.js';
 
 export const GUIDE_MARKUP = `
 <div class="card">
-  <label>Proyecto / grabación base
-    <div class="row">
-      <select id="edu-project"></select>
-      <button type="button" class="btn btn-small" id="edu-refresh">Actualizar</button>
-      <button type="button" class="btn btn-small" id="edu-import">📂 Importar video propio</button>
-    </div>
-  </label>
+  ${projectPickerMarkup('edu', 'Proyecto / grabación base')}
   <div class="grid-3">
     <label>Público objetivo
-      <select id="edu-audience">${options([['estudiantes', 'Estudiantes'], ['empleados', 'Empleados'], ['clientes', 'Clientes']], 'estudiantes')}</select>
+      <select id="edu-audience">${optionsHtml([['estudiantes', 'Estudiantes'], ['empleados', 'Empleados'], ['clientes', 'Clientes']], 'estudiantes')}</select>
     </label>
     <label>Idioma del material
-      <select id="edu-language">${options([['es', 'Español'], ['en', 'Inglés']], 'es')}</select>
+      <select id="edu-language">${optionsHtml([['es', 'Español'], ['en', 'Inglés']], 'es')}</select>
     </label>
     <label>Preguntas del Quiz
-      <select id="edu-questions">${options([['5', '5'], ['8', '8'], ['10', '10']], '5')}</select>
+      <select id="edu-questions">${optionsHtml([['5', '5'], ['8', '8'], ['10', '10']], '5')}</select>
     </label>
   </div>
   <div class="grid-3">

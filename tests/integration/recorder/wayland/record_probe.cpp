@@ -7,9 +7,14 @@
 //
 //   korvel_wayland_record_probe OUT_DIR
 //
-// Writes OUT_DIR/first.json and OUT_DIR/second.json (the recording results),
+// A still recording follows: the screen turns yellow before it starts and
+// does not change while it runs, paused in the middle (after the pause the
+// cast has nothing new to send).
+//
+// Writes OUT_DIR/first.json, OUT_DIR/second.json and OUT_DIR/still.json (the
+// recording results),
 // OUT_DIR/tokens.txt (the restore token loaded and saved, one per line, in
-// order); exit status 0 when both recordings finished. A third recording has
+// order); exit status 0 when these recordings finished. A third recording has
 // its capture killed (SIGKILL) after about 3 s and is then abandoned: what
 // it wrote stays in OUT_DIR/third.
 #include <signal.h>
@@ -91,6 +96,24 @@ int main(int argc, char** argv) {
   auto r2 = svc.StopAndFinalize(ctx);
   if (!r2.ok()) return fail("stop again", r2.error());
   (void)base::WriteJsonFile(base::JoinPath(out, "second.json"), r2->toJson());
+
+  // A screen that does not change while it is recorded. The portal answers
+  // a new connection with the changes since its last frame: the yellow
+  // comes at the start, and after the pause nothing does.
+  bg = base::RunCombined(ctx, "swaymsg", {"output", "HEADLESS-1", "bg", "#ffff00", "solid_color"});
+  if (!bg.ok()) return fail("swaymsg " + bg.value(), bg.error());
+  sleepFor(0.5);
+  const std::string still = base::JoinPath(out, "still");
+  (void)base::MkdirAll(still);
+  if (auto e = svc.Start(ctx, still, opts)) return fail("start the still recording", e);
+  sleepFor(2.0);
+  if (auto e = svc.Pause()) return fail("pause the still recording", e);
+  sleepFor(1.0);
+  if (auto e = svc.Resume(ctx)) return fail("resume the still recording", e);
+  sleepFor(2.0);
+  auto r3 = svc.StopAndFinalize(ctx);
+  if (!r3.ok()) return fail("stop the still recording", r3.error());
+  (void)base::WriteJsonFile(base::JoinPath(out, "still.json"), r3->toJson());
 
   // A capture that dies keeps what it wrote.
   const std::string third = base::JoinPath(out, "third");

@@ -1,5 +1,6 @@
 // A scripted desktop: windows, screen, pointer, button presses and hotkeys set
-// by the test, and a record of what the recorder asked of it.
+// by the test, and a record of what the recorder asked of it; and a clock the
+// test moves by hand.
 #pragma once
 
 #include <atomic>
@@ -13,9 +14,9 @@
 #include "base/context.h"
 #include "platform/desktop.h"
 
-namespace korvel::recorder::fakes {
+namespace korvel::testing {
 
-class FakeDesktop : public platform::Desktop {
+class ScriptedDesktop : public platform::Desktop {
  public:
   struct Win {
     platform::WindowHandle handle = 0;
@@ -150,4 +151,4 @@ class FakeClock {
   std::atomic<long long> ms_{1000000};
 };
 
-}  // namespace korvel::recorder::fakes
+}  // namespace korvel::testing

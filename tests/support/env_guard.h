@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace korvel::config {
+namespace korvel::testing {
 
 class EnvGuard {
  public:
@@ -34,4 +34,4 @@ class EnvGuard {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
-}  // namespace korvel::config
+}  // namespace korvel::testing

@@ -1,0 +1,36 @@
+// api/texts.h: the texts the cloud client shows the user: what it refuses to
+// send, what the cloud's and the network's failures read as, and the faults of
+// an answer. The formats take their values in the order given; "%w" wraps the cause.
+#pragma once
+
+namespace korvel::api {
+
+// Before a request.
+inline constexpr const char* kEnterPairingCode = "ingresa el código seguro generado en tu base de datos de KORVEL Cloud";
+inline constexpr const char* kConnectFailedFmt = "no se pudo conectar con %s: %w";  // address
+inline constexpr const char* kOpenFileFailedFmt = "no se pudo abrir %s: %s";        // path, why
+inline constexpr const char* kReadFolderFmt = "no se pudo leer %s: es una carpeta";  // path
+inline constexpr const char* kInsecureURLFmt =
+    "la dirección %s no es segura: la conexión con KORVEL Cloud va siempre por HTTPS "
+    "(http:// solo se admite para la nube de desarrollo en este equipo)";  // address
+inline constexpr const char* kInvalidURLFmt = "dirección inválida \"%s\": %s";  // address, why
+inline constexpr const char* kHttpOnlyFmt = "dirección inválida \"%s\": solo se admiten http y https";  // address
+
+// The cloud's answers.
+inline constexpr const char* kGatewayTimeoutWithBody =
+    "el servidor tardó demasiado en responder (tiempo de espera 504). Intenta nuevamente.";
+inline constexpr const char* kGatewayTimeout = "el servidor tardó demasiado en responder (504). Intenta nuevamente.";
+inline constexpr const char* kServerErrorFmt = "error del servidor (%d): %s";        // status, text
+inline constexpr const char* kHttpErrorFmt = "el servidor respondió con error HTTP %d";  // status
+inline constexpr const char* kBodyTooLongFmt = "%s %s: la respuesta del servidor supera el límite de %s";  // method, url, MB
+
+// Voice clips.
+inline constexpr const char* kBadClipFormatFmt = "formato de audio inválido en segmento %d: \"%s\"";  // step, format
+inline constexpr const char* kClipTooLongFmt = "audio inválido en segmento %d: el clip supera el límite de %d MB";
+inline constexpr const char* kBadClipFmt = "audio inválido en segmento %d: %w";  // step
+
+// Saving a download.
+inline constexpr const char* kCreateFileFailedFmt = "no se pudo crear %s: %s";  // path, why
+inline constexpr const char* kSaveFileFailedFmt = "no se pudo guardar %s: %s";  // path, why
+
+}  // namespace korvel::api

@@ -1,0 +1,74 @@
+// app/texts.h: the texts the application's own jobs show the user: the
+// progress of the analysis, the narration, the import and the publication,
+// the names of the long jobs and how a cancelled one ends, the file dialogs
+// and the error messages. The formats take their values in the order given;
+// "%w" wraps the cause.
+#pragma once
+
+namespace korvel::app {
+
+// Analysis.
+inline constexpr const char* kMeasuringTitle = "Midiendo video...";
+inline constexpr const char* kMeasuringDetail = "Calculando duración exacta para sincronización continua";
+inline constexpr const char* kProxyTitle = "Generando proxy IA...";
+inline constexpr const char* kProxyDetail = "Preparando copia 480p antes de subir a KORVEL Cloud";
+inline constexpr const char* kAnalyzingTitle = "Analizando con Gemini en KORVEL Cloud...";
+inline constexpr const char* kAnalyzingDetailFmt =
+    "Subiendo proxy (%.2f MB · %.1fs) al servidor y redactando guion paso a paso";  // MB, seconds
+inline constexpr const char* kScriptReceivedTitle = "¡Guion recibido!";
+inline constexpr const char* kScriptReceivedDetailFmt = "%d pasos sincronizados listos para revisar";  // steps
+
+// Narration.
+inline constexpr const char* kNarratingTitle = "Generando narración IA...";
+inline constexpr const char* kNarratingDetailFmt = "Sintetizando voz del paso %d de %d (%s) en KORVEL Cloud";  // voice
+inline constexpr const char* kVoicesReadyTitle = "¡Voces listas!";
+inline constexpr const char* kVoicesReadyDetailFmt = "%d clips WAV descargados localmente";  // clips
+inline constexpr const char* kErrNoSegmentsToNarrate = "no hay segmentos para narrar";
+inline constexpr const char* kErrNarrationStepFmt = "error en el paso #%d: %w";  // step id
+
+// Publication.
+inline constexpr const char* kPublishingTitle = "Subiendo video final a KORVEL Cloud...";
+inline constexpr const char* kPublishingDetailFmt = "Transfiriendo %.1f MB al banco de medios de tu tenant";  // MB
+inline constexpr const char* kPublishedTitle = "¡Publicado en KORVEL Cloud!";
+inline constexpr const char* kPublishedDetail = "Video registrado correctamente en tu tenant";
+
+// Import.
+inline constexpr const char* kImportDialogTitle = "Seleccionar video para narrar con IA";
+inline constexpr const char* kImportFilterName = "Videos (*.mp4, *.mov, *.mkv, *.webm)";
+inline constexpr const char* kImportingTitle = "Importando video...";
+inline constexpr const char* kImportingDetail = "Preparando archivo en tu espacio local de KORVEL Studio";
+inline constexpr const char* kImportProxyTitle = "Generando copia liviana para IA...";
+inline constexpr const char* kImportProxyDetail = "Creando proxy 480p para análisis rápido con Gemini";
+inline constexpr const char* kImportedTitle = "¡Video importado!";
+inline constexpr const char* kImportedDetail = "Listo para reproducir y analizar con IA";
+inline constexpr const char* kErrCopyVideoFmt = "no se pudo copiar el video: %w";
+inline constexpr const char* kErrConvertVideoFmt = "no se pudo convertir el video a MP4: %w (%s)";  // FFmpeg's output
+
+// Brand kit.
+inline constexpr const char* kBrandClipDialogTitle = "Seleccionar video de ";  // + "INTRO" or "OUTRO"
+inline constexpr const char* kBrandClipFilterName = "Videos (*.mp4, *.mov, *.mkv)";
+inline constexpr const char* kBrandLogoDialogTitle = "Seleccionar logo de marca";
+inline constexpr const char* kBrandLogoFilterName = "Imágenes (*.png, *.jpg, *.jpeg, *.webp)";
+inline constexpr const char* kErrLogoDownloadFmt = "HTTP %d descargando logo";  // status
+inline constexpr const char* kErrLogoTooLargeFmt = "el logo elegido pesa más de 10 MB: %s";  // path
+inline constexpr const char* kErrLogoReadFmt = "no se pudo leer el logo elegido: %w";
+
+// A second job of a busy project, a recovered recording, a page argument of the wrong kind.
+inline constexpr const char* kBusyProjectFmt =
+    "ya hay un trabajo en curso en este proyecto ({}): espera a que termine o cancélalo antes de iniciar otro";  // job
+inline constexpr const char* kRecoveredFmt = "Se recuperó una grabación interrumpida: {} ({:.1f} s)";  // folder, s
+inline constexpr const char* kBadArgumentFmt = "argumento %d de %s no válido: %w";  // position, method
+
+// The long jobs, as named in the message that refuses a second one.
+inline constexpr const char* kJobRender = "render";
+inline constexpr const char* kJobDubRender = "render de doblaje";
+inline constexpr const char* kJobAnalysis = "análisis";
+inline constexpr const char* kJobGuideExport = "exportación de la guía";
+inline constexpr const char* kJobNarration = "narración";
+// How a job stopped by CancelJob ends.
+inline constexpr const char* kRenderCanceled = "renderizado cancelado por el usuario";
+inline constexpr const char* kAnalysisCanceled = "análisis cancelado por el usuario";
+inline constexpr const char* kNarrationCanceled = "proceso de narración cancelado por el usuario";
+inline constexpr const char* kGuideExportCanceled = "proceso de exportación de la guía cancelado por el usuario";
+
+}  // namespace korvel::app

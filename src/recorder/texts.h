@@ -1,0 +1,40 @@
+// recorder/texts.h: the texts the recorder shows the user: why a recording
+// cannot start, why it stopped, and what a capture source lacks. The formats
+// take their values in the order given ("{}" for fmt, "%s"/"%w" for Errorf).
+#pragma once
+
+namespace korvel::recorder {
+
+// Starting and stopping.
+inline constexpr const char* kErrAlreadyRecording = "ya hay una grabación en curso";
+inline constexpr const char* kErrNotRecording = "no hay ninguna grabación activa";
+inline constexpr const char* kErrWaylandOnly =
+    "no se puede grabar la pantalla: esta sesión es solo Wayland (no hay servidor X). Inicie una sesión X11 "
+    "(o con XWayland) para grabar";
+inline constexpr const char* kErrNoXServer =
+    "no se puede grabar la pantalla: no hay ningún servidor X disponible (falta DISPLAY)";
+inline constexpr const char* kErrLowDiskFmt = "no hay espacio suficiente en el disco para grabar: quedan {} libres";
+inline constexpr const char* kErrFFmpegStartFmt = "no se pudo iniciar FFmpeg para grabar: %w";
+inline constexpr const char* kErrScreenStart = "no se pudo iniciar la grabación de pantalla: ";  // + why
+
+// A recording that ended on its own.
+inline constexpr const char* kStoppedCaptureEnded = "la grabación se detuvo: la captura de pantalla terminó (";  // why )
+inline constexpr const char* kStoppedDiskFullFmt =
+    "la grabación se detuvo porque el disco está casi lleno (quedan {} libres); lo grabado se guardó";
+inline constexpr const char* kFFmpegEndedFmt = "FFmpeg terminó ({})";  // exit
+inline constexpr const char* kFFmpegEndedSilently = "FFmpeg terminó sin decir por qué";
+
+// What a sound or camera source lacks (after the source's name).
+inline constexpr const char* kSourceNoDevice = ": no se eligió ningún dispositivo";
+inline constexpr const char* kSourceNoFFmpeg = ": no se pudo iniciar FFmpeg";
+inline constexpr const char* kNoSoundServer = "no hay ningún servidor de sonido (PulseAudio o PipeWire) en marcha";
+inline constexpr const char* kNoSuchDevice = "el dispositivo no existe";
+inline constexpr const char* kDeviceBusy = "el dispositivo está en uso por otro programa";
+inline constexpr const char* kDeviceDenied = "no hay permiso para abrir el dispositivo";
+
+// Joining the segments.
+inline constexpr const char* kErrNoSegments = "no se grabó ningún segmento";
+inline constexpr const char* kErrFinalizeFmt = "no se pudo finalizar %s: %w (%s)";                 // file, output
+inline constexpr const char* kErrJoinPausesFmt = "error uniendo pausas de grabación (%s): %w (%s)";  // file, output
+
+}  // namespace korvel::recorder

@@ -1,0 +1,181 @@
+#include "render/render_plan.h"
+
+#include <fmt/printf.h>
+
+#include <algorithm>
+
+#include "base/files.h"
+#include "base/text.h"
+#include "media/probe.h"
+#include "media/wav.h"
+#include "project/files.h"
+#include "render/burn_captions.h"
+#include "render/highlight.h"
+#include "render/zoom.h"
+
+namespace korvel::render {
+
+namespace {
+
+constexpr const char* kHighlightEffect = "Resaltado de áreas";
+
+bool nonEmptyFile(const std::string& path) { return base::IsRegularFile(path) && base::FileSize(path) > 0; }
+
+std::string orDefault(const std::string& value, const std::string& projectDir, const char* name) {
+  std::string trimmed = base::TrimSpace(value);
+  return trimmed.empty() ? base::JoinPath(projectDir, name) : trimmed;
+}
+
+}  // namespace
+
+RenderInputs gatherRenderInputs(const base::Context& ctx, const AssembleRequest& req) {
+  const std::string& dir = req.project_dir;
+  RenderInputs in;
+  in.steps = req.segments;
+  for (auto& s : in.steps) {
+    if (s.audio_path.empty()) continue;
+    double measured = media::MeasureWavDuration(s.audio_path);
+    if (measured > 0) s.audio_dur_sec = measured;
+  }
+  media::Size size = media::ProbeVideoDimensions(ctx, req.raw_video_path);
+  in.raw_width = size.width;
+  in.raw_height = size.height;
+  double rawDuration = media::ProbeVideoDuration(ctx, req.raw_video_path);
+  if (rawDuration > 0.5) in.steps = NormalizeSegmentsToVideoDuration(in.steps, rawDuration);
+
+  if (req.auto_zoom && req.auto_zoom->enabled) {
+    auto log = project::LoadEventLog(orDefault(req.auto_zoom->events_path, dir, project::kEventsFile));
+    in.clicks = log.ok() ? log.value() : project::EventLog{};
+  }
+  if (req.webcam && req.webcam->enabled) {
+    std::string path = orDefault(req.webcam->video_path, dir, project::kWebcamFile);
+    if (nonEmptyFile(path)) in.webcam = path;
+  }
+  if (req.audio_mix && req.audio_mix->enabled) {
+    std::string micPath = base::JoinPath(dir, project::kMicTrackFile);
+    std::string sysPath = base::JoinPath(dir, project::kSystemTrackFile);
+    if (req.audio_mix->include_mic && nonEmptyFile(micPath)) in.mic = micPath;
+    if (req.audio_mix->include_system_audio && nonEmptyFile(sysPath)) in.system = sysPath;
+  }
+  if (req.brand_kit && req.brand_kit->enabled) {
+    const BrandKitOptions& kit = *req.brand_kit;
+    if (kit.watermark_enabled && !base::TrimSpace(kit.logo_path).empty() && base::PathExists(kit.logo_path)) {
+      in.watermark = kit.logo_path;
+    }
+  }
+  in.timeline = BuildTimeline(in.steps);
+  return in;
+}
+
+CardWords introCardWords(const std::string& videoTitle, const BrandKitOptions& kit) {
+  std::string title = base::TrimSpace(videoTitle);
+  if (title.empty()) title = kit.brand_name;
+  return {title, kit.brand_name};
+}
+
+CardWords outroCardWords(const BrandKitOptions& kit) {
+  std::string title = base::TrimSpace(kit.brand_name);
+  if (title.empty()) title = "Gracias por ver";
+  return {title, kit.tagline};
+}
+
+std::vector<TimelineEntry> subtitleCues(std::vector<TimelineEntry> entries, double introSec) {
+  if (introSec > 0) {
+    for (auto& e : entries) {
+      e.StartSec += introSec;
+      e.EndSec += introSec;
+    }
+  }
+  return entries;
+}
+
+RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const std::string& workFolder) {
+  auto file = [&](const std::string& name) { return base::JoinPath(workFolder, name); };
+  auto joinClip = [&](const std::string& stem) { return JoinClip{file(stem + ".mp4"), file(stem + ".wav")}; };
+  RenderPlan plan;
+  const std::string outputName = base::TrimSpace(req.output_file_name);
+  plan.video_path = base::JoinPath(req.project_dir, outputName.empty() ? std::string(project::kFinalVideoFile) : outputName);
+  plan.subtitles_path = base::JoinPath(req.project_dir, project::kSubtitlesFile);
+  plan.width = in.raw_width / 2 * 2;
+  plan.height = in.raw_height / 2 * 2;
+  const bool brand = req.brand_kit && req.brand_kit->enabled;
+  plan.kit = req.brand_kit.value_or(BrandKitOptions{});
+  const BrandKitOptions& kit = plan.kit;
+
+  auto card = [&](const std::string& stem, const std::string& source, double lengthSec, CardWords words) {
+    return CardPlan{file(stem + "_card.mp4"), source, lengthSec, std::move(words), joinClip(stem)};
+  };
+  if (brand && kit.intro_enabled) {
+    plan.intro =
+        card("brand_intro", kit.intro_video_path, kit.intro_duration_sec, introCardWords(req.video_title, kit));
+    plan.clips.push_back(plan.intro->clip);
+  }
+
+  const bool multitrack = !in.mic.empty() || !in.system.empty();
+  // The outline takes the brand's colour when the brand is on for this render.
+  const std::string highlightColour = brand ? kit.primary_color : "";
+  for (size_t i = 0; i < in.steps.size(); ++i) {
+    const SegmentInput& step = in.steps[i];
+    const TimelineEntry& entry = in.timeline.entries[i];
+    const JoinClip clip = joinClip(fmt::sprintf("part_%03d", i + 1));
+    StepClipPlan s;
+    s.clip_path = clip.picture;
+    s.sound_path = clip.sound;
+    s.raw_video = req.raw_video_path;
+    s.start_sec = step.start_sec;
+    s.picture_sec = std::max(kMinPictureSec, step.end_sec - step.start_sec);
+    s.output_sec = entry.EndSec - entry.StartSec;
+    s.freeze_sec = entry.FreezeSec;
+    if (!step.audio_path.empty() && base::PathExists(step.audio_path)) s.voice = step.audio_path;
+    s.webcam = in.webcam;
+    if (req.webcam) s.webcam_config = *req.webcam;
+    s.multitrack = multitrack;
+    s.mic = in.mic;
+    s.system = in.system;
+    if (req.audio_mix) s.mix = *req.audio_mix;
+    if ((in.raw_width % 2 != 0 || in.raw_height % 2 != 0) && plan.width > 0 && plan.height > 0) {
+      s.even_crop_width = plan.width;
+      s.even_crop_height = plan.height;
+    }
+    if (in.clicks) {
+      Focus focus = ResolveSegmentFocus(step, *in.clicks);
+      if (focus.found) {
+        s.zoom_filter = BuildAutoZoomFilter(plan.width, plan.height, *req.auto_zoom, s.output_sec, focus.x, focus.y);
+      }
+    }
+    if (req.highlight_areas) {
+      s.highlight = highlightRing(plan.width, plan.height, step.highlight_box, s.output_sec, highlightColour);
+    }
+    s.watermark_logo = in.watermark;
+    s.frame_width = plan.width;
+    s.brand_kit = kit;
+    if (req.burn_subtitles && !base::TrimSpace(entry.Text).empty()) {
+      const std::string name = fmt::sprintf("part_%03d.ass", i + 1);
+      plan.burn_files.emplace_back(name, stepBurnDocument(entry, s.output_sec));
+      s.subtitles_path = file(name);
+    }
+    plan.steps.push_back(std::move(s));
+    plan.clips.push_back(clip);
+  }
+
+  if (brand && kit.outro_enabled) {
+    plan.outro = card("brand_outro", kit.outro_video_path, kit.outro_duration_sec, outroCardWords(kit));
+    plan.clips.push_back(plan.outro->clip);
+  }
+
+  // The zoom is named only when a step has a focus to zoom to: a video
+  // without clicks or highlight boxes is shown as it was recorded. Likewise
+  // the outline, only when a step had a box to draw.
+  auto& effects = plan.effects;
+  auto any = [&](auto pred) { return std::any_of(plan.steps.begin(), plan.steps.end(), pred); };
+  if (any([](const StepClipPlan& s) { return !s.zoom_filter.empty(); })) effects.push_back("Auto-Zoom");
+  if (any([](const StepClipPlan& s) { return s.highlight.has_value(); })) effects.push_back(kHighlightEffect);
+  if (!in.webcam.empty()) effects.push_back("Webcam");
+  if (multitrack) effects.push_back("Audio Multipista");
+  if (!in.watermark.empty()) effects.push_back("Marca de agua");
+  if (plan.intro) effects.push_back("Intro de marca");
+  if (plan.outro) effects.push_back("Outro de marca");
+  return plan;
+}
+
+}  // namespace korvel::render

@@ -1,0 +1,88 @@
+// Makes the application for a test the way the tests wire it: the settings
+// store of the test's home, a cloud client, a recorder and an assembler, the
+// effects the test replaces, and the test's shell. What a test does not choose
+// is the plain part (an unconfigured client, a recorder on the default
+// desktop, no effects), so a builder names only what the test is about.
+//
+//   auto app = AppBuilder().client(client).shell(&shell).start();
+#pragma once
+
+#include <memory>
+#include <utility>
+
+#include "api/client.h"
+#include "app/app.h"
+#include "config/store.h"
+#include "dubbing/service.h"
+#include "eduguide/generator.h"
+#include "platform/desktop.h"
+#include "platform/shell.h"
+#include "recorder/service.h"
+#include "render/assembler.h"
+
+namespace korvel::testing {
+
+class AppBuilder {
+ public:
+  AppBuilder& client(std::shared_ptr<api::Client> client) {
+    client_ = std::move(client);
+    return *this;
+  }
+  AppBuilder& recorder(std::shared_ptr<recorder::Service> recorder) {
+    recorder_ = std::move(recorder);
+    return *this;
+  }
+  // The recorder records `desktop` and the application's effects use it.
+  AppBuilder& recordingOn(platform::Desktop* desktop) {
+    desktop_ = desktop;
+    return *this;
+  }
+  AppBuilder& effects(app::AppEffects effects) {
+    effects_ = std::move(effects);
+    return *this;
+  }
+  // Dubbing and guides with no cloud behind them.
+  AppBuilder& offlineSideServices() {
+    offlineSideServices_ = true;
+    return *this;
+  }
+  AppBuilder& shell(platform::Shell* shell) {
+    shell_ = shell;
+    return *this;
+  }
+
+  // The application, its shell set, not started.
+  std::unique_ptr<app::App> build() {
+    if (!client_) client_ = std::make_shared<api::Client>();
+    if (desktop_) effects_.desktop = desktop_;
+    if (!recorder_) {
+      recorder::ServiceConfig cfg;
+      cfg.desktop = desktop_;
+      recorder_ = std::make_shared<recorder::Service>(cfg);
+    }
+    auto made = std::make_unique<app::App>(config::NewStore(), client_, recorder_, std::make_shared<render::Assembler>(),
+                                           effects_);
+    if (shell_) made->setShell(shell_);
+    if (offlineSideServices_) {
+      made->dubbing = std::make_shared<dubbing::Service>(nullptr, nullptr);
+      made->eduGuide = std::make_shared<eduguide::Generator>(nullptr);
+    }
+    return made;
+  }
+  // The application built and started, as the shell starts it.
+  std::unique_ptr<app::App> start() {
+    auto made = build();
+    made->startup(base::Context::Background());
+    return made;
+  }
+
+ private:
+  std::shared_ptr<api::Client> client_;
+  std::shared_ptr<recorder::Service> recorder_;
+  platform::Desktop* desktop_ = nullptr;
+  app::AppEffects effects_;
+  bool offlineSideServices_ = false;
+  platform::Shell* shell_ = nullptr;
+};
+
+}  // namespace korvel::testing

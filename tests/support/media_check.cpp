@@ -1,0 +1,135 @@
+#include "support/media_check.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/json.h"
+#include "base/process.h"
+#include "base/files.h"
+#include "base/text.h"
+#include "support/test_support.h"
+
+namespace korvel::testing::check {
+
+std::vector<Stream> Streams(const std::string& path) {
+  auto r = base::RunCombined(base::Context::Background(), "ffprobe",
+                             {"-v", "error", "-show_entries",
+                              "stream=codec_type,codec_name,r_frame_rate,sample_rate,channels,width,height,duration:"
+                              "stream_tags=language",
+                              "-of", "json", path});
+  std::vector<Stream> out;
+  if (!r.ok()) return out;
+  auto j = base::ParseJson(*r);
+  if (!j.ok() || !j->contains("streams")) return out;
+  for (const auto& s : (*j)["streams"]) {
+    Stream st;
+    st.codec_type = s.value("codec_type", "");
+    st.codec_name = s.value("codec_name", "");
+    st.r_frame_rate = s.value("r_frame_rate", "");
+    if (s.contains("tags") && s["tags"].is_object()) st.language = s["tags"].value("language", "");
+    st.sample_rate = std::atoi(s.value("sample_rate", "0").c_str());
+    st.channels = s.value("channels", 0);
+    st.width = s.value("width", 0);
+    st.height = s.value("height", 0);
+    st.duration = std::atof(s.value("duration", "0").c_str());
+    out.push_back(st);
+  }
+  return out;
+}
+
+double Duration(const std::string& path) {
+  auto r = base::RunCombined(base::Context::Background(), "ffprobe",
+                             {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+  return r.ok() ? std::atof(r->c_str()) : 0;
+}
+
+namespace {
+
+// The frame at `t` as raw bytes of `pixFmt`, scaled to w×h when both are set.
+std::string rawFrame(const std::string& path, double t, const std::string& pixFmt, int w, int h) {
+  auto dir = base::MakeTempDir("korvel-frame-");
+  if (!dir.ok()) return "";
+  std::string raw = base::JoinPath(*dir, "frame.raw");
+  std::vector<std::string> args = {"-hide_banner", "-loglevel", "error", "-y", "-ss", std::to_string(t), "-i", path,
+                                   "-frames:v", "1"};
+  if (w > 0 && h > 0) args.insert(args.end(), {"-vf", "scale=" + std::to_string(w) + ":" + std::to_string(h)});
+  args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", pixFmt, raw});
+  auto r = base::RunCombined(base::Context::Background(), "ffmpeg", args);
+  std::string bytes = r.ok() ? ReadFileOrEmpty(raw) : "";
+  base::RemoveAll(*dir);
+  return bytes;
+}
+
+}  // namespace
+
+std::string GreyFrame(const std::string& path, double t, int w, int h) { return rawFrame(path, t, "gray", w, h); }
+
+std::string RgbFrame(const std::string& path, double t, int w, int h) { return rawFrame(path, t, "rgb24", w, h); }
+
+Rgb PixelAt(const std::string& rgbFrame, int w, int x, int y) {
+  const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+  if (x < 0 || y < 0 || x >= w || at + 3 > rgbFrame.size()) return {};
+  auto byte = [&](size_t i) { return static_cast<int>(static_cast<unsigned char>(rgbFrame[at + i])); };
+  return {byte(0), byte(1), byte(2)};
+}
+
+int ColourDistance(Rgb a, Rgb b) {
+  if (a.r < 0 || b.r < 0) return 255;
+  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+double MeanDiff(const std::string& a, const std::string& b) {
+  if (a.size() != b.size() || a.empty()) return 255;
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    sum += std::abs(static_cast<int>(static_cast<unsigned char>(a[i])) - static_cast<int>(static_cast<unsigned char>(b[i])));
+  }
+  return sum / static_cast<double>(a.size());
+}
+
+std::string DecodeErrors(const std::string& path) {
+  auto r = base::RunCombined(base::Context::Background(), "ffmpeg",
+                             {"-hide_banner", "-v", "error", "-i", path, "-f", "null", "-"});
+  return r.ok() ? *r : r.error().text() + ": " + *r;
+}
+
+std::string ReadText(const std::string& path, double t) {
+  auto dir = base::MakeTempDir("korvel-ocr-");
+  if (!dir.ok()) return "";
+  const std::string png = base::JoinPath(*dir, "frame.png");
+  RunFFmpeg({"-ss", std::to_string(t), "-i", path, "-frames:v", "1", png});
+  // Written to a file: tesseract talks about the page on its own output.
+  auto r = base::RunCombined(base::Context::Background(), "tesseract",
+                             {png, base::JoinPath(*dir, "text"), "--psm", "6"});
+  EXPECT_TRUE(r.ok()) << "tesseract (package tesseract-ocr) could not read the frame: " << r.error().text();
+  std::string text = base::TrimSpace(ReadFileOrEmpty(base::JoinPath(*dir, "text.txt")));
+  base::RemoveAll(*dir);
+  return text;
+}
+
+void MakeLogo(const std::string& path, int w, int h) {
+  RunFFmpeg({"-f", "lavfi", "-i", "color=c=red@1.0:s=" + std::to_string(w) + "x" + std::to_string(h),
+                      "-frames:v", "1", "-pix_fmt", "rgba", path});
+}
+
+void MakeBrightnessRamp(const std::string& path, double seconds, int w, int h) {
+  RunFFmpeg({"-f", "lavfi", "-i",
+             "color=c=black:s=" + std::to_string(w) + "x" + std::to_string(h) + ":r=10:d=" + std::to_string(seconds),
+             "-vf", "format=yuv420p,geq=lum='16+30*T':cb=128:cr=128", "-c:v", "libx264", "-preset", "ultrafast", "-qp",
+             "0", "-pix_fmt", "yuv420p", path});
+}
+
+int MeanLuma(const std::string& imagePath) {
+  auto run = base::RunCombined(base::Context::Background(), "ffmpeg",
+                               {"-hide_banner", "-loglevel", "quiet", "-i", imagePath, "-vf", "crop=16:16,scale=1:1:flags=area",
+                                "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+  if (!run.ok() || run.value().size() != 1) return -1;
+  return static_cast<unsigned char>(run.value()[0]);
+}
+
+// The image is read back as full-range grey: studio-range 16..235 becomes 0..255.
+double RampSecond(int luma) { return luma * 219.0 / (30.0 * 255.0); }
+
+}  // namespace korvel::testing::check
