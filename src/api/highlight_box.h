@@ -3,7 +3,7 @@
 // the renderer's zoom focus and the guide's screenshot markers.
 #pragma once
 
-#include "base/json.h"
+#include "base/json_fields.h"
 
 namespace korvel::api {
 
@@ -13,24 +13,14 @@ struct HighlightBox {
   double w = 0;
   double h = 0;
 
-  base::Json toJson() const {
-    base::Json j = base::Json::object();
-    base::put(j, "x", x);
-    base::put(j, "y", y);
-    base::put(j, "w", w);
-    base::put(j, "h", h);
-    return j;
+  KORVEL_JSON_RECORD(HighlightBox);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("x", s.x);
+    v("y", s.y);
+    v("w", s.w);
+    v("h", s.h);
   }
-  static base::Result<HighlightBox> fromJson(const base::Json& j) {
-    HighlightBox b;
-    base::ObjectReader r(j);
-    r.read("x", b.x);
-    r.read("y", b.y);
-    r.read("w", b.w);
-    r.read("h", b.h);
-    return base::Result<HighlightBox>(b, r.error());
-  }
-  bool operator==(const HighlightBox&) const = default;
 };
 
 }  // namespace korvel::api

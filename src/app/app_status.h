@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "base/json.h"
+#include "base/json_fields.h"
 
 namespace korvel::app {
 
@@ -20,9 +20,20 @@ struct AppStatus {
   // Once, after an interrupted recording was finished at start; else empty (omitted).
   std::string recovered_recording;
 
-  base::Json toJson() const;
-  static base::Result<AppStatus> fromJson(const base::Json& j);
-  bool operator==(const AppStatus&) const = default;
+  KORVEL_JSON_RECORD(AppStatus);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("connected", s.connected);
+    v("tenant_url", s.tenant_url);
+    v("user_name", s.user_name);
+    v("tenant_name", s.tenant_name);
+    v("last_autopilot_url", s.last_autopilot_url);
+    v("ffmpeg_ready", s.ffmpeg_ready);
+    v("ffmpeg_path", s.ffmpeg_path);
+    v("is_recording", s.is_recording);
+    v.omitEmpty("demo_cloud_url", s.demo_cloud_url);
+    v.omitEmpty("recovered_recording", s.recovered_recording);
+  }
 };
 
 }  // namespace korvel::app

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/json.h"
+#include "base/json_fields.h"
 
 namespace korvel::app {
 
@@ -32,9 +32,30 @@ struct ProjectSummary {
   int clicks_count = 0;                    // left out when 0
   std::vector<std::string> dub_languages;  // left out when empty
 
-  base::Json toJson() const;
-  static base::Result<ProjectSummary> fromJson(const base::Json& j);
-  bool operator==(const ProjectSummary&) const = default;
+  KORVEL_JSON_RECORD(ProjectSummary);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("name", s.name);
+    v.omitEmpty("title", s.title);
+    v("created_at", s.created_at);
+    v("project_dir", s.project_dir);
+    v("raw_video_path", s.raw_video_path);
+    v("proxy_video_path", s.proxy_video_path);
+    v.omitEmpty("final_video_path", s.final_video_path);
+    v("raw_size_mb", s.raw_size_mb);
+    v("proxy_size_mb", s.proxy_size_mb);
+    v("has_script", s.has_script);
+    v("has_audio", s.has_audio);
+    v("has_final", s.has_final);
+    v("has_recipe", s.has_recipe);
+    v("has_edu_guide", s.has_edu_guide);
+    v("has_pdf", s.has_pdf);
+    v("has_webcam", s.has_webcam);
+    v("has_mic_track", s.has_mic_track);
+    v("has_system_track", s.has_system_track);
+    v.omitEmpty("clicks_count", s.clicks_count);
+    v.omitEmpty("dub_languages", s.dub_languages);
+  }
 };
 
 // The number of entries in the "events" list of a click log ("events.json"),

@@ -8,7 +8,7 @@
 
 #include "api/highlight_box.h"
 #include "api/records.h"
-#include "base/json.h"
+#include "base/json_fields.h"
 #include "base/result.h"
 
 namespace korvel::autopilot {
@@ -22,8 +22,17 @@ struct RunRequest {
   bool confirm_destructive = false;
   bool save_recipe = false;
 
-  base::Json toJson() const;
-  static base::Result<RunRequest> fromJson(const base::Json& j);
+  KORVEL_JSON_RECORD(RunRequest);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("url", s.url);
+    v("goal", s.goal);
+    v("language", s.language);
+    v("tone", s.tone);
+    v("max_steps", s.max_steps);
+    v("confirm_destructive", s.confirm_destructive);
+    v("save_recipe", s.save_recipe);
+  }
 };
 
 // One executed step, for replay.
@@ -36,9 +45,17 @@ struct RecipeStep {
   std::string caption;
   std::optional<api::HighlightBox> highlight_box;  // omit
 
-  base::Json toJson() const;
-  static base::Result<RecipeStep> fromJson(const base::Json& j);
-  bool operator==(const RecipeStep&) const = default;
+  KORVEL_JSON_RECORD(RecipeStep);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("step", s.step);
+    v("action", s.action);
+    v("target", s.target);
+    v.omitEmpty("value", s.value);
+    v("narration", s.narration);
+    v("caption", s.caption);
+    v.omitEmpty("highlight_box", s.highlight_box);
+  }
 };
 
 // The content of "recipe.json"; language and tone after the defaults, goal
@@ -50,8 +67,15 @@ struct Recipe {
   std::vector<RecipeStep> steps;  // null when empty
   std::string url;
 
-  base::Json toJson() const;
-  static base::Result<Recipe> fromJson(const base::Json& j);
+  KORVEL_JSON_RECORD(Recipe);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("goal", s.goal);
+    v("language", s.language);
+    v("tone", s.tone);
+    v.nullWhenEmpty("steps", s.steps);
+    v("url", s.url);
+  }
 };
 
 struct RunResult {
@@ -66,8 +90,20 @@ struct RunResult {
   api::ScriptResponse script;
   std::string recipe_path;  // omit
 
-  base::Json toJson() const;
-  static base::Result<RunResult> fromJson(const base::Json& j);
+  KORVEL_JSON_RECORD(RunResult);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("project_dir", s.project_dir);
+    v("raw_video_path", s.raw_video_path);
+    v("proxy_video_path", s.proxy_video_path);
+    v("raw_size_mb", s.raw_size_mb);
+    v("proxy_size_mb", s.proxy_size_mb);
+    v("duration_sec", s.duration_sec);
+    v("steps_executed", s.steps_executed);
+    v("stopped_reason", s.stopped_reason);
+    v("script", s.script);
+    v.omitEmpty("recipe_path", s.recipe_path);
+  }
 };
 
 }  // namespace korvel::autopilot

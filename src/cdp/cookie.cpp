@@ -1,40 +1,24 @@
 #include "cdp/cookie.h"
 
-#include <array>
-#include <string_view>
+#include <algorithm>
+#include <vector>
 
 namespace korvel::cdp {
 
 namespace {
 
-constexpr std::array<std::string_view, 13> kNamedFields = {
-    "name", "value", "domain", "path", "expires", "size", "httpOnly",
-    "secure", "session", "sameSite", "priority", "sourceScheme", "sourcePort"};
-
+// Whether a key has a member of its own; the others are kept in `other`.
 bool isNamed(const std::string& key) {
-  for (auto f : kNamedFields) {
-    if (f == key) return true;
-  }
-  return false;
+  static const std::vector<std::string> named = base::FieldKeysOf<Cookie>();
+  return std::find(named.begin(), named.end(), key) != named.end();
 }
 
 }  // namespace
 
+// Unnamed fields are not in the field list: they travel as the browser sent
+// them, after the named ones.
 base::Json Cookie::toJson() const {
-  base::Json j = base::Json::object();
-  base::put(j, "name", name);
-  base::put(j, "value", value);
-  base::put(j, "domain", domain);
-  base::put(j, "path", path);
-  base::put(j, "expires", expires);
-  base::put(j, "size", size);
-  base::put(j, "httpOnly", httpOnly);
-  base::put(j, "secure", secure);
-  base::put(j, "session", session);
-  base::putOmitEmpty(j, "sameSite", sameSite);
-  base::put(j, "priority", priority);
-  base::putOmitEmpty(j, "sourceScheme", sourceScheme);
-  if (!sourceScheme.empty() || sourcePort != 0) base::put(j, "sourcePort", sourcePort);
+  base::Json j = base::WriteFields(*this);
   if (other.is_object()) {
     for (auto it = other.begin(); it != other.end(); ++it) {
       if (!isNamed(it.key())) j[it.key()] = it.value();
@@ -45,41 +29,13 @@ base::Json Cookie::toJson() const {
 
 base::Result<Cookie> Cookie::fromJson(const base::Json& j) {
   Cookie c;
-  base::ObjectReader r(j);
-  r.read("name", c.name);
-  r.read("value", c.value);
-  r.read("domain", c.domain);
-  r.read("path", c.path);
-  r.read("expires", c.expires);
-  r.read("size", c.size);
-  r.read("httpOnly", c.httpOnly);
-  r.read("secure", c.secure);
-  r.read("session", c.session);
-  r.read("sameSite", c.sameSite);
-  r.read("priority", c.priority);
-  r.read("sourceScheme", c.sourceScheme);
-  r.read("sourcePort", c.sourcePort);
+  base::Error err = base::ReadFieldsInto(j, c);
   if (j.is_object()) {
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (!isNamed(it.key())) c.other[it.key()] = it.value();
     }
   }
-  return base::Result<Cookie>(std::move(c), r.error());
-}
-
-base::Json CookieParam::toJson() const {
-  base::Json j = base::Json::object();
-  base::put(j, "name", name);
-  base::put(j, "value", value);
-  base::putOmitEmpty(j, "url", url);
-  base::putOmitEmpty(j, "domain", domain);
-  base::putOmitEmpty(j, "path", path);
-  base::putOmitEmpty(j, "secure", secure);
-  base::putOmitEmpty(j, "httpOnly", httpOnly);
-  base::putOmitEmpty(j, "sameSite", sameSite);
-  if (expires > 0) base::put(j, "expires", expires);
-  base::putOmitEmpty(j, "priority", priority);
-  return j;
+  return base::Result<Cookie>(std::move(c), std::move(err));
 }
 
 CookieParam ToCookieParam(const Cookie& c) {

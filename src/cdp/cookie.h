@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "base/json.h"
+#include "base/json_fields.h"
 #include "base/result.h"
 
 namespace korvel::cdp {
@@ -27,8 +27,26 @@ struct Cookie {
   int sourcePort = 0;
   base::Json other = base::Json::object();  // fields without a member here, as sent
 
+  // The listed fields, then `other`'s keys as they were sent.
   base::Json toJson() const;
   static base::Result<Cookie> fromJson(const base::Json& j);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("name", s.name);
+    v("value", s.value);
+    v("domain", s.domain);
+    v("path", s.path);
+    v("expires", s.expires);
+    v("size", s.size);
+    v("httpOnly", s.httpOnly);
+    v("secure", s.secure);
+    v("session", s.session);
+    v.omitEmpty("sameSite", s.sameSite);
+    v("priority", s.priority);
+    v.omitEmpty("sourceScheme", s.sourceScheme);
+    // The port goes with a scheme: a browser that sends neither gets neither back.
+    v.writtenWhen(!s.sourceScheme.empty() || s.sourcePort != 0, "sourcePort", s.sourcePort);
+  }
 };
 
 // Network.CookieParam: a cookie to set. Empty fields are left out; an expiry
@@ -45,7 +63,20 @@ struct CookieParam {
   double expires = 0;
   std::string priority;
 
-  base::Json toJson() const;
+  KORVEL_JSON_RECORD(CookieParam);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("name", s.name);
+    v("value", s.value);
+    v.omitEmpty("url", s.url);
+    v.omitEmpty("domain", s.domain);
+    v.omitEmpty("path", s.path);
+    v.omitEmpty("secure", s.secure);
+    v.omitEmpty("httpOnly", s.httpOnly);
+    v.omitEmpty("sameSite", s.sameSite);
+    v.writtenWhen(s.expires > 0, "expires", s.expires);
+    v.omitEmpty("priority", s.priority);
+  }
 };
 
 // The fields a saved cookie is restored with: name, value, domain, path,

@@ -37,19 +37,6 @@ base::Error exceptionError(const base::Json& details) {
 
 }  // namespace
 
-base::Result<TargetInfo> TargetInfo::fromJson(const base::Json& j) {
-  TargetInfo t;
-  base::ObjectReader r(j);
-  r.read("targetId", t.targetId);
-  r.read("type", t.type);
-  r.read("title", t.title);
-  r.read("url", t.url);
-  r.read("attached", t.attached);
-  r.read("openerId", t.openerId);
-  r.read("browserContextId", t.browserContextId);
-  return base::Result<TargetInfo>(std::move(t), r.error());
-}
-
 struct Page::Bounded {
   base::Context ctx;
   base::CancelFunc cancel;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/context.h"
-#include "base/json.h"
+#include "base/json_fields.h"
 #include "base/result.h"
 #include "cdp/pdf.h"
 
@@ -28,7 +28,17 @@ struct TargetInfo {
   std::string openerId;
   std::string browserContextId;
 
-  static base::Result<TargetInfo> fromJson(const base::Json& j);
+  KORVEL_JSON_RECORD(TargetInfo);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("targetId", s.targetId);
+    v("type", s.type);
+    v("title", s.title);
+    v("url", s.url);
+    v("attached", s.attached);
+    v("openerId", s.openerId);
+    v("browserContextId", s.browserContextId);
+  }
 };
 
 class Page {

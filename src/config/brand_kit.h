@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "base/json.h"
+#include "base/json_fields.h"
 
 namespace korvel::config {
 
@@ -34,10 +34,33 @@ struct BrandKit {
   // back to their defaults; every other field is kept as it is.
   BrandKit Normalize() const;
 
-  base::Json toJson() const;
-  // Keys that are missing read as empty values (Normalize restores defaults).
+  base::Json toJson() const { return base::WriteFields(*this); }
+  // Keys that are missing read as empty values, not as the defaults above
+  // (Normalize restores those), so reading is not the shared one.
   static base::Result<BrandKit> fromJson(const base::Json& j);
   bool operator==(const BrandKit&) const = default;
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("enabled", s.enabled);
+    v("brand_name", s.brand_name);
+    v("tagline", s.tagline);
+    v("primary_color", s.primary_color);
+    v("secondary_color", s.secondary_color);
+    v("text_color", s.text_color);
+    v("logo_path", s.logo_path);
+    v.omitEmpty("logo_url", s.logo_url);
+    v("watermark_enabled", s.watermark_enabled);
+    v("watermark_position", s.watermark_position);
+    v("watermark_opacity", s.watermark_opacity);
+    v("watermark_scale", s.watermark_scale);
+    v("intro_enabled", s.intro_enabled);
+    v("intro_video_path", s.intro_video_path);
+    v("intro_duration_sec", s.intro_duration_sec);
+    v("outro_enabled", s.outro_enabled);
+    v("outro_video_path", s.outro_video_path);
+    v("outro_duration_sec", s.outro_duration_sec);
+    v.omitEmpty("synced_from_cloud", s.synced_from_cloud);
+  }
 };
 
 // The kit used when none is stored.

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "base/json.h"
+#include "base/json_fields.h"
 #include "config/brand_kit.h"
 
 namespace korvel::config {
@@ -25,11 +25,19 @@ struct State {
   // Connected means both an address and a token to call it with.
   bool connected() const { return !tenant_url.empty() && !access_token.empty(); }
 
-  base::Json toJson() const;
   // Unknown keys are ignored; a key of the wrong type is an error that keeps
   // the other fields.
-  static base::Result<State> fromJson(const base::Json& j);
-  bool operator==(const State&) const = default;
+  KORVEL_JSON_RECORD(State);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("tenant_url", s.tenant_url);
+    v("tenant_name", s.tenant_name);
+    v("user_name", s.user_name);
+    v("access_token", s.access_token);
+    v.omitEmpty("last_autopilot_url", s.last_autopilot_url);
+    v.omitEmpty("brand_kit", s.brand_kit);
+    v.omitEmpty("screencast_restore_token", s.screencast_restore_token);
+  }
 };
 
 }  // namespace korvel::config

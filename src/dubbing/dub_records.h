@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/json.h"
+#include "base/json_fields.h"
 
 namespace korvel::dubbing {
 
@@ -22,9 +22,19 @@ struct DubSegment {
   std::string audio_path;  // omit
   double audio_dur_sec = 0;  // omit; hundredths
 
-  base::Json toJson() const;
-  static base::Result<DubSegment> fromJson(const base::Json& j);
-  bool operator==(const DubSegment&) const = default;
+  KORVEL_JSON_RECORD(DubSegment);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("id", s.id);
+    v("start_sec", s.start_sec);
+    v("end_sec", s.end_sec);
+    v("original_narration", s.original_narration);
+    v("original_caption", s.original_caption);
+    v("narration", s.narration);
+    v("caption", s.caption);
+    v.omitEmpty("audio_path", s.audio_path);
+    v.omitEmpty("audio_dur_sec", s.audio_dur_sec);
+  }
 };
 
 inline constexpr const char* kSyncFitSpeed = "fit_speed";
@@ -60,9 +70,34 @@ struct DubProject {
   double total_duration_sec = 0;   // omit
   std::string updated_at;          // "dd/mm/yyyy hh:mm"
 
-  base::Json toJson() const;
-  static base::Result<DubProject> fromJson(const base::Json& j);
-  bool operator==(const DubProject&) const = default;
+  KORVEL_JSON_RECORD(DubProject);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("project_dir", s.project_dir);
+    v("source_language", s.source_language);
+    v("target_language", s.target_language);
+    v("target_label", s.target_label);
+    v("tone", s.tone);
+    v.omitEmpty("glossary_hint", s.glossary_hint);
+    v("voice_id", s.voice_id);
+    v("voice_style", s.voice_style);
+    v("sync_mode", s.sync_mode);
+    v("mix_original_audio", s.mix_original_audio);
+    v("original_audio_volume", s.original_audio_volume);
+    v("burn_subtitles", s.burn_subtitles);
+    v("title", s.title);
+    v("description", s.description);
+    // Always arrays, so the page can iterate them without a null check.
+    v("tags", s.tags);
+    v("segments", s.segments);
+    v("source", s.source);
+    v.omitEmpty("tokens_used", s.tokens_used);
+    v.omitEmpty("output_video_path", s.output_video_path);
+    v.omitEmpty("subtitles_srt_path", s.subtitles_srt_path);
+    v.omitEmpty("subtitles_vtt_path", s.subtitles_vtt_path);
+    v.omitEmpty("total_duration_sec", s.total_duration_sec);
+    v("updated_at", s.updated_at);
+  }
 };
 
 // One dub as the project's dub list shows it (not stored).
@@ -79,9 +114,21 @@ struct DubSummary {
   std::string subtitles_vtt_path;  // omit
   std::string updated_at;
 
-  base::Json toJson() const;
-  static base::Result<DubSummary> fromJson(const base::Json& j);
-  bool operator==(const DubSummary&) const = default;
+  KORVEL_JSON_RECORD(DubSummary);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("language", s.language);
+    v("label", s.label);
+    v("flag", s.flag);
+    v("title", s.title);
+    v("segments_count", s.segments_count);
+    v("voiced_count", s.voiced_count);
+    v("has_video", s.has_video);
+    v.omitEmpty("output_video_path", s.output_video_path);
+    v.omitEmpty("subtitles_srt_path", s.subtitles_srt_path);
+    v.omitEmpty("subtitles_vtt_path", s.subtitles_vtt_path);
+    v("updated_at", s.updated_at);
+  }
 };
 
 }  // namespace korvel::dubbing

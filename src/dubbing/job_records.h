@@ -6,14 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "base/json.h"
+#include "base/json_fields.h"
 
 namespace korvel::dubbing {
-
-#define KORVEL_DUB_RECORD(Name)                            \
-  base::Json toJson() const;                               \
-  static base::Result<Name> fromJson(const base::Json& j); \
-  bool operator==(const Name&) const = default
 
 struct TranslateRequest {
   std::string project_dir;
@@ -27,7 +22,21 @@ struct TranslateRequest {
   bool mix_original_audio = false;
   double original_audio_volume = 0;
   bool burn_subtitles = false;
-  KORVEL_DUB_RECORD(TranslateRequest);
+  KORVEL_JSON_RECORD(TranslateRequest);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("project_dir", s.project_dir);
+    v("source_language", s.source_language);
+    v("target_language", s.target_language);
+    v("tone", s.tone);
+    v("glossary_hint", s.glossary_hint);
+    v("voice_id", s.voice_id);
+    v("voice_style", s.voice_style);
+    v("sync_mode", s.sync_mode);
+    v("mix_original_audio", s.mix_original_audio);
+    v("original_audio_volume", s.original_audio_volume);
+    v("burn_subtitles", s.burn_subtitles);
+  }
 };
 
 struct GenerateVoicesRequest {
@@ -36,7 +45,15 @@ struct GenerateVoicesRequest {
   std::string voice_id;
   std::string voice_style;
   std::vector<int> segment_ids;  // omit; empty means every segment
-  KORVEL_DUB_RECORD(GenerateVoicesRequest);
+  KORVEL_JSON_RECORD(GenerateVoicesRequest);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("project_dir", s.project_dir);
+    v("target_language", s.target_language);
+    v("voice_id", s.voice_id);
+    v("voice_style", s.voice_style);
+    v.omitEmpty("segment_ids", s.segment_ids);
+  }
 };
 
 struct RenderRequest {
@@ -46,7 +63,16 @@ struct RenderRequest {
   bool mix_original_audio = false;
   double original_audio_volume = 0;  // clamped to 0..1
   bool burn_subtitles = false;
-  KORVEL_DUB_RECORD(RenderRequest);
+  KORVEL_JSON_RECORD(RenderRequest);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("project_dir", s.project_dir);
+    v("target_language", s.target_language);
+    v("sync_mode", s.sync_mode);
+    v("mix_original_audio", s.mix_original_audio);
+    v("original_audio_volume", s.original_audio_volume);
+    v("burn_subtitles", s.burn_subtitles);
+  }
 };
 
 struct RenderResult {
@@ -58,9 +84,18 @@ struct RenderResult {
   double freeze_added_sec = 0;    // hundredths
   int speed_adjusted = 0;
   int segments_count = 0;
-  KORVEL_DUB_RECORD(RenderResult);
+  KORVEL_JSON_RECORD(RenderResult);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("language", s.language);
+    v("video_path", s.video_path);
+    v("subtitles_srt_path", s.subtitles_srt_path);
+    v("subtitles_vtt_path", s.subtitles_vtt_path);
+    v("total_duration_sec", s.total_duration_sec);
+    v("freeze_added_sec", s.freeze_added_sec);
+    v("speed_adjusted", s.speed_adjusted);
+    v("segments_count", s.segments_count);
+  }
 };
-
-#undef KORVEL_DUB_RECORD
 
 }  // namespace korvel::dubbing

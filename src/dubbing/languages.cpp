@@ -60,29 +60,4 @@ std::string iso6392Code(const std::string& code) {
   return "und";
 }
 
-base::Json LanguageOption::toJson() const {
-  base::Json j = base::Json::object();
-  base::put(j, "code", code);
-  base::put(j, "name", name);
-  base::put(j, "native_name", native_name);
-  base::put(j, "flag", flag);
-  base::put(j, "bcp47", bcp47);
-  base::put(j, "default_voice", default_voice);
-  base::put(j, "default_style", default_style);
-  return j;
-}
-
-base::Result<LanguageOption> LanguageOption::fromJson(const base::Json& j) {
-  LanguageOption o;
-  base::ObjectReader r(j);
-  r.read("code", o.code);
-  r.read("name", o.name);
-  r.read("native_name", o.native_name);
-  r.read("flag", o.flag);
-  r.read("bcp47", o.bcp47);
-  r.read("default_voice", o.default_voice);
-  r.read("default_style", o.default_style);
-  return base::Result<LanguageOption>(std::move(o), r.error());
-}
-
 }  // namespace korvel::dubbing

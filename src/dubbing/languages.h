@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/json.h"
+#include "base/json_fields.h"
 
 namespace korvel::dubbing {
 
@@ -19,9 +19,17 @@ struct LanguageOption {
   std::string default_voice;
   std::string default_style;
 
-  base::Json toJson() const;
-  static base::Result<LanguageOption> fromJson(const base::Json& j);
-  bool operator==(const LanguageOption&) const = default;
+  KORVEL_JSON_RECORD(LanguageOption);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("code", s.code);
+    v("name", s.name);
+    v("native_name", s.native_name);
+    v("flag", s.flag);
+    v("bcp47", s.bcp47);
+    v("default_voice", s.default_voice);
+    v("default_style", s.default_style);
+  }
 };
 
 // A fresh copy of the table, in its order.

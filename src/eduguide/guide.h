@@ -10,14 +10,9 @@
 #include <vector>
 
 #include "api/highlight_box.h"
-#include "base/json.h"
+#include "base/json_fields.h"
 
 namespace korvel::eduguide {
-
-#define KORVEL_GUIDE_RECORD(Name)                          \
-  base::Json toJson() const;                               \
-  static base::Result<Name> fromJson(const base::Json& j); \
-  bool operator==(const Name&) const = default
 
 struct GuideStep {
   int id = 0;
@@ -27,13 +22,28 @@ struct GuideStep {
   double timestamp_sec = 0;
   std::string screenshot_path;                     // optional
   std::optional<api::HighlightBox> highlight_box;  // optional
-  KORVEL_GUIDE_RECORD(GuideStep);
+  KORVEL_JSON_RECORD(GuideStep);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("id", s.id);
+    v("title", s.title);
+    v("description", s.description);
+    v.omitEmpty("tip", s.tip);
+    v("timestamp_sec", s.timestamp_sec);
+    v.omitEmpty("screenshot_path", s.screenshot_path);
+    v.omitEmpty("highlight_box", s.highlight_box);
+  }
 };
 
 struct GlossaryItem {
   std::string term;
   std::string definition;
-  KORVEL_GUIDE_RECORD(GlossaryItem);
+  KORVEL_JSON_RECORD(GlossaryItem);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("term", s.term);
+    v("definition", s.definition);
+  }
 };
 
 inline constexpr const char* kMultipleChoice = "multiple_choice";
@@ -46,7 +56,16 @@ struct QuizQuestion {
   std::vector<std::string> options;
   int correct_index = 0;  // position in `options`, from 0
   std::string explanation;
-  KORVEL_GUIDE_RECORD(QuizQuestion);
+  KORVEL_JSON_RECORD(QuizQuestion);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("id", s.id);
+    v("type", s.type);
+    v("question", s.question);
+    v("options", s.options);
+    v("correct_index", s.correct_index);
+    v("explanation", s.explanation);
+  }
 };
 
 struct EduGuide {
@@ -64,7 +83,24 @@ struct EduGuide {
   std::string source;       // "ai" or "local"
   int64_t tokens_used = 0;  // optional
   std::string generated_at;
-  KORVEL_GUIDE_RECORD(EduGuide);
+  KORVEL_JSON_RECORD(EduGuide);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("title", s.title);
+    v("subtitle", s.subtitle);
+    v("author", s.author);
+    v("institution", s.institution);
+    v("language", s.language);
+    v("audience", s.audience);
+    v("summary", s.summary);
+    v("objectives", s.objectives);
+    v("steps", s.steps);
+    v("glossary", s.glossary);
+    v("quiz", s.quiz);
+    v("source", s.source);
+    v.omitEmpty("tokens_used", s.tokens_used);
+    v("generated_at", s.generated_at);
+  }
 };
 
 struct GenerateRequest {
@@ -75,7 +111,17 @@ struct GenerateRequest {
   std::string institution;
   std::string author;
   bool use_ai = false;
-  KORVEL_GUIDE_RECORD(GenerateRequest);
+  KORVEL_JSON_RECORD(GenerateRequest);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("project_dir", s.project_dir);
+    v("language", s.language);
+    v("audience", s.audience);
+    v("question_count", s.question_count);
+    v("institution", s.institution);
+    v("author", s.author);
+    v("use_ai", s.use_ai);
+  }
 };
 
 struct ExportRequest {
@@ -84,7 +130,15 @@ struct ExportRequest {
   bool include_quiz_in_pdf = false;
   bool include_answers_in_pdf = false;
   std::string accent_color;
-  KORVEL_GUIDE_RECORD(ExportRequest);
+  KORVEL_JSON_RECORD(ExportRequest);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("project_dir", s.project_dir);
+    v("guide", s.guide);
+    v("include_quiz_in_pdf", s.include_quiz_in_pdf);
+    v("include_answers_in_pdf", s.include_answers_in_pdf);
+    v("accent_color", s.accent_color);
+  }
 };
 
 struct ExportResult {
@@ -96,9 +150,18 @@ struct ExportResult {
   int questions_count = 0;
   bool pdf_generated = false;
   std::string warning;  // optional
-  KORVEL_GUIDE_RECORD(ExportResult);
+  KORVEL_JSON_RECORD(ExportResult);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("pdf_path", s.pdf_path);
+    v("guide_html_path", s.guide_html_path);
+    v("quiz_html_path", s.quiz_html_path);
+    v("quiz_json_path", s.quiz_json_path);
+    v("steps_count", s.steps_count);
+    v("questions_count", s.questions_count);
+    v("pdf_generated", s.pdf_generated);
+    v.omitEmpty("warning", s.warning);
+  }
 };
-
-#undef KORVEL_GUIDE_RECORD
 
 }  // namespace korvel::eduguide

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/json.h"
+#include "base/json_fields.h"
 #include "base/result.h"
 
 namespace korvel::project {
@@ -23,8 +23,18 @@ struct InputEvent {
   std::string window_title;
   std::string process_name;
 
-  base::Json toJson() const;
-  static base::Result<InputEvent> fromJson(const base::Json& j);
+  KORVEL_JSON_RECORD(InputEvent);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("t", s.t);
+    v("type", s.type);
+    v.omitEmpty("x", s.x);
+    v.omitEmpty("y", s.y);
+    v.omitEmpty("button", s.button);
+    v.omitEmpty("key", s.key);
+    v.omitEmpty("window_title", s.window_title);
+    v.omitEmpty("process_name", s.process_name);
+  }
 };
 
 struct EventLog {
@@ -33,8 +43,14 @@ struct EventLog {
   int fps = 0;
   std::vector<InputEvent> events;  // written as [] when empty, never null
 
-  base::Json toJson() const;
-  static base::Result<EventLog> fromJson(const base::Json& j);
+  KORVEL_JSON_RECORD(EventLog);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("screen_width", s.screen_width);
+    v("screen_height", s.screen_height);
+    v("fps", s.fps);
+    v("events", s.events);
+  }
 };
 
 // Writes the log (two-space indentation, no final newline, mode 0644),

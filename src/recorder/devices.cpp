@@ -41,25 +41,6 @@ std::string trimmed(const std::string& s) { return base::TrimSpace(s); }
 
 }  // namespace
 
-base::Json MediaDevices::toJson() const {
-  base::Json j = base::Json::object();
-  base::put(j, "cameras", cameras);
-  base::put(j, "microphones", microphones);
-  base::put(j, "system_audios", system_audios);
-  base::put(j, "all_audios", all_audios);
-  return j;
-}
-
-base::Result<MediaDevices> MediaDevices::fromJson(const base::Json& j) {
-  MediaDevices d;
-  base::ObjectReader r(j);
-  r.read("cameras", d.cameras);
-  r.read("microphones", d.microphones);
-  r.read("system_audios", d.system_audios);
-  r.read("all_audios", d.all_audios);
-  return {std::move(d), r.error()};
-}
-
 void classifyAudioDevice(const std::string& name, MediaDevices& lists) {
   lists.all_audios.push_back(name);
   if (isLoopbackName(name)) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/context.h"
-#include "base/json.h"
+#include "base/json_fields.h"
 
 namespace korvel::recorder {
 
@@ -19,8 +19,15 @@ struct MediaDevices {
   std::vector<std::string> system_audios;
   std::vector<std::string> all_audios;
 
-  base::Json toJson() const;  // every list written, [] when empty
-  static base::Result<MediaDevices> fromJson(const base::Json& j);
+  // Every list is written, [] when empty.
+  KORVEL_JSON_RECORD(MediaDevices);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("cameras", s.cameras);
+    v("microphones", s.microphones);
+    v("system_audios", s.system_audios);
+    v("all_audios", s.all_audios);
+  }
 };
 
 // The devices of this machine, by their human names. Never fails: no FFmpeg,

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/json.h"
+#include "base/json_fields.h"
 
 namespace korvel::recorder {
 
@@ -21,8 +21,21 @@ struct Options {
   bool record_system_audio = false;
   std::string system_audio_device;
 
-  base::Json toJson() const;  // every key but "fps" left out when empty or false
-  static base::Result<Options> fromJson(const base::Json& j);
+  // Every key but "fps" is left out when empty or false.
+  KORVEL_JSON_RECORD(Options);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("fps", s.fps);
+    v.omitEmpty("window_title", s.window_title);
+    v.omitEmpty("hide_mouse", s.hide_mouse);
+    v.omitEmpty("track_clicks", s.track_clicks);
+    v.omitEmpty("record_webcam", s.record_webcam);
+    v.omitEmpty("webcam_device", s.webcam_device);
+    v.omitEmpty("record_mic", s.record_mic);
+    v.omitEmpty("mic_device", s.mic_device);
+    v.omitEmpty("record_system_audio", s.record_system_audio);
+    v.omitEmpty("system_audio_device", s.system_audio_device);
+  }
 };
 
 struct RecordingResult {
@@ -41,8 +54,22 @@ struct RecordingResult {
   double raw_size_mb = 0;
   double proxy_size_mb = 0;
 
-  base::Json toJson() const;
-  static base::Result<RecordingResult> fromJson(const base::Json& j);
+  KORVEL_JSON_RECORD(RecordingResult);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("project_dir", s.project_dir);
+    v("raw_video_path", s.raw_video_path);
+    v("proxy_video_path", s.proxy_video_path);
+    v("events_json_path", s.events_json_path);
+    v.omitEmpty("webcam_video_path", s.webcam_video_path);
+    v.omitEmpty("mic_track_path", s.mic_track_path);
+    v.omitEmpty("system_track_path", s.system_track_path);
+    v.omitEmpty("clicks_count", s.clicks_count);
+    v("duration_sec", s.duration_sec);
+    v("raw_size_mb", s.raw_size_mb);
+    v("proxy_size_mb", s.proxy_size_mb);
+    v.omitEmpty("missing_sources", s.missing_sources);
+  }
 };
 
 }  // namespace korvel::recorder

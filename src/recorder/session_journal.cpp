@@ -10,41 +10,6 @@
 
 namespace korvel::recorder {
 
-using base::Json;
-
-Json SessionJournal::toJson() const {
-  Json j = Json::object();
-  base::put(j, "pid", pid);
-  base::put(j, "updated_at", updated_at);
-  base::put(j, "fps", fps);
-  base::put(j, "screen_width", screen_width);
-  base::put(j, "screen_height", screen_height);
-  base::put(j, "segments", segments);
-  base::put(j, "webcam_segments", webcam_segments);
-  base::put(j, "mic_segments", mic_segments);
-  base::put(j, "system_segments", system_segments);
-  base::put(j, "missing_sources", missing_sources);
-  base::put(j, "events", events);
-  return j;
-}
-
-base::Result<SessionJournal> SessionJournal::fromJson(const Json& j) {
-  SessionJournal s;
-  base::ObjectReader r(j);
-  r.read("pid", s.pid);
-  r.read("updated_at", s.updated_at);
-  r.read("fps", s.fps);
-  r.read("screen_width", s.screen_width);
-  r.read("screen_height", s.screen_height);
-  r.read("segments", s.segments);
-  r.read("webcam_segments", s.webcam_segments);
-  r.read("mic_segments", s.mic_segments);
-  r.read("system_segments", s.system_segments);
-  r.read("missing_sources", s.missing_sources);
-  r.read("events", s.events);
-  return {std::move(s), r.error()};
-}
-
 base::Error SaveSessionJournal(const std::string& projectDir, const SessionJournal& journal) {
   return base::WriteJsonFile(base::JoinPath(projectDir, project::kSessionJournalFile), journal.toJson(), 0644);
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/json.h"
+#include "base/json_fields.h"
 #include "base/result.h"
 #include "project/click_log.h"
 #include "project/files.h"
@@ -33,8 +33,21 @@ struct SessionJournal {
   std::vector<std::string> missing_sources;  // Spanish notes, one per source that could not be recorded
   std::vector<project::InputEvent> events;  // the clicks known so far
 
-  base::Json toJson() const;
-  static base::Result<SessionJournal> fromJson(const base::Json& j);
+  KORVEL_JSON_RECORD(SessionJournal);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("pid", s.pid);
+    v("updated_at", s.updated_at);
+    v("fps", s.fps);
+    v("screen_width", s.screen_width);
+    v("screen_height", s.screen_height);
+    v("segments", s.segments);
+    v("webcam_segments", s.webcam_segments);
+    v("mic_segments", s.mic_segments);
+    v("system_segments", s.system_segments);
+    v("missing_sources", s.missing_sources);
+    v("events", s.events);
+  }
 };
 
 base::Error SaveSessionJournal(const std::string& projectDir, const SessionJournal& journal);

@@ -30,25 +30,6 @@ DisplaySession CurrentDisplaySession(platform::Desktop& desktop) {
   return DetectDisplaySession(env, desktop.PrimaryScreenSize().width > 0);
 }
 
-base::Json CaptureLimits::toJson() const {
-  base::Json j = base::Json::object();
-  base::put(j, "session", session);
-  base::put(j, "window_list", window_list);
-  base::put(j, "global_hotkeys", global_hotkeys);
-  base::put(j, "click_tracking", click_tracking);
-  return j;
-}
-
-base::Result<CaptureLimits> CaptureLimits::fromJson(const base::Json& j) {
-  CaptureLimits c;
-  base::ObjectReader r(j);
-  r.read("session", c.session);
-  r.read("window_list", c.window_list);
-  r.read("global_hotkeys", c.global_hotkeys);
-  r.read("click_tracking", c.click_tracking);
-  return base::Result<CaptureLimits>(std::move(c), r.error());
-}
-
 CaptureLimits captureLimitsFor(DisplaySession s) {
   if (s == DisplaySession::Wayland) return CaptureLimits{"wayland", false, false, false};
   return CaptureLimits{"x11", true, true, true};

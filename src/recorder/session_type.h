@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "base/json.h"
+#include "base/json_fields.h"
 #include "platform/desktop.h"
 
 namespace korvel::recorder {
@@ -40,9 +40,14 @@ struct CaptureLimits {
   bool window_list = true;     // open windows are listed and picked by title
   bool global_hotkeys = true;  // F9 and F10 reach the studio from any program
   bool click_tracking = true;  // clicks anywhere on the screen are logged
-  base::Json toJson() const;
-  static base::Result<CaptureLimits> fromJson(const base::Json& j);
-  bool operator==(const CaptureLimits&) const = default;
+  KORVEL_JSON_RECORD(CaptureLimits);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("session", s.session);
+    v("window_list", s.window_list);
+    v("global_hotkeys", s.global_hotkeys);
+    v("click_tracking", s.click_tracking);
+  }
 };
 CaptureLimits captureLimitsFor(DisplaySession s);
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/json.h"
+#include "base/json_fields.h"
 #include "render/effect_config.h"
 #include "render/segment.h"
 
@@ -24,8 +24,21 @@ struct AssembleRequest {
   std::optional<BrandKitOptions> brand_kit;
   std::optional<AudioMixConfig> audio_mix;
 
-  base::Json toJson() const;
-  static base::Result<AssembleRequest> fromJson(const base::Json& j);
+  KORVEL_JSON_RECORD(AssembleRequest);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("project_dir", s.project_dir);
+    v("raw_video_path", s.raw_video_path);
+    v.omitEmpty("output_file_name", s.output_file_name);
+    v.omitEmpty("video_title", s.video_title);
+    v("burn_subtitles", s.burn_subtitles);
+    v("highlight_areas", s.highlight_areas);
+    v("segments", s.segments);
+    v.omitEmpty("auto_zoom", s.auto_zoom);
+    v.omitEmpty("webcam", s.webcam);
+    v.omitEmpty("brand_kit", s.brand_kit);
+    v.omitEmpty("audio_mix", s.audio_mix);
+  }
 };
 
 struct AssembleResult {
@@ -36,8 +49,16 @@ struct AssembleResult {
   int segments_count = 0;
   std::vector<std::string> applied_effects;
 
-  base::Json toJson() const;
-  static base::Result<AssembleResult> fromJson(const base::Json& j);
+  KORVEL_JSON_RECORD(AssembleResult);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("video_path", s.video_path);
+    v("subtitles_path", s.subtitles_path);
+    v("total_duration_sec", s.total_duration_sec);
+    v("freeze_added_sec", s.freeze_added_sec);
+    v("segments_count", s.segments_count);
+    v.omitEmpty("applied_effects", s.applied_effects);
+  }
 };
 
 }  // namespace korvel::render

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "base/json.h"
+#include "base/json_fields.h"
 
 namespace korvel::render {
 
@@ -15,9 +15,14 @@ struct AutoZoomConfig {
   double smooth_sec = 0;    // ramp length; below 0.15 counts as 0.45
   std::string events_path;  // "" means the project's "events.json"
 
-  base::Json toJson() const;
-  static base::Result<AutoZoomConfig> fromJson(const base::Json& j);
-  bool operator==(const AutoZoomConfig&) const = default;
+  KORVEL_JSON_RECORD(AutoZoomConfig);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("enabled", s.enabled);
+    v("zoom_factor", s.zoom_factor);
+    v("smooth_sec", s.smooth_sec);
+    v.omitEmpty("events_path", s.events_path);
+  }
 };
 
 struct WebcamConfig {
@@ -27,9 +32,15 @@ struct WebcamConfig {
   int size = 0;            // bubble diameter in pixels
   std::string border_color;  // carried only
 
-  base::Json toJson() const;
-  static base::Result<WebcamConfig> fromJson(const base::Json& j);
-  bool operator==(const WebcamConfig&) const = default;
+  KORVEL_JSON_RECORD(WebcamConfig);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("enabled", s.enabled);
+    v.omitEmpty("video_path", s.video_path);
+    v("position", s.position);
+    v("size", s.size);
+    v.omitEmpty("border_color", s.border_color);
+  }
 };
 
 struct BrandKitOptions {
@@ -51,9 +62,27 @@ struct BrandKitOptions {
   std::string outro_video_path;
   double outro_duration_sec = 0;
 
-  base::Json toJson() const;
-  static base::Result<BrandKitOptions> fromJson(const base::Json& j);
-  bool operator==(const BrandKitOptions&) const = default;
+  KORVEL_JSON_RECORD(BrandKitOptions);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("enabled", s.enabled);
+    v("brand_name", s.brand_name);
+    v("tagline", s.tagline);
+    v("primary_color", s.primary_color);
+    v("secondary_color", s.secondary_color);
+    v("text_color", s.text_color);
+    v("logo_path", s.logo_path);
+    v("watermark_enabled", s.watermark_enabled);
+    v("watermark_position", s.watermark_position);
+    v("watermark_opacity", s.watermark_opacity);
+    v("watermark_scale", s.watermark_scale);
+    v("intro_enabled", s.intro_enabled);
+    v("intro_video_path", s.intro_video_path);
+    v("intro_duration_sec", s.intro_duration_sec);
+    v("outro_enabled", s.outro_enabled);
+    v("outro_video_path", s.outro_video_path);
+    v("outro_duration_sec", s.outro_duration_sec);
+  }
 };
 
 struct AudioMixConfig {
@@ -66,9 +95,18 @@ struct AudioMixConfig {
   bool auto_ducking = false;
   double ducking_level = 0;     // 0.05..0.7, else 0.22
 
-  base::Json toJson() const;
-  static base::Result<AudioMixConfig> fromJson(const base::Json& j);
-  bool operator==(const AudioMixConfig&) const = default;
+  KORVEL_JSON_RECORD(AudioMixConfig);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("enabled", s.enabled);
+    v("narration_volume", s.narration_volume);
+    v("include_mic", s.include_mic);
+    v("mic_volume", s.mic_volume);
+    v("include_system_audio", s.include_system_audio);
+    v("system_volume", s.system_volume);
+    v("auto_ducking", s.auto_ducking);
+    v("ducking_level", s.ducking_level);
+  }
 };
 
 }  // namespace korvel::render

@@ -6,33 +6,6 @@
 
 namespace korvel::render {
 
-using base::Json;
-using base::put;
-using base::putOmitEmpty;
-
-Json RenderSettings::toJson() const {
-  Json j = Json::object();
-  putOmitEmpty(j, "video_title", video_title);
-  put(j, "burn_subtitles", burn_subtitles);
-  put(j, "highlight_areas", highlight_areas);
-  putOmitEmpty(j, "auto_zoom", auto_zoom);
-  putOmitEmpty(j, "webcam", webcam);
-  putOmitEmpty(j, "brand_kit", brand_kit);
-  return j;
-}
-
-base::Result<RenderSettings> RenderSettings::fromJson(const Json& j) {
-  RenderSettings s;
-  base::ObjectReader r(j);
-  r.read("video_title", s.video_title);
-  r.read("burn_subtitles", s.burn_subtitles);
-  r.read("highlight_areas", s.highlight_areas);
-  r.read("auto_zoom", s.auto_zoom);
-  r.read("webcam", s.webcam);
-  r.read("brand_kit", s.brand_kit);
-  return base::Result<RenderSettings>(s, r.error());
-}
-
 RenderSettings renderSettingsOf(const AssembleRequest& req) {
   RenderSettings s;
   s.video_title = req.video_title;

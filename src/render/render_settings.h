@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "base/json.h"
+#include "base/json_fields.h"
 #include "render/assemble_request.h"
 #include "render/effect_config.h"
 
@@ -23,9 +23,16 @@ struct RenderSettings {
   std::optional<WebcamConfig> webcam;       // omit
   std::optional<BrandKitOptions> brand_kit;  // omit
 
-  base::Json toJson() const;
-  static base::Result<RenderSettings> fromJson(const base::Json& j);
-  bool operator==(const RenderSettings&) const = default;
+  KORVEL_JSON_RECORD(RenderSettings);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v.omitEmpty("video_title", s.video_title);
+    v("burn_subtitles", s.burn_subtitles);
+    v("highlight_areas", s.highlight_areas);
+    v.omitEmpty("auto_zoom", s.auto_zoom);
+    v.omitEmpty("webcam", s.webcam);
+    v.omitEmpty("brand_kit", s.brand_kit);
+  }
 };
 
 // The settings a render request carries.

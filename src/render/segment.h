@@ -6,7 +6,7 @@
 #include <string>
 
 #include "api/highlight_box.h"
-#include "base/json.h"
+#include "base/json_fields.h"
 
 namespace korvel::render {
 
@@ -26,9 +26,18 @@ struct SegmentInput {
   std::string audio_path;                     // voice clip (WAV), "" when none
   double audio_dur_sec = 0;                   // 0 when unknown
 
-  base::Json toJson() const;
-  static base::Result<SegmentInput> fromJson(const base::Json& j);
-  bool operator==(const SegmentInput&) const = default;
+  KORVEL_JSON_RECORD(SegmentInput);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("id", s.id);
+    v("start_sec", s.start_sec);
+    v("end_sec", s.end_sec);
+    v("narration", s.narration);
+    v("caption", s.caption);
+    v.omitEmpty("highlight_box", s.highlight_box);
+    v("audio_path", s.audio_path);
+    v("audio_dur_sec", s.audio_dur_sec);
+  }
 };
 
 struct TimelineEntry {

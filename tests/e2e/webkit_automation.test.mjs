@@ -8,7 +8,7 @@ import { connect, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { studioBinary } from './webkit_harness.mjs';
+import { stopChild, studioBinary } from './webkit_harness.mjs';
 
 const freePort = () =>
   new Promise((resolve) => {
@@ -71,9 +71,11 @@ for (const [name, args, open] of [
       while (Date.now() < end && !(seen = await answers(port))) await new Promise((r) => setTimeout(r, 250));
       assert.equal(seen, open);
     } finally {
-      studio.kill('SIGTERM');
-      xvfb.kill('SIGTERM');
-      rmSync(home, { recursive: true, force: true });
+      // WebKit's processes may still be writing into the home while the
+      // studio closes: it goes first, and whole.
+      await stopChild(studio);
+      await stopChild(xvfb);
+      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     }
   });
 }

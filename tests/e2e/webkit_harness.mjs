@@ -57,7 +57,7 @@ function startUntil(cmd, args, ready, { env = process.env, timeout = 30000, stre
   });
 }
 
-function stopChild(child) {
+export function stopChild(child) {
   return new Promise((resolve) => {
     if (!child || child.exitCode !== null || child.signalCode !== null) return resolve();
     const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
@@ -126,12 +126,12 @@ export async function startWindow() {
     win.stop = async () => {
       await client.deleteSession().catch(() => {});
       for (const p of procs.reverse()) await stopChild(p);
-      rmSync(home, { recursive: true, force: true });
+      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     };
     return win;
   } catch (e) {
     for (const p of procs.reverse()) await stopChild(p);
-    rmSync(home, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     throw e;
   }
 }
