@@ -14,29 +14,13 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& more) 
 }
 }  // namespace
 
-std::string dubPictureChain(double freezeSec, int evenCropWidth, int evenCropHeight) {
-  std::string chain = "fps=30";
-  if (evenCropWidth > 0 && evenCropHeight > 0) chain += fmt::sprintf(",crop=%d:%d:0:0", evenCropWidth, evenCropHeight);
-  chain += ",format=yuv420p";
-  if (freezeSec > 0) return fmt::sprintf("tpad=stop_mode=clone:stop_duration=%.3f,%s", freezeSec, chain);
-  return chain;
-}
-
 std::string dubVoiceChain(double tempo, double targetSec) {
   std::string chain;
   if (tempo > 1.01 || tempo < 0.99) chain = BuildAtempoFilter(tempo) + ",";
   return chain + fmt::sprintf("apad=whole_dur=%.3f", targetSec);
 }
 
-std::vector<std::string> dubClipArgs(const DubClipPlan& p) {
-  std::string picture = dubPictureChain(p.freeze_sec, p.even_crop_width, p.even_crop_height);
-  if (!p.subtitles_path.empty()) picture += "," + render::subtitlesFilter(p.subtitles_path);
-  return {"-y",   "-ss",     sec(p.start_sec), "-t",      sec(p.picture_sec), "-i",   p.raw_video, "-map", "0:v:0",
-          "-vf",  picture,   "-t",             sec(p.target_sec), "-c:v",     "libx264", "-preset", "veryfast",
-          "-crf", "16",      p.clip_path};
-}
-
-std::vector<std::string> dubSoundArgs(const DubClipPlan& p) {
+std::vector<std::string> dubSoundArgs(const DubSoundPlan& p) {
   // The sound is cut to the picture's frames so the joined steps stay together.
   const double soundSec = render::frameTime(p.target_sec);
   std::vector<std::string> args = {"-y"};

@@ -1,8 +1,11 @@
-// Service::RenderDub: plan, subtitle files, one clip per step (side by side,
-// each burning its own subtitle when asked), and one join that copies the
-// pictures and encodes the sound once. The job's own work folder goes on every
-// way out; the video takes its name only when whole, and the dub record is
-// saved only after a successful render.
+// Service::RenderDub: the thin run of a dubbed render. It checks and measures
+// what the plan needs (the dub record, the voices, the recording's frame, the
+// tutorial's last render settings and the script's highlight boxes), has
+// planDubRender name every clip, then makes the clips side by side (sounds and
+// cards first, so their join is encoded while the pictures are made) and joins
+// them, the pictures copied. The job's own work folder goes on every way out;
+// the video takes its name only when whole, and the dub record is saved only
+// after a successful render.
 #include <fmt/printf.h>
 
 #include <algorithm>
@@ -14,20 +17,20 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "base/timefmt.h"
-#include "dubbing/dub_args.h"
-#include "project/dub_folders.h"
-#include "dubbing/dub_plan.h"
+#include "dubbing/dub_render_plan.h"
 #include "dubbing/languages.h"
+#include "dubbing/project_script.h"
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "dubbing/vtt.h"
 #include "media/ffmpeg_run.h"
 #include "media/probe.h"
 #include "media/wav.h"
+#include "project/dub_folders.h"
 #include "project/files.h"
-#include "render/burn_captions.h"
+#include "render/brand_clip.h"
 #include "render/clip_jobs.h"
-#include "render/step_args.h"
+#include "render/render_settings.h"
 #include "render/timeline.h"
 #include "render/work_folder.h"
 
@@ -39,11 +42,76 @@ using base::Result;
 
 namespace {
 
+using Job = std::function<Error()>;
+
 std::string stepDetail(int m, int n, const segPlan& p) {
   std::string detail = fmt::sprintf("Paso %d de %d (%.1fs → %.1fs)", m + 1, n, p.seg.start_sec, p.seg.end_sec);
   if (p.speedFactor > 1.01) detail += fmt::sprintf(" · ajuste ritmo %.2fx", p.speedFactor);
   if (p.freezeSec > 0) detail += fmt::sprintf(" · pausa suave +%.1fs", p.freezeSec);
   return detail;
+}
+
+// The steps with the voices found on disk, and each voice's length (measured
+// when the clip reads, else as recorded).
+DubPlan timingOf(std::vector<DubSegment> segments, const std::string& mode) {
+  std::vector<double> voices;
+  for (auto& seg : segments) {
+    if (!seg.audio_path.empty() && !base::PathExists(seg.audio_path)) seg.audio_path.clear();
+    double measured = seg.audio_path.empty() ? 0 : media::MeasureWavDuration(seg.audio_path);
+    voices.push_back(measured > 0 ? measured : seg.audio_dur_sec);
+  }
+  return planDub(segments, voices, mode);
+}
+
+std::map<int, render::HighlightBox> highlightBoxes(const std::optional<api::ScriptResponse>& script) {
+  std::map<int, render::HighlightBox> boxes;
+  if (!script) return boxes;
+  for (const auto& seg : script->segments) {
+    if (seg.highlight_box) boxes[seg.id] = *seg.highlight_box;
+  }
+  return boxes;
+}
+
+// What the plan is made from, found on disk: the voices, the recording's
+// sound, the tutorial's last render settings (plain without them), the
+// script's highlight boxes and title, and what the tutorial's look needs (the
+// recording's frame, the click log, the bubble's video, the logo).
+DubRenderInputs gatherInputs(const base::Context& ctx, const std::string& ffmpeg, const RenderRequest& req,
+                             const DubProject& dub, const std::string& mode, double volume) {
+  DubRenderInputs in;
+  in.timing = timingOf(dub.segments, mode);
+  const std::string raw = base::JoinPath(req.project_dir, project::kRawCaptureFile);
+  // The recording is probed only when its sound was asked for.
+  in.mix_original = mixesOriginalAudio(req.mix_original_audio, volume,
+                                       req.mix_original_audio && media::hasAudioStream(ctx, ffmpeg, raw));
+  in.original_volume = volume;
+  const render::RenderSettings settings = render::LoadRenderSettings(req.project_dir);
+  const std::optional<api::ScriptResponse> script = usableScript(req.project_dir);
+  const std::string title = dubIntroTitle(dub.title, settings.video_title, script ? script->title : "");
+  in.look = dubLookRequest(settings, req.project_dir, raw, in.timing, highlightBoxes(script), title,
+                           req.burn_subtitles);
+  in.found = render::gatherRenderInputs(ctx, in.look);
+  return in;
+}
+
+// Makes every clip of the plan: the sounds and cards (few workers) and then
+// the sounds' join run beside the pictures, which take the rest of the machine.
+// `pictureDone(count)` follows the pictures. Answers the pictures' error
+// first, then the sound side's.
+Error makeClips(const base::Context& ctx, const std::string& ffmpeg, const render::WorkFolder& work,
+                const std::vector<Job>& soundJobs, const std::vector<Job>& pictureJobs, int workers,
+                const std::string& soundList, const std::string& sound, const std::function<void(int)>& pictureDone) {
+  Error soundError;
+  std::thread soundSide([&] {
+    soundError = render::runClipJobs(soundJobs, std::max(1, workers / 3), nullptr);
+    if (soundError) return;
+    if (Error err = media::RunFFmpeg(ctx, ffmpeg, render::soundJoinArgs(soundList, sound), work.parent())) {
+      soundError = Errorf("error uniendo segmentos doblados: %w", err);
+    }
+  });
+  Error picturesError = render::runClipJobs(pictureJobs, workers, pictureDone);
+  soundSide.join();
+  return picturesError ? std::move(picturesError) : std::move(soundError);
 }
 
 }  // namespace
@@ -74,114 +142,96 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   dub.mix_original_audio = req.mix_original_audio;
   dub.original_audio_volume = volume;
   dub.burn_subtitles = req.burn_subtitles;
-  // The recording is probed only when its sound was asked for.
-  const bool mixOriginal = mixesOriginalAudio(req.mix_original_audio, volume,
-                                              req.mix_original_audio && media::hasAudioStream(ctx, ffmpeg, raw));
 
   const int n = static_cast<int>(dub.segments.size());
   report(fmt::sprintf("Calculando línea de tiempo (%s)...", lang.name),
          fmt::sprintf("Modo %s · %d segmentos", syncModeLabel(mode), n), 6);
-  std::vector<double> voices;
-  for (const auto& seg : dub.segments) {
-    double measured = seg.audio_path.empty() ? 0 : media::MeasureWavDuration(seg.audio_path);
-    voices.push_back(measured > 0 ? measured : seg.audio_dur_sec);
-  }
-  const DubPlan plan = planDub(dub.segments, voices, mode);
-
-  const std::string srtPath = project::dubSRTPath(req.project_dir, code);
-  const std::string vttPath = project::dubVTTPath(req.project_dir, code);
-  for (const auto& [path, text] : {std::pair{srtPath, render::FormatSRT(plan.entries)},
-                                   std::pair{vttPath, FormatVTT(plan.entries)}}) {
-    if (Error err = base::WriteFileAtomic(path, text, 0644)) {
-      return Errorf("no se pudo escribir %s: %w", base::BaseName(path), err);
-    }
-  }
+  const DubRenderInputs in = gatherInputs(ctx, ffmpeg, req, dub, mode, volume);
 
   auto made = render::WorkFolder::Create(langDir);
   if (!made.ok()) return made.error();
   const render::WorkFolder& work = **made;
+  const DubRenderPlan plan = planDubRender(in, work.path());
+  const render::RenderPlan& look = plan.render;
 
-  const media::Size size = media::ProbeVideoDimensions(ctx, raw);
-  const bool oddSize = size.width > 1 && size.height > 1 && (size.width % 2 != 0 || size.height % 2 != 0);
-
-  std::vector<DubClipPlan> clips;
-  for (int m = 0; m < n; ++m) {
-    const segPlan& step = plan.steps[m];
-    DubClipPlan clip;
-    clip.raw_video = raw;
-    clip.start_sec = step.seg.start_sec;
-    clip.picture_sec = step.visualDur;
-    clip.target_sec = step.targetDur;
-    clip.freeze_sec = step.freezeSec;
-    clip.tempo = step.speedFactor;
-    if (!step.seg.audio_path.empty() && base::PathExists(step.seg.audio_path)) clip.voice = step.seg.audio_path;
-    clip.mix_original = mixOriginal;
-    clip.original_volume = volume;
-    if (oddSize) {
-      clip.even_crop_width = size.width / 2 * 2;
-      clip.even_crop_height = size.height / 2 * 2;
+  auto cardJob = [&](const render::CardPlan& card, double* length) -> Job {
+    return [&, length] {
+      auto clip = render::MakeJoinCard(ctx, ffmpeg, card.card, card.source_video, look.width, look.height,
+                                       card.length_sec, card.words.title, card.words.second_line, look.kit,
+                                       card.clip.picture, card.clip.sound);
+      if (!clip.ok()) return clip.error();
+      *length = *clip;
+      return Error();
+    };
+  };
+  // The first jobs: the sounds and the cards (which bring their own).
+  std::vector<Job> firstJobs;
+  double introSec = 0, outroSec = 0;
+  if (look.intro) {
+    // The subtitles need the intro's length: a drawn card's is known, a
+    // user's video is made (and measured) first.
+    Job intro = cardJob(*look.intro, &introSec);
+    if (render::isDrawnCard(look.intro->source_video)) {
+      introSec = render::cardLength(look.intro->length_sec);
+      firstJobs.push_back(std::move(intro));
+    } else {
+      RETURN_IF_ERROR(intro());
     }
-    clip.clip_path = work.file(fmt::sprintf("part_%03d.mp4", m + 1));
-    clip.sound_path = work.file(fmt::sprintf("part_%03d.wav", m + 1));
-    // Each step burns its own cue, timed from the start of its clip.
-    const render::TimelineEntry& entry = plan.entries[m];
-    if (req.burn_subtitles && !base::TrimSpace(entry.Text).empty()) {
-      TRY(clip.subtitles_path,
-          work.write(fmt::sprintf("part_%03d.ass", m + 1), render::stepBurnDocument(entry, step.targetDur)));
-    }
-    clips.push_back(std::move(clip));
   }
 
-  auto clipJobs = [&](std::vector<std::string> (*args)(const DubClipPlan&)) {
-    std::vector<std::function<Error()>> jobs;
-    for (int m = 0; m < n; ++m) {
-      jobs.push_back([&, m, args]() -> Error {
-        if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
-        if (Error err = media::RunFFmpeg(ctx, ffmpeg, args(clips[m]), work.parent())) {
-          return Errorf("error renderizando segmento doblado %d: %w", m + 1, err);
-        }
-        return Error();
-      });
+  // The subtitle files play over the joined video: their cues start after the intro.
+  const std::vector<render::TimelineEntry> cues = render::subtitleCues(in.timing.entries, introSec);
+  const std::string srtPath = project::dubSRTPath(req.project_dir, code);
+  const std::string vttPath = project::dubVTTPath(req.project_dir, code);
+  for (const auto& [path, text] : {std::pair{srtPath, render::FormatSRT(cues)}, std::pair{vttPath, FormatVTT(cues)}}) {
+    if (Error err = base::WriteFileAtomic(path, text, 0644)) {
+      return Errorf("no se pudo escribir %s: %w", base::BaseName(path), err);
     }
-    return jobs;
+  }
+  for (const auto& [name, text] : look.burn_files) RETURN_IF_ERROR(work.write(name, text).error());
+
+  auto stepJob = [&](int m, bool picture) -> Job {
+    return [&, m, picture]() -> Error {
+      if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
+      const auto args = picture ? render::stepClipArgs(look.steps[m]) : dubSoundArgs(plan.sounds[m]);
+      if (Error err = media::RunFFmpeg(ctx, ffmpeg, args, work.parent())) {
+        return Errorf("error renderizando segmento doblado %d: %w", m + 1, err);
+      }
+      return Error();
+    };
   };
+  for (int m = 0; m < n; ++m) firstJobs.push_back(stepJob(m, false));
+  if (look.outro) firstJobs.push_back(cardJob(*look.outro, &outroSec));
+  std::vector<Job> pictureJobs;
+  for (int m = 0; m < n; ++m) pictureJobs.push_back(stepJob(m, true));
+
   // Progress reads as when the steps ran one after another: step m+1 is
   // announced once m clips are done.
+  const DubPlan& timing = in.timing;
   auto stepReport = [&](int m) {
-    report(fmt::sprintf("Renderizando doblaje (%s %s)...", lang.flag, lang.name), stepDetail(m, n, plan.steps[m]),
+    report(fmt::sprintf("Renderizando doblaje (%s %s)...", lang.flag, lang.name), stepDetail(m, n, timing.steps[m]),
            12 + static_cast<int>(double(m) / n * 65));
   };
   if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
-  stepReport(0);
-  // The sounds first: they are quick, and their join is encoded while the
-  // pictures are made.
-  RETURN_IF_ERROR(render::runClipJobs(clipJobs(dubSoundArgs), render::clipWorkers(), nullptr));
   std::vector<std::string> pictures, sounds;
-  for (const DubClipPlan& c : clips) {
-    pictures.push_back(render::concatLine(c.clip_path));
-    sounds.push_back(render::concatLine(c.sound_path));
+  for (const render::JoinClip& c : look.clips) {
+    pictures.push_back(render::concatLine(c.picture));
+    sounds.push_back(render::concatLine(c.sound));
   }
   TRY(const std::string pictureList, work.write("concat.txt", render::concatListText(pictures)));
   TRY(const std::string soundList, work.write("concat_sound.txt", render::concatListText(sounds)));
   const std::string sound = work.file("sound.m4a");
-  Error soundError;
-  std::thread soundJoin([&] {
-    if (Error err = media::RunFFmpeg(ctx, ffmpeg, render::soundJoinArgs(soundList, sound), work.parent())) {
-      soundError = Errorf("error uniendo segmentos doblados: %w", err);
-    }
-  });
-  Error picturesError = render::runClipJobs(clipJobs(dubClipArgs), render::clipWorkers(), [&](int done) {
-    if (done < n) stepReport(done);
-  });
-  soundJoin.join();
-  RETURN_IF_ERROR(picturesError);
+  stepReport(0);
+  RETURN_IF_ERROR(makeClips(ctx, ffmpeg, work, firstJobs, pictureJobs, render::clipWorkers(), soundList, sound,
+                            [&](int done) {
+                              if (done < n) stepReport(done);
+                            }));
 
+  const double total = timing.totalSec + introSec + outroSec;
   const std::string finalPath = project::dubVideoPath(req.project_dir, code);
   // Written inside the work folder and renamed once whole.
   const std::string written = work.file(base::BaseName(finalPath));
-  report("Uniendo segmentos doblados...", fmt::sprintf("Ensamblando versión HD en %s (%.1fs)", lang.name, plan.totalSec),
-         82);
-  RETURN_IF_ERROR(soundError);
+  report("Uniendo segmentos doblados...", fmt::sprintf("Ensamblando versión HD en %s (%.1fs)", lang.name, total), 82);
   // The sound track is tagged with the dub's language, so players offer it by name.
   const auto join = render::joinArgs(pictureList, sound, written, iso6392Code(code));
   if (Error err = media::RunFFmpeg(ctx, ffmpeg, join, langDir)) {
@@ -199,7 +249,7 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   dub.output_video_path = finalPath;
   dub.subtitles_srt_path = srtPath;
   dub.subtitles_vtt_path = vttPath;
-  dub.total_duration_sec = base::RoundHundredths(plan.totalSec);
+  dub.total_duration_sec = base::RoundHundredths(total);
   (void)SaveDub(dub);  // the video is made; a failed record update does not undo it
   report(fmt::sprintf("¡Video doblado (%s %s) listo!", lang.flag, lang.name), "MP4 HD + SRT + WebVTT generados con éxito",
          100);
@@ -209,9 +259,9 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   result.video_path = finalPath;
   result.subtitles_srt_path = srtPath;
   result.subtitles_vtt_path = vttPath;
-  result.total_duration_sec = base::RoundHundredths(plan.totalSec);
-  result.freeze_added_sec = base::RoundHundredths(plan.freezeSec);
-  result.speed_adjusted = plan.speedAdjusted;
+  result.total_duration_sec = base::RoundHundredths(total);
+  result.freeze_added_sec = base::RoundHundredths(timing.freezeSec);
+  result.speed_adjusted = timing.speedAdjusted;
   result.segments_count = n;
   return result;
 }

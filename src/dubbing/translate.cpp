@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "project/dub_folders.h"
 #include "dubbing/languages.h"
+#include "dubbing/project_script.h"
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "dubbing/translate_script.h"
@@ -55,13 +56,6 @@ Settings resolveSettings(const TranslateRequest& req) {
   s.syncMode = (mode == kSyncFreeze || mode == kSyncFitSpeed) ? mode : kSyncFitSpeed;
   s.volume = std::clamp(req.original_audio_volume, 0.0, 1.0);
   return s;
-}
-
-// A script counts only when it reads, parses and has at least one step.
-std::optional<api::ScriptResponse> usableScript(const std::string& projectDir) {
-  auto script = project::ReadScript(projectDir);
-  if (!script.ok() || script->segments.empty()) return std::nullopt;
-  return std::move(script).value();
 }
 
 api::DubTranslateRequest cloudRequest(const Settings& s, const api::ScriptResponse& script) {

@@ -36,6 +36,8 @@ inline constexpr const char* kClipFileFormat = "seg_%03d.%s";  // segment id, cl
 // The render's outputs (a render request may name another video file).
 inline constexpr const char* kFinalVideoFile = "tutorial_final.mp4";
 inline constexpr const char* kSubtitlesFile = "subtitles.srt";
+// The last finished render's effect settings (render/render_settings.h), which the dubs copy.
+inline constexpr const char* kRenderSettingsFile = "render_settings.json";
 
 // The educational guide.
 inline constexpr const char* kGuideFolder = "guide";

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/log.h"
 #include "base/text.h"
 #include "base/timefmt.h"
 #include "media/ffmpeg.h"
 #include "media/ffmpeg_run.h"
 #include "render/brand_clip.h"
 #include "render/clip_jobs.h"
+#include "render/render_settings.h"
 #include "render/render_plan.h"
 #include "render/step_args.h"
 #include "render/texts.h"
@@ -176,6 +178,11 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   report(kJoinTitle, fmt::sprintf(kJoinDetailFmt, n, total), 85);
   RETURN_IF_ERROR(join.sound_error);
   RETURN_IF_ERROR(joinAndPublish(ctx, ffmpeg, work, join, plan.video_path));
+  // The dubbed versions are rendered with the same look; without this file
+  // they are plain, so a failed write costs only that.
+  if (base::Error err = SaveRenderSettings(req.project_dir, renderSettingsOf(req))) {
+    base::LogLine("render_settings.json not written: " + err.text());
+  }
 
   report(kDoneTitle, kDoneDetail, 100);
   AssembleResult result;

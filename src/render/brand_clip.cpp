@@ -179,4 +179,18 @@ base::Result<double> NormalizeOrGenerateBrandClip(const base::Context& ctx, cons
   return cardLength(lengthSec);
 }
 
+base::Result<double> MakeJoinCard(const base::Context& ctx, const std::string& ffmpeg, const std::string& card,
+                                  const std::string& sourceVideo, int width, int height, double lengthSec,
+                                  const std::string& title, const std::string& secondLine, const BrandKitOptions& kit,
+                                  const std::string& pictureOut, const std::string& soundOut) {
+  auto drawn = NormalizeOrGenerateBrandClip(ctx, ffmpeg, card, sourceVideo, width, height, lengthSec, title,
+                                            secondLine, kit);
+  if (!drawn.ok()) return drawn;
+  CardSplitPlan split{card, frameTime(*drawn), pictureOut, soundOut};
+  if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, cardSplitArgs(split), base::DirName(card))) {
+    return base::Result<double>(0.0, base::Errorf("error generando tarjeta de marca: %w", err));
+  }
+  return drawn;
+}
+
 }  // namespace korvel::render

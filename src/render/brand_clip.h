@@ -71,4 +71,11 @@ base::Result<double> NormalizeOrGenerateBrandClip(const base::Context& ctx, cons
                                                   int width, int height, double lengthSec, const std::string& title,
                                                   const std::string& secondLine, const BrandKitOptions& kit);
 
+// A card made ready for the join: produced at `card` as above, then split into
+// `pictureOut` and `soundOut` (PCM of its frame time). Answers its length.
+base::Result<double> MakeJoinCard(const base::Context& ctx, const std::string& ffmpeg, const std::string& card,
+                                  const std::string& sourceVideo, int width, int height, double lengthSec,
+                                  const std::string& title, const std::string& secondLine, const BrandKitOptions& kit,
+                                  const std::string& pictureOut, const std::string& soundOut);
+
 }  // namespace korvel::render

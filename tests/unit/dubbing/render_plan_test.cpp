@@ -7,6 +7,10 @@
 #include "base/files.h"
 #include "dubbing/dub_args.h"
 #include "dubbing/dub_plan.h"
+#include "dubbing/dub_render_plan.h"
+#include "project/click_log.h"
+#include "render/burn_captions.h"
+#include "render/zoom.h"
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "dubbing/vtt.h"
@@ -139,21 +143,14 @@ TEST(FormatVTTTime, RoundsAndPrintsHours) {
   for (const auto& c : cases) EXPECT_EQ(formatVTTTime(c.in), c.out) << c.in;
 }
 
-DubClipPlan clip() {
-  DubClipPlan p;
+DubSoundPlan clip() {
+  DubSoundPlan p;
   p.raw_video = "/p/raw_capture.mp4";
   p.start_sec = 10;
   p.picture_sec = 5;
   p.target_sec = 5;
-  p.clip_path = "/p/w/part_001.mp4";
   p.sound_path = "/p/w/part_001.wav";
   return p;
-}
-
-// The picture alone: the recording's stretch, its chain and its length.
-Args picture(const std::string& chain, const std::string& target) {
-  return {"-y",   "-ss", "10.000", "-t", "5.000",   "-i",      "/p/raw_capture.mp4", "-map", "0:v:0", "-vf", chain,
-          "-t",   target, "-c:v",  "libx264", "-preset", "veryfast", "-crf", "16", "/p/w/part_001.mp4"};
 }
 
 // The sound's inputs and filters, then its output cut to the picture's frames.
@@ -162,27 +159,21 @@ Args sound(Args head, const std::string& soundSec) {
   return head;
 }
 
-TEST(DubClipArgs, VoiceSpedUpWithoutOriginalSound) {
-  DubClipPlan p = clip();
+TEST(DubSoundArgs, VoiceSpedUpWithoutOriginalSound) {
+  DubSoundPlan p = clip();
   p.voice = "/p/audio/seg_001.wav";
   p.tempo = 1.2;
-  EXPECT_EQ(dubClipArgs(p), picture("fps=30,format=yuv420p", "5.000"));
   EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-i", "/p/audio/seg_001.wav", "-map", "0:a:0", "-af",
                                     "atempo=1.200,apad=whole_dur=5.000"},
                                    "5.000000"));
 }
 
-TEST(DubClipArgs, FrozenVoiceMixedOverTheOriginalWithItsSubtitleBurned) {
-  DubClipPlan p = clip();
+TEST(DubSoundArgs, FrozenVoiceMixedOverTheOriginal) {
+  DubSoundPlan p = clip();
   p.voice = "/p/audio/seg_001.wav";
-  p.freeze_sec = 1.15;
   p.target_sec = 6.15;  // 185 frames: 6.166667 s of sound
   p.mix_original = true;
   p.original_volume = 0.3;
-  p.subtitles_path = "/p/w/part_001.ass";
-  EXPECT_EQ(dubClipArgs(p), picture("tpad=stop_mode=clone:stop_duration=1.150,fps=30,format=yuv420p," +
-                                        render::subtitlesFilter("/p/w/part_001.ass"),
-                                    "6.150"));
   EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-i",
                                     "/p/audio/seg_001.wav", "-filter_complex",
                                     "[0:a]volume=0.300,apad=whole_dur=6.167[orig];[1:a]apad=whole_dur=6.167[dub];"
@@ -191,19 +182,8 @@ TEST(DubClipArgs, FrozenVoiceMixedOverTheOriginalWithItsSubtitleBurned) {
                                    "6.166667"));
 }
 
-TEST(DubClipArgs, AnOddSizedRecordingIsCroppedToItsEvenFrame) {
-  DubClipPlan p = clip();
-  p.freeze_sec = 1.15;
-  p.even_crop_width = 320;
-  p.even_crop_height = 180;
-  const Args args = dubClipArgs(p);
-  auto vf = std::find(args.begin(), args.end(), "-vf");
-  ASSERT_NE(vf, args.end());
-  EXPECT_EQ(*(vf + 1), "tpad=stop_mode=clone:stop_duration=1.150,fps=30,crop=320:180:0:0,format=yuv420p");
-}
-
-TEST(DubClipArgs, SoundWithoutAVoice) {
-  DubClipPlan p = clip();
+TEST(DubSoundArgs, SoundWithoutAVoice) {
+  DubSoundPlan p = clip();
   p.mix_original = true;
   p.original_volume = 1;
   EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-map", "0:a:0",
@@ -213,6 +193,130 @@ TEST(DubClipArgs, SoundWithoutAVoice) {
   EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-f", "lavfi", "-i", "anullsrc=channel_layout=mono:sample_rate=24000",
                                     "-map", "0:a:0"},
                                    "5.000000"));
+}
+
+// Two dubbed steps in freeze mode: step 1 (id 7, 10-15 s) with a 6 s voice,
+// step 2 (id 8, 15-17 s) silent and without text.
+DubPlan twoSteps() {
+  DubSegment first = step(10, 15, "Salut", "Bonjour");
+  first.id = 7;
+  first.audio_path = "/p/audio/seg_007.wav";
+  DubSegment second = step(15, 17, "", "");
+  second.id = 8;
+  return planDub({first, second}, {6, 0}, kSyncFreeze);
+}
+
+DubRenderInputs inputs(const render::RenderSettings& settings, bool burn,
+                       const std::map<int, render::HighlightBox>& boxes = {}) {
+  DubRenderInputs in;
+  in.timing = twoSteps();
+  in.look = dubLookRequest(settings, "/p", "/p/raw_capture.mp4", in.timing, boxes, "Mi tutorial", burn);
+  in.found.raw_width = 1280;
+  in.found.raw_height = 720;
+  return in;
+}
+
+render::BrandKitOptions brandKit() {
+  render::BrandKitOptions kit;
+  kit.enabled = true;
+  kit.brand_name = "Acme";
+  kit.tagline = "Hecho fácil";
+  kit.primary_color = "#ff8800";
+  kit.intro_enabled = true;
+  kit.intro_duration_sec = 2;
+  kit.outro_enabled = true;
+  kit.logo_path = "/brand/logo.png";
+  kit.watermark_enabled = true;
+  return kit;
+}
+
+// Without the tutorial's settings a dub is as it always was: its steps
+// plain and joined alone, each burning its own caption.
+TEST(PlanDubRender, WithoutSettingsTheStepsArePlain) {
+  const DubRenderInputs in = inputs({}, true);
+  const DubRenderPlan plan = planDubRender(in, "/p/w");
+  const render::RenderPlan& r = plan.render;
+  EXPECT_FALSE(r.intro);
+  EXPECT_FALSE(r.outro);
+  ASSERT_EQ(r.clips.size(), 2u);
+  EXPECT_EQ(r.clips[0].picture, "/p/w/part_001.mp4");
+  EXPECT_EQ(r.clips[1].sound, "/p/w/part_002.wav");
+  // Step 1: the dub's timing (5 s of picture, 1.15 s held) and its own cue.
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(render::stepClipArgs(r.steps[0]),
+            (Args{"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-filter_complex",
+                  "[0:v]setpts=PTS-STARTPTS,fps=30,tpad=stop_mode=clone:stop_duration=1.150,format=yuv420p[v_base];"
+                  "[v_base]" + render::subtitlesFilter("/p/w/part_001.ass") + ",format=yuv420p[v_final]",
+                  "-map", "[v_final]", "-t", "6.150", "-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-r",
+                  "30", "-video_track_timescale", "15360", "/p/w/part_001.mp4"}));
+  ASSERT_EQ(r.burn_files.size(), 1u);  // step 2 has no text: nothing burned
+  EXPECT_EQ(r.burn_files[0].first, "part_001.ass");
+  EXPECT_EQ(r.burn_files[0].second, render::stepBurnDocument(in.timing.entries[0], 6.15));
+  EXPECT_TRUE(r.steps[1].subtitles_path.empty());
+  // Its sound: the voice at its own pace, to the held frame's end.
+  ASSERT_EQ(plan.sounds.size(), 2u);
+  DubSoundPlan sound = clip();
+  sound.voice = "/p/audio/seg_007.wav";
+  sound.target_sec = 6.15;
+  EXPECT_EQ(plan.sounds[0], sound);
+  EXPECT_TRUE(r.effects.empty());
+}
+
+// With the tutorial's brand kit, zoom and highlight areas: intro first, outro
+// last, every step with the watermark, the zoom and the outline at the
+// script's highlight box (step 7), the zoom at the clicks (step 8).
+TEST(PlanDubRender, TheTutorialsLookAndCards) {
+  render::RenderSettings settings;
+  settings.video_title = "Tutorial";
+  settings.highlight_areas = true;
+  settings.brand_kit = brandKit();
+  render::AutoZoomConfig zoom;
+  zoom.enabled = true;
+  zoom.zoom_factor = 1.5;
+  settings.auto_zoom = zoom;
+  DubRenderInputs in = inputs(settings, false, {{7, render::HighlightBox{0.6, 0.6, 0.2, 0.2}}});
+  project::EventLog clicks;
+  project::InputEvent click;
+  click.t = 16;
+  click.type = "click";
+  click.x = 384;  // of 1920x1080
+  click.y = 324;
+  clicks.events.push_back(click);
+  in.found.clicks = clicks;
+  in.found.watermark = "/brand/logo.png";
+
+  const DubRenderPlan plan = planDubRender(in, "/p/w");
+  const render::RenderPlan& r = plan.render;
+  ASSERT_TRUE(r.intro && r.outro);
+  EXPECT_EQ(r.intro->words, (render::CardWords{"Mi tutorial", "Acme"}));
+  EXPECT_EQ(r.outro->words, (render::CardWords{"Acme", "Hecho fácil"}));
+  EXPECT_DOUBLE_EQ(r.intro->length_sec, 2);
+  ASSERT_EQ(r.clips.size(), 4u);
+  EXPECT_EQ(r.clips.front().picture, "/p/w/brand_intro.mp4");
+  EXPECT_EQ(r.clips.back().picture, "/p/w/brand_outro.mp4");
+  EXPECT_EQ(plan.sounds[1].sound_path, "/p/w/part_002.wav");
+
+  const struct { int index; double x, y, length; bool outline; } steps[] = {{0, 0.7, 0.7, 6.15, true},
+                                                                            {1, 0.2, 0.3, 2, false}};
+  for (const auto& c : steps) {
+    SCOPED_TRACE(c.index);
+    const render::StepClipPlan& p = r.steps[c.index];
+    EXPECT_EQ(p.zoom_filter, render::BuildAutoZoomFilter(1280, 720, zoom, c.length, c.x, c.y));
+    EXPECT_EQ(p.highlight.has_value(), c.outline);
+    EXPECT_EQ(p.watermark_logo, "/brand/logo.png");
+    EXPECT_EQ(p.frame_width, 1280);
+    EXPECT_DOUBLE_EQ(p.output_sec, c.length);
+  }
+}
+
+TEST(DubIntroTitle, TranslatedThenRenderedThenScript) {
+  const struct { const char* dub; const char* rendered; const char* script; const char* want; } cases[] = {
+      {"  How to pay ", "Cómo pagar", "Guion", "How to pay"},
+      {" ", "Cómo pagar", "Guion", "Cómo pagar"},
+      {"", "", "Guion", "Guion"},
+      {"", "", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dubIntroTitle(c.dub, c.rendered, c.script), c.want) << c.dub;
 }
 
 TEST(RenderDub, PreparationFailures) {

@@ -1,0 +1,70 @@
+#include "dubbing/dub_render_plan.h"
+
+#include "base/text.h"
+
+namespace korvel::dubbing {
+
+std::string dubIntroTitle(const std::string& dubTitle, const std::string& renderedTitle,
+                          const std::string& scriptTitle) {
+  for (const std::string* title : {&dubTitle, &renderedTitle, &scriptTitle}) {
+    std::string trimmed = base::TrimSpace(*title);
+    if (!trimmed.empty()) return trimmed;
+  }
+  return "";
+}
+
+render::AssembleRequest dubLookRequest(const render::RenderSettings& settings, const std::string& projectDir,
+                                       const std::string& rawVideo, const DubPlan& timing,
+                                       const std::map<int, render::HighlightBox>& boxes,
+                                       const std::string& introTitle, bool burnSubtitles) {
+  render::AssembleRequest req;
+  req.project_dir = projectDir;
+  req.raw_video_path = rawVideo;
+  req.video_title = introTitle;
+  req.burn_subtitles = burnSubtitles;
+  req.highlight_areas = settings.highlight_areas;
+  req.auto_zoom = settings.auto_zoom;
+  req.webcam = settings.webcam;
+  req.brand_kit = settings.brand_kit;
+  for (size_t i = 0; i < timing.steps.size(); ++i) {
+    const DubSegment& seg = timing.steps[i].seg;
+    render::SegmentInput s;
+    s.id = seg.id;
+    s.start_sec = seg.start_sec;
+    s.end_sec = seg.end_sec;
+    s.caption = timing.entries[i].Text;
+    if (auto box = boxes.find(seg.id); box != boxes.end()) s.highlight_box = box->second;
+    req.segments.push_back(std::move(s));
+  }
+  return req;
+}
+
+render::Timeline dubTimeline(const DubPlan& timing) {
+  return render::Timeline{timing.entries, timing.totalSec, timing.freezeSec};
+}
+
+DubRenderPlan planDubRender(const DubRenderInputs& in, const std::string& workDir) {
+  // The dub keeps its own steps and timing: the recording is not re-fitted.
+  render::RenderInputs found = in.found;
+  found.steps = in.look.segments;
+  found.timeline = dubTimeline(in.timing);
+  DubRenderPlan plan;
+  plan.render = render::planRender(in.look, found, workDir);
+  for (size_t m = 0; m < in.timing.steps.size() && m < plan.render.steps.size(); ++m) {
+    const segPlan& step = in.timing.steps[m];
+    DubSoundPlan sound;
+    sound.raw_video = in.look.raw_video_path;
+    sound.start_sec = step.seg.start_sec;
+    sound.picture_sec = step.visualDur;
+    sound.target_sec = step.targetDur;
+    sound.tempo = step.speedFactor;
+    sound.voice = step.seg.audio_path;
+    sound.mix_original = in.mix_original;
+    sound.original_volume = in.original_volume;
+    sound.sound_path = plan.render.steps[m].sound_path;
+    plan.sounds.push_back(std::move(sound));
+  }
+  return plan;
+}
+
+}  // namespace korvel::dubbing

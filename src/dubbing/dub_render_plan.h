@@ -1,0 +1,52 @@
+// dubbing/dub_render_plan.h: everything a dubbed render makes, planned without
+// running anything. The pictures are the tutorial render's own plan
+// (render/render_plan.h) for the dub's steps, with the tutorial's last render
+// settings (zoom, highlight boxes, webcam bubble, watermark, intro and outro)
+// and the dub's own timing (held frames, faster voices); the dub's captions
+// are burned in when asked. Each step's sound is the dub's voice.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dubbing/dub_args.h"
+#include "dubbing/dub_plan.h"
+#include "render/render_plan.h"
+#include "render/render_settings.h"
+
+namespace korvel::dubbing {
+
+// The intro's title: the dub's translated title, else the one the tutorial's
+// intro showed, else the script's.
+std::string dubIntroTitle(const std::string& dubTitle, const std::string& renderedTitle,
+                          const std::string& scriptTitle);
+
+// The request a tutorial render of the dub's steps would get with the
+// tutorial's last settings: the steps (with the script's highlight boxes, by
+// step id, and the dub's captions), the intro's title and the dub's choice of
+// burned captions. The sound mix stays off: the dub brings its own sound.
+render::AssembleRequest dubLookRequest(const render::RenderSettings& settings, const std::string& projectDir,
+                                       const std::string& rawVideo, const DubPlan& timing,
+                                       const std::map<int, render::HighlightBox>& boxes,
+                                       const std::string& introTitle, bool burnSubtitles);
+
+// The dub's timeline as the render plan takes it.
+render::Timeline dubTimeline(const DubPlan& timing);
+
+struct DubRenderInputs {
+  DubPlan timing;               // planDub's, voices already found on disk
+  render::AssembleRequest look;  // dubLookRequest
+  render::RenderInputs found;    // render::gatherRenderInputs of `look`
+  bool mix_original = false;
+  double original_volume = 0;
+};
+
+struct DubRenderPlan {
+  render::RenderPlan render;        // cards, step pictures, burn files and the join's order
+  std::vector<DubSoundPlan> sounds;  // each step's sound, at its picture's sound path
+};
+
+DubRenderPlan planDubRender(const DubRenderInputs& in, const std::string& workDir);
+
+}  // namespace korvel::dubbing

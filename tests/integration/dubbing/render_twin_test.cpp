@@ -1,0 +1,169 @@
+// A dubbed render is a twin of the project's last tutorial render: the same
+// intro and outro cards, watermark and zoom, with the dub's own voices and
+// timing. A project never rendered (or with a damaged settings file) is
+// dubbed plain, as before.
+#include <gmock/gmock.h>
+
+#include "base/files.h"
+#include "base/process.h"
+#include "dub_fixture.h"
+#include "support/media_check.h"
+#include "media/probe.h"
+#include "project/click_log.h"
+#include "project/dub_folders.h"
+#include "project/files.h"
+#include "render/assembler.h"
+#include "render/render_settings.h"
+
+namespace korvel::dubbing::testing {
+namespace {
+
+namespace check = korvel::testing::check;
+constexpr int kW = 320, kH = 180;
+
+double frameDiff(const std::string& a, double ta, const std::string& b, double tb) {
+  return check::MeanDiff(check::GreyFrame(a, ta, kW, kH), check::GreyFrame(b, tb, kW, kH));
+}
+
+class RenderTwinTest : public DubCloudTest {
+ protected:
+  void SetUp() override {
+    DubCloudTest::SetUp();
+    writeRecording(6, /*withAudio=*/true);
+    check::MakeLogo(file("logo.png"), 64, 32);
+    // One click inside step 3 (4-6 s), at three quarters across, a quarter down.
+    project::EventLog log;
+    log.screen_width = kW;
+    log.screen_height = kH;
+    project::InputEvent click;
+    click.t = 5;
+    click.type = "click";
+    click.x = 240;
+    click.y = 45;
+    log.events.push_back(click);
+    ASSERT_FALSE(base::WriteJsonFile(file("events.json"), log.toJson()));
+
+    const std::string audio = project::dubAudioDir(project(), "fr");
+    ASSERT_FALSE(base::MkdirAll(audio));
+    // Step 1's voice outlasts its picture: it holds its last frame 0.55 s.
+    korvel::testing::MakeTestWav(base::JoinPath(audio, "seg_001.wav"), 2.4);
+    DubProject dub;
+    dub.project_dir = project();
+    dub.target_language = "fr";
+    dub.sync_mode = "freeze";
+    dub.segments.push_back({1, 0, 2, "", "", "Bonjour", "Salut", "", 0});
+    dub.segments.push_back({2, 2, 4, "", "", "Menu", "Menu", "", 0});
+    dub.segments.push_back({3, 4, 6, "", "", "Fin", "Fin", "", 0});
+    ASSERT_FALSE(service_->SaveDub(dub));
+  }
+
+  // The tutorial render: 2 s intro, three 2 s steps with the same captions as
+  // the dub's steps 2 and 3, the watermark, the zoom, a 1.5 s outro.
+  render::AssembleResult renderTutorial() {
+    render::AssembleRequest req;
+    req.project_dir = project();
+    req.raw_video_path = file("raw_capture.mp4");
+    req.video_title = "Mi tutorial";
+    req.burn_subtitles = true;
+    for (int i = 0; i < 3; ++i) {
+      render::SegmentInput s;
+      s.id = i + 1;
+      s.start_sec = 2.0 * i;
+      s.end_sec = 2.0 * i + 2;
+      s.caption = std::vector<std::string>{"Abre", "Menu", "Fin"}[i];
+      req.segments.push_back(s);
+    }
+    req.auto_zoom = render::AutoZoomConfig{true, 1.8, 0.3, ""};
+    render::BrandKitOptions kit;
+    kit.enabled = true;
+    kit.brand_name = "Acme";
+    kit.tagline = "Hecho fácil";
+    kit.logo_path = file("logo.png");
+    kit.watermark_enabled = true;
+    kit.watermark_position = "top-right";
+    kit.watermark_scale = 0.35;
+    kit.watermark_opacity = 1;
+    kit.intro_enabled = true;
+    kit.intro_duration_sec = 2;
+    kit.outro_enabled = true;
+    kit.outro_duration_sec = 1.5;
+    req.brand_kit = kit;
+    auto r = render::Assembler().AssembleSegments(base::Context::Background(), req);
+    EXPECT_TRUE(r.ok()) << r.error().text();
+    return r.ok() ? *r : render::AssembleResult{};
+  }
+
+  // Renders the French dub and keeps a copy of its video under `copy`.
+  RenderResult dubTo(const std::string& copy) {
+    RenderRequest req;
+    req.project_dir = project();
+    req.target_language = "fr";
+    req.sync_mode = "freeze";
+    req.burn_subtitles = true;
+    auto r = service_->RenderDub(base::Context::Background(), req, nullptr);
+    EXPECT_TRUE(r.ok()) << r.error().text();
+    if (!r.ok()) return {};
+    korvel::testing::RunFFmpeg({"-i", r->video_path, "-c", "copy", file(copy)});
+    RenderResult kept = *r;
+    kept.video_path = file(copy);
+    return kept;
+  }
+};
+
+TEST_F(RenderTwinTest, TheDubCarriesTheTutorialsCardsWatermarkAndZoom) {
+  // Never rendered: the dub is plain, its steps only.
+  const RenderResult plain = dubTo("plain_dub.mp4");
+  EXPECT_NEAR(plain.total_duration_sec, 6.55, 1e-9);
+  EXPECT_NEAR(check::Duration(plain.video_path), 6.55, 0.1);
+
+  const render::AssembleResult tutorial = renderTutorial();
+  ASSERT_DOUBLE_EQ(tutorial.total_duration_sec, 9.5);
+  ASSERT_TRUE(base::PathExists(file(project::kRenderSettingsFile)));
+
+  const RenderResult twin = dubTo("twin_dub.mp4");
+  // Intro 2 s + steps 6.55 s + outro 1.5 s.
+  EXPECT_NEAR(twin.total_duration_sec, 10.05, 1e-9);
+  EXPECT_NEAR(check::Duration(twin.video_path), 10.05, 0.1);
+  auto langs = base::RunCombined(base::Context::Background(), "ffprobe",
+                                 {"-v", "error", "-show_entries", "stream=codec_type:stream_tags=language", "-of",
+                                  "csv=p=0", twin.video_path});
+  EXPECT_EQ(langs.ok() ? *langs : langs.error().text(), "video,und\naudio,fra\n");
+  EXPECT_EQ(check::DecodeErrors(twin.video_path), "");
+
+  // The cards are the tutorial's: the intro (the dub has no title of its
+  // own, so it shows the tutorial's) from 0 s, the outro for the last 1.5 s.
+  for (double t : {0.3, 1.0, 1.9}) EXPECT_LT(frameDiff(twin.video_path, t, tutorial.video_path, t), 1.0) << t;
+  for (double t : {0.3, 0.8, 1.4}) {
+    EXPECT_LT(frameDiff(twin.video_path, 8.55 + t, tutorial.video_path, 8.0 + t), 1.0) << "outro at " << t;
+  }
+  // The intro is not simply any card: the steps differ from it.
+  EXPECT_GT(frameDiff(twin.video_path, 1.0, tutorial.video_path, 3.0), 5.0);
+
+  // Step 2 (no zoom) and step 3 (zoomed towards the click) look as in the
+  // tutorial, watermark included; the plain dub's same frames lack it.
+  const struct { const char* what; double twin, tutorial, plain; } steps[] = {
+      {"step 2", 2 + 2.55 + 1.0, 2 + 2 + 1.0, 2.55 + 1.0},
+      {"step 3", 2 + 4.55 + 1.0, 2 + 4 + 1.0, 4.55 + 1.0},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    EXPECT_LT(frameDiff(twin.video_path, s.twin, tutorial.video_path, s.tutorial), 2.0);
+    EXPECT_GT(frameDiff(twin.video_path, s.twin, plain.video_path, s.plain), 4.0);
+  }
+
+  // The subtitle files play over the joined video: they start after the intro.
+  const std::string srt = korvel::testing::ReadFileOrEmpty(twin.subtitles_srt_path);
+  const std::string vtt = korvel::testing::ReadFileOrEmpty(twin.subtitles_vtt_path);
+  EXPECT_EQ(srt.rfind("1\n00:00:02,000 --> 00:00:04,550\nSalut\n", 0), 0u) << srt;
+  EXPECT_EQ(vtt.rfind("WEBVTT\n\n1\n00:00:02.000 --> 00:00:04.550\nSalut\n", 0), 0u) << vtt;
+}
+
+TEST_F(RenderTwinTest, ADamagedSettingsFileDubsPlain) {
+  korvel::testing::WriteFile(file(project::kRenderSettingsFile), "{\"brand_kit\": {\"enabled\": tr");
+  const RenderResult dub = dubTo("dub.mp4");
+  EXPECT_NEAR(dub.total_duration_sec, 6.55, 1e-9);
+  EXPECT_NEAR(check::Duration(dub.video_path), 6.55, 0.1);
+}
+
+}  // namespace
+}  // namespace korvel::dubbing::testing
