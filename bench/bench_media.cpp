@@ -35,8 +35,8 @@ bool makeRecording(const std::string& program, const std::string& path, bool wit
 double makeVoice(const std::string& program, const std::string& wav, int i) {
   const double voice = i % 2 ? 6.5 : 4.5;
   bool ok = ffmpeg(program, {"-f", "lavfi", "-i",
-                             fmt::format("sine=frequency={}:sample_rate=24000:duration={}", 300 + 20 * i, voice),
-                             "-ac", "1", "-c:a", "pcm_s16le", wav});
+                             fmt::format("sine=frequency={}:sample_rate=24000:duration={}", 300 + 20 * i, voice), "-ac",
+                             "1", "-c:a", "pcm_s16le", wav});
   return ok ? voice : 0;
 }
 
@@ -47,17 +47,21 @@ double plainEncode(const std::string& program, const std::string& raw, const std
   std::string picture;
   if (!logo.empty()) {
     args.insert(args.end(), {"-i", logo});
-    picture = fmt::format("[0:v]{}[held];[2:v]scale=128:-1,format=rgba,colorchannelmixer=aa=0.78[wm];"
-                          "[held][wm]overlay=W-w-24:H-h-24,{},fps=30,format=yuv420p[v]",
-                          hold, render::subtitlesFilter(srtPath));
+    picture = fmt::format(
+        "[0:v]{}[held];[2:v]scale=128:-1,format=rgba,colorchannelmixer=aa=0.78[wm];"
+        "[held][wm]overlay=W-w-24:H-h-24,{},fps=30,format=yuv420p[v]",
+        hold, render::subtitlesFilter(srtPath));
     args.insert(args.end(), {"-filter_complex", picture, "-map", "[v]"});
   } else {
     picture = fmt::format("{},{},fps=30,format=yuv420p", hold, render::subtitlesFilter(srtPath));
     args.insert(args.end(), {"-vf", picture, "-map", "0:v:0"});
   }
-  args.insert(args.end(), {"-map", "1:a:0", "-t", fmt::format("{:.3f}", lengthSec), "-c:v", "libx264", "-preset",
-                           "veryfast", "-crf", "16", "-r", "30", "-c:a", "aac", "-ar", "24000", "-ac", "1", "-b:a",
-                           "128k", "-movflags", "+faststart", output});
+  args.insert(args.end(), {"-map",      "1:a:0",      "-t",      fmt::format("{:.3f}", lengthSec),
+                           "-c:v",      "libx264",    "-preset", "veryfast",
+                           "-crf",      "16",         "-r",      "30",
+                           "-c:a",      "aac",        "-ar",     "24000",
+                           "-ac",       "1",          "-b:a",    "128k",
+                           "-movflags", "+faststart", output});
   auto t0 = Clock::now();
   bool ok = ffmpeg(program, args);
   return ok ? seconds(Clock::now() - t0) : -1;

@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
   platform::BridgeConfig config;
   config.methods = {
       {"GetStatus", [](const base::Json&) -> base::Result<base::Json> { return base::Json("ok"); }},
-      {"Slow", [](const base::Json&) -> base::Result<base::Json> {
+      {"Slow",
+       [](const base::Json&) -> base::Result<base::Json> {
          std::this_thread::sleep_for(std::chrono::seconds(10));
          return base::Json("slow");
        }},
@@ -101,8 +102,8 @@ int main(int argc, char** argv) {
   auto res = cli.Post("/bridge/call/GetStatus", h, "[]", "application/json");
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   if (res && res->status == 200) {
-    std::printf("%d slow heads, %d event streams, %d long calls: call answered in %lld ms\n", slow_count,
-                stream_count, long_count, static_cast<long long>(ms));
+    std::printf("%d slow heads, %d event streams, %d long calls: call answered in %lld ms\n", slow_count, stream_count,
+                long_count, static_cast<long long>(ms));
   } else {
     std::printf("%d slow heads, %d event streams, %d long calls: no answer within 30 s\n", slow_count, stream_count,
                 long_count);

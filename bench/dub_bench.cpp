@@ -11,9 +11,9 @@
 #include "base/context.h"
 #include "base/files.h"
 #include "bench_media.h"
-#include "project/dub_folders.h"
 #include "dubbing/service.h"
 #include "media/ffmpeg.h"
+#include "project/dub_folders.h"
 
 using namespace korvel;
 using bench::Clock;
@@ -69,7 +69,8 @@ int main() {
     return 1;
   }
   const double length = result->total_duration_sec;
-  double plain = bench::plainEncode(program, raw, result->subtitles_srt_path, "", length, base::JoinPath(dir, "plain.mp4"));
+  double plain =
+      bench::plainEncode(program, raw, result->subtitles_srt_path, "", length, base::JoinPath(dir, "plain.mp4"));
   (void)base::RemoveAll(dir);
   if (plain <= 0) return 1;
 

@@ -115,12 +115,14 @@ int main(int argc, char** argv) {
         return 1;
       }
       listed = list->size();
-      if (r == 0) first = ms;
-      else times.push_back(ms);
+      if (r == 0)
+        first = ms;
+      else
+        times.push_back(ms);
     }
     std::sort(times.begin(), times.end());
-    std::printf("%zu projects: first listing %.1f ms; then min %.1f ms median %.1f ms\n", listed, first,
-                times.front(), times[times.size() / 2]);
+    std::printf("%zu projects: first listing %.1f ms; then min %.1f ms median %.1f ms\n", listed, first, times.front(),
+                times[times.size() / 2]);
     (void)base::RemoveAll(*made);
   }
   return 0;

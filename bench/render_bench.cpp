@@ -64,9 +64,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double length = result->total_duration_sec;
-  double plain = bench::plainEncode(program, raw, result->subtitles_path, logo, length, base::JoinPath(dir, "plain.mp4"));
-  if (keep) std::printf("kept %s\n", result->video_path.c_str());
-  else (void)base::RemoveAll(dir);
+  double plain =
+      bench::plainEncode(program, raw, result->subtitles_path, logo, length, base::JoinPath(dir, "plain.mp4"));
+  if (keep)
+    std::printf("kept %s\n", result->video_path.c_str());
+  else
+    (void)base::RemoveAll(dir);
   if (plain <= 0) return 1;
 
   std::printf("output length      %.2f s (%d steps, %.2f s held)\n", length, result->segments_count,

@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -61,7 +61,8 @@ int runStudio(const std::string& markFile) {
     auto inner = m.handler;
     m.handler = [inner, first, markFile, entered, built](const base::Json& args) {
       if (!first->exchange(true)) {
-        std::string at = std::to_string(monotonicSeconds()) + " " + std::to_string(entered) + " " + std::to_string(built);
+        std::string at =
+            std::to_string(monotonicSeconds()) + " " + std::to_string(entered) + " " + std::to_string(built);
         (void)base::WriteFileAtomic(markFile, at);
       }
       return inner(args);

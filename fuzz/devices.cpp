@@ -1,7 +1,7 @@
 // The device list parsers: FFmpeg's DirectShow listing and its PulseAudio
 // source listing, and what the recorder makes of a parsed list.
-#include "fuzz_input.h"
 #include "recorder/devices.h"
+#include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace korvel::recorder;

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "api/texts.h"
@@ -73,9 +73,7 @@ std::string noProxyList() {
   return list;
 }
 
-std::string formatMegabytes(int64_t bytes) {
-  return fmt::format("{:g} MB", static_cast<double>(bytes) / 1048576.0);
-}
+std::string formatMegabytes(int64_t bytes) { return fmt::format("{:g} MB", static_cast<double>(bytes) / 1048576.0); }
 
 std::string formatSeconds(int64_t ms) { return fmt::format("{:g} s", static_cast<double>(ms) / 1000.0); }
 

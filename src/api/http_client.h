@@ -29,7 +29,7 @@ class MultipartBody {
  public:
   struct Part {
     std::string name;
-    std::string text;       // text parts
+    std::string text;  // text parts
     std::string file_path;  // file parts
     bool is_file = false;
   };
@@ -46,10 +46,10 @@ struct HttpRequest {
   std::string method = "GET";
   std::string url;
   Headers headers;
-  std::string body;                        // sent when non-empty (and no multipart)
+  std::string body;  // sent when non-empty (and no multipart)
   std::optional<MultipartBody> multipart;  // sets its own Content-Type with a random boundary
-  int64_t max_body_bytes = -1;             // read at most this much of the answer; -1: all
-  int64_t max_error_body_bytes = -1;       // the same for answers of status 400 and above
+  int64_t max_body_bytes = -1;  // read at most this much of the answer; -1: all
+  int64_t max_error_body_bytes = -1;  // the same for answers of status 400 and above
   // With a limit: an answer longer than max_body_bytes is an error instead of
   // a cut body (a JSON answer cut short is no answer).
   bool refuse_longer_body = false;
@@ -62,7 +62,7 @@ struct HttpRequest {
 
 struct HttpResponse {
   int status = 0;
-  Headers headers;   // of the final answer, in the order received
+  Headers headers;  // of the final answer, in the order received
   std::string body;  // possibly cut at the request's limit; empty when saved to a file
   bool truncated = false;
   // The first header of that name (letter case ignored); "" when absent.

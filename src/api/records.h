@@ -21,8 +21,8 @@ struct ScriptSegment {
   std::string narration;
   std::string caption;
   std::optional<HighlightBox> highlight_box;  // omit
-  std::string audio_path;                     // omit; filled by the studio
-  double audio_dur_sec = 0;                   // omit; filled by the studio
+  std::string audio_path;  // omit; filled by the studio
+  double audio_dur_sec = 0;  // omit; filled by the studio
   KORVEL_JSON_RECORD(ScriptSegment);
   template <class Self, class V>
   static void fields(Self& s, V& v) {
@@ -443,9 +443,9 @@ struct TTSRequest {
 struct TTSClip {
   int id = 0;
   double duration_sec = 0;
-  std::string format;        // the audio format, used as the file extension
+  std::string format;  // the audio format, used as the file extension
   std::string audio_base64;  // standard alphabet, padded
-  std::string local_path;    // omit; set once the clip is on disk
+  std::string local_path;  // omit; set once the clip is on disk
   KORVEL_JSON_RECORD(TTSClip);
   template <class Self, class V>
   static void fields(Self& s, V& v) {

@@ -6,9 +6,10 @@
 namespace korvel::api {
 
 // Before a request.
-inline constexpr const char* kEnterPairingCode = "ingresa el código seguro generado en tu base de datos de KORVEL Cloud";
+inline constexpr const char* kEnterPairingCode =
+    "ingresa el código seguro generado en tu base de datos de KORVEL Cloud";
 inline constexpr const char* kConnectFailedFmt = "no se pudo conectar con %s: %w";  // address
-inline constexpr const char* kOpenFileFailedFmt = "no se pudo abrir %s: %s";        // path, why
+inline constexpr const char* kOpenFileFailedFmt = "no se pudo abrir %s: %s";  // path, why
 inline constexpr const char* kReadFolderFmt = "no se pudo leer %s: es una carpeta";  // path
 inline constexpr const char* kInsecureURLFmt =
     "la dirección %s no es segura: la conexión con KORVEL Cloud va siempre por HTTPS "
@@ -20,9 +21,10 @@ inline constexpr const char* kHttpOnlyFmt = "dirección inválida \"%s\": solo s
 inline constexpr const char* kGatewayTimeoutWithBody =
     "el servidor tardó demasiado en responder (tiempo de espera 504). Intenta nuevamente.";
 inline constexpr const char* kGatewayTimeout = "el servidor tardó demasiado en responder (504). Intenta nuevamente.";
-inline constexpr const char* kServerErrorFmt = "error del servidor (%d): %s";        // status, text
+inline constexpr const char* kServerErrorFmt = "error del servidor (%d): %s";  // status, text
 inline constexpr const char* kHttpErrorFmt = "el servidor respondió con error HTTP %d";  // status
-inline constexpr const char* kBodyTooLongFmt = "%s %s: la respuesta del servidor supera el límite de %s";  // method, url, MB
+inline constexpr const char* kBodyTooLongFmt =
+    "%s %s: la respuesta del servidor supera el límite de %s";  // method, url, MB
 
 // Voice clips.
 inline constexpr const char* kBadClipFormatFmt = "formato de audio inválido en segmento %d: \"%s\"";  // step, format

@@ -98,8 +98,9 @@ void App::startup(const base::Context& ctx) {
     ctx_ = ctx;
   }
   removeDeadRunLeftovers();
-  recorder_->setOnSessionEnded(
-      [this](const base::Error& why, const base::Result<recorder::RecordingResult>& kept) { recordingEnded(why, kept); });
+  recorder_->setOnSessionEnded([this](const base::Error& why, const base::Result<recorder::RecordingResult>& kept) {
+    recordingEnded(why, kept);
+  });
   // Finishing a killed recording (joins and a proxy) must not hold the window.
   if (!recovery_.joinable()) recovery_ = std::thread([this, ctx] { recoverRecordings(ctx); });
   auto state = cfg_.Load();
@@ -300,8 +301,7 @@ platform::LocalReply App::localMediaHandler(const platform::LocalRequest& req) {
   // so the brand kit preview can show the logo downloaded from the tenant.
   // The resolved path is both the one checked and the one served.
   const std::string resolved = base::ResolvePath(path);
-  if (!base::IsInsideFolder(resolved, projects.value()) &&
-      !base::IsInsideFolder(resolved, config::BrandAssetsDir())) {
+  if (!base::IsInsideFolder(resolved, projects.value()) && !base::IsInsideFolder(resolved, config::BrandAssetsDir())) {
     return platform::LocalReply::Text(403, "acceso denegado");
   }
   // The bridge checks the opened file against the same folders, so a link

@@ -15,8 +15,8 @@
 // narration or guide export.
 #pragma once
 
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -55,7 +55,7 @@ class Client;
 namespace korvel::recorder {
 class Service;
 struct MediaDevices;
-}
+}  // namespace korvel::recorder
 namespace korvel::render {
 class Assembler;
 }
@@ -84,7 +84,6 @@ inline constexpr const char* kEventAutopilotNeedsUser = "studio:autopilot:needs_
 inline constexpr const char* kEventRecordingEnded = "studio:recording:ended";
 // An interrupted recording was finished at start: {"message": ...}.
 inline constexpr const char* kEventRecordingRecovered = "studio:recording:recovered";
-
 
 // What the application does outside itself, replaceable in tests.
 struct AppEffects {

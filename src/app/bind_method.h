@@ -43,7 +43,11 @@ base::Result<base::Json> encodeResult(T&& result) {
   if constexpr (std::is_same_v<R, base::Error>) {
     if (result) return result;
     return base::Json(nullptr);
-  } else if constexpr (requires { result.ok(); result.value(); result.error(); }) {
+  } else if constexpr (requires {
+                         result.ok();
+                         result.value();
+                         result.error();
+                       }) {
     if (!result.ok()) return result.error();
     return encodeValue(result.value());
   } else {

@@ -15,7 +15,7 @@ struct CommandLine {
   std::string demo_cloud;  // "http://127.0.0.1:PORT" or empty
   // Tests only: the window may be driven through WebKitWebDriver.
   bool automation = false;
-  std::string error;       // Spanish text for Action::Error
+  std::string error;  // Spanish text for Action::Error
 };
 
 // `args` without the program name.

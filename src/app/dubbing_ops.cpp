@@ -4,11 +4,10 @@
 // forgets the held cancel only when it is still its own, so the end of a
 // cancelled job never drops the cancel of the job that replaced it.
 #include "app/app.h"
-#include "project/dub_folders.h"
 #include "dubbing/service.h"
+#include "project/dub_folders.h"
 
 namespace korvel::app {
-
 
 base::ProgressFunc App::pageProgress() {
   return [this](const std::string& title, const std::string& detail, int percent) {
@@ -38,7 +37,8 @@ base::Error App::SaveProjectDub(const dubbing::DubProject& project) {
   dubbing::DubProject inside = project;
   TRY(inside.project_dir, paths_.projectFolder(project.project_dir));
   // The stored paths are read again later (clips by the render, files by the page).
-  for (const std::string* path : {&project.output_video_path, &project.subtitles_srt_path, &project.subtitles_vtt_path}) {
+  for (const std::string* path :
+       {&project.output_video_path, &project.subtitles_srt_path, &project.subtitles_vtt_path}) {
     RETURN_IF_ERROR(paths_.inputFile(*path).error());
   }
   for (const auto& seg : project.segments) RETURN_IF_ERROR(paths_.inputFile(seg.audio_path).error());

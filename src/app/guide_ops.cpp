@@ -7,7 +7,6 @@
 
 namespace korvel::app {
 
-
 namespace {
 
 // The guide with every screenshot checked to lie inside the projects folder.

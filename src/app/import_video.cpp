@@ -14,9 +14,7 @@
 
 namespace korvel::app {
 
-platform::FileFilter importFilter() {
-  return {kImportFilterName, "*.mp4;*.mov;*.mkv;*.webm"};
-}
+platform::FileFilter importFilter() { return {kImportFilterName, "*.mp4;*.mov;*.mkv;*.webm"}; }
 
 std::string importExtension(const std::string& path) {
   size_t slash = path.find_last_of("/\\");

@@ -20,7 +20,7 @@ std::string importExtension(const std::string& path);
 // FFmpeg's arguments to turn a non-MP4 video into "raw_capture.mp4". A video
 // of odd width or height is cropped to the given even frame (0: no crop), as
 // 4:2:0 H.264 cannot hold an odd size.
-std::vector<std::string> importConvertArgs(const std::string& input, const std::string& output,
-                                           int evenCropWidth = 0, int evenCropHeight = 0);
+std::vector<std::string> importConvertArgs(const std::string& input, const std::string& output, int evenCropWidth = 0,
+                                           int evenCropHeight = 0);
 
 }  // namespace korvel::app

@@ -10,11 +10,10 @@ namespace korvel::app {
 
 const std::set<std::string>& LoggedJobs() {
   static const std::set<std::string> jobs = {
-      "ConnectTenant",      "ConnectWithCode",       "StartRecording",     "StopRecording",
-      "ImportVideoFile",    "AnalyzeRecording",      "GenerateNarration",  "RenderSegmentedVideo",
-      "PublishToKorvel",    "StartAutopilot",        "TranslateProjectDub", "GenerateDubVoices",
-      "RenderDubVideo",     "GenerateEduGuide",      "ExportEduGuide",     "RecaptureGuideFrame",
-      "SyncBrandKitFromCloud",
+      "ConnectTenant",       "ConnectWithCode",       "StartRecording",       "StopRecording",    "ImportVideoFile",
+      "AnalyzeRecording",    "GenerateNarration",     "RenderSegmentedVideo", "PublishToKorvel",  "StartAutopilot",
+      "TranslateProjectDub", "GenerateDubVoices",     "RenderDubVideo",       "GenerateEduGuide", "ExportEduGuide",
+      "RecaptureGuideFrame", "SyncBrandKitFromCloud",
   };
   return jobs;
 }

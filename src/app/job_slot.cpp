@@ -135,9 +135,7 @@ std::string JobSlot::runningKind() const {
   return state_->holder == 0 ? std::string() : state_->kind;
 }
 
-std::string busyProjectMessage(const std::string& runningKind) {
-  return fmt::format(kBusyProjectFmt, runningKind);
-}
+std::string busyProjectMessage(const std::string& runningKind) { return fmt::format(kBusyProjectFmt, runningKind); }
 
 base::Result<JobSlot::Job> ProjectJobs::Start(const std::string& key, const base::Context& parent,
                                               const std::string& kind) {

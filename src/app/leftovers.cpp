@@ -60,7 +60,8 @@ std::chrono::system_clock::time_point processStartTime() {
 namespace {
 
 bool isRenderWorkFolder(const std::string& name) {
-  return base::StartsWith(name, kRenderWorkFolderPrefix) || base::StartsWith(name, std::string(".") + kRenderWorkFolderPrefix);
+  return base::StartsWith(name, kRenderWorkFolderPrefix) ||
+         base::StartsWith(name, std::string(".") + kRenderWorkFolderPrefix);
 }
 
 void removeInto(const std::string& path, std::vector<std::string>& removed) {
@@ -94,8 +95,10 @@ std::vector<std::string> removeLeftovers(const LeftoverFolders& folders) {
   if (!folders.projectsDir.empty()) {
     for (const auto& name : base::ListDir(folders.projectsDir)) {
       const std::string path = base::JoinPath(folders.projectsDir, name);
-      if (base::IsAtomicTempName(name)) removeInto(path, removed);
-      else if (base::IsDir(path) && !fs::is_symlink(path)) sweepProject(path, removed);
+      if (base::IsAtomicTempName(name))
+        removeInto(path, removed);
+      else if (base::IsDir(path) && !fs::is_symlink(path))
+        sweepProject(path, removed);
     }
   }
   for (const auto& dir : folders.settingsDirs) {

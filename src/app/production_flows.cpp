@@ -112,14 +112,15 @@ base::Result<api::TTSResponse> App::GenerateNarration(const std::string& project
   auto narrate = [&]() -> base::Result<api::TTSResponse> {
     for (int i = 0; i < n; ++i) {
       const api::TTSSegmentInput& seg = segments[static_cast<size_t>(i)];
-      emitProgress(kNarratingTitle, fmt::sprintf(kNarratingDetailFmt, i + 1, n, voiceID),
-                   narrationPercent(i, n));
+      emitProgress(kNarratingTitle, fmt::sprintf(kNarratingDetailFmt, i + 1, n, voiceID), narrationPercent(i, n));
       // One step per request, so one failing step costs only itself.
       const std::vector<api::TTSSegmentInput> one{seg};
       auto answer = client_->GenerateTTS(ctx, dir, voiceID, style, one);
       if (!answer.ok() && !ctx.Done()) {
-        if (narrationRetryPause) narrationRetryPause(ctx, kNarrationRetryPause);
-        else ctx.SleepFor(kNarrationRetryPause);
+        if (narrationRetryPause)
+          narrationRetryPause(ctx, kNarrationRetryPause);
+        else
+          ctx.SleepFor(kNarrationRetryPause);
         if (!ctx.Done()) answer = client_->GenerateTTS(ctx, dir, voiceID, style, one);
       }
       if (!answer.ok()) {

@@ -81,14 +81,35 @@ class EventCounter : public nlohmann::json_sax<base::Json> {
  private:
   enum class Place { Start, Top, EventsList, Event, Deep };
   enum class Kind { Null, Int, WholeReal, Real, Text, Object, Array, Other };
-  enum class Key { Other, ScreenWidth, ScreenHeight, Fps, Events, T, Type, X, Y, Button, KeyName, WindowTitle, ProcessName };
+  enum class Key {
+    Other,
+    ScreenWidth,
+    ScreenHeight,
+    Fps,
+    Events,
+    T,
+    Type,
+    X,
+    Y,
+    Button,
+    KeyName,
+    WindowTitle,
+    ProcessName
+  };
 
   static Key keyOf(const std::string& k) {
-    static const std::pair<const char*, Key> names[] = {
-        {"screen_width", Key::ScreenWidth}, {"screen_height", Key::ScreenHeight}, {"fps", Key::Fps},
-        {"events", Key::Events},            {"t", Key::T},                        {"type", Key::Type},
-        {"x", Key::X},                      {"y", Key::Y},                        {"button", Key::Button},
-        {"key", Key::KeyName},              {"window_title", Key::WindowTitle}, {"process_name", Key::ProcessName}};
+    static const std::pair<const char*, Key> names[] = {{"screen_width", Key::ScreenWidth},
+                                                        {"screen_height", Key::ScreenHeight},
+                                                        {"fps", Key::Fps},
+                                                        {"events", Key::Events},
+                                                        {"t", Key::T},
+                                                        {"type", Key::Type},
+                                                        {"x", Key::X},
+                                                        {"y", Key::Y},
+                                                        {"button", Key::Button},
+                                                        {"key", Key::KeyName},
+                                                        {"window_title", Key::WindowTitle},
+                                                        {"process_name", Key::ProcessName}};
     for (const auto& [name, key] : names) {
       if (k == name) return key;
     }

@@ -29,7 +29,7 @@ struct ProjectSummary {
   bool has_webcam = false;
   bool has_mic_track = false;
   bool has_system_track = false;
-  int clicks_count = 0;                    // left out when 0
+  int clicks_count = 0;  // left out when 0
   std::vector<std::string> dub_languages;  // left out when empty
 
   KORVEL_JSON_RECORD(ProjectSummary);

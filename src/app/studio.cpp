@@ -16,9 +16,9 @@
 #include "config/folders.h"
 #include "config/store.h"
 #include "embedded/frontend.h"
-#include "platform/lean_webkit.h"
 #include "platform/gtk_shell.h"
 #include "platform/headless_shell.h"
+#include "platform/lean_webkit.h"
 #include "platform/single_instance.h"
 #include "recorder/service.h"
 
@@ -92,7 +92,8 @@ int RunStudio(int argc, char** argv) {
     return 1;
   }
   platform::SingleInstance::Outcome outcome{};
-  auto instance = platform::SingleInstance::Acquire(*runtimeDir, platform::InstanceName(config::AppConfigDir()), &outcome);
+  auto instance =
+      platform::SingleInstance::Acquire(*runtimeDir, platform::InstanceName(config::AppConfigDir()), &outcome);
   if (!instance.ok()) {
     std::fprintf(stderr, "%s\n", instance.error().text().c_str());
     return 1;
@@ -116,8 +117,10 @@ int RunStudio(int argc, char** argv) {
   auto app = NewApp();
   app->demoCloudURL = cl.demo_cloud;
   std::unique_ptr<platform::Shell> shell;
-  if (platform::GtkShell::OpenDisplay()) shell = std::make_unique<platform::GtkShell>(cl.automation);
-  else shell = std::make_unique<platform::HeadlessShell>();
+  if (platform::GtkShell::OpenDisplay())
+    shell = std::make_unique<platform::GtkShell>(cl.automation);
+  else
+    shell = std::make_unique<platform::HeadlessShell>();
   app->setShell(shell.get());
   (*instance)->Listen([shell = shell.get()] {
     shell->WindowUnminimise(base::Context::Background());

@@ -2,8 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,8 +12,8 @@
 #include <mutex>
 #include <optional>
 #include <tuple>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 
 #include "base/files.h"
 #include "base/text.h"
@@ -75,8 +75,8 @@ std::string scriptTitle(const std::string& scriptPath) {
 // so what was read of it is read again next time.
 std::optional<FileStamp> settled(std::optional<FileStamp> stamp) {
   constexpr int64_t kSettleNs = 2'000'000'000;
-  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                          std::chrono::system_clock::now().time_since_epoch()).count();
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   if (stamp && now - stamp->mtime_ns < kSettleNs) return std::nullopt;
   return stamp;
 }
@@ -186,7 +186,7 @@ class Folder {
     return readFolder(fd_);
   }
   std::optional<FileStamp> stamp() const {
-    struct stat st{};
+    struct stat st {};
     if (!ok() || ::fstat(fd_, &st) != 0) return std::nullopt;
     return stampOf(st);
   }
@@ -228,14 +228,14 @@ class ProjectFolder {
   bool exists(const char* name) const {
     for (const auto& e : entries_) {
       if (e.name != name) continue;
-      struct stat st{};
+      struct stat st {};
       return (e.type != DT_LNK && e.type != DT_UNKNOWN) || folder_.query(name, st);
     }
     return false;
   }
   // The stamp of a listed file, or none when it is absent or cannot be queried.
   std::optional<FileStamp> stamp(const char* name) const {
-    struct stat st{};
+    struct stat st {};
     if (!exists(name) || !folder_.query(name, st)) return std::nullopt;
     return stampOf(st);
   }
@@ -265,7 +265,7 @@ ProjectSummary summarize(const std::string& dir, const std::string& name, const 
   p.has_recipe = folder.exists(kRecipeFile);
   std::tie(p.has_edu_guide, p.has_pdf) = keptOrRead(parts.guide, parts.guide_files, folder.stamp(kGuideFolder), [&] {
     Folder guide(folder.folder(), kGuideFolder);
-    struct stat st{};
+    struct stat st {};
     return std::pair(guide.query(kEduGuideFile, st), guide.query(kGuidePdfFile, st));
   });
   p.has_webcam = folder.exists(kWebcamFile);
@@ -296,7 +296,7 @@ std::optional<ProjectSummary> summarizeIfProject(const std::string& projectsDir,
   }
   parts.folder = settled(stamp);
   ProjectFolder folder(dir, open, parts.entries);
-  struct stat raw{};
+  struct stat raw {};
   if (!open.query(kRawCaptureFile, raw)) return std::nullopt;
   return summarize(dir, name, folder, raw, parts);
 }
@@ -344,7 +344,7 @@ base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& proj
   now.reserve(entries->size());
   for (const auto& e : *entries) {
     if (e.type != DT_DIR && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
-    struct stat st{};
+    struct stat st {};
     if (e.type != DT_DIR && !(projects.query(e.name.c_str(), st) && S_ISDIR(st.st_mode))) continue;
     ReadParts parts;
     if (auto it = before.find(e.name); it != before.end()) parts = std::move(it->second);
@@ -370,8 +370,6 @@ base::Error deleteProjectIn(const std::string& projectsDir, const std::string& p
   return base::RemoveAll(base::AbsPath(path));
 }
 
-base::Error copyFile(const std::string& source, const std::string& target) {
-  return base::CopyFile(source, target);
-}
+base::Error copyFile(const std::string& source, const std::string& target) { return base::CopyFile(source, target); }
 
 }  // namespace korvel::app

@@ -42,7 +42,7 @@ const std::vector<std::string>& singletonFileNames();
 std::optional<int> liveProfileOwner(const std::string& profileDir);
 
 struct LaunchConfig {
-  std::string profileDir;                  // the persistent profile
+  std::string profileDir;  // the persistent profile
   std::vector<cdp::Switch> extraSwitches;  // added after the standard set (tests)
 };
 

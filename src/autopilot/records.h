@@ -17,8 +17,8 @@ struct RunRequest {
   std::string url;
   std::string goal;
   std::string language;  // empty: "es"
-  std::string tone;      // empty: "didactico"
-  int max_steps = 0;     // 1 to 30; anything else: 15
+  std::string tone;  // empty: "didactico"
+  int max_steps = 0;  // 1 to 30; anything else: 15
   bool confirm_destructive = false;
   bool save_recipe = false;
 

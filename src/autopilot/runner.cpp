@@ -37,23 +37,23 @@ constexpr auto kLookupLimit = 4s;
 
 // The pacing of a run: the recording shows each step slowly enough for a
 // viewer to follow. Every pause is scaled by RunnerConfig::pace.
-constexpr auto kAfterFirstLoad = 1200ms;        // the first page settles before the window is measured
-constexpr auto kAfterWindowFocus = 300ms;       // the browser is in front before the recording starts
-constexpr auto kAfterTabSwitch = 800ms;         // a newly opened tab settles before the next step
-constexpr auto kAfterUserAnswer = 400ms;        // the browser is in front again before the recording resumes
-constexpr int kScrollToElementMs = 1100;        // the smooth scroll that brings the element into view
-constexpr auto kAfterScrollToClick = 550ms;     // the element in view, before the cursor moves to it
-constexpr auto kAfterScrollToWait = 450ms;      // the same before a wait on an element
-constexpr auto kCursorBeforeClick = 1500ms;     // the AI cursor shown on the element, then the click
-constexpr auto kCursorBeforeType = 1200ms;      // the AI cursor shown on the field, then the typing
-constexpr auto kAfterClick = 2400ms;            // the page answers the click
-constexpr auto kAfterType = 2200ms;             // the typed text stays in view
-constexpr auto kWaitAction = 2600ms;            // the agent's "wait"
-constexpr int kScrollByPixels = 340;            // the agent's "scroll": this far down,
-constexpr int kScrollByMs = 1500;               // over this long,
-constexpr auto kAfterScroll = 1400ms;           // then held
-constexpr auto kFinishHold = 2200ms;            // the last picture held when the agent finishes
-constexpr auto kAfterBrowserClose = 1500ms;     // the browser gone before the run answers
+constexpr auto kAfterFirstLoad = 1200ms;  // the first page settles before the window is measured
+constexpr auto kAfterWindowFocus = 300ms;  // the browser is in front before the recording starts
+constexpr auto kAfterTabSwitch = 800ms;  // a newly opened tab settles before the next step
+constexpr auto kAfterUserAnswer = 400ms;  // the browser is in front again before the recording resumes
+constexpr int kScrollToElementMs = 1100;  // the smooth scroll that brings the element into view
+constexpr auto kAfterScrollToClick = 550ms;  // the element in view, before the cursor moves to it
+constexpr auto kAfterScrollToWait = 450ms;  // the same before a wait on an element
+constexpr auto kCursorBeforeClick = 1500ms;  // the AI cursor shown on the element, then the click
+constexpr auto kCursorBeforeType = 1200ms;  // the AI cursor shown on the field, then the typing
+constexpr auto kAfterClick = 2400ms;  // the page answers the click
+constexpr auto kAfterType = 2200ms;  // the typed text stays in view
+constexpr auto kWaitAction = 2600ms;  // the agent's "wait"
+constexpr int kScrollByPixels = 340;  // the agent's "scroll": this far down,
+constexpr int kScrollByMs = 1500;  // over this long,
+constexpr auto kAfterScroll = 1400ms;  // then held
+constexpr auto kFinishHold = 2200ms;  // the last picture held when the agent finishes
+constexpr auto kAfterBrowserClose = 1500ms;  // the browser gone before the run answers
 
 // Within a step's share of the progress: reading the page, then acting.
 constexpr int kLookPercent = 15;
@@ -73,16 +73,21 @@ std::string encodeBase64(const std::string& bytes) {
   return out;
 }
 
-
-
 // One run's state between preparation and finishing.
 class Session {
  public:
   Session(api::Client& client, recorder::Service& recorder, const RunnerConfig& cfg, cdp::Browser& browser,
           cdp::Page page, const RunRequest& asked, const RunRequest& req, const ProgressFunc& progress,
           const WaitForUserFunc& waitForUser)
-      : client_(client), recorder_(recorder), cfg_(cfg), browser_(browser), page_(std::move(page)), asked_(asked),
-        req_(req), progress_(progress), waitForUser_(waitForUser) {
+      : client_(client),
+        recorder_(recorder),
+        cfg_(cfg),
+        browser_(browser),
+        page_(std::move(page)),
+        asked_(asked),
+        req_(req),
+        progress_(progress),
+        waitForUser_(waitForUser) {
     seen_.insert(page_.TargetID());
   }
 
@@ -107,7 +112,7 @@ class Session {
   cdp::Browser& browser_;
   cdp::Page page_;
   const RunRequest& asked_;  // as the user typed it
-  const RunRequest& req_;    // with the defaults
+  const RunRequest& req_;  // with the defaults
   const ProgressFunc& progress_;
   const WaitForUserFunc& waitForUser_;
   // Browser calls are not ended by the user's stop: a step in progress runs to its end.

@@ -12,8 +12,8 @@
 
 #include "api/client.h"
 #include "autopilot/records.h"
-#include "base/progress.h"
 #include "base/context.h"
+#include "base/progress.h"
 #include "base/result.h"
 #include "cdp/switches.h"
 #include "platform/desktop.h"
@@ -27,12 +27,12 @@ using ProgressFunc = base::ProgressFunc;
 using WaitForUserFunc = std::function<bool(const std::string& title, const std::string& prompt, int step)>;
 
 struct RunnerConfig {
-  platform::Desktop* desktop = nullptr;     // the system desktop when null
-  std::string browserPath;                  // found with findBrowserBinary when empty
-  std::string profileDir;                   // config::BrowserProfileDir() when empty
-  std::string cookiesPath;                  // cookiesFilePath() when empty
-  std::vector<cdp::Switch> extraSwitches;   // added to the browser's switches (tests)
-  double pace = 1.0;                        // scales the fixed waits; tests shorten them
+  platform::Desktop* desktop = nullptr;  // the system desktop when null
+  std::string browserPath;  // found with findBrowserBinary when empty
+  std::string profileDir;  // config::BrowserProfileDir() when empty
+  std::string cookiesPath;  // cookiesFilePath() when empty
+  std::vector<cdp::Switch> extraSwitches;  // added to the browser's switches (tests)
+  double pace = 1.0;  // scales the fixed waits; tests shorten them
 };
 
 class Runner {

@@ -17,7 +17,7 @@ namespace korvel::base {
 using Clock = std::chrono::steady_clock;
 using CancelFunc = std::function<void()>;
 
-extern const char* const kContextCanceled;          // "context canceled"
+extern const char* const kContextCanceled;  // "context canceled"
 extern const char* const kContextDeadlineExceeded;  // "context deadline exceeded"
 
 class Context {

@@ -41,8 +41,8 @@ std::string CleanPath(std::string_view p);
 // Absolute (against the working folder) and cleaned; symbolic links are kept.
 std::string AbsPath(std::string_view p);
 std::string BaseName(std::string_view p);  // last element
-std::string DirName(std::string_view p);   // all but the last element ("." when none)
-std::string Extension(std::string_view p); // ".mp4" of "a/b.mp4"; "" when none
+std::string DirName(std::string_view p);  // all but the last element ("." when none)
+std::string Extension(std::string_view p);  // ".mp4" of "a/b.mp4"; "" when none
 
 // Absolute, cleaned, with symbolic links resolved for the longest part of the
 // path that exists (the rest appended as written).

@@ -44,7 +44,7 @@ Json RealJson(double v);
 template <typename T>
 concept JsonRecord = requires(const T& t, const Json& j) {
   { t.toJson() } -> std::convertible_to<Json>;
-  { T::fromJson(j) };
+  {T::fromJson(j)};
 };
 
 // Writing. `put` always writes the key; `putOmitEmpty` leaves it out when the
@@ -63,15 +63,21 @@ void put(Json& j, const char* key, const T& v) {
 }
 template <typename T>
 void put(Json& j, const char* key, const std::optional<T>& v) {
-  if (v) put(j, key, *v); else j[key] = nullptr;
+  if (v)
+    put(j, key, *v);
+  else
+    j[key] = nullptr;
 }
 template <typename T>
 Json listJson(const std::vector<T>& v) {
   Json arr = Json::array();
   for (const auto& item : v) {
-    if constexpr (JsonRecord<T>) arr.push_back(item.toJson());
-    else if constexpr (std::is_same_v<T, double>) arr.push_back(RealJson(item));
-    else arr.push_back(item);
+    if constexpr (JsonRecord<T>)
+      arr.push_back(item.toJson());
+    else if constexpr (std::is_same_v<T, double>)
+      arr.push_back(RealJson(item));
+    else
+      arr.push_back(item);
   }
   return arr;
 }
@@ -83,16 +89,24 @@ void put(Json& j, const char* key, const std::vector<T>& v) {
 // A list written as null when it is empty (a list the writer never filled).
 template <typename T>
 void putNullableList(Json& j, const char* key, const std::vector<T>& v) {
-  if (v.empty()) j[key] = nullptr; else j[key] = listJson(v);
+  if (v.empty())
+    j[key] = nullptr;
+  else
+    j[key] = listJson(v);
 }
 
 template <typename T>
 bool isEmptyValue(const T& v) {
-  if constexpr (std::is_same_v<T, std::string>) return v.empty();
-  else if constexpr (std::is_arithmetic_v<T>) return v == T{};
-  else if constexpr (requires { v.empty(); }) return v.empty();
-  else if constexpr (requires { v.has_value(); }) return !v.has_value();
-  else return false;
+  if constexpr (std::is_same_v<T, std::string>)
+    return v.empty();
+  else if constexpr (std::is_arithmetic_v<T>)
+    return v == T{};
+  else if constexpr (requires { v.empty(); })
+    return v.empty();
+  else if constexpr (requires { v.has_value(); })
+    return !v.has_value();
+  else
+    return false;
 }
 template <typename T>
 void putOmitEmpty(Json& j, const char* key, const T& v) {

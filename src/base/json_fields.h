@@ -174,9 +174,9 @@ std::vector<std::string> FieldKeysOf() {
 }  // namespace korvel::base
 
 // Declares toJson/fromJson from the record's `fields` list, and equality.
-#define KORVEL_JSON_RECORD(Name)                                                           \
-  ::korvel::base::Json toJson() const { return ::korvel::base::WriteFields(*this); }       \
-  static ::korvel::base::Result<Name> fromJson(const ::korvel::base::Json& j) {            \
-    return ::korvel::base::ReadFields<Name>(j);                                            \
-  }                                                                                        \
+#define KORVEL_JSON_RECORD(Name)                                                     \
+  ::korvel::base::Json toJson() const { return ::korvel::base::WriteFields(*this); } \
+  static ::korvel::base::Result<Name> fromJson(const ::korvel::base::Json& j) {      \
+    return ::korvel::base::ReadFields<Name>(j);                                      \
+  }                                                                                  \
   bool operator==(const Name&) const = default

@@ -86,8 +86,8 @@ void LogFailedRun(const std::string& program, const std::vector<std::string>& ar
                   const std::string& output) {
   std::string name = program.substr(program.find_last_of('/') + 1);
   if (name.rfind("ffmpeg", 0) != 0) return;
-  LogLine(fmt::format("{} falló: {}: {} | salida: {}", name, CommandForLog(program, args), error,
-                      TailOf(output, 1500)));
+  LogLine(
+      fmt::format("{} falló: {}: {} | salida: {}", name, CommandForLog(program, args), error, TailOf(output, 1500)));
 }
 
 }  // namespace korvel::base

@@ -173,7 +173,7 @@ struct ChildSetup {
   const char* path;
   char* const* argv;
   char* const* envp;
-  int stdin_fd;   // placed on 0
+  int stdin_fd;  // placed on 0
   int output_fd;  // placed on 1 and 2
   int exec_err_fd;
   const std::vector<std::pair<int, int>>& inherit_fds;
@@ -373,15 +373,13 @@ Error Process::Wait() {
   if (impl_->exit_error) return *impl_->exit_error;
   // Wait without reaping, so the pid cannot be reused while Kill may still signal it.
   siginfo_t info{};
-  while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-  }
+  while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {}
   int status = 0;
   {
     std::lock_guard lock(impl_->mu);
     // Whatever the child left running in its group goes with it.
     if (impl_->kill_group_on_exit) ::kill(-pid_, SIGKILL);
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
     impl_->reaped = true;
   }
   if (impl_->reader.joinable()) impl_->reader.join();

@@ -17,8 +17,8 @@
 namespace korvel::base {
 
 struct ProcessOptions {
-  bool stdin_pipe = false;      // a pipe on standard input (WriteStdin / CloseStdin)
-  bool capture_output = true;   // collect stdout+stderr; otherwise both go to /dev/null
+  bool stdin_pipe = false;  // a pipe on standard input (WriteStdin / CloseStdin)
+  bool capture_output = true;  // collect stdout+stderr; otherwise both go to /dev/null
   // Extra descriptors the child inherits: {child fd, parent fd}.
   std::vector<std::pair<int, int>> inherit_fds;
   std::vector<std::string> extra_env;  // "NAME=value" added to the inherited environment

@@ -41,14 +41,14 @@ class [[nodiscard]] Result {
 // TRY(auto x, expr): evaluates a Result; on error returns the error from the
 // enclosing function, otherwise binds the value.
 #define TRY(decl, expr) TRY_IMPL_(KORVEL_CONCAT_(try_result_, __LINE__), decl, expr)
-#define TRY_IMPL_(tmp, decl, expr)            \
-  auto tmp = (expr);                          \
+#define TRY_IMPL_(tmp, decl, expr)              \
+  auto tmp = (expr);                            \
   if (!tmp.ok()) return std::move(tmp).error(); \
   decl = std::move(tmp).value()
 
 // RETURN_IF_ERROR(expr): evaluates an Error and returns it when it holds one.
-#define RETURN_IF_ERROR(expr)                                       \
-  do {                                                              \
-    ::korvel::base::Error korvel_err_ = (expr);                     \
-    if (korvel_err_) return korvel_err_;                            \
+#define RETURN_IF_ERROR(expr)                   \
+  do {                                          \
+    ::korvel::base::Error korvel_err_ = (expr); \
+    if (korvel_err_) return korvel_err_;        \
   } while (0)

@@ -24,8 +24,8 @@ std::string FormatLocalDateTime(WallClock::time_point t) {
 
 std::string FormatProjectFolderName(WallClock::time_point t) {
   std::tm tm = localTm(t);
-  return fmt::format("{:04d}{:02d}{:02d}-{:02d}{:02d}{:02d}", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                     tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return fmt::format("{:04d}{:02d}{:02d}-{:02d}{:02d}{:02d}", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                     tm.tm_min, tm.tm_sec);
 }
 
 std::string FormatRFC3339(WallClock::time_point t) {

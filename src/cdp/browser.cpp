@@ -46,8 +46,8 @@ base::Result<std::unique_ptr<Browser>> Browser::Launch(const base::Context& ctx,
   base::ProcessOptions popts;
   popts.inherit_fds = {{3, to_browser[0]}, {4, from_browser[1]}};
   // The browser outlives the launching call: it ends with Close, Kill or this object.
-  auto started = base::Process::Start(base::Context::Background(), opts.exec_path,
-                                      BuildLaunchArgs(opts, ::geteuid() == 0), popts);
+  auto started =
+      base::Process::Start(base::Context::Background(), opts.exec_path, BuildLaunchArgs(opts, ::geteuid() == 0), popts);
   ::close(to_browser[0]);
   ::close(from_browser[1]);
   if (!started.ok()) {

@@ -110,8 +110,10 @@ void Connection::dispatch(const std::string& text) {
     auto it = pending_.find(msg.id);
     if (it == pending_.end()) return;  // its waiter gave up already
     Pending& p = it->second;
-    if (msg.refused) p.error = refusal(p.method, msg.body);
-    else p.result = std::move(msg.body);
+    if (msg.refused)
+      p.error = refusal(p.method, msg.body);
+    else
+      p.result = std::move(msg.body);
     p.done = true;
     cv_.notify_all();
     return;

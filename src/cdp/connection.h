@@ -33,8 +33,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // Sends a command (to a page session when `session_id` is set) and waits for
   // its answer: the "result" object, or the browser's refusal as an error.
-  base::Result<base::Json> Call(const base::Context& ctx, const std::string& method, base::Json params = base::Json::object(),
-                                const std::string& session_id = "");
+  base::Result<base::Json> Call(const base::Context& ctx, const std::string& method,
+                                base::Json params = base::Json::object(), const std::string& session_id = "");
 
   // The session on a target, attached on first use with its page events on.
   base::Result<std::string> SessionFor(const base::Context& ctx, const std::string& target_id);
@@ -67,7 +67,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void onEvent(const std::string& method, const base::Json& params, const std::string& session_id);
   void closeLocked();
   // Waits for `pred` (under the lock) unless the context ends or the browser goes away.
-  base::Error waitLocked(std::unique_lock<std::mutex>& lock, const base::Context& ctx, const std::function<bool()>& pred);
+  base::Error waitLocked(std::unique_lock<std::mutex>& lock, const base::Context& ctx,
+                         const std::function<bool()>& pred);
 
   struct Pending {
     std::string method;
@@ -93,7 +94,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool closed_ = false;
   int64_t next_id_ = 1;
   std::map<int64_t, Pending> pending_;
-  std::map<std::string, Session> sessions_;       // by session id
+  std::map<std::string, Session> sessions_;  // by session id
   std::map<std::string, std::string> by_target_;  // target id -> session id
 };
 

@@ -10,8 +10,8 @@
 namespace korvel::cdp {
 
 const std::vector<std::string>& BrowserNames() {
-  static const std::vector<std::string> names = {"google-chrome",  "google-chrome-stable",  "chromium",
-                                                 "chromium-browser", "microsoft-edge", "microsoft-edge-stable"};
+  static const std::vector<std::string> names = {"google-chrome",    "google-chrome-stable", "chromium",
+                                                 "chromium-browser", "microsoft-edge",       "microsoft-edge-stable"};
   return names;
 }
 

@@ -29,12 +29,12 @@ class FrameSplitter {
 struct Message {
   enum class Kind { Ignored, Answer, Event };
   Kind kind = Kind::Ignored;
-  int64_t id = 0;         // answers: the command's id
-  bool refused = false;   // answers: `body` is the browser's "error" object
-  base::Json body;        // answers: "result" (an object when absent) or "error"
-  std::string method;     // events
-  std::string session_id; // events: "" for the browser's own
-  base::Json params;      // events: an object when absent
+  int64_t id = 0;  // answers: the command's id
+  bool refused = false;  // answers: `body` is the browser's "error" object
+  base::Json body;  // answers: "result" (an object when absent) or "error"
+  std::string method;  // events
+  std::string session_id;  // events: "" for the browser's own
+  base::Json params;  // events: an object when absent
 };
 Message DecodeMessage(std::string_view text);
 

@@ -26,10 +26,12 @@ std::string str(const base::Json& j, const char* key) {
 // The text of a JavaScript exception as the page would print it.
 base::Error exceptionError(const base::Json& details) {
   std::string text;
-  if (details.contains("exception") && details["exception"].is_object()) text = str(details["exception"], "description");
+  if (details.contains("exception") && details["exception"].is_object())
+    text = str(details["exception"], "description");
   if (text.empty() && details.contains("exception")) {
     const auto& ex = details["exception"];
-    if (ex.is_object() && ex.contains("value")) text = ex["value"].is_string() ? ex["value"].get<std::string>() : base::DumpJsonCompact(ex["value"]);
+    if (ex.is_object() && ex.contains("value"))
+      text = ex["value"].is_string() ? ex["value"].get<std::string>() : base::DumpJsonCompact(ex["value"]);
   }
   if (text.empty()) text = str(details, "text");
   return base::Error("error de JavaScript en la página: " + text);
@@ -66,7 +68,8 @@ base::Result<std::string> Page::session(const base::Context& ctx) const {
   return conn_->SessionFor(ctx, target_id_);
 }
 
-base::Result<base::Json> Page::browserCall(const base::Context& ctx, const std::string& method, base::Json params) const {
+base::Result<base::Json> Page::browserCall(const base::Context& ctx, const std::string& method,
+                                           base::Json params) const {
   if (!conn_) return base::Error(kNoBrowser);
   return conn_->Call(ctx, method, std::move(params));
 }
@@ -137,7 +140,8 @@ base::Result<base::Json> Page::callFunctionOn(const base::Context& ctx, const st
                        {"returnByValue", true}};
   TRY(auto res, call(ctx, "Runtime.callFunctionOn", std::move(params)));
   if (res.contains("exceptionDetails")) return exceptionError(res["exceptionDetails"]);
-  if (res.contains("result") && res["result"].is_object() && res["result"].contains("value")) return res["result"]["value"];
+  if (res.contains("result") && res["result"].is_object() && res["result"].contains("value"))
+    return res["result"]["value"];
   return base::Json();
 }
 
@@ -254,7 +258,8 @@ base::Error Element::Click(const base::Context& ctx, const std::string& button, 
   RETURN_IF_ERROR(page_.call(b.ctx, "DOM.scrollIntoViewIfNeeded", {{"objectId", object_id_}}).error());
   TRY(auto at, centre(b.ctx));
   auto move = [&](std::pair<double, double> p) {
-    return page_.call(b.ctx, "Input.dispatchMouseEvent", {{"type", "mouseMoved"}, {"x", p.first}, {"y", p.second}}).error();
+    return page_.call(b.ctx, "Input.dispatchMouseEvent", {{"type", "mouseMoved"}, {"x", p.first}, {"y", p.second}})
+        .error();
   };
   RETURN_IF_ERROR(move(at));
   for (;;) {

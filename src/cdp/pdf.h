@@ -15,7 +15,7 @@ struct PrintOptions {
   bool displayHeaderFooter = false;
   bool printBackground = false;
   std::optional<double> scale;  // the browser's default when absent
-  double paperWidth = 8.5;      // inches
+  double paperWidth = 8.5;  // inches
   double paperHeight = 11;
   double marginTop = 0.4;
   double marginBottom = 0.4;

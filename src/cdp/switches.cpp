@@ -45,8 +45,10 @@ std::vector<std::string> BuildLaunchArgs(const LaunchOptions& opts, bool running
   for (const auto& s : opts.switches) {
     if (s.name.empty() || isControlledHere(s.name)) continue;
     auto same = std::find_if(merged.begin(), merged.end(), [&](const Switch& m) { return m.name == s.name; });
-    if (same != merged.end()) same->value = s.value;
-    else merged.push_back(s);
+    if (same != merged.end())
+      same->value = s.value;
+    else
+      merged.push_back(s);
   }
   std::vector<std::string> args;
   for (const auto& s : merged) args.push_back(s.value.empty() ? "--" + s.name : "--" + s.name + "=" + s.value);

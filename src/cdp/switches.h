@@ -19,7 +19,7 @@ struct Switch {
 std::vector<Switch> DefaultSwitches();
 
 struct LaunchOptions {
-  std::string exec_path;      // the browser executable
+  std::string exec_path;  // the browser executable
   std::string user_data_dir;  // its profile folder
   bool headless = false;
   std::vector<Switch> switches;

@@ -16,7 +16,7 @@ struct State {
   std::string tenant_name;
   std::string user_name;
   std::string access_token;
-  std::string last_autopilot_url;    // left out when empty
+  std::string last_autopilot_url;  // left out when empty
   std::optional<BrandKit> brand_kit;  // left out when there is none
   // The desktop portal's token for the screen last cast in a Wayland session,
   // so the next recording is not asked again; left out when empty.

@@ -28,7 +28,8 @@ base::Result<State> Store::Load() const {
     return base::Result<State>(State{}, base::Errorf("la configuración %s está dañada: %w", path_, parsed.error()));
   }
   if (!parsed->is_object()) {
-    return base::Result<State>(State{}, base::Errorf("la configuración %s está dañada: se esperaba un objeto JSON", path_));
+    return base::Result<State>(State{},
+                               base::Errorf("la configuración %s está dañada: se esperaba un objeto JSON", path_));
   }
   auto decoded = State::fromJson(*parsed);
   State state = std::move(decoded.value());

@@ -12,9 +12,9 @@ namespace korvel::dubbing {
 
 struct DubSoundPlan {
   std::string raw_video;
-  double start_sec = 0;    // in the recording
+  double start_sec = 0;  // in the recording
   double picture_sec = 0;  // stretch of the recording
-  double target_sec = 0;   // output length
+  double target_sec = 0;  // output length
   double tempo = 1;
   std::string voice;  // "" without a voice clip on disk
   bool mix_original = false;

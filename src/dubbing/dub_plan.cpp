@@ -10,8 +10,8 @@
 namespace korvel::dubbing {
 
 namespace {
-constexpr double kVoiceSlack = 0.05;     // a voice this much longer is simply cut
-constexpr double kFreezeMargin = 0.15;   // breathing room after a voice in freeze mode
+constexpr double kVoiceSlack = 0.05;  // a voice this much longer is simply cut
+constexpr double kFreezeMargin = 0.15;  // breathing room after a voice in freeze mode
 constexpr double kFitFreezeMargin = 0.12;
 }  // namespace
 

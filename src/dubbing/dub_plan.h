@@ -18,11 +18,11 @@ using render::kMinPictureSec;
 
 struct segPlan {
   DubSegment seg;
-  double visualDur = 0;    // picture length, at least kMinPictureSec
-  double audioDur = 0;     // voice length
+  double visualDur = 0;  // picture length, at least kMinPictureSec
+  double audioDur = 0;  // voice length
   double speedFactor = 1;  // tempo applied to the voice
-  double freezeSec = 0;    // last frame held
-  double targetDur = 0;    // output length of the step
+  double freezeSec = 0;  // last frame held
+  double targetDur = 0;  // output length of the step
   bool speedAdjusted = false;
 };
 
@@ -37,8 +37,7 @@ struct DubPlan {
 // One step; `mode` other than "fit_speed" plans as "freeze".
 segPlan planStep(const DubSegment& seg, double voiceSec, const std::string& mode);
 // Every step in order with its timeline entry; `voiceSecs[i]` is step i's voice.
-DubPlan planDub(const std::vector<DubSegment>& segments, const std::vector<double>& voiceSecs,
-                const std::string& mode);
+DubPlan planDub(const std::vector<DubSegment>& segments, const std::vector<double>& voiceSecs, const std::string& mode);
 
 // Tempo stages of at most 2x and at least 0.5x each ("atempo=1.000" for a
 // factor that is not a positive finite number).

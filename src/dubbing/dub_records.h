@@ -17,8 +17,8 @@ struct DubSegment {
   double end_sec = 0;
   std::string original_narration;
   std::string original_caption;
-  std::string narration;   // voiced
-  std::string caption;     // subtitle
+  std::string narration;  // voiced
+  std::string caption;  // subtitle
   std::string audio_path;  // omit
   double audio_dur_sec = 0;  // omit; hundredths
 
@@ -46,15 +46,15 @@ inline constexpr const char* kSourceAIAnalyze = "ai_analyze";
 inline constexpr const char* kSourceManual = "manual";
 
 struct DubProject {
-  std::string project_dir;      // replaced by the folder loaded from
+  std::string project_dir;  // replaced by the folder loaded from
   std::string source_language;
   std::string target_language;  // replaced by the folder's code on load
   std::string target_label;
   std::string tone;
   std::string glossary_hint;  // omit
-  std::string voice_id;       // a voice name or "auto"
+  std::string voice_id;  // a voice name or "auto"
   std::string voice_style;
-  std::string sync_mode;      // "fit_speed" or "freeze"
+  std::string sync_mode;  // "fit_speed" or "freeze"
   bool mix_original_audio = false;
   double original_audio_volume = 0;
   bool burn_subtitles = false;
@@ -62,13 +62,13 @@ struct DubProject {
   std::string description;
   std::vector<std::string> tags;
   std::vector<DubSegment> segments;
-  std::string source;            // which way produced the text
-  int64_t tokens_used = 0;       // omit
-  std::string output_video_path;   // omit
+  std::string source;  // which way produced the text
+  int64_t tokens_used = 0;  // omit
+  std::string output_video_path;  // omit
   std::string subtitles_srt_path;  // omit
   std::string subtitles_vtt_path;  // omit
-  double total_duration_sec = 0;   // omit
-  std::string updated_at;          // "dd/mm/yyyy hh:mm"
+  double total_duration_sec = 0;  // omit
+  std::string updated_at;  // "dd/mm/yyyy hh:mm"
 
   KORVEL_JSON_RECORD(DubProject);
   template <class Self, class V>
@@ -109,7 +109,7 @@ struct DubSummary {
   int segments_count = 0;
   int voiced_count = 0;
   bool has_video = false;
-  std::string output_video_path;   // omit
+  std::string output_video_path;  // omit
   std::string subtitles_srt_path;  // omit
   std::string subtitles_vtt_path;  // omit
   std::string updated_at;

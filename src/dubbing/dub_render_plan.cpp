@@ -15,8 +15,8 @@ std::string dubIntroTitle(const std::string& dubTitle, const std::string& render
 
 render::AssembleRequest dubLookRequest(const render::RenderSettings& settings, const std::string& projectDir,
                                        const std::string& rawVideo, const DubPlan& timing,
-                                       const std::map<int, render::HighlightBox>& boxes,
-                                       const std::string& introTitle, bool burnSubtitles) {
+                                       const std::map<int, render::HighlightBox>& boxes, const std::string& introTitle,
+                                       bool burnSubtitles) {
   render::AssembleRequest req;
   req.project_dir = projectDir;
   req.raw_video_path = rawVideo;

@@ -28,22 +28,22 @@ std::string dubIntroTitle(const std::string& dubTitle, const std::string& render
 // burned captions. The sound mix stays off: the dub brings its own sound.
 render::AssembleRequest dubLookRequest(const render::RenderSettings& settings, const std::string& projectDir,
                                        const std::string& rawVideo, const DubPlan& timing,
-                                       const std::map<int, render::HighlightBox>& boxes,
-                                       const std::string& introTitle, bool burnSubtitles);
+                                       const std::map<int, render::HighlightBox>& boxes, const std::string& introTitle,
+                                       bool burnSubtitles);
 
 // The dub's timeline as the render plan takes it.
 render::Timeline dubTimeline(const DubPlan& timing);
 
 struct DubRenderInputs {
-  DubPlan timing;               // planDub's, voices already found on disk
+  DubPlan timing;  // planDub's, voices already found on disk
   render::AssembleRequest look;  // dubLookRequest
-  render::RenderInputs found;    // render::gatherRenderInputs of `look`
+  render::RenderInputs found;  // render::gatherRenderInputs of `look`
   bool mix_original = false;
   double original_volume = 0;
 };
 
 struct DubRenderPlan {
-  render::RenderPlan render;        // cards, step pictures, burn files and the join's order
+  render::RenderPlan render;  // cards, step pictures, burn files and the join's order
   std::vector<DubSoundPlan> sounds;  // each step's sound, at its picture's sound path
 };
 

@@ -6,11 +6,11 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "base/timefmt.h"
-#include "project/dub_folders.h"
 #include "dubbing/languages.h"
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "media/wav.h"
+#include "project/dub_folders.h"
 #include "project/files.h"
 
 namespace korvel::dubbing {
@@ -95,9 +95,10 @@ Result<DubProject> Service::LoadDub(const std::string& projectDir, const std::st
   applyDefaults(dub);
   const std::string audioDir = project::dubAudioDir(projectDir, c);
   for (auto& seg : dub.segments) reattachClip(seg, audioDir);
-  const std::pair<std::string*, std::string> outputs[] = {{&dub.output_video_path, project::dubVideoPath(projectDir, c)},
-                                                          {&dub.subtitles_srt_path, project::dubSRTPath(projectDir, c)},
-                                                          {&dub.subtitles_vtt_path, project::dubVTTPath(projectDir, c)}};
+  const std::pair<std::string*, std::string> outputs[] = {
+      {&dub.output_video_path, project::dubVideoPath(projectDir, c)},
+      {&dub.subtitles_srt_path, project::dubSRTPath(projectDir, c)},
+      {&dub.subtitles_vtt_path, project::dubVTTPath(projectDir, c)}};
   for (const auto& [field, path] : outputs) {
     if (base::PathExists(path)) *field = path;
   }

@@ -16,8 +16,10 @@ std::vector<std::string> parseGlossaryTerms(const std::string& text) {
     piece.clear();
   };
   for (char c : text) {
-    if (c == ',' || c == ';' || c == '\n') flush();
-    else piece.push_back(c);
+    if (c == ',' || c == ';' || c == '\n')
+      flush();
+    else
+      piece.push_back(c);
   }
   flush();
   return terms;

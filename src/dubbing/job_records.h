@@ -81,7 +81,7 @@ struct RenderResult {
   std::string subtitles_srt_path;
   std::string subtitles_vtt_path;
   double total_duration_sec = 0;  // hundredths
-  double freeze_added_sec = 0;    // hundredths
+  double freeze_added_sec = 0;  // hundredths
   int speed_adjusted = 0;
   int segments_count = 0;
   KORVEL_JSON_RECORD(RenderResult);

@@ -24,8 +24,10 @@ const std::vector<LanguageOption>& table() {
        "Narrazione chiara, naturale e coinvolgente in italiano"},
       {"es", "Español", "Español", "\U0001F1EA\U0001F1F8", "es-ES", "Aoede",
        "Narración clara, pausada y didáctica en español neutro"},
-      {"ja", "Japonés", "日本語", "\U0001F1EF\U0001F1F5", "ja-JP", "Kore", "自然で分かりやすい丁寧な日本語ナレーション"},
-      {"ko", "Coreano", "한국어", "\U0001F1F0\U0001F1F7", "ko-KR", "Kore", "자연스럽고 명확한 한국어 튜토리얼 내레이션"},
+      {"ja", "Japonés", "日本語", "\U0001F1EF\U0001F1F5", "ja-JP", "Kore",
+       "自然で分かりやすい丁寧な日本語ナレーション"},
+      {"ko", "Coreano", "한국어", "\U0001F1F0\U0001F1F7", "ko-KR", "Kore",
+       "자연스럽고 명확한 한국어 튜토리얼 내레이션"},
       {"zh", "Chino", "中文 · Mandarín", "\U0001F1E8\U0001F1F3", "zh-CN", "Aoede", "清晰、自然、专业的中文教学旁白"},
   };
   return rows;

@@ -59,8 +59,8 @@ std::string providerLangCode(const std::string& code) {
   return c == "zh" ? "zh-CN" : c;
 }
 
-api::HttpRequest googleBatchRequest(const std::string& baseURL, const std::string& source,
-                                    const std::string& target, const std::vector<std::string>& texts) {
+api::HttpRequest googleBatchRequest(const std::string& baseURL, const std::string& source, const std::string& target,
+                                    const std::vector<std::string>& texts) {
   api::HttpRequest req;
   req.method = "POST";
   req.url = fmt::sprintf("%s/translate_a/single?client=gtx&sl=%s&tl=%s&dt=t", baseURL,
@@ -138,8 +138,7 @@ Result<std::vector<std::string>> translateGoogleBatch(const base::Context& ctx, 
                                                       const std::vector<std::string>& texts) {
   if (texts.empty()) return std::vector<std::string>{};
   if (providerLangCode(source) == providerLangCode(target)) return texts;
-  TRY(api::HttpResponse answer, send(ctx, http, googleBatchRequest(baseURL, source, target, texts),
-                                     kGoogleTimeoutSec));
+  TRY(api::HttpResponse answer, send(ctx, http, googleBatchRequest(baseURL, source, target, texts), kGoogleTimeoutSec));
   return parseGoogleBatchAnswer(answer.status, answer.body, texts.size());
 }
 
@@ -149,8 +148,8 @@ Result<std::string> translateMyMemoryOne(const base::Context& ctx, const api::Ht
   std::string trimmed = base::TrimSpace(text);
   if (trimmed.empty()) return std::string();
   if (providerLangCode(source) == providerLangCode(target)) return trimmed;
-  TRY(api::HttpResponse answer, send(ctx, http, myMemoryRequest(baseURL, source, target, trimmed),
-                                     kMyMemoryTimeoutSec));
+  TRY(api::HttpResponse answer,
+      send(ctx, http, myMemoryRequest(baseURL, source, target, trimmed), kMyMemoryTimeoutSec));
   return parseMyMemoryAnswer(answer.status, answer.body);
 }
 

@@ -27,8 +27,8 @@ inline constexpr int kMyMemoryTimeoutSec = 15;
 std::string providerLangCode(const std::string& code);
 
 // POST <base>/translate_a/single with the joined texts as the form field "q".
-api::HttpRequest googleBatchRequest(const std::string& baseURL, const std::string& source,
-                                    const std::string& target, const std::vector<std::string>& texts);
+api::HttpRequest googleBatchRequest(const std::string& baseURL, const std::string& source, const std::string& target,
+                                    const std::vector<std::string>& texts);
 // The translated blocks of a batch answer of `sent` blocks, trimmed.
 base::Result<std::vector<std::string>> parseGoogleBatchAnswer(int status, std::string_view body, size_t sent);
 

@@ -88,8 +88,8 @@ DubRenderInputs gatherInputs(const base::Context& ctx, const std::string& ffmpeg
   const render::RenderSettings settings = render::LoadRenderSettings(req.project_dir);
   const std::optional<api::ScriptResponse> script = usableScript(req.project_dir);
   const std::string title = dubIntroTitle(dub.title, settings.video_title, script ? script->title : "");
-  in.look = dubLookRequest(settings, req.project_dir, raw, in.timing, highlightBoxes(script), title,
-                           req.burn_subtitles);
+  in.look =
+      dubLookRequest(settings, req.project_dir, raw, in.timing, highlightBoxes(script), title, req.burn_subtitles);
   in.found = render::gatherRenderInputs(ctx, in.look);
   return in;
 }
@@ -156,9 +156,9 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
 
   auto cardJob = [&](const render::CardPlan& card, double* length) -> Job {
     return [&, length] {
-      auto clip = render::MakeJoinCard(ctx, ffmpeg, card.card, card.source_video, look.width, look.height,
-                                       card.length_sec, card.words.title, card.words.second_line, look.kit,
-                                       card.clip.picture, card.clip.sound);
+      auto clip =
+          render::MakeJoinCard(ctx, ffmpeg, card.card, card.source_video, look.width, look.height, card.length_sec,
+                               card.words.title, card.words.second_line, look.kit, card.clip.picture, card.clip.sound);
       if (!clip.ok()) return clip.error();
       *length = *clip;
       return Error();
@@ -222,10 +222,10 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   TRY(const std::string soundList, work.write("concat_sound.txt", render::concatListText(sounds)));
   const std::string sound = work.file("sound.m4a");
   stepReport(0);
-  RETURN_IF_ERROR(makeClips(ctx, ffmpeg, work, firstJobs, pictureJobs, render::clipWorkers(), soundList, sound,
-                            [&](int done) {
-                              if (done < n) stepReport(done);
-                            }));
+  RETURN_IF_ERROR(
+      makeClips(ctx, ffmpeg, work, firstJobs, pictureJobs, render::clipWorkers(), soundList, sound, [&](int done) {
+        if (done < n) stepReport(done);
+      }));
 
   const double total = timing.totalSec + introSec + outroSec;
   const std::string finalPath = project::dubVideoPath(req.project_dir, code);
@@ -251,8 +251,8 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   dub.subtitles_vtt_path = vttPath;
   dub.total_duration_sec = base::RoundHundredths(total);
   (void)SaveDub(dub);  // the video is made; a failed record update does not undo it
-  report(fmt::sprintf("¡Video doblado (%s %s) listo!", lang.flag, lang.name), "MP4 HD + SRT + WebVTT generados con éxito",
-         100);
+  report(fmt::sprintf("¡Video doblado (%s %s) listo!", lang.flag, lang.name),
+         "MP4 HD + SRT + WebVTT generados con éxito", 100);
 
   RenderResult result;
   result.language = code;

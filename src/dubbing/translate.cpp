@@ -9,13 +9,13 @@
 #include "api/client.h"
 #include "base/files.h"
 #include "base/text.h"
-#include "project/dub_folders.h"
 #include "dubbing/languages.h"
 #include "dubbing/project_script.h"
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "dubbing/translate_script.h"
 #include "media/probe.h"
+#include "project/dub_folders.h"
 #include "project/files.h"
 #include "project/script_file.h"
 
@@ -216,8 +216,8 @@ Result<DubProject> Service::Translate(const base::Context& ctx, const TranslateR
     if (neural.ok() && !neural->segments.empty()) {
       const int n = static_cast<int>(neural->segments.size());
       takePublicTexts(dub, orig, *neural);
-      report("Guardando guion traducido...",
-             fmt::sprintf("%d segmentos traducidos a %s %s", n, lang.flag, lang.name), 94);
+      report("Guardando guion traducido...", fmt::sprintf("%d segmentos traducidos a %s %s", n, lang.flag, lang.name),
+             94);
       RETURN_IF_ERROR(SaveDub(dub));
       report("¡Traducción lista!", fmt::sprintf("%d segmentos listos en %s %s", n, lang.flag, lang.name), 100);
       return dub;
@@ -250,8 +250,8 @@ Result<DubProject> Service::Translate(const base::Context& ctx, const TranslateR
             takePublicTexts(dub, *analysed, *further);
             dub.tokens_used = analysed->tokens_used;
             RETURN_IF_ERROR(SaveDub(dub));
-            report("¡Guion multiidioma listo!",
-                   fmt::sprintf("%d pasos traducidos a %s %s", n, lang.flag, lang.name), 100);
+            report("¡Guion multiidioma listo!", fmt::sprintf("%d pasos traducidos a %s %s", n, lang.flag, lang.name),
+                   100);
             return dub;
           }
         }
@@ -259,8 +259,7 @@ Result<DubProject> Service::Translate(const base::Context& ctx, const TranslateR
         takeAnalysisTexts(dub, orig, *analysed);
         report("Guardando guion doblado...", fmt::sprintf("%d segmentos generados en %s", n, lang.name), 92);
         RETURN_IF_ERROR(SaveDub(dub));
-        report("¡Guion multiidioma listo!", fmt::sprintf("%d pasos generados en %s %s", n, lang.flag, lang.name),
-               100);
+        report("¡Guion multiidioma listo!", fmt::sprintf("%d pasos generados en %s %s", n, lang.flag, lang.name), 100);
         return dub;
       }
     }

@@ -56,9 +56,9 @@ std::vector<std::string> translationBlocks(const api::ScriptResponse& script) {
 
 std::string buildDubContextHint(const std::string& glossary, const LanguageOption& language,
                                 const api::ScriptResponse& script) {
-  std::string hint = fmt::sprintf(
-      "DUBBING TASK: Produce the complete tutorial script and on-screen captions naturally in %s (%s). ",
-      language.name, language.native_name);
+  std::string hint =
+      fmt::sprintf("DUBBING TASK: Produce the complete tutorial script and on-screen captions naturally in %s (%s). ",
+                   language.name, language.native_name);
   std::string terms = base::TrimSpace(glossary);
   if (!terms.empty()) hint += fmt::sprintf("Keep these brand/technical terms unchanged: %s. ", terms);
   if (!script.segments.empty()) {
@@ -74,8 +74,7 @@ namespace {
 
 // A step of the script with its translated texts; an empty translation keeps
 // the original text.
-DubSegment translatedSegment(const api::ScriptSegment& seg, const std::string& narration,
-                             const std::string& caption) {
+DubSegment translatedSegment(const api::ScriptSegment& seg, const std::string& narration, const std::string& caption) {
   DubSegment d;
   d.id = seg.id;
   d.start_sec = seg.start_sec;
@@ -99,15 +98,18 @@ std::vector<DubSegment> dubSegmentsFromBlocks(const api::ScriptResponse& script,
   return out;
 }
 
-std::vector<DubSegment> dubSegmentsFromCloud(const api::ScriptResponse& script, const api::DubTranslateResponse& answer) {
+std::vector<DubSegment> dubSegmentsFromCloud(const api::ScriptResponse& script,
+                                             const api::DubTranslateResponse& answer) {
   std::unordered_map<int, const api::DubTranslatedSegment*> byId;
   for (const auto& seg : answer.segments) byId[seg.id] = &seg;  // a later duplicate wins
   std::vector<DubSegment> out;
   for (size_t i = 0; i < script.segments.size(); ++i) {
     const auto& seg = script.segments[i];
     const api::DubTranslatedSegment* match = nullptr;
-    if (auto it = byId.find(seg.id); it != byId.end()) match = it->second;
-    else if (i < answer.segments.size()) match = &answer.segments[i];
+    if (auto it = byId.find(seg.id); it != byId.end())
+      match = it->second;
+    else if (i < answer.segments.size())
+      match = &answer.segments[i];
     out.push_back(translatedSegment(seg, match ? match->narration : "", match ? match->caption : ""));
   }
   return out;

@@ -11,10 +11,10 @@
 #include "api/client.h"
 #include "base/text.h"
 #include "base/timefmt.h"
-#include "project/dub_folders.h"
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "media/wav.h"
+#include "project/dub_folders.h"
 
 namespace korvel::dubbing {
 
@@ -99,8 +99,8 @@ Result<DubProject> Service::GenerateVoices(const base::Context& ctx, const Gener
     }
     if (!answer.ok()) {
       (void)SaveDub(dub);
-      return Result<DubProject>(dub, Errorf("error generando voz del segmento #%d (%s): %w", seg.id, lang.name,
-                                            answer.error()));
+      return Result<DubProject>(
+          dub, Errorf("error generando voz del segmento #%d (%s): %w", seg.id, lang.name, answer.error()));
     }
     dub.tokens_used += answer->tokens_used;
     attachClip(seg, *answer);

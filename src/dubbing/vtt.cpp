@@ -27,10 +27,17 @@ std::string vttCueText(const std::string& text) {
     }
     lineEmpty = false;
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
     }
   }
   while (!out.empty() && out.back() == '\n') out.pop_back();

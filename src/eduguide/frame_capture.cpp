@@ -24,8 +24,8 @@ std::string frameFileName(int number) { return fmt::sprintf(project::kFrameFileF
 
 std::vector<std::string> extractFrameArgs(const std::string& videoPath, const std::string& outputPath, double seconds) {
   seconds = std::max(0.0, seconds);
-  return {"-y",  "-ss", fmt::sprintf("%.2f", seconds), "-i",   videoPath, "-frames:v", "1", "-vf",
-          "scale='min(1280,iw)':-2", "-q:v", "2", outputPath};
+  return {"-y", "-ss", fmt::sprintf("%.2f", seconds), "-i",   videoPath, "-frames:v",
+          "1",  "-vf", "scale='min(1280,iw)':-2",     "-q:v", "2",       outputPath};
 }
 
 base::Error extractFrame(const base::Context& ctx, const std::string& ffmpegPath, const std::string& videoPath,

@@ -9,9 +9,9 @@
 #include "eduguide/frame_capture.h"
 #include "eduguide/local_builder.h"
 #include "eduguide/pdf_print.h"
+#include "eduguide/texts.h"
 #include "media/ffmpeg.h"
 #include "media/probe.h"
-#include "eduguide/texts.h"
 #include "project/files.h"
 
 namespace korvel::eduguide {
@@ -32,7 +32,9 @@ void report(const ProgressFunc& progress, const std::string& title, const std::s
 Generator::Generator(std::shared_ptr<api::Client> client)
     : client_(std::move(client)), locateBrowser_([] { return findHeadlessBrowser(); }) {}
 
-std::string guideJSONPath(const std::string& projectDir) { return JoinPath(projectDir, project::kGuideFolder, project::kEduGuideFile); }
+std::string guideJSONPath(const std::string& projectDir) {
+  return JoinPath(projectDir, project::kGuideFolder, project::kEduGuideFile);
+}
 
 int clampQuestionCount(int count) {
   if (count < 3) return 5;
@@ -55,9 +57,10 @@ api::ScriptResponse buildScriptFromDuration(double durationSec, const std::strin
     seg.start_sec = base::RoundHundredths(i * c);
     seg.end_sec = base::RoundHundredths((i + 1) * c);
     seg.caption = fmt::sprintf(english ? "Step %d" : "Paso %d", i + 1);
-    seg.narration = fmt::sprintf(english ? "Review the screen at %.1fs and complete the corresponding action."
-                                         : "Observa la pantalla en el segundo %.1f y completa la acción correspondiente.",
-                                 0.5 * c + seg.start_sec);
+    seg.narration =
+        fmt::sprintf(english ? "Review the screen at %.1fs and complete the corresponding action."
+                             : "Observa la pantalla en el segundo %.1f y completa la acción correspondiente.",
+                     0.5 * c + seg.start_sec);
     script.segments.push_back(std::move(seg));
   }
   return script;
@@ -116,7 +119,8 @@ EduGuide mergeAIResponse(const std::string& language, const std::string& audienc
     q.type = in.type.empty() ? kMultipleChoice : in.type;
     q.question = std::move(question);
     q.options = in.options;
-    q.correct_index = in.correct_index < 0 || in.correct_index >= static_cast<int>(in.options.size()) ? 0 : in.correct_index;
+    q.correct_index =
+        in.correct_index < 0 || in.correct_index >= static_cast<int>(in.options.size()) ? 0 : in.correct_index;
     q.explanation = TrimSpace(in.explanation);
     g.quiz.push_back(std::move(q));
   }

@@ -12,8 +12,8 @@
 
 #include "api/client.h"
 #include "api/records.h"
-#include "base/progress.h"
 #include "base/context.h"
+#include "base/progress.h"
 #include "base/result.h"
 #include "eduguide/guide.h"
 

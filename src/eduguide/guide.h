@@ -20,7 +20,7 @@ struct GuideStep {
   std::string description;
   std::string tip;  // optional
   double timestamp_sec = 0;
-  std::string screenshot_path;                     // optional
+  std::string screenshot_path;  // optional
   std::optional<api::HighlightBox> highlight_box;  // optional
   KORVEL_JSON_RECORD(GuideStep);
   template <class Self, class V>
@@ -80,7 +80,7 @@ struct EduGuide {
   std::vector<GuideStep> steps;
   std::vector<GlossaryItem> glossary;
   std::vector<QuizQuestion> quiz;
-  std::string source;       // "ai" or "local"
+  std::string source;  // "ai" or "local"
   int64_t tokens_used = 0;  // optional
   std::string generated_at;
   KORVEL_JSON_RECORD(EduGuide);

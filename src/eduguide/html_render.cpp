@@ -33,19 +33,32 @@ struct GuideLabels {
 };
 
 const GuideLabels& guideLabels(bool english) {
-  static const GuideLabels es{"Guía paso a paso",       "Autor",
-                              "Fecha",                  "pasos",
-                              "Paso",                   "Resumen de la guía",
-                              "Objetivos de aprendizaje", "Consejo clave",
-                              "Glosario de conceptos",  "Cuestionario de repaso",
-                              "Hoja de respuestas (docente / evaluador)", "%d min de lectura"};
-  static const GuideLabels en{"Step-by-Step Guide", "Author",         "Date",        "steps",
-                              "Step",               "Guide Summary",  "Learning Objectives",
-                              "Pro Tip",            "Key Glossary",   "Review Quiz",
-                              "Answer Key (Instructor)", "%d min read"};
+  static const GuideLabels es{"Guía paso a paso",
+                              "Autor",
+                              "Fecha",
+                              "pasos",
+                              "Paso",
+                              "Resumen de la guía",
+                              "Objetivos de aprendizaje",
+                              "Consejo clave",
+                              "Glosario de conceptos",
+                              "Cuestionario de repaso",
+                              "Hoja de respuestas (docente / evaluador)",
+                              "%d min de lectura"};
+  static const GuideLabels en{"Step-by-Step Guide",
+                              "Author",
+                              "Date",
+                              "steps",
+                              "Step",
+                              "Guide Summary",
+                              "Learning Objectives",
+                              "Pro Tip",
+                              "Key Glossary",
+                              "Review Quiz",
+                              "Answer Key (Instructor)",
+                              "%d min read"};
   return english ? en : es;
 }
-
 
 // Minutes a reader needs: two for a short guide, else half a minute a step.
 int readingMinutes(size_t steps) { return steps < 4 ? 2 : static_cast<int>(steps / 2); }
@@ -69,7 +82,8 @@ void appendCover(std::string& out, const EduGuide& g, const GuideLabels& l) {
   if (!blank(g.generated_at)) {
     appendLine(out, fmt::sprintf("<span><strong>%s:</strong> %s</span>", l.date, escapeHTML(g.generated_at)));
   }
-  appendLine(out, fmt::sprintf("<span><strong>%d</strong> %s</span>", static_cast<int>(g.steps.size()), l.stepCountWord));
+  appendLine(out,
+             fmt::sprintf("<span><strong>%d</strong> %s</span>", static_cast<int>(g.steps.size()), l.stepCountWord));
   appendLine(out, "<span>" + fmt::sprintf(l.readingTime, readingMinutes(g.steps.size())) + "</span>");
   appendLine(out, "</div>");
   appendLine(out, "</header>");
@@ -108,14 +122,17 @@ void appendStep(std::string& out, const GuideStep& s, int position, const GuideL
     appendLine(out, "<img src=\"" + escapeHTML(image) + "\" alt=\"" + escapeHTML(s.title) + "\" />");
     if (s.highlight_box && s.highlight_box->w > 0 && s.highlight_box->h > 0) {
       const auto& b = *s.highlight_box;
-      appendLine(out, fmt::sprintf("<div class=\"shot-marker\" style=\"left:%.2f%%;top:%.2f%%;width:%.2f%%;height:%.2f%%;\"></div>",
-                                   b.x * 100, b.y * 100, b.w * 100, b.h * 100));
+      appendLine(
+          out,
+          fmt::sprintf("<div class=\"shot-marker\" style=\"left:%.2f%%;top:%.2f%%;width:%.2f%%;height:%.2f%%;\"></div>",
+                       b.x * 100, b.y * 100, b.w * 100, b.h * 100));
     }
     appendLine(out, "</div>");
     appendLine(out, "</div>");
   }
   if (!blank(s.tip)) {
-    appendLine(out, std::string("<div class=\"tip-box\"><strong>") + l.tip + ":</strong> " + escapeHTML(s.tip) + "</div>");
+    appendLine(out,
+               std::string("<div class=\"tip-box\"><strong>") + l.tip + ":</strong> " + escapeHTML(s.tip) + "</div>");
   }
   appendLine(out, "</article>");
 }
@@ -155,7 +172,8 @@ void appendQuiz(std::string& out, const EduGuide& g, bool includeAnswers, const 
   appendLine(out, fmt::sprintf("<h2 class=\"section-title\">%s</h2>", l.answers));
   for (size_t q = 0; q < g.quiz.size(); ++q) {
     const QuizQuestion& question = g.quiz[q];
-    const bool inRange = question.correct_index >= 0 && question.correct_index < static_cast<int>(question.options.size());
+    const bool inRange =
+        question.correct_index >= 0 && question.correct_index < static_cast<int>(question.options.size());
     std::string label = inRange ? optionLabel(question.correct_index) : "A";
     std::string text = inRange ? question.options[question.correct_index] : "";
     appendLine(out, "<div class=\"ans-item\">");
@@ -184,12 +202,23 @@ std::string escapeHTML(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '\'': out += "&#39;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&#34;"; break;
-      default: out.push_back(c);
+      case '&':
+        out += "&amp;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&#34;";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -226,10 +255,13 @@ std::string readImageAsDataURI(const std::string& path) {
   std::string ext;
   size_t slash = path.find_last_of("/\\");
   size_t dot = path.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ext = base::ToLowerAscii(path.substr(dot));
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+    ext = base::ToLowerAscii(path.substr(dot));
   const char* type = "image/png";
-  if (ext == ".jpg" || ext == ".jpeg") type = "image/jpeg";
-  else if (ext == ".webp") type = "image/webp";
+  if (ext == ".jpg" || ext == ".jpeg")
+    type = "image/jpeg";
+  else if (ext == ".webp")
+    type = "image/webp";
   const std::string& bytes = *data;
   std::string encoded(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
   sodium_bin2base64(encoded.data(), encoded.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
@@ -251,10 +283,9 @@ std::string renderGuideHTML(bool includeQuiz, bool includeAnswers, const std::st
   if (includeQuiz && !guide.quiz.empty()) appendQuiz(content, guide, includeAnswers, l);
 
   std::string style = fillTemplate(templateText("guide.css"), {{"accent", escapeHTML(accentOrDefault(accentColor))}});
-  return fillTemplate(templateText("guide.html"), {{"lang", english ? "en" : "es"},
-                                                   {"title", escapeHTML(guide.title)},
-                                                   {"style", style},
-                                                   {"content", content}});
+  return fillTemplate(
+      templateText("guide.html"),
+      {{"lang", english ? "en" : "es"}, {"title", escapeHTML(guide.title)}, {"style", style}, {"content", content}});
 }
 
 std::string renderInteractiveQuizHTML(const std::string& accentColor, const EduGuide& guide) {
@@ -263,8 +294,8 @@ std::string renderInteractiveQuizHTML(const std::string& accentColor, const EduG
   std::string institution = TrimSpace(guide.institution);
   base::Json labels = base::Json::object();
   labels["progress"] = english ? "Answered" : "Respondidas";
-  labels["incomplete"] = english ? "Please answer all questions before grading."
-                                 : "Responde todas las preguntas antes de calificar.";
+  labels["incomplete"] =
+      english ? "Please answer all questions before grading." : "Responde todas las preguntas antes de calificar.";
   labels["correct"] = english ? "Correct" : "Correcta";
   labels["wrong"] = english ? "Incorrect" : "Incorrecta";
   labels["passed"] = english ? "Passed!" : "¡Aprobado!";
@@ -278,7 +309,8 @@ std::string renderInteractiveQuizHTML(const std::string& accentColor, const EduG
        {"heading", escapeHTML(title)},
        {"pill", escapeHTML(institution.empty() ? "KORVEL Studio · Evaluación Interactiva" : institution)},
        {"subtitle", escapeHTML(guide.subtitle)},
-       {"name_label", english ? "Student or participant name (optional)" : "Nombre del estudiante o participante (opcional)"},
+       {"name_label",
+        english ? "Student or participant name (optional)" : "Nombre del estudiante o participante (opcional)"},
        {"name_placeholder", english ? "Enter your full name..." : "Escribe tu nombre completo..."},
        {"progress_label", english ? "Answered" : "Respondidas"},
        {"grade_label", english ? "Grade Quiz" : "Calificar cuestionario"},

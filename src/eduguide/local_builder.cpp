@@ -99,10 +99,9 @@ std::vector<GlossaryItem> buildLocalGlossary(const std::vector<GuideStep>& steps
   for (const auto& rawTag : script.tags) {
     std::string tag = TrimSpace(rawTag);
     if (tag.empty()) continue;
-    std::string definition =
-        fmt::sprintf(pick(english, "Key concept or module covered in \"%s\".",
-                          "Concepto o módulo clave abordado durante el proceso de «%s»."),
-                     script.title);
+    std::string definition = fmt::sprintf(pick(english, "Key concept or module covered in \"%s\".",
+                                               "Concepto o módulo clave abordado durante el proceso de «%s»."),
+                                          script.title);
     std::string needle = ToLower(tag);
     for (const auto& step : steps) {
       if (contains(ToLower(step.description), needle) || contains(ToLower(step.title), needle)) {
@@ -117,7 +116,8 @@ std::vector<GlossaryItem> buildLocalGlossary(const std::vector<GuideStep>& steps
     if (glossary.size() > 5) break;
     std::string_view title = step.title;
     size_t arrow = title.rfind("→");
-    std::string piece = TrimSpace(arrow == std::string_view::npos ? title : title.substr(arrow + std::string_view("→").size()));
+    std::string piece =
+        TrimSpace(arrow == std::string_view::npos ? title : title.substr(arrow + std::string_view("→").size()));
     if (piece.size() >= 4 && piece.size() <= 42) glossary.add(piece, truncateText(step.description, 150));
   }
   return glossary.take();
@@ -211,22 +211,23 @@ void addOrderQuestions(QuizDraft& quiz, const std::string& title, const std::vec
 // True or false on each step that says enough: an even step states its action
 // (true), an odd one claims it may be skipped (false).
 void addTrueFalseQuestions(QuizDraft& quiz, const std::vector<GuideStep>& steps, bool english) {
-  const std::vector<std::string> trueFalse = english ? std::vector<std::string>{"True", "False"}
-                                                     : std::vector<std::string>{"Verdadero", "Falso"};
+  const std::vector<std::string> trueFalse =
+      english ? std::vector<std::string>{"True", "False"} : std::vector<std::string>{"Verdadero", "Falso"};
   for (size_t j = 0; j < steps.size() && !quiz.full(); ++j) {
     const GuideStep& s = steps[j];
     if (s.description.size() < 20) continue;
     if (j % 2 == 0) {
       quiz.add(kTrueFalse,
-          fmt::sprintf(pick(english, "True or False: During \"%s\", the recommended action is: \"%s\"",
-                            "Verdadero o Falso: Durante «%s», la acción indicada es: «%s»"),
-                       s.title, truncateText(s.description, 120)),
-          trueFalse, 0,
-          fmt::sprintf(pick(english, "True. This matches Step %d of the guide.",
-                            "Verdadero. Corresponde exactamente a lo indicado en el Paso %d de la guía."),
-                       s.id));
+               fmt::sprintf(pick(english, "True or False: During \"%s\", the recommended action is: \"%s\"",
+                                 "Verdadero o Falso: Durante «%s», la acción indicada es: «%s»"),
+                            s.title, truncateText(s.description, 120)),
+               trueFalse, 0,
+               fmt::sprintf(pick(english, "True. This matches Step %d of the guide.",
+                                 "Verdadero. Corresponde exactamente a lo indicado en el Paso %d de la guía."),
+                            s.id));
     } else {
-      quiz.add(kTrueFalse,
+      quiz.add(
+          kTrueFalse,
           fmt::sprintf(pick(english,
                             "True or False: Step %d (\"%s\") is completely optional and can be skipped without "
                             "affecting the workflow.",
@@ -234,10 +235,11 @@ void addTrueFalseQuestions(QuizDraft& quiz, const std::vector<GuideStep>& steps,
                             "procedimiento."),
                        s.id, s.title),
           trueFalse, 1,
-          fmt::sprintf(pick(english, "False. Step %d (%s) is part of the documented sequence to complete the task properly.",
-                            "Falso. El Paso %d (%s) forma parte de la secuencia documentada para completar el proceso "
-                            "correctamente."),
-                       s.id, s.title));
+          fmt::sprintf(
+              pick(english, "False. Step %d (%s) is part of the documented sequence to complete the task properly.",
+                   "Falso. El Paso %d (%s) forma parte de la secuencia documentada para completar el proceso "
+                   "correctamente."),
+              s.id, s.title));
     }
   }
 }
@@ -250,17 +252,17 @@ void addGlossaryQuestions(QuizDraft& quiz, const std::vector<GlossaryItem>& glos
       if (o != i) collected.push_back(glossary[o].term);
     }
     while (collected.size() < 3) {
-      collected.push_back(
-          fmt::sprintf(pick(english, "General option %d", "Opción general %d"), static_cast<int>(collected.size()) + 1));
+      collected.push_back(fmt::sprintf(pick(english, "General option %d", "Opción general %d"),
+                                       static_cast<int>(collected.size()) + 1));
     }
     int right = static_cast<int>((i + 1) % collected.size());
     quiz.add(kMultipleChoice,
-        fmt::sprintf(pick(english, "Which concept from the guide matches this description: \"%s\"?",
-                          "¿Qué concepto de la guía corresponde a la siguiente descripción: «%s»?"),
-                     truncateText(glossary[i].definition, 130)),
-        rotate(collected, right), right,
-        fmt::sprintf(pick(english, "The correct concept is \"%s\".", "El concepto correcto es «%s»."),
-                     glossary[i].term));
+             fmt::sprintf(pick(english, "Which concept from the guide matches this description: \"%s\"?",
+                               "¿Qué concepto de la guía corresponde a la siguiente descripción: «%s»?"),
+                          truncateText(glossary[i].definition, 130)),
+             rotate(collected, right), right,
+             fmt::sprintf(pick(english, "The correct concept is \"%s\".", "El concepto correcto es «%s»."),
+                          glossary[i].term));
   }
 }
 
@@ -301,7 +303,8 @@ EduGuide buildLocalGuide(const std::string& language, const std::string& audienc
     GuideStep step;
     step.id = j + 1;
     step.title = TrimSpace(seg.caption);
-    if (step.title.empty()) step.title = fmt::sprintf(pick(english, "Step %d: Key Action", "Paso %d: Acción clave"), j + 1);
+    if (step.title.empty())
+      step.title = fmt::sprintf(pick(english, "Step %d: Key Action", "Paso %d: Acción clave"), j + 1);
     step.description = TrimSpace(seg.narration);
     if (step.description.empty()) step.description = step.title;
     step.tip = deriveStepTip(seg, j, n, english);
@@ -315,7 +318,8 @@ EduGuide buildLocalGuide(const std::string& language, const std::string& audienc
   }
   if (g.objectives.empty()) {
     g.objectives.push_back(fmt::sprintf(
-        pick(english, "Understand the full workflow of %s.", "Comprender y replicar el flujo completo de %s."), g.title));
+        pick(english, "Understand the full workflow of %s.", "Comprender y replicar el flujo completo de %s."),
+        g.title));
   }
   g.glossary = buildLocalGlossary(g.steps, english, script);
   g.quiz = buildLocalQuiz(g.title, g.steps, g.glossary, questionCount, english);

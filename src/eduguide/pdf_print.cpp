@@ -90,7 +90,8 @@ std::string fileURL(const std::string& absolutePath) {
   path = start == std::string::npos ? "" : path.substr(start);
   std::string url = "file:///";
   for (unsigned char c : path) {
-    if (std::isalnum(c) || c >= 0x80 || std::string_view("-._~/:!$&'()*+,;=@").find(static_cast<char>(c)) != std::string_view::npos) {
+    if (std::isalnum(c) || c >= 0x80 ||
+        std::string_view("-._~/:!$&'()*+,;=@").find(static_cast<char>(c)) != std::string_view::npos) {
       url.push_back(static_cast<char>(c));
     } else {
       url += fmt::sprintf("%%%02X", c);
@@ -126,7 +127,7 @@ int RemoveStalePdfProfiles(const std::string& tempDir, std::chrono::system_clock
   for (const auto& name : base::ListDir(tempDir)) {
     if (!base::StartsWith(name, kPdfProfilePrefix)) continue;
     const std::string path = base::JoinPath(tempDir, name);
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
     const auto modified = std::chrono::system_clock::from_time_t(st.st_mtim.tv_sec);
     if (modified >= before) continue;
@@ -158,8 +159,7 @@ base::Context cleanupContext(std::function<void()>& cancel) {
 }  // namespace
 
 base::Error renderHTMLFileToPDF(const base::Context& ctx, const std::string& htmlPath, const std::string& pdfPath,
-                                const std::string& title,
-                                const std::function<base::Result<std::string>()>& locate) {
+                                const std::string& title, const std::function<base::Result<std::string>()>& locate) {
   TRY(std::string browserPath, locate());
   TRY(std::string profile, base::MakeTempDir(pdfProfilePrefix()));
   TempFolder profileGuard{profile};

@@ -21,8 +21,10 @@ std::string fillTemplate(std::string_view text, const std::map<std::string, std:
     if (close == std::string_view::npos) break;
     out.append(text.substr(pos, open - pos));
     auto it = values.find(std::string(text.substr(open + 2, close - open - 2)));
-    if (it != values.end()) out.append(it->second);
-    else out.append(text.substr(open, close + 2 - open));
+    if (it != values.end())
+      out.append(it->second);
+    else
+      out.append(text.substr(open, close + 2 - open));
     pos = close + 2;
   }
   out.append(text.substr(pos));

@@ -12,7 +12,8 @@ inline constexpr const char* kCloudGuideTitle = "Generando guía y quiz con IA..
 inline constexpr const char* kCloudGuideDetail =
     "Consultando KORVEL Cloud para redactar objetivos, glosario y cuestionario";
 inline constexpr const char* kLocalGuideTitle = "Estructurando guía educativa...";
-inline constexpr const char* kLocalGuideDetail = "Generando pasos ilustrados, objetivos, glosario y cuestionario de repaso";
+inline constexpr const char* kLocalGuideDetail =
+    "Generando pasos ilustrados, objetivos, glosario y cuestionario de repaso";
 inline constexpr const char* kFramesTitle = "Extrayendo capturas de pantalla...";
 inline constexpr const char* kFrameDetailFmt = "Capturando imagen HD del paso %d de %d (%.1fs)";  // step, steps, s
 inline constexpr const char* kSavingGuideTitle = "Guardando proyecto educativo...";
@@ -46,7 +47,7 @@ inline constexpr const char* kGuidePageSaveFailedFmt = "no se pudo guardar guia_
 inline constexpr const char* kQuizPageSaveFailedFmt = "no se pudo guardar quiz_interactivo.html: %w";
 inline constexpr const char* kExportStoppedFmt = "exportación de la guía detenida: %w";
 inline constexpr const char* kFrameFailedFmt = "error extrayendo captura en %.2fs: %w (%s)";  // s, output
-inline constexpr const char* kFrameFileFailedFmt = "error extrayendo captura en %.2fs: %s";   // s, why
+inline constexpr const char* kFrameFileFailedFmt = "error extrayendo captura en %.2fs: %s";  // s, why
 inline constexpr const char* kFFmpegWroteNoImage = "FFmpeg no escribió ninguna imagen";
 
 }  // namespace korvel::eduguide

@@ -60,9 +60,7 @@ std::string ffmpegFailureSummary(std::string_view log) {
   return summary;
 }
 
-bool reportsDiskFull(std::string_view log) {
-  return log.find("No space left on device") != std::string_view::npos;
-}
+bool reportsDiskFull(std::string_view log) { return log.find("No space left on device") != std::string_view::npos; }
 
 base::Error ffmpegRunError(const base::Error& runError, std::string_view log, const std::string& outputFolder) {
   if (reportsDiskFull(log)) {

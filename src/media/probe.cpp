@@ -56,9 +56,8 @@ std::string describe(const base::Context& ctx, const std::string& program, const
 std::vector<std::string> probeArgs(const std::string& path) { return {"-i", path}; }
 
 std::vector<std::string> proxyArgs(const std::string& input, const std::string& output) {
-  return {"-y",     "-i",       input,       "-vf",      "fps=2,scale=-2:480", "-an",   "-c:v",
-          "libx264", "-crf",    "30",        "-preset",  "veryfast",           "-pix_fmt", "yuv420p",
-          output};
+  return {"-y",   "-i", input,     "-vf",      "fps=2,scale=-2:480", "-an",     "-c:v", "libx264",
+          "-crf", "30", "-preset", "veryfast", "-pix_fmt",           "yuv420p", output};
 }
 
 double parseDurationText(std::string_view text) {
@@ -80,8 +79,7 @@ bool mentionsAudio(std::string_view text) { return text.find("Audio:") != std::s
 bool describesVideoAndAudio(std::string_view text) {
   static const RE2 video(R"(Stream\s+#\d+:\d+.*Video:)");
   static const RE2 audio(R"(Stream\s+#\d+:\d+.*Audio:)");
-  return RE2::PartialMatch(text, video) && RE2::PartialMatch(text, audio) &&
-         parseDurationText(text) > 0;
+  return RE2::PartialMatch(text, video) && RE2::PartialMatch(text, audio) && parseDurationText(text) > 0;
 }
 
 double ProbeVideoDuration(const base::Context& ctx, const std::string& path) {

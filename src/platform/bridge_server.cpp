@@ -101,7 +101,7 @@ class Router : public httplib::Server {
 
 struct BridgeServer::Impl {
   BridgeConfig config;
-  Router gate;    // reads heads on the front thread: refusals and the launch redirect
+  Router gate;  // reads heads on the front thread: refusals and the launch redirect
   Router router;  // serves admitted requests on the workers
   std::unique_ptr<HttpFront> front;
   std::string index_page;  // index.html with the method list filled in
@@ -139,7 +139,8 @@ struct BridgeServer::Impl {
       res.set_redirect("/", 303);
       return httplib::Server::HandlerResponse::Handled;
     }
-    if (!hasSession(req) || (req.method != "GET" && req.method != "HEAD" && req.get_header_value("Origin") != origin())) {
+    if (!hasSession(req) ||
+        (req.method != "GET" && req.method != "HEAD" && req.get_header_value("Origin") != origin())) {
       plainText(res, 403, kDenied);
       return httplib::Server::HandlerResponse::Handled;
     }
@@ -181,8 +182,10 @@ struct BridgeServer::Impl {
       } catch (const std::exception& e) {
         out = base::Error(std::string("error interno: ") + e.what());
       }
-      if (out.ok()) envelope["result"] = std::move(out.value());
-      else envelope["error"] = out.error().text();
+      if (out.ok())
+        envelope["result"] = std::move(out.value());
+      else
+        envelope["error"] = out.error().text();
     }
     res.status = 200;
     res.set_content(base::DumpJsonCompact(envelope), "application/json");
@@ -225,15 +228,14 @@ struct BridgeServer::Impl {
     if (file->status() != ContainedFile::Status::kOpen) return plainText(res, 404, "404 not found");
     res.set_header("Last-Modified", FormatHttpDate(file->info().st_mtime));
     res.set_header("Accept-Ranges", "bytes");
-    res.set_content_provider(
-        static_cast<size_t>(file->info().st_size), ContentTypeFor(file->path()),
-        [file](size_t offset, size_t length, httplib::DataSink& sink) {
-          char buf[64 * 1024];
-          size_t want = std::min(length, sizeof(buf));
-          ssize_t n = ::pread(file->fd(), buf, want, static_cast<off_t>(offset));
-          if (n <= 0) return false;  // the file shrank under us
-          return sink.write(buf, static_cast<size_t>(n));
-        });
+    res.set_content_provider(static_cast<size_t>(file->info().st_size), ContentTypeFor(file->path()),
+                             [file](size_t offset, size_t length, httplib::DataSink& sink) {
+                               char buf[64 * 1024];
+                               size_t want = std::min(length, sizeof(buf));
+                               ssize_t n = ::pread(file->fd(), buf, want, static_cast<off_t>(offset));
+                               if (n <= 0) return false;  // the file shrank under us
+                               return sink.write(buf, static_cast<size_t>(n));
+                             });
   }
 
   void routes() {
@@ -249,7 +251,8 @@ struct BridgeServer::Impl {
     router.set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(config.head_deadline).count());
     router.set_keep_alive_max_count(static_cast<size_t>(kRequestsPerConnection));
     // Every request passed the gate; the guard stays as the router's own rule.
-    router.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });
+    router.set_pre_routing_handler(
+        [this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });
     router.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
       plainText(res, 500, "error interno");
     });
@@ -258,7 +261,8 @@ struct BridgeServer::Impl {
       for (const auto& m : config.methods) names.push_back(m.name);
       res.set_content(base::DumpJsonCompact(names), "application/json");
     });
-    router.Post("/bridge/call/([^/]+)", [this](const httplib::Request& req, httplib::Response& res) { call(req, res); });
+    router.Post("/bridge/call/([^/]+)",
+                [this](const httplib::Request& req, httplib::Response& res) { call(req, res); });
     router.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { serveAsset(req, res); });
   }
 };
@@ -279,8 +283,10 @@ std::string PageWithMethods(std::string_view html, const MethodTable& methods) {
   for (const auto& m : methods) names.push_back(m.name);
   std::string list;
   for (char c : base::DumpJsonCompact(names)) {
-    if (c == '<') list += "\\u003c";
-    else list.push_back(c);
+    if (c == '<')
+      list += "\\u003c";
+    else
+      list.push_back(c);
   }
   std::string filled(kMethodListSlot);
   filled.replace(filled.find("[]"), 2, list);
@@ -341,15 +347,33 @@ size_t BridgeServer::waitingConnectionCount() const { return impl_->front ? impl
 
 std::string ContentTypeFor(const std::string& path) {
   static const std::map<std::string, std::string> types = {
-      {".html", "text/html; charset=utf-8"}, {".htm", "text/html; charset=utf-8"},
-      {".js", "text/javascript; charset=utf-8"}, {".mjs", "text/javascript; charset=utf-8"},
-      {".css", "text/css; charset=utf-8"}, {".json", "application/json"},
-      {".svg", "image/svg+xml"}, {".png", "image/png"}, {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"},
-      {".gif", "image/gif"}, {".webp", "image/webp"}, {".ico", "image/x-icon"},
-      {".woff", "font/woff"}, {".woff2", "font/woff2"}, {".ttf", "font/ttf"},
-      {".mp4", "video/mp4"}, {".webm", "video/webm"}, {".mov", "video/quicktime"}, {".mkv", "video/x-matroska"},
-      {".wav", "audio/wav"}, {".mp3", "audio/mpeg"}, {".m4a", "audio/mp4"}, {".ogg", "audio/ogg"},
-      {".srt", "text/plain; charset=utf-8"}, {".vtt", "text/vtt; charset=utf-8"}, {".txt", "text/plain; charset=utf-8"},
+      {".html", "text/html; charset=utf-8"},
+      {".htm", "text/html; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".mjs", "text/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".json", "application/json"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".gif", "image/gif"},
+      {".webp", "image/webp"},
+      {".ico", "image/x-icon"},
+      {".woff", "font/woff"},
+      {".woff2", "font/woff2"},
+      {".ttf", "font/ttf"},
+      {".mp4", "video/mp4"},
+      {".webm", "video/webm"},
+      {".mov", "video/quicktime"},
+      {".mkv", "video/x-matroska"},
+      {".wav", "audio/wav"},
+      {".mp3", "audio/mpeg"},
+      {".m4a", "audio/mp4"},
+      {".ogg", "audio/ogg"},
+      {".srt", "text/plain; charset=utf-8"},
+      {".vtt", "text/vtt; charset=utf-8"},
+      {".txt", "text/plain; charset=utf-8"},
       {".pdf", "application/pdf"},
   };
   auto it = types.find(base::ToLowerAscii(base::Extension(path)));
@@ -361,8 +385,7 @@ std::string FormatHttpDate(long long unix_seconds) {
   std::tm tm{};
   gmtime_r(&t, &tm);
   static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   char buf[64];
   std::snprintf(buf, sizeof(buf), "%s, %02d %s %04d %02d:%02d:%02d GMT", days[tm.tm_wday], tm.tm_mday,
                 months[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);

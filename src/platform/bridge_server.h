@@ -72,7 +72,8 @@ class BridgeServer {
 
 // The page's placeholder for the list of bound methods, filled when the page is
 // served so that its first call needs no round trip for the list.
-inline constexpr std::string_view kMethodListSlot = R"(<script id="bridge-methods" type="application/json">[]</script>)";
+inline constexpr std::string_view kMethodListSlot =
+    R"(<script id="bridge-methods" type="application/json">[]</script>)";
 // `html` with kMethodListSlot holding the names of `methods` as a JSON array
 // ("<" written as \u003c, so no name can end the script); unchanged without the slot.
 std::string PageWithMethods(std::string_view html, const MethodTable& methods);

@@ -27,7 +27,7 @@ base::Error sodiumReady() {
 // (some containers) still gets the per-user key file.
 std::string machineId(const std::string& path) {
   for (const std::string& p : path.empty() ? std::vector<std::string>{"/etc/machine-id", "/var/lib/dbus/machine-id"}
-                                            : std::vector<std::string>{path}) {
+                                           : std::vector<std::string>{path}) {
     auto r = base::ReadFile(p);
     if (r.ok()) {
       std::string id = r.value();
@@ -100,7 +100,9 @@ DataProtector::DataProtector(std::string keyDir) : DataProtector(std::move(keyDi
 DataProtector::DataProtector(std::string keyDir, std::string machineIdPath)
     : keyDir_(std::move(keyDir)), machineIdPath_(std::move(machineIdPath)) {}
 
-bool DataProtector::IsProtected(std::string_view stored) { return stored.substr(0, kProtectedPrefix.size()) == kProtectedPrefix; }
+bool DataProtector::IsProtected(std::string_view stored) {
+  return stored.substr(0, kProtectedPrefix.size()) == kProtectedPrefix;
+}
 
 base::Result<std::string> DataProtector::Protect(std::string_view plain) const {
   RETURN_IF_ERROR(sodiumReady());

@@ -100,7 +100,7 @@ class Desktop {
   // reported. The returned operation asks the loop to end; it does not wait
   // (a desktop ends and joins every loop it started when it goes).
   virtual std::function<void()> RunHotkeyLoop(std::vector<HotkeyBinding> keys,
-                                               std::function<void(int id)> onHotkey) = 0;
+                                              std::function<void(int id)> onHotkey) = 0;
 
   // The screen as a capture source names it (":0" on X11).
   virtual std::string ScreenName() = 0;

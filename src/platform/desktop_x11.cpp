@@ -40,14 +40,15 @@ int trapHandler(Display* d, XErrorEvent* e) {
 
 void registerDisplay(Display* d, bool add) {
   std::lock_guard lock(g_displaysMu);
-  if (add) g_ourDisplays.insert(d); else g_ourDisplays.erase(d);
+  if (add)
+    g_ourDisplays.insert(d);
+  else
+    g_ourDisplays.erase(d);
 }
 
 class ErrorTrap {
  public:
-  explicit ErrorTrap(Display* d) : d_(d), lock_(g_trapMu) {
-    g_previousHandler = XSetErrorHandler(trapHandler);
-  }
+  explicit ErrorTrap(Display* d) : d_(d), lock_(g_trapMu) { g_previousHandler = XSetErrorHandler(trapHandler); }
   ~ErrorTrap() {
     if (d_) XSync(d_, False);  // errors of our requests arrive before the handler goes
     XSetErrorHandler(g_previousHandler);
@@ -80,9 +81,8 @@ struct X11Desktop::Impl {
   std::string name;
   Display* dpy = nullptr;
   Window root = 0;
-  Atom clientList = 0, clientListStacking = 0, wmName = 0, utf8String = 0, wmState = 0,
-       wmStateHidden = 0, wmWindowType = 0, activeWindow = 0, supportingWmCheck = 0, icccmWmState = 0,
-       strutPartial = 0, strut = 0;
+  Atom clientList = 0, clientListStacking = 0, wmName = 0, utf8String = 0, wmState = 0, wmStateHidden = 0,
+       wmWindowType = 0, activeWindow = 0, supportingWmCheck = 0, icccmWmState = 0, strutPartial = 0, strut = 0;
   std::vector<Atom> toolTypes;
   // Windows the studio asked to keep out of capture (guarded by the desktop's lock).
   std::set<WindowHandle> captureExcluded;
@@ -109,8 +109,8 @@ struct X11Desktop::Impl {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy, w, prop, 0, 1 << 20, False, type, &actualType, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(dpy, w, prop, 0, 1 << 20, False, type, &actualType, &format, &count, &after, &data) ==
+            Success &&
         data) {
       if (format == 32) {
         auto* items = reinterpret_cast<unsigned long*>(data);
@@ -166,8 +166,8 @@ struct X11Desktop::Impl {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::string out;
-    if (XGetWindowProperty(dpy, static_cast<Window>(w), wmName, 0, 1 << 16, False, utf8String, &actualType,
-                           &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(dpy, static_cast<Window>(w), wmName, 0, 1 << 16, False, utf8String, &actualType, &format,
+                           &count, &after, &data) == Success &&
         data) {
       if (format == 8) out.assign(reinterpret_cast<char*>(data), count);
       XFree(data);
@@ -247,8 +247,7 @@ X11Desktop::X11Desktop(std::string displayName) : impl_(std::make_unique<Impl>()
   impl_->strutPartial = atom("_NET_WM_STRUT_PARTIAL");
   impl_->strut = atom("_NET_WM_STRUT");
   for (const char* t : {"_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU",
-                        "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_SPLASH",
-                        "_NET_WM_WINDOW_TYPE_NOTIFICATION"}) {
+                        "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_SPLASH", "_NET_WM_WINDOW_TYPE_NOTIFICATION"}) {
     impl_->toolTypes.push_back(atom(t));
   }
 }
@@ -470,8 +469,8 @@ unsigned int numLockMask(Display* d) {
 
 // The hotkey thread: its own connection, its grabs and its event loop, woken
 // by a socket when the owner asks it to end.
-void hotkeyLoop(std::string displayName, std::vector<HotkeyBinding> keys, std::function<void(int)> onHotkey,
-                int wakeFd, std::shared_ptr<std::atomic<bool>> ended) {
+void hotkeyLoop(std::string displayName, std::vector<HotkeyBinding> keys, std::function<void(int)> onHotkey, int wakeFd,
+                std::shared_ptr<std::atomic<bool>> ended) {
   Display* d = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
   if (!d) {
     ::close(wakeFd);
@@ -600,8 +599,7 @@ std::function<void()> X11Desktop::RunMousePressLoop(std::function<void(const Mou
   return [loop] { loop->stop(); };
 }
 
-std::function<void()> X11Desktop::RunHotkeyLoop(std::vector<HotkeyBinding> keys,
-                                                 std::function<void(int id)> onHotkey) {
+std::function<void()> X11Desktop::RunHotkeyLoop(std::vector<HotkeyBinding> keys, std::function<void(int id)> onHotkey) {
   int fds[2] = {-1, -1};
   // A socket rather than a pipe: waking a loop that already ended must not raise SIGPIPE.
   if (!impl_->dpy || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return [] {};

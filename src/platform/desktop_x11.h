@@ -39,8 +39,7 @@ class X11Desktop : public Desktop {
   // XInput 2 raw button events selected on the root window: they arrive for
   // every press, whichever client holds the pointer, also for XTEST input.
   std::function<void()> RunMousePressLoop(std::function<void(const MousePress&)> onPress) override;
-  std::function<void()> RunHotkeyLoop(std::vector<HotkeyBinding> keys,
-                                       std::function<void(int id)> onHotkey) override;
+  std::function<void()> RunHotkeyLoop(std::vector<HotkeyBinding> keys, std::function<void(int id)> onHotkey) override;
   std::string ScreenName() override;
 
   struct Impl;

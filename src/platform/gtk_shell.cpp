@@ -5,12 +5,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <signal.h>
 #include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <future>
 #include <mutex>
-#include <signal.h>
 
 #include "base/log.h"
 #include "base/text.h"
@@ -161,8 +161,8 @@ void setWindowIcon(GtkWindow* window) {
 ScreenArea usableArea(GtkWindow* window, int releasedStrip) {
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
-  GdkMonitor* monitor = gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window)
-                                   : gdk_display_get_primary_monitor(display);
+  GdkMonitor* monitor =
+      gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window) : gdk_display_get_primary_monitor(display);
   if (!monitor) monitor = gdk_display_get_monitor(display, 0);
   if (!monitor) return {};
   GdkRectangle area{}, whole{};
@@ -334,8 +334,8 @@ void GtkShell::Impl::reserveStrip(GtkWindow* w, int x, int width, int height) {
   GdkAtom cardinal = gdk_atom_intern_static_string("CARDINAL");
   gdk_property_change(gdk_window, gdk_atom_intern_static_string("_NET_WM_STRUT_PARTIAL"), cardinal, 32,
                       GDK_PROP_MODE_REPLACE, reinterpret_cast<const guchar*>(partial), 12);
-  gdk_property_change(gdk_window, gdk_atom_intern_static_string("_NET_WM_STRUT"), cardinal, 32,
-                      GDK_PROP_MODE_REPLACE, reinterpret_cast<const guchar*>(whole), 4);
+  gdk_property_change(gdk_window, gdk_atom_intern_static_string("_NET_WM_STRUT"), cardinal, 32, GDK_PROP_MODE_REPLACE,
+                      reinterpret_cast<const guchar*>(whole), 4);
 }
 
 // A bar moved off the top edge some other way (a window manager's own move)
@@ -521,8 +521,8 @@ base::Result<std::string> GtkShell::OpenFileDialog(const base::Context&, const s
                                                    const FileFilter& filter) {
   std::string chosen;
   impl_->onWindow([&](GtkWindow* window) {
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), window, GTK_FILE_CHOOSER_ACTION_OPEN,
-                                                               "_Abrir", "_Cancelar");
+    GtkFileChooserNative* dialog =
+        gtk_file_chooser_native_new(title.c_str(), window, GTK_FILE_CHOOSER_ACTION_OPEN, "_Abrir", "_Cancelar");
     GtkFileFilter* f = gtk_file_filter_new();
     gtk_file_filter_set_name(f, filter.display_name.c_str());
     size_t pos = 0;

@@ -43,7 +43,8 @@ HeadlessShell::~HeadlessShell() {
 
 base::Error HeadlessShell::Run(const AppOptions& options) {
   if (wake_read_ < 0) return base::Error("no se pudo preparar el shell sin ventana");
-  struct sigaction action{}, old_int{}, old_term{};
+  struct sigaction action {
+  }, old_int{}, old_term{};
   action.sa_handler = onStopSignal;
   sigemptyset(&action.sa_mask);
   g_signal_fd.store(wake_write_);
@@ -52,9 +53,10 @@ base::Error HeadlessShell::Run(const AppOptions& options) {
 
   base::Error err = session_.Begin(options, *this);
   if (!err) {
-    struct pollfd pfd{wake_read_, POLLIN, 0};
-    while (::poll(&pfd, 1, -1) < 0 && errno == EINTR) {
-    }
+    struct pollfd pfd {
+      wake_read_, POLLIN, 0
+    };
+    while (::poll(&pfd, 1, -1) < 0 && errno == EINTR) {}
     session_.End(options);
   }
 

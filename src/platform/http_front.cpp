@@ -233,8 +233,10 @@ struct HttpFront::Loop {
       } catch (...) {
         keep = false;
       }
-      if (keep) giveBack(fd, stream.leftover(), served + 1);
-      else ::close(fd);
+      if (keep)
+        giveBack(fd, stream.leftover(), served + 1);
+      else
+        ::close(fd);
     });
   }
 
@@ -246,8 +248,10 @@ struct HttpFront::Loop {
         fd = -1;
       }
     }
-    if (fd >= 0) ::close(fd);
-    else wake();
+    if (fd >= 0)
+      ::close(fd);
+    else
+      wake();
   }
 
   // A complete head in the buffer: decide what it gets.
@@ -386,9 +390,12 @@ struct HttpFront::Loop {
       int n = ::epoll_wait(epoll_fd, events.data(), static_cast<int>(events.size()), MsUntil(next_sweep));
       for (int i = 0; i < n && live; ++i) {
         int fd = events[i].data.fd;
-        if (fd == listen_fd) acceptAll();
-        else if (fd == wake_fd) live = onWake();
-        else onEvent(fd, events[i].events);
+        if (fd == listen_fd)
+          acceptAll();
+        else if (fd == wake_fd)
+          live = onWake();
+        else
+          onEvent(fd, events[i].events);
       }
       if (Clock::now() >= next_sweep) {
         sweep();

@@ -23,8 +23,10 @@ void KeepWebKitLean() {
   const std::string saved = before ? before : "";
   setenv(name, "/nonexistent", 1);
   (void)eglGetDisplay(EGL_DEFAULT_DISPLAY);
-  if (before) setenv(name, saved.c_str(), 1);
-  else unsetenv(name);
+  if (before)
+    setenv(name, saved.c_str(), 1);
+  else
+    unsetenv(name);
 }
 
 }  // namespace korvel::platform

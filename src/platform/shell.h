@@ -31,8 +31,8 @@ using MethodTable = std::vector<BoundMethod>;
 // A request the embedded page files did not answer, passed to the
 // application's handler (the local media server).
 struct LocalRequest {
-  std::string path;                               // "/local-media"
-  std::multimap<std::string, std::string> params; // decoded query parameters
+  std::string path;  // "/local-media"
+  std::multimap<std::string, std::string> params;  // decoded query parameters
   std::string param(const std::string& key) const {
     auto it = params.find(key);
     return it == params.end() ? std::string() : it->second;
@@ -74,7 +74,7 @@ struct Rgba {
 
 struct FileFilter {
   std::string display_name;  // "Videos (*.mp4, *.mov)"
-  std::string pattern;       // "*.mp4;*.mov"
+  std::string pattern;  // "*.mp4;*.mov"
 };
 
 struct AppOptions {

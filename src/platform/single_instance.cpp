@@ -28,7 +28,7 @@ constexpr char kRaiseRequest[] = "raise\n";
 constexpr char kRaiseAnswer[] = "ok\n";
 
 bool isDir(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -105,10 +105,9 @@ base::Result<std::string> RuntimeDir() {
   if (xdg && *xdg && isDir(xdg)) return std::string(xdg);
   std::string dir = fmt::format("/tmp/korvel-studio-{}", ::getuid());
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return sysError("no se pudo crear " + dir);
-  struct stat st{};
+  struct stat st {};
   // Someone else's folder of that name must not decide whether the studio starts.
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-      (st.st_mode & 077) != 0) {
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
     return base::Error("la carpeta " + dir + " no es privada del usuario");
   }
   return dir;
@@ -124,9 +123,8 @@ std::string InstanceName(const std::string& settingsDir) {
   return fmt::format("korvel-studio-{:016x}", h);
 }
 
-base::Result<std::unique_ptr<SingleInstance>> SingleInstance::Acquire(const std::string& dir,
-                                                                       const std::string& name,
-                                                                       Outcome* outcome) {
+base::Result<std::unique_ptr<SingleInstance>> SingleInstance::Acquire(const std::string& dir, const std::string& name,
+                                                                      Outcome* outcome) {
   std::string lockPath = base::JoinPath(dir, name + ".lock");
   std::string socketPath = base::JoinPath(dir, name + ".sock");
   int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

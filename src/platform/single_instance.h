@@ -23,7 +23,7 @@ std::string InstanceName(const std::string& settingsDir);
 class SingleInstance {
  public:
   enum class Outcome {
-    First,          // this process is the studio; Listen for raise requests
+    First,  // this process is the studio; Listen for raise requests
     RaisedRunning,  // another studio runs and was asked to come forward
   };
 
@@ -35,7 +35,7 @@ class SingleInstance {
   // The instance is null for RaisedRunning. An error when the folder is
   // unusable, or the holder neither answers nor lets the lock go in time.
   static base::Result<std::unique_ptr<SingleInstance>> Acquire(const std::string& dir, const std::string& name,
-                                                                Outcome* outcome);
+                                                               Outcome* outcome);
 
   // Calls `onRaise` (on a thread of its own) for every request of a later
   // start. Before this is called, requests are answered and dropped.

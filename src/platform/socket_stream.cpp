@@ -43,8 +43,7 @@ bool WaitForSocket(int fd, short events, int timeout_ms) {
 
 bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
-SocketStream::SocketStream(int fd, std::string bytes, SteadyTime read_deadline,
-                           std::chrono::milliseconds write_timeout)
+SocketStream::SocketStream(int fd, std::string bytes, SteadyTime read_deadline, std::chrono::milliseconds write_timeout)
     : fd_(fd),
       buf_(std::move(bytes)),
       read_deadline_(read_deadline),

@@ -37,7 +37,7 @@ std::string unescapeUri(const std::string& text) {
 struct TrashEntry {
   std::string item, info, originalPath, deletionDate;
   // When the entry was written, to the nanosecond: the date has whole seconds only.
-  struct timespec written{};
+  struct timespec written {};
 };
 
 bool trashedLater(const TrashEntry& a, const TrashEntry& b) {
@@ -49,7 +49,7 @@ bool trashedLater(const TrashEntry& a, const TrashEntry& b) {
 // The mount point holding `path`: the highest folder above it on the same device.
 std::string mountTop(const std::string& path) {
   std::string dir = path;
-  struct stat st{};
+  struct stat st {};
   while (::stat(dir.c_str(), &st) != 0) {  // the path itself is gone: start at its nearest parent
     if (dir == "/" || dir.empty()) return "/";
     dir = base::DirName(dir);
@@ -57,7 +57,7 @@ std::string mountTop(const std::string& path) {
   const dev_t dev = st.st_dev;
   while (dir != "/") {
     std::string parent = base::DirName(dir);
-    struct stat up{};
+    struct stat up {};
     if (::stat(parent.c_str(), &up) != 0 || up.st_dev != dev) break;
     dir = parent;
   }
@@ -93,7 +93,7 @@ std::vector<TrashEntry> entriesFrom(const std::string& trash, const std::string&
       if (base::StartsWith(line, "DeletionDate=")) e.deletionDate = line.substr(13);
     }
     if (e.originalPath.empty()) continue;
-    struct stat st{};
+    struct stat st {};
     if (::stat(e.info.c_str(), &st) == 0) e.written = st.st_mtim;
     if (e.originalPath.front() != '/') e.originalPath = base::JoinPath(top, e.originalPath);
     out.push_back(std::move(e));

@@ -36,7 +36,7 @@ class WorkerPool {
   };
   void spawn();  // with mu_ held
   void run(Worker* self);
-  void reap();   // with mu_ held: joins threads that ended
+  void reap();  // with mu_ held: joins threads that ended
 
   const size_t min_, max_;
   const std::chrono::milliseconds idle_end_;

@@ -9,8 +9,8 @@ namespace korvel::project {
 
 // The recording (or the imported video) and what is made from it.
 inline constexpr const char* kRawCaptureFile = "raw_capture.mp4";  // a folder without it is not a project
-inline constexpr const char* kProxyFile = "proxy_ai.mp4";          // 480p copy for the cloud analysis
-inline constexpr const char* kEventsFile = "events.json";          // the click log (project/click_log.h)
+inline constexpr const char* kProxyFile = "proxy_ai.mp4";  // 480p copy for the cloud analysis
+inline constexpr const char* kEventsFile = "events.json";  // the click log (project/click_log.h)
 inline constexpr const char* kWebcamFile = "webcam_raw.mp4";
 inline constexpr const char* kMicTrackFile = "track_mic.m4a";
 inline constexpr const char* kSystemTrackFile = "track_system.m4a";
@@ -19,9 +19,9 @@ inline constexpr const char* kSystemTrackFile = "track_system.m4a";
 // their join lists (removed once joined into the files above).
 inline constexpr const char* kSessionJournalFile = "recording_session.json";
 inline constexpr const char* kScreenSegmentStem = "capture_seg";  // capture_seg_%03d.mp4
-inline constexpr const char* kWebcamSegmentStem = "webcam_seg";   // webcam_seg_%03d.mp4
-inline constexpr const char* kMicSegmentStem = "mic_seg";         // mic_seg_%03d.m4a
-inline constexpr const char* kSystemSegmentStem = "sys_seg";      // sys_seg_%03d.m4a
+inline constexpr const char* kWebcamSegmentStem = "webcam_seg";  // webcam_seg_%03d.mp4
+inline constexpr const char* kMicSegmentStem = "mic_seg";  // mic_seg_%03d.m4a
+inline constexpr const char* kSystemSegmentStem = "sys_seg";  // sys_seg_%03d.m4a
 inline constexpr const char* kScreenJoinList = "capture_concat.txt";
 inline constexpr const char* kWebcamJoinList = "webcam_concat.txt";
 inline constexpr const char* kMicJoinList = "mic_concat.txt";

@@ -9,9 +9,7 @@
 
 namespace korvel::project {
 
-double measuredClipDuration(const std::string& path) {
-  return base::RoundHundredths(media::MeasureWavDuration(path));
-}
+double measuredClipDuration(const std::string& path) { return base::RoundHundredths(media::MeasureWavDuration(path)); }
 
 base::Result<api::ScriptResponse> ReadScript(const std::string& projectDir) {
   TRY(std::string text, base::ReadFile(base::JoinPath(projectDir, kScriptFile)));

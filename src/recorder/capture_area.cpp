@@ -25,9 +25,9 @@ std::optional<WindowBounds> captureAreaAvoiding(const WindowBounds& area,
     if (!overlaps(cur, ex)) continue;
     const platform::WindowRect bands[] = {
         {cur.left, ex.bottom, cur.right, cur.bottom},  // below
-        {cur.left, cur.top, cur.right, ex.top},        // above
-        {ex.right, cur.top, cur.right, cur.bottom},    // right
-        {cur.left, cur.top, ex.left, cur.bottom},      // left
+        {cur.left, cur.top, cur.right, ex.top},  // above
+        {ex.right, cur.top, cur.right, cur.bottom},  // right
+        {cur.left, cur.top, ex.left, cur.bottom},  // left
     };
     const platform::WindowRect* best = &bands[0];
     for (const auto& b : bands) {

@@ -8,14 +8,14 @@ namespace {
 // The screen is encoded alike on both systems: fast preset at high quality,
 // a key frame every two seconds.
 Args screenEncoderArgs(int fps, const std::string& out) {
-  return {"-c:v", "libx264", "-preset", "veryfast", "-crf", "14", "-g", std::to_string(fps * 2),
+  return {"-c:v",     "libx264", "-preset",   "veryfast",   "-crf", "14", "-g", std::to_string(fps * 2),
           "-pix_fmt", "yuv420p", "-movflags", "+faststart", out};
 }
 
 // The webcam is always 30 frames per second, whatever the screen's rate.
 Args webcamEncoderArgs(const std::string& out) {
-  return {"-r", "30", "-c:v", "libx264", "-preset", "veryfast", "-crf", "20", "-pix_fmt", "yuv420p",
-          "-movflags", "+faststart", out};
+  return {"-r", "30",       "-c:v",    "libx264",   "-preset",    "veryfast", "-crf",
+          "20", "-pix_fmt", "yuv420p", "-movflags", "+faststart", out};
 }
 
 Args micEncoderArgs(const std::string& out) { return {"-c:a", "aac", "-ar", "44100", "-ac", "1", "-b:a", "128k", out}; }
@@ -30,23 +30,23 @@ Args systemEncoderArgs(const std::string& out) {
 // only on errors, so its last line names the cause when a capture dies.
 const Args kQuietFFmpeg = {"-hide_banner", "-nostats", "-loglevel", "error"};
 const Args kFragmentedVideo = {"-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-flush_packets", "1"};
-const Args kFragmentedAudio = {"-movflags", "+empty_moov+default_base_moof", "-frag_duration", "1000000",
-                               "-flush_packets", "1"};
+const Args kFragmentedAudio = {
+    "-movflags", "+empty_moov+default_base_moof", "-frag_duration", "1000000", "-flush_packets", "1"};
 
 // A key frame every second: a fragment ends at each. "zerolatency" stops the
 // encoder holding frames back (look-ahead, frame threads): killed 7 s in, a
 // capture kept 5.0 s without it and 6.0 s with it.
 Args crashSafeScreenEncoderArgs(int fps, const std::string& out) {
-  Args a = {"-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-crf", "14", "-g", std::to_string(fps),
-            "-pix_fmt", "yuv420p"};
+  Args a = {"-c:v", "libx264", "-preset", "veryfast",          "-tune",    "zerolatency",
+            "-crf", "14",      "-g",      std::to_string(fps), "-pix_fmt", "yuv420p"};
   a.insert(a.end(), kFragmentedVideo.begin(), kFragmentedVideo.end());
   a.push_back(out);
   return a;
 }
 
 Args crashSafeWebcamEncoderArgs(const std::string& out) {
-  Args a = {"-r", "30", "-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-crf", "20", "-g", "30",
-            "-pix_fmt", "yuv420p"};
+  Args a = {"-r",          "30",   "-c:v", "libx264", "-preset", "veryfast", "-tune",
+            "zerolatency", "-crf", "20",   "-g",      "30",      "-pix_fmt", "yuv420p"};
   a.insert(a.end(), kFragmentedVideo.begin(), kFragmentedVideo.end());
   a.push_back(out);
   return a;
@@ -92,8 +92,8 @@ Args windowsSystemAudioArgs(const std::string& device, const std::string& out) {
 
 Args linuxScreenArgs(const std::string& screen, int fps, bool hideMouse, const std::optional<WindowBounds>& bounds,
                      const std::string& out) {
-  Args a = concat(kQuietFFmpeg, {"-y", "-f", "x11grab", "-framerate", std::to_string(fps), "-draw_mouse",
-                                 hideMouse ? "0" : "1"});
+  Args a = concat(kQuietFFmpeg,
+                  {"-y", "-f", "x11grab", "-framerate", std::to_string(fps), "-draw_mouse", hideMouse ? "0" : "1"});
   std::string input = screen;
   if (bounds) {
     a.insert(a.end(), {"-video_size", fmt::format("{}x{}", bounds->W, bounds->H)});

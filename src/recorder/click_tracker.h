@@ -26,8 +26,8 @@ class ClickTracker {
  public:
   using NowFunc = std::function<base::Clock::time_point()>;
   struct Config {
-    NowFunc now;        // steady clock when empty
-    bool poll = true;   // false: neither presses nor polling are listened to; the owner calls tick() (tests)
+    NowFunc now;  // steady clock when empty
+    bool poll = true;  // false: neither presses nor polling are listened to; the owner calls tick() (tests)
     std::chrono::milliseconds interval{33};
   };
 
@@ -65,7 +65,7 @@ class ClickTracker {
   std::mutex mu_;
   std::condition_variable stopCv_;
   bool stopRequested_ = false;  // the stop signal
-  std::thread task_;            // the polling task, joined when done
+  std::thread task_;  // the polling task, joined when done
   std::function<void()> stopPresses_;  // ends the desktop's press loop; empty when polling
   bool paused_ = false;
   base::Clock::duration accumulated_{};

@@ -27,9 +27,8 @@ void addAudio(MediaDevices& d, const std::string& name) {
 }
 
 bool isLoopbackName(const std::string& name) {
-  static const char* const kMarkers[] = {"stereo mix",  "mezcla estéreo", "mezcla estereo",
-                                         "what u hear", "loopback",       "virtual-audio",
-                                         "cable output", "voicemeeter",   "wave out"};
+  static const char* const kMarkers[] = {"stereo mix",    "mezcla estéreo", "mezcla estereo", "what u hear", "loopback",
+                                         "virtual-audio", "cable output",   "voicemeeter",    "wave out"};
   const std::string lower = base::ToLower(name);
   for (const char* m : kMarkers) {
     if (lower.find(m) != std::string::npos) return true;
@@ -76,13 +75,19 @@ MediaDevices ParseDShowDevices(std::string_view text) {
     if (RE2::PartialMatch(line, entry, &name, &kind)) {
       name = trimmed(name);
       if (name.empty()) continue;
-      if (kind == "video") addCamera(d, name); else addAudio(d, name);
+      if (kind == "video")
+        addCamera(d, name);
+      else
+        addAudio(d, name);
       continue;
     }
     if (section != Section::None && RE2::PartialMatch(line, sectionEntry, &name)) {
       name = trimmed(name);
       if (name.empty()) continue;
-      if (section == Section::Video) addCamera(d, name); else addAudio(d, name);
+      if (section == Section::Video)
+        addCamera(d, name);
+      else
+        addAudio(d, name);
     }
   }
   return d;

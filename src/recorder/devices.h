@@ -43,7 +43,7 @@ void classifyAudioDevice(const std::string& name, MediaDevices& lists);
 
 // One PulseAudio source as "ffmpeg -sources pulse" prints it.
 struct PulseSource {
-  std::string name;         // what "-f pulse -i" takes ("auto_null.monitor")
+  std::string name;  // what "-f pulse -i" takes ("auto_null.monitor")
   std::string description;  // what the user sees ("Monitor of Dummy Output")
 };
 std::vector<PulseSource> parsePulseSources(std::string_view text);

@@ -25,8 +25,8 @@ std::string concatListText(const std::vector<std::string>& segments) {
 }
 
 std::vector<std::string> concatArgs(const std::string& listFile, const std::string& output) {
-  return {"-hide_banner", "-y", "-f", "concat", "-safe", "0", "-i", listFile, "-c", "copy", "-movflags", "+faststart",
-          output};
+  return {"-hide_banner", "-y", "-f",   "concat",    "-safe",      "0",   "-i",
+          listFile,       "-c", "copy", "-movflags", "+faststart", output};
 }
 
 std::vector<std::string> remuxArgs(const std::string& segment, const std::string& output) {
@@ -44,8 +44,7 @@ base::Error finalizeSegments(const base::Context& ctx, const std::string& projec
     // behind is either half-written output or a segment already joined.
     if (!run.ok()) {
       (void)base::RemoveFile(output);
-      return base::Errorf(kErrFinalizeFmt, base::BaseName(output), run.error(),
-                          base::TrimSpace(run.value()));
+      return base::Errorf(kErrFinalizeFmt, base::BaseName(output), run.error(), base::TrimSpace(run.value()));
     }
     (void)base::RemoveFile(segments[0]);
     return {};
@@ -55,8 +54,7 @@ base::Error finalizeSegments(const base::Context& ctx, const std::string& projec
   auto run = base::RunCombined(ctx, program, concatArgs(listFile, output));
   if (!run.ok()) {
     (void)base::RemoveFile(output);
-    return base::Errorf(kErrJoinPausesFmt, base::BaseName(output), run.error(),
-                        run.value());
+    return base::Errorf(kErrJoinPausesFmt, base::BaseName(output), run.error(), run.value());
   }
   (void)base::RemoveFile(listFile);
   for (const auto& s : segments) (void)base::RemoveFile(s);
@@ -94,7 +92,8 @@ bool readBoxes(std::FILE* f, int64_t from, int64_t end, std::vector<Box>& out) {
       size = static_cast<uint64_t>(end - off);
     }
     if (size < static_cast<uint64_t>(headerLen) || size > static_cast<uint64_t>(end - off)) return false;
-    out.push_back({std::string(reinterpret_cast<char*>(head + 4), 4), off + headerLen, off + static_cast<int64_t>(size)});
+    out.push_back(
+        {std::string(reinterpret_cast<char*>(head + 4), 4), off + headerLen, off + static_cast<int64_t>(size)});
     off += static_cast<int64_t>(size);
   }
   return off == end;

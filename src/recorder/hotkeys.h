@@ -9,7 +9,7 @@
 namespace korvel::recorder {
 
 inline constexpr int kHotkeyPauseID = 9001;  // F9
-inline constexpr int kHotkeyStopID = 9002;   // F10
+inline constexpr int kHotkeyStopID = 9002;  // F10
 
 // Registers F9 and F10. Every press (key repeats included) starts its callback
 // on a new thread, so a slow callback never holds up the next key; an absent

@@ -10,7 +10,7 @@
 namespace korvel::recorder {
 
 struct Options {
-  int fps = 0;               // 0 or less means 30
+  int fps = 0;  // 0 or less means 30
   std::string window_title;  // blank: the whole primary screen
   bool hide_mouse = false;
   bool track_clicks = false;

@@ -9,14 +9,35 @@ namespace korvel::recorder {
 std::vector<std::string> pipewireScreenArgs(int fd, uint32_t node, int fps, const std::string& out,
                                             const std::string& still) {
   const std::string rate = fmt::format("video/x-raw,framerate={}/1", fps);
-  const std::vector<std::string> cast = {"pipewiresrc", fmt::format("fd={}", fd), fmt::format("path={}", node),
-                                         "do-timestamp=true", "keepalive-time=100", "!", "videorate", "!", rate, "!",
-                                         "videoconvert", "!", "video/x-raw,format=I420", "!"};
-  const std::vector<std::string> encode = {
-      "x264enc", "speed-preset=veryfast", "pass=qual", "quantizer=14", fmt::format("key-int-max={}", fps * 2), "!",
-      "h264parse", "!",
-      "mp4mux", "fragment-duration=1000", "streamable=true", "!",
-      "filesink", "buffer-mode=unbuffered", "location=" + out};
+  const std::vector<std::string> cast = {"pipewiresrc",
+                                         fmt::format("fd={}", fd),
+                                         fmt::format("path={}", node),
+                                         "do-timestamp=true",
+                                         "keepalive-time=100",
+                                         "!",
+                                         "videorate",
+                                         "!",
+                                         rate,
+                                         "!",
+                                         "videoconvert",
+                                         "!",
+                                         "video/x-raw,format=I420",
+                                         "!"};
+  const std::vector<std::string> encode = {"x264enc",
+                                           "speed-preset=veryfast",
+                                           "pass=qual",
+                                           "quantizer=14",
+                                           fmt::format("key-int-max={}", fps * 2),
+                                           "!",
+                                           "h264parse",
+                                           "!",
+                                           "mp4mux",
+                                           "fragment-duration=1000",
+                                           "streamable=true",
+                                           "!",
+                                           "filesink",
+                                           "buffer-mode=unbuffered",
+                                           "location=" + out};
   std::vector<std::string> args = {"-e"};
   if (still.empty()) {
     args.insert(args.end(), cast.begin(), cast.end());

@@ -71,7 +71,8 @@ std::string portalRequestPath(const std::string& uniqueName, const std::string& 
 
 base::Error portalResponseError(const char* step, uint32_t code) {
   if (code == 0) return {};
-  if (code == 1) return base::Error("se canceló la elección de la pantalla o ventana que grabar", base::ErrorKind::Canceled);
+  if (code == 1)
+    return base::Error("se canceló la elección de la pantalla o ventana que grabar", base::ErrorKind::Canceled);
   return base::Error(fmt::format("el portal de captura de pantalla falló al {} (respuesta {})", step, code));
 }
 
@@ -86,9 +87,9 @@ struct PortalScreenCast::Impl {
 
   ~Impl() {
     if (conn && !session.empty()) {
-      GVariant* r = g_dbus_connection_call_sync(conn, kPortalName, session.c_str(), "org.freedesktop.portal.Session",
-                                                "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-                                                nullptr);
+      GVariant* r =
+          g_dbus_connection_call_sync(conn, kPortalName, session.c_str(), "org.freedesktop.portal.Session", "Close",
+                                      nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
       if (r) g_variant_unref(r);
     }
     if (conn) {
@@ -122,9 +123,8 @@ struct PortalScreenCast::Impl {
   base::Result<ScreenCastOffer> offer() {
     GError* err = nullptr;
     VariantRef all(g_dbus_connection_call_sync(conn, kPortalName, kPortalPath, "org.freedesktop.DBus.Properties",
-                                               "GetAll", g_variant_new("(s)", kScreenCast),
-                                               G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr,
-                                               &err));
+                                               "GetAll", g_variant_new("(s)", kScreenCast), G_VARIANT_TYPE("(a{sv})"),
+                                               G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &err));
     if (!all.v) {
       return base::Error("el portal de captura de pantalla (xdg-desktop-portal) no está disponible: " +
                          gerrorText(err));
@@ -150,19 +150,19 @@ struct PortalScreenCast::Impl {
       guint32 code = 2;
       GVariant* results = nullptr;
     } waiter;
-    auto onResponse = +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                          GVariant* params, gpointer data) {
-      auto* w = static_cast<Waiter*>(data);
-      if (w->done) return;
-      g_variant_get(params, "(u@a{sv})", &w->code, &w->results);
-      w->done = true;
-    };
+    auto onResponse =
+        +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* params, gpointer data) {
+          auto* w = static_cast<Waiter*>(data);
+          if (w->done) return;
+          g_variant_get(params, "(u@a{sv})", &w->code, &w->results);
+          w->done = true;
+        };
 
     g_main_context_push_thread_default(loop);
     // Subscribed before the call, so an answer given at once is not missed.
-    guint sub = g_dbus_connection_signal_subscribe(conn, nullptr, "org.freedesktop.portal.Request", "Response",
-                                                   path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onResponse,
-                                                   &waiter, nullptr);
+    guint sub =
+        g_dbus_connection_signal_subscribe(conn, nullptr, "org.freedesktop.portal.Request", "Response", path.c_str(),
+                                           nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onResponse, &waiter, nullptr);
 
     GVariantBuilder call;
     g_variant_builder_init(&call, G_VARIANT_TYPE_TUPLE);
@@ -186,9 +186,8 @@ struct PortalScreenCast::Impl {
       if (path != answered) {
         // A portal older than the predictable request path: listen there.
         g_dbus_connection_signal_unsubscribe(conn, sub);
-        sub = g_dbus_connection_signal_subscribe(conn, nullptr, "org.freedesktop.portal.Request", "Response",
-                                                 answered, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onResponse, &waiter,
-                                                 nullptr);
+        sub = g_dbus_connection_signal_subscribe(conn, nullptr, "org.freedesktop.portal.Request", "Response", answered,
+                                                 nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onResponse, &waiter, nullptr);
       }
       const std::string requestPath = answered;
       const auto giveUp = std::chrono::steady_clock::now() + kDialogLimit;
@@ -196,7 +195,8 @@ struct PortalScreenCast::Impl {
       const uint64_t hook = ctx.OnCancel([this] { g_main_context_wakeup(loop); });
       while (!waiter.done && !ctx.Done() && std::chrono::steady_clock::now() < giveUp) {
         GSource* tick = g_timeout_source_new(200);
-        g_source_set_callback(tick, +[](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+        g_source_set_callback(
+            tick, +[](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
         g_source_attach(tick, loop);
         g_main_context_iteration(loop, TRUE);
         g_source_destroy(tick);
@@ -204,9 +204,9 @@ struct PortalScreenCast::Impl {
       }
       ctx.RemoveOnCancel(hook);
       if (!waiter.done) {
-        GVariant* r = g_dbus_connection_call_sync(conn, kPortalName, requestPath.c_str(),
-                                                  "org.freedesktop.portal.Request", "Close", nullptr, nullptr,
-                                                  G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+        GVariant* r =
+            g_dbus_connection_call_sync(conn, kPortalName, requestPath.c_str(), "org.freedesktop.portal.Request",
+                                        "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
         if (r) g_variant_unref(r);
         failure = ctx.Done() ? ctx.Err()
                              : base::Error(fmt::format("el portal de captura de pantalla no respondió al {}", step));
@@ -214,8 +214,7 @@ struct PortalScreenCast::Impl {
     }
     g_dbus_connection_signal_unsubscribe(conn, sub);
     // Drop what is still queued for this request (its callback holds &waiter).
-    while (g_main_context_iteration(loop, FALSE)) {
-    }
+    while (g_main_context_iteration(loop, FALSE)) {}
     g_main_context_pop_thread_default(loop);
 
     VariantRef results(waiter.results);
@@ -282,7 +281,7 @@ PortalScreenCast::PortalScreenCast(std::unique_ptr<Impl> impl) : impl_(std::move
 PortalScreenCast::~PortalScreenCast() = default;
 
 base::Result<std::unique_ptr<PortalScreenCast>> PortalScreenCast::Open(const base::Context& ctx,
-                                                                      const ScreenCastChoice& choice) {
+                                                                       const ScreenCastChoice& choice) {
   auto impl = std::make_unique<Impl>();
   RETURN_IF_ERROR(impl->connect());
   RETURN_IF_ERROR(impl->start(ctx, choice));

@@ -65,8 +65,7 @@ class PortalScreenCast {
   // Opens a session, selects the sources and starts the cast; the dialog, when
   // the portal shows one, is answered within `ctx`. Fails with a clear text
   // when there is no session bus or portal, or when the user cancels.
-  static base::Result<std::unique_ptr<PortalScreenCast>> Open(const base::Context& ctx,
-                                                              const ScreenCastChoice& choice);
+  static base::Result<std::unique_ptr<PortalScreenCast>> Open(const base::Context& ctx, const ScreenCastChoice& choice);
   ~PortalScreenCast();  // closes the portal session (the stream ends)
   PortalScreenCast(const PortalScreenCast&) = delete;
   PortalScreenCast& operator=(const PortalScreenCast&) = delete;

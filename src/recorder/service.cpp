@@ -16,11 +16,11 @@
 #include "project/click_log.h"
 #include "project/files.h"
 #include "recorder/capture_area.h"
-#include "recorder/session_type.h"
 #include "recorder/capture_args.h"
 #include "recorder/devices.h"
 #include "recorder/finalize.h"
 #include "recorder/session_journal.h"
+#include "recorder/session_type.h"
 
 namespace korvel::recorder {
 namespace {
@@ -48,7 +48,7 @@ std::string sourceNote(const char* label, const std::string& picked) {
 }
 
 int64_t statvfsFreeBytes(const std::string& dir) {
-  struct statvfs st{};
+  struct statvfs st {};
   if (::statvfs(dir.c_str(), &st) != 0) return -1;
   return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
 }
@@ -132,12 +132,9 @@ std::string sourceFailureText(const std::string& line) {
     const char* says;
     const char* means;
   } kKnown[] = {
-      {"No such process", kNoSoundServer},
-      {"Connection refused", kNoSoundServer},
-      {"No such entity", kNoSuchDevice},
-      {"No such file or directory", kNoSuchDevice},
-      {"Device or resource busy", kDeviceBusy},
-      {"Permission denied", kDeviceDenied},
+      {"No such process", kNoSoundServer},      {"Connection refused", kNoSoundServer},
+      {"No such entity", kNoSuchDevice},        {"No such file or directory", kNoSuchDevice},
+      {"Device or resource busy", kDeviceBusy}, {"Permission denied", kDeviceDenied},
   };
   for (const auto& k : kKnown) {
     if (line.find(k.says) != std::string::npos) return fmt::format("{} ({})", k.means, line);
@@ -298,10 +295,10 @@ base::Error Service::startSegmentLocked(const base::Context& ctx) {
 #else
   const auto webcamArgs = linuxWebcamArgs, micArgs = linuxMicArgs, sysArgs = linuxSystemAudioArgs;
 #endif
-  startAux(opts_.record_webcam, opts_.webcam_device, devices_.webcam, kSourceWebcam, "cámara", project::kWebcamSegmentStem, ".mp4",
-           webcamArgs, webcamProc_, webcamSegs_);
-  startAux(opts_.record_mic, opts_.mic_device, devices_.mic, kSourceMic, "micrófono", project::kMicSegmentStem, ".m4a", micArgs,
-           micProc_, micSegs_);
+  startAux(opts_.record_webcam, opts_.webcam_device, devices_.webcam, kSourceWebcam, "cámara",
+           project::kWebcamSegmentStem, ".mp4", webcamArgs, webcamProc_, webcamSegs_);
+  startAux(opts_.record_mic, opts_.mic_device, devices_.mic, kSourceMic, "micrófono", project::kMicSegmentStem, ".m4a",
+           micArgs, micProc_, micSegs_);
   startAux(opts_.record_system_audio, opts_.system_audio_device, devices_.system_audio, kSourceSystem,
            "sonido del sistema", project::kSystemSegmentStem, ".m4a", sysArgs, sysAudioProc_, sysAudioSegs_);
   RETURN_IF_ERROR(confirmSegmentLocked());
@@ -318,8 +315,7 @@ base::Error Service::confirmSegmentLocked() {
   // there would only lengthen the segment. A cast that fails ends at once and
   // the watch task tells.
   const bool waitForData = !wayland_;
-  while (waitForData && !cmd_->Exited() && !fileHasData(segments_.back()) &&
-         std::chrono::steady_clock::now() < limit) {
+  while (waitForData && !cmd_->Exited() && !fileHasData(segments_.back()) && std::chrono::steady_clock::now() < limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   // A device that cannot be opened ends its FFmpeg at once; give the others

@@ -47,8 +47,8 @@ struct CaptureDevices {
 
 struct ServiceConfig {
   platform::Desktop* desktop = nullptr;  // the system desktop when null
-  std::string ffmpeg = "ffmpeg";         // run by name, resolved through PATH at each start
-  ClickTracker::NowFunc now;             // the recording clock's source; steady when empty
+  std::string ffmpeg = "ffmpeg";  // run by name, resolved through PATH at each start
+  ClickTracker::NowFunc now;  // the recording clock's source; steady when empty
   std::chrono::milliseconds focusSettle{250};  // lets a raised window finish drawing
   // Looks the picked names up; the default asks PulseAudio and video4linux.
   std::function<CaptureDevices(const base::Context&, const Options&)> resolveDevices;
@@ -73,9 +73,9 @@ using SessionEndedFunc = std::function<void(const base::Error& why, const base::
 // A running auxiliary capture (webcam, microphone, system sound).
 struct auxProcess {
   std::shared_ptr<base::Process> cmd;  // the standard-input pipe is the process's own
-  std::string source;                  // "webcam", "mic", "system"
-  std::string note;                    // how the source is named to the user ("micrófono «Mic»")
-  std::string out;                     // the segment file it writes
+  std::string source;  // "webcam", "mic", "system"
+  std::string note;  // how the source is named to the user ("micrófono «Mic»")
+  std::string out;  // the segment file it writes
 };
 
 class Service {
@@ -137,10 +137,10 @@ class Service {
   base::Clock::duration accumulatedDur_{};
   bool active_ = false;
   bool paused_ = false;
-  std::vector<std::string> missing_;         // notes on sources that could not be recorded
+  std::vector<std::string> missing_;  // notes on sources that could not be recorded
   std::vector<std::string> missingSources_;  // which sources ("mic"...) those notes are about
-  std::optional<base::Context> ctx_;         // the recording's context, for a finish by the watch task
-  uint64_t session_ = 0;                     // counts starts, so an old watch task knows it is done
+  std::optional<base::Context> ctx_;  // the recording's context, for a finish by the watch task
+  uint64_t session_ = 0;  // counts starts, so an old watch task knows it is done
   std::condition_variable watchCv_;
   std::thread watch_;
   std::vector<std::thread> retired_;  // watch tasks of earlier recordings, joined at the end

@@ -18,12 +18,11 @@
 
 namespace korvel::recorder {
 
-
 struct SessionJournal {
-  int pid = 0;              // the studio process that records
-  int64_t updated_at = 0;   // wall clock, seconds since 1970, of the last rewrite
+  int pid = 0;  // the studio process that records
+  int64_t updated_at = 0;  // wall clock, seconds since 1970, of the last rewrite
   int fps = 0;
-  int screen_width = 0;     // the captured area (the click log's size)
+  int screen_width = 0;  // the captured area (the click log's size)
   int screen_height = 0;
   // Segment file names (no folder), per source, in order.
   std::vector<std::string> segments;

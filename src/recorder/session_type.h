@@ -15,7 +15,7 @@ enum class DisplaySession { X11, Wayland };
 // What the environment says about the session.
 struct SessionEnv {
   std::string xdg_session_type;  // XDG_SESSION_TYPE
-  std::string wayland_display;   // WAYLAND_DISPLAY
+  std::string wayland_display;  // WAYLAND_DISPLAY
 };
 
 // Wayland when the session says so (XDG_SESSION_TYPE "wayland", in any case),
@@ -36,8 +36,8 @@ DisplaySession CurrentDisplaySession(platform::Desktop& desktop);
 // windows (the portal's dialog picks the screen or window), grab keys for the
 // whole desktop or see clicks made in other programs.
 struct CaptureLimits {
-  std::string session;         // "x11" or "wayland"
-  bool window_list = true;     // open windows are listed and picked by title
+  std::string session;  // "x11" or "wayland"
+  bool window_list = true;  // open windows are listed and picked by title
   bool global_hotkeys = true;  // F9 and F10 reach the studio from any program
   bool click_tracking = true;  // clicks anywhere on the screen are logged
   KORVEL_JSON_RECORD(CaptureLimits);

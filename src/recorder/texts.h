@@ -18,7 +18,8 @@ inline constexpr const char* kErrFFmpegStartFmt = "no se pudo iniciar FFmpeg par
 inline constexpr const char* kErrScreenStart = "no se pudo iniciar la grabación de pantalla: ";  // + why
 
 // A recording that ended on its own.
-inline constexpr const char* kStoppedCaptureEnded = "la grabación se detuvo: la captura de pantalla terminó (";  // why )
+inline constexpr const char* kStoppedCaptureEnded =
+    "la grabación se detuvo: la captura de pantalla terminó (";  // why )
 inline constexpr const char* kStoppedDiskFullFmt =
     "la grabación se detuvo porque el disco está casi lleno (quedan {} libres); lo grabado se guardó";
 inline constexpr const char* kFFmpegEndedFmt = "FFmpeg terminó ({})";  // exit
@@ -34,7 +35,7 @@ inline constexpr const char* kDeviceDenied = "no hay permiso para abrir el dispo
 
 // Joining the segments.
 inline constexpr const char* kErrNoSegments = "no se grabó ningún segmento";
-inline constexpr const char* kErrFinalizeFmt = "no se pudo finalizar %s: %w (%s)";                 // file, output
+inline constexpr const char* kErrFinalizeFmt = "no se pudo finalizar %s: %w (%s)";  // file, output
 inline constexpr const char* kErrJoinPausesFmt = "error uniendo pausas de grabación (%s): %w (%s)";  // file, output
 
 }  // namespace korvel::recorder

@@ -37,8 +37,8 @@ base::Result<std::unique_ptr<base::Process>> WaylandScreen::StartSegment(const b
   base::ProcessOptions o;
   o.capture_output = false;  // a capture runs for minutes; nothing reads its log
   o.inherit_fds = {{kChildPipeWireFd, fd}};
-  auto started = base::Process::Start(
-      ctx, kGstLaunch, pipewireScreenArgs(kChildPipeWireFd, cast_->stream().node, fps, out, still_), o);
+  auto started = base::Process::Start(ctx, kGstLaunch,
+                                      pipewireScreenArgs(kChildPipeWireFd, cast_->stream().node, fps, out, still_), o);
   if (!started.ok()) return base::Errorf("no se pudo iniciar GStreamer para grabar: %w", started.error());
   return std::move(started.value());
 }
@@ -72,7 +72,7 @@ void WaylandScreen::KeepLastFrame(const std::string& out, const std::string& ffm
 }
 
 base::Result<std::unique_ptr<WaylandScreen>> OpenScreenBackend(const base::Context& ctx, platform::Desktop& desktop,
-                                                              bool hideMouse, const RestoreTokenStore& tokens) {
+                                                               bool hideMouse, const RestoreTokenStore& tokens) {
   if (CurrentDisplaySession(desktop) != DisplaySession::Wayland) {
     return std::unique_ptr<WaylandScreen>();
   }

@@ -33,8 +33,7 @@ class WaylandScreen {
 
   // Starts the capture of one segment into `out` at `fps`, bound to `ctx`.
   // After an earlier segment it starts from that one's last frame.
-  base::Result<std::unique_ptr<base::Process>> StartSegment(const base::Context& ctx, int fps,
-                                                            const std::string& out);
+  base::Result<std::unique_ptr<base::Process>> StartSegment(const base::Context& ctx, int fps, const std::string& out);
   // Asks a segment to finish its file (an interrupt ends the stream cleanly)
   // and waits for it; one that does not end within `limit` is killed (its
   // fragments already written stay playable).
@@ -55,6 +54,6 @@ class WaylandScreen {
 // The screen backend of this session: none (the X11 grab) unless the session
 // is Wayland, where the portal's cast is opened.
 base::Result<std::unique_ptr<WaylandScreen>> OpenScreenBackend(const base::Context& ctx, platform::Desktop& desktop,
-                                                              bool hideMouse, const RestoreTokenStore& tokens);
+                                                               bool hideMouse, const RestoreTokenStore& tokens);
 
 }  // namespace korvel::recorder

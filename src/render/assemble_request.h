@@ -15,7 +15,7 @@ struct AssembleRequest {
   std::string project_dir;
   std::string raw_video_path;
   std::string output_file_name;  // blank means "tutorial_final.mp4"
-  std::string video_title;       // intro card title
+  std::string video_title;  // intro card title
   bool burn_subtitles = false;
   bool highlight_areas = false;  // outline each step's highlight box (the box also focuses the zoom)
   std::vector<SegmentInput> segments;

@@ -14,8 +14,8 @@
 #include "media/ffmpeg_run.h"
 #include "render/brand_clip.h"
 #include "render/clip_jobs.h"
-#include "render/render_settings.h"
 #include "render/render_plan.h"
+#include "render/render_settings.h"
 #include "render/step_args.h"
 #include "render/texts.h"
 #include "render/work_folder.h"
@@ -23,7 +23,6 @@
 namespace korvel::render {
 
 namespace {
-
 
 using Job = std::function<base::Error()>;
 

@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "base/progress.h"
 #include "base/context.h"
+#include "base/progress.h"
 #include "base/result.h"
 #include "render/assemble_request.h"
 #include "render/render_plan.h"

@@ -17,8 +17,8 @@ AudioGraph BuildMultitrackAudioFilter(int voiceInput, int micInput, int systemIn
   std::vector<std::string> parts;
   std::vector<std::string> labels;
   auto add = [&](int input, double volume, const char* label) {
-    parts.push_back(fmt::sprintf("[%d:a]aresample=24000,volume=%.2f,apad=whole_dur=%.3f[%s]", input, volume,
-                                 durationSec, label));
+    parts.push_back(
+        fmt::sprintf("[%d:a]aresample=24000,volume=%.2f,apad=whole_dur=%.3f[%s]", input, volume, durationSec, label));
     labels.push_back(label);
   };
   if (voiceInput >= 0) add(voiceInput, voiceVol, "a_narr");

@@ -81,8 +81,8 @@ std::vector<std::string> brandClipReencodeArgs(const std::string& source, const 
   if (sourceHasAudio) {
     args = {"-y", "-i", source, "-vf", chain};
   } else {
-    args = {"-y", "-i", source, "-f", "lavfi", "-i", kSilentSource, "-vf", chain,
-            "-map", "0:v:0", "-map", "0:a:0?", "-map", "1:a:0", "-shortest"};
+    args = {"-y",  "-i",   source,  "-f",   "lavfi",  "-i",   kSilentSource, "-vf",
+            chain, "-map", "0:v:0", "-map", "0:a:0?", "-map", "1:a:0",       "-shortest"};
   }
   append(args, clipEncodingArgs());
   args.push_back(output);
@@ -111,9 +111,9 @@ std::vector<std::string> brandCardArgs(const std::string& output, int width, int
                    titleText, text, l.title_font, logo ? "(h-text_h)/2+56" : "(h-text_h)/2-18"),
   };
   if (!secondText.empty()) {
-    chain.push_back(fmt::sprintf(
-        "drawtext=%sexpansion=none:text='%s':fontcolor=%s@0.82:fontsize=%d:x=(w-text_w)/2:y=%s", fontOption,
-        secondText, text, l.second_font, logo ? "(h-text_h)/2+110" : "(h-text_h)/2+38"));
+    chain.push_back(
+        fmt::sprintf("drawtext=%sexpansion=none:text='%s':fontcolor=%s@0.82:fontsize=%d:x=(w-text_w)/2:y=%s",
+                     fontOption, secondText, text, l.second_font, logo ? "(h-text_h)/2+110" : "(h-text_h)/2+38"));
   }
   // The card's fades; the logo takes the same ones on its alpha.
   auto fades = [fadeOut](const char* option) {
@@ -151,8 +151,8 @@ std::vector<std::string> cardSplitArgs(const CardSplitPlan& p) {
 }
 
 base::Result<double> NormalizeOrGenerateBrandClip(const base::Context& ctx, const std::string& ffmpeg,
-                                                  const std::string& output, const std::string& sourceVideo,
-                                                  int width, int height, double lengthSec, const std::string& title,
+                                                  const std::string& output, const std::string& sourceVideo, int width,
+                                                  int height, double lengthSec, const std::string& title,
                                                   const std::string& secondLine, const BrandKitOptions& kit) {
   const std::string& source = sourceVideo;
   if (!isDrawnCard(source)) {
@@ -183,8 +183,8 @@ base::Result<double> MakeJoinCard(const base::Context& ctx, const std::string& f
                                   const std::string& sourceVideo, int width, int height, double lengthSec,
                                   const std::string& title, const std::string& secondLine, const BrandKitOptions& kit,
                                   const std::string& pictureOut, const std::string& soundOut) {
-  auto drawn = NormalizeOrGenerateBrandClip(ctx, ffmpeg, card, sourceVideo, width, height, lengthSec, title,
-                                            secondLine, kit);
+  auto drawn =
+      NormalizeOrGenerateBrandClip(ctx, ffmpeg, card, sourceVideo, width, height, lengthSec, title, secondLine, kit);
   if (!drawn.ok()) return drawn;
   CardSplitPlan split{card, frameTime(*drawn), pictureOut, soundOut};
   if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, cardSplitArgs(split), base::DirName(card))) {

@@ -20,7 +20,7 @@ inline constexpr const char* kSilentSource = "anullsrc=channel_layout=mono:sampl
 std::vector<std::string> clipEncodingArgs();
 
 struct CardLayout {
-  int width = 1920;   // even
+  int width = 1920;  // even
   int height = 1080;  // even
   int title_font = 56;
   int second_font = 28;
@@ -67,8 +67,8 @@ std::vector<std::string> cardSplitArgs(const CardSplitPlan& plan);
 
 // Produces the clip at `output` and answers its length in seconds (0 on error).
 base::Result<double> NormalizeOrGenerateBrandClip(const base::Context& ctx, const std::string& ffmpeg,
-                                                  const std::string& output, const std::string& sourceVideo,
-                                                  int width, int height, double lengthSec, const std::string& title,
+                                                  const std::string& output, const std::string& sourceVideo, int width,
+                                                  int height, double lengthSec, const std::string& title,
                                                   const std::string& secondLine, const BrandKitOptions& kit);
 
 // A card made ready for the join: produced at `card` as above, then split into

@@ -44,14 +44,21 @@ std::string assDialogueText(std::string_view text) {
         out += '\\';
         out += kWordJoiner;
         break;
-      case '{': out += "\\{"; break;
-      case '}': out += "\\}"; break;
+      case '{':
+        out += "\\{";
+        break;
+      case '}':
+        out += "\\}";
+        break;
       case '\r':
         if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
         out += "\\N";
         break;
-      case '\n': out += "\\N"; break;
-      default: out += c;
+      case '\n':
+        out += "\\N";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

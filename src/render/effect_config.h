@@ -11,8 +11,8 @@ namespace korvel::render {
 
 struct AutoZoomConfig {
   bool enabled = false;
-  double zoom_factor = 0;   // below 1.1 (or unset) means 1.35, above 2.2 means 2.2 (see BuildAutoZoomFilter)
-  double smooth_sec = 0;    // ramp length; below 0.15 counts as 0.45
+  double zoom_factor = 0;  // below 1.1 (or unset) means 1.35, above 2.2 means 2.2 (see BuildAutoZoomFilter)
+  double smooth_sec = 0;  // ramp length; below 0.15 counts as 0.45
   std::string events_path;  // "" means the project's "events.json"
 
   KORVEL_JSON_RECORD(AutoZoomConfig);
@@ -28,8 +28,8 @@ struct AutoZoomConfig {
 struct WebcamConfig {
   bool enabled = false;
   std::string video_path;  // "" means the project's "webcam_raw.mp4"
-  std::string position;    // "top-left", "top-right", "bottom-left", else bottom right
-  int size = 0;            // bubble diameter in pixels
+  std::string position;  // "top-left", "top-right", "bottom-left", else bottom right
+  int size = 0;  // bubble diameter in pixels
   std::string border_color;  // carried only
 
   KORVEL_JSON_RECORD(WebcamConfig);
@@ -47,14 +47,14 @@ struct BrandKitOptions {
   bool enabled = false;
   std::string brand_name;
   std::string tagline;
-  std::string primary_color;    // card bars
+  std::string primary_color;  // card bars
   std::string secondary_color;  // card background
   std::string text_color;
   std::string logo_path;
   bool watermark_enabled = false;
   std::string watermark_position;
   double watermark_opacity = 0;  // 0.1..1, else 0.78
-  double watermark_scale = 0;    // 0.04..0.35 of the frame width, else 0.1
+  double watermark_scale = 0;  // 0.04..0.35 of the frame width, else 0.1
   bool intro_enabled = false;
   std::string intro_video_path;
   double intro_duration_sec = 0;
@@ -89,11 +89,11 @@ struct AudioMixConfig {
   bool enabled = false;
   double narration_volume = 0;  // 0 or less counts as 1.0
   bool include_mic = false;
-  double mic_volume = 0;        // below 0 counts as 0.85
+  double mic_volume = 0;  // below 0 counts as 0.85
   bool include_system_audio = false;
-  double system_volume = 0;     // below 0 counts as 0.45
+  double system_volume = 0;  // below 0 counts as 0.45
   bool auto_ducking = false;
-  double ducking_level = 0;     // 0.05..0.7, else 0.22
+  double ducking_level = 0;  // 0.05..0.7, else 0.22
 
   KORVEL_JSON_RECORD(AudioMixConfig);
   template <class Self, class V>

@@ -18,12 +18,21 @@ std::string escapeDrawtext(std::string_view text) {
   out.reserve(text.size() + 8);
   for (char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case ':': out += "\\:"; break;
-      case '\'': out += kQuotedQuote; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case ':':
+        out += "\\:";
+        break;
+      case '\'':
+        out += kQuotedQuote;
+        break;
       case '\r':
-      case '\n': out += ' '; break;
-      default: out += c;
+      case '\n':
+        out += ' ';
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -33,10 +42,14 @@ std::string escapeFilterPath(std::string_view path) {
   std::string out;
   out.reserve(path.size() + 8);
   for (char c : path) {
-    if (c == '\\') out += "\\\\";
-    else if (c == ':') out += "\\:";
-    else if (c == '\'') out += kQuotedQuote;
-    else out += c;
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == ':')
+      out += "\\:";
+    else if (c == '\'')
+      out += kQuotedQuote;
+    else
+      out += c;
   }
   return out;
 }
@@ -44,9 +57,12 @@ std::string escapeFilterPath(std::string_view path) {
 std::string normalizeFFmpegHex(std::string_view colour, std::string_view fallback) {
   std::string v = base::TrimSpace(colour);
   std::string digits;
-  if (v.size() == 7 && v[0] == '#') digits = v.substr(1);
-  else if (v.size() == 8 && v.compare(0, 2, "0x") == 0) digits = v.substr(2);
-  else return std::string(fallback);
+  if (v.size() == 7 && v[0] == '#')
+    digits = v.substr(1);
+  else if (v.size() == 8 && v.compare(0, 2, "0x") == 0)
+    digits = v.substr(2);
+  else
+    return std::string(fallback);
   // The colour lands unquoted in a filter graph: only hex digits may pass, so a
   // brand kit value cannot add filters or options.
   for (char c : digits) {

@@ -28,10 +28,10 @@ Rgb highlightColor(const std::string& colour);
 
 // Where and how the ring is drawn, in pixels of the step's frame.
 struct HighlightRing {
-  int x = 0, y = 0;           // top-left of the ring's outer edge
+  int x = 0, y = 0;  // top-left of the ring's outer edge
   int width = 0, height = 0;  // outer size
-  int thickness = 6;          // line width: 6 at 720 lines, scaled with the height
-  int radius = 12;            // outer corner radius: 12 at 720 lines
+  int thickness = 6;  // line width: 6 at 720 lines, scaled with the height
+  int radius = 12;  // outer corner radius: 12 at 720 lines
   Rgb color;
   double duration_sec = 0;  // the step's output length (picture and held frame)
   double fade_sec = kHighlightFadeSec;

@@ -94,7 +94,8 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
   auto joinClip = [&](const std::string& stem) { return JoinClip{file(stem + ".mp4"), file(stem + ".wav")}; };
   RenderPlan plan;
   const std::string outputName = base::TrimSpace(req.output_file_name);
-  plan.video_path = base::JoinPath(req.project_dir, outputName.empty() ? std::string(project::kFinalVideoFile) : outputName);
+  plan.video_path =
+      base::JoinPath(req.project_dir, outputName.empty() ? std::string(project::kFinalVideoFile) : outputName);
   plan.subtitles_path = base::JoinPath(req.project_dir, project::kSubtitlesFile);
   plan.width = in.raw_width / 2 * 2;
   plan.height = in.raw_height / 2 * 2;

@@ -21,10 +21,10 @@ namespace korvel::render {
 // What a render found on disk. Missing optional inputs are left empty.
 struct RenderInputs {
   std::vector<SegmentInput> steps;  // voice lengths measured, fitted to the recording
-  Timeline timeline;                // of those steps
-  int raw_width = 0, raw_height = 0;         // the recording as probed (0 when unknown)
+  Timeline timeline;  // of those steps
+  int raw_width = 0, raw_height = 0;  // the recording as probed (0 when unknown)
   std::optional<project::EventLog> clicks;  // with auto-zoom on; empty when unreadable
-  std::string webcam;                        // each "" when not used
+  std::string webcam;  // each "" when not used
   std::string mic, system;
   std::string watermark;
 };
@@ -61,13 +61,13 @@ struct RenderPlan {
   std::string video_path;
   std::string subtitles_path;
   int width = 0, height = 0;  // the recording's frame made even
-  BrandKitOptions kit;        // the request's, or an empty one
+  BrandKitOptions kit;  // the request's, or an empty one
   std::optional<CardPlan> intro, outro;
   std::vector<StepClipPlan> steps;
   // The steps' own caption files, (name in the work folder, text); the step
   // plans already name them.
   std::vector<std::pair<std::string, std::string>> burn_files;
-  std::vector<JoinClip> clips;       // in playing order: intro, steps, outro
+  std::vector<JoinClip> clips;  // in playing order: intro, steps, outro
   std::vector<std::string> effects;  // the applied effects, in the order they are listed
 };
 // The plan of a render whose work folder is `workFolder`. REQUIRES: the

@@ -20,7 +20,7 @@ struct RenderSettings {
   bool burn_subtitles = false;
   bool highlight_areas = false;
   std::optional<AutoZoomConfig> auto_zoom;  // omit; absent means off, like each optional below
-  std::optional<WebcamConfig> webcam;       // omit
+  std::optional<WebcamConfig> webcam;  // omit
   std::optional<BrandKitOptions> brand_kit;  // omit
 
   KORVEL_JSON_RECORD(RenderSettings);

@@ -23,8 +23,8 @@ struct SegmentInput {
   std::string narration;
   std::string caption;
   std::optional<HighlightBox> highlight_box;  // zoom focus, and outlined on request; absent means none
-  std::string audio_path;                     // voice clip (WAV), "" when none
-  double audio_dur_sec = 0;                   // 0 when unknown
+  std::string audio_path;  // voice clip (WAV), "" when none
+  double audio_dur_sec = 0;  // 0 when unknown
 
   KORVEL_JSON_RECORD(SegmentInput);
   template <class Self, class V>
@@ -41,10 +41,10 @@ struct SegmentInput {
 };
 
 struct TimelineEntry {
-  int Index = 0;         // 1-based position in the segment list
-  double StartSec = 0;   // within the step sequence (brand cards not counted)
+  int Index = 0;  // 1-based position in the segment list
+  double StartSec = 0;  // within the step sequence (brand cards not counted)
   double EndSec = 0;
-  std::string Text;      // subtitle text, may be empty
+  std::string Text;  // subtitle text, may be empty
   double FreezeSec = 0;  // last frame held after the picture ends
 };
 

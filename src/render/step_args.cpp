@@ -132,15 +132,14 @@ std::string subtitlesFilter(const std::string& subtitlesPath) {
 }
 
 std::vector<std::string> soundJoinArgs(const std::string& soundList, const std::string& output) {
-  return {"-y", "-f", "concat", "-safe", "0", "-i", soundList, "-c:a", "aac", "-ar", "24000", "-ac", "1", "-b:a", "128k",
-          output};
+  return {"-y",  "-f",  "concat", "-safe", "0", "-i",   soundList, "-c:a",
+          "aac", "-ar", "24000",  "-ac",   "1", "-b:a", "128k",    output};
 }
 
 std::vector<std::string> joinArgs(const std::string& pictureList, const std::string& sound, const std::string& output,
                                   const std::string& soundLanguage) {
-  std::vector<std::string> args = {"-y",    "-f", "concat", "-safe",     "0",         "-i",         pictureList,
-                                   "-i",    sound, "-map",  "0:v:0",     "-map",      "1:a:0",      "-c",
-                                   "copy",  "-movflags", "+faststart"};
+  std::vector<std::string> args = {"-y",   "-f",    "concat", "-safe", "0",  "-i",   pictureList, "-i",        sound,
+                                   "-map", "0:v:0", "-map",   "1:a:0", "-c", "copy", "-movflags", "+faststart"};
   if (!soundLanguage.empty()) append(args, {"-metadata:s:a:0", "language=" + soundLanguage});
   args.push_back(output);
   return args;

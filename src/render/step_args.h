@@ -22,15 +22,15 @@ namespace korvel::render {
 // input is absent.
 struct StepClipPlan {
   std::string raw_video;
-  double start_sec = 0;    // in the recording
+  double start_sec = 0;  // in the recording
   double picture_sec = 0;  // stretch of the recording, at least kMinPictureSec
-  double output_sec = 0;   // picture plus held frame
+  double output_sec = 0;  // picture plus held frame
   double freeze_sec = 0;
-  std::string voice;   // only when the file exists
+  std::string voice;  // only when the file exists
   std::string webcam;  // only when the bubble is used
   WebcamConfig webcam_config;
   bool multitrack = false;
-  std::string mic;     // only with multitrack
+  std::string mic;  // only with multitrack
   std::string system;  // only with multitrack
   AudioMixConfig mix;
   std::string zoom_filter;  // "" when the step has no zoom focus
@@ -42,11 +42,11 @@ struct StepClipPlan {
   int even_crop_width = 0;
   int even_crop_height = 0;
   std::string watermark_logo;  // "" without watermark
-  int frame_width = 1920;      // even; sizes the watermark
+  int frame_width = 1920;  // even; sizes the watermark
   BrandKitOptions brand_kit;
   std::string subtitles_path;  // this step's own burn file (cue from 0 s); "" when nothing is burned
-  std::string clip_path;       // the picture
-  std::string sound_path;      // the sound (WAV)
+  std::string clip_path;  // the picture
+  std::string sound_path;  // the sound (WAV)
 };
 
 // The step's picture, without sound.

@@ -16,7 +16,8 @@ inline constexpr const char* kStepFreezeDetailFmt = " · pausa suave +%.1fs para
 inline constexpr const char* kOutroTitle = "Generando Outro de marca...";
 inline constexpr const char* kOutroDetail = "Creando cierre institucional del Kit de Marca";
 inline constexpr const char* kJoinTitle = "Ensamblando video HD final...";
-inline constexpr const char* kJoinDetailFmt = "Uniendo %d clips con sincronización continua (%.1fs totales)";  // clips, s
+inline constexpr const char* kJoinDetailFmt =
+    "Uniendo %d clips con sincronización continua (%.1fs totales)";  // clips, s
 inline constexpr const char* kDoneTitle = "¡Video HD listo!";
 inline constexpr const char* kDoneDetail = "Ensamblado completado con éxito";
 
@@ -29,9 +30,9 @@ inline constexpr const char* kSubtitlesWriteFailedFmt = "no se pudo escribir sub
 inline constexpr const char* kStepFailedFmt = "error renderizando segmento %d: %w";  // step
 inline constexpr const char* kJoinFailedFmt = "error ensamblando video final: %w";
 inline constexpr const char* kWorkFolderFailed = "no se pudo crear la carpeta de trabajo en ";  // + folder: cause
-inline constexpr const char* kDiskFull = "no queda espacio en el disco en ";                    // + folder
-inline constexpr const char* kWriteFailed = "no se pudo escribir ";                             // + name: cause
+inline constexpr const char* kDiskFull = "no queda espacio en el disco en ";  // + folder
+inline constexpr const char* kWriteFailed = "no se pudo escribir ";  // + name: cause
 inline constexpr const char* kIncompleteVideo = "el archivo escrito no es un video completo";
-inline constexpr const char* kSaveFailed = "no se pudo guardar ";                               // + name: cause
+inline constexpr const char* kSaveFailed = "no se pudo guardar ";  // + name: cause
 
 }  // namespace korvel::render

@@ -19,7 +19,7 @@ std::vector<SegmentInput> NormalizeSegmentsToVideoDuration(const std::vector<Seg
 
 struct Timeline {
   std::vector<TimelineEntry> entries;
-  double total_sec = 0;   // the step sequence's length (no brand cards)
+  double total_sec = 0;  // the step sequence's length (no brand cards)
   double freeze_sec = 0;  // all held-frame time
 };
 

@@ -54,8 +54,8 @@ Focus ResolveSegmentFocus(const SegmentInput& segment, const project::EventLog& 
   return {true, clampFocus(sumX / count), clampFocus(sumY / count)};
 }
 
-std::string BuildAutoZoomFilter(int width, int height, const AutoZoomConfig& config, double durationSec,
-                                double focusX, double focusY) {
+std::string BuildAutoZoomFilter(int width, int height, const AutoZoomConfig& config, double durationSec, double focusX,
+                                double focusY) {
   double z = config.zoom_factor;
   if (z < kMinZoom) z = kDefaultZoom;
   if (z > kMaxZoom) z = kMaxZoom;

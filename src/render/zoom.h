@@ -23,7 +23,7 @@ Focus ResolveSegmentFocus(const SegmentInput& segment, const project::EventLog& 
 
 // A zoompan filter that ramps in to the zoom, holds it and ramps out over the
 // step's output length, panning to the focus; one output frame per input frame.
-std::string BuildAutoZoomFilter(int width, int height, const AutoZoomConfig& config, double durationSec,
-                                double focusX, double focusY);
+std::string BuildAutoZoomFilter(int width, int height, const AutoZoomConfig& config, double durationSec, double focusX,
+                                double focusY);
 
 }  // namespace korvel::render

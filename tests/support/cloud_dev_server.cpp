@@ -29,8 +29,10 @@ CloudDevServer::CloudDevServer() : ctx_(base::Context::Background()) {
   const auto nl = out.find('\n');
   if (nl != std::string::npos) {
     std::string line = base::TrimSpace(out.substr(0, nl));
-    if (base::StartsWith(line, prefix)) url_ = line.substr(prefix.size());
-    else ADD_FAILURE() << "korvel-cloud-dev printed: " << out;
+    if (base::StartsWith(line, prefix))
+      url_ = line.substr(prefix.size());
+    else
+      ADD_FAILURE() << "korvel-cloud-dev printed: " << out;
     return;
   }
   ADD_FAILURE() << "korvel-cloud-dev did not start: " << proc_->Output();

@@ -110,8 +110,8 @@ class FakeShell : public platform::Shell {
     std::vector<Progress> out;
     for (const auto& [name, payload] : events) {
       if (name != "studio:progress") continue;
-      out.push_back({payload["title"].get<std::string>(), payload["detail"].get<std::string>(),
-                     payload["percent"].get<int>()});
+      out.push_back(
+          {payload["title"].get<std::string>(), payload["detail"].get<std::string>(), payload["percent"].get<int>()});
     }
     return out;
   }

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/files.h"
 #include "base/json.h"
 #include "base/process.h"
-#include "base/files.h"
 #include "base/text.h"
 #include "support/test_support.h"
 
@@ -52,8 +52,8 @@ std::string rawFrame(const std::string& path, double t, const std::string& pixFm
   auto dir = base::MakeTempDir("korvel-frame-");
   if (!dir.ok()) return "";
   std::string raw = base::JoinPath(*dir, "frame.raw");
-  std::vector<std::string> args = {"-hide_banner", "-loglevel", "error", "-y", "-ss", std::to_string(t), "-i", path,
-                                   "-frames:v", "1"};
+  std::vector<std::string> args = {"-hide_banner",    "-loglevel", "error", "-y",        "-ss",
+                                   std::to_string(t), "-i",        path,    "-frames:v", "1"};
   if (w > 0 && h > 0) args.insert(args.end(), {"-vf", "scale=" + std::to_string(w) + ":" + std::to_string(h)});
   args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", pixFmt, raw});
   auto r = base::RunCombined(base::Context::Background(), "ffmpeg", args);
@@ -84,7 +84,8 @@ double MeanDiff(const std::string& a, const std::string& b) {
   if (a.size() != b.size() || a.empty()) return 255;
   double sum = 0;
   for (size_t i = 0; i < a.size(); ++i) {
-    sum += std::abs(static_cast<int>(static_cast<unsigned char>(a[i])) - static_cast<int>(static_cast<unsigned char>(b[i])));
+    sum += std::abs(static_cast<int>(static_cast<unsigned char>(a[i])) -
+                    static_cast<int>(static_cast<unsigned char>(b[i])));
   }
   return sum / static_cast<double>(a.size());
 }
@@ -101,8 +102,8 @@ std::string ReadText(const std::string& path, double t) {
   const std::string png = base::JoinPath(*dir, "frame.png");
   RunFFmpeg({"-ss", std::to_string(t), "-i", path, "-frames:v", "1", png});
   // Written to a file: tesseract talks about the page on its own output.
-  auto r = base::RunCombined(base::Context::Background(), "tesseract",
-                             {png, base::JoinPath(*dir, "text"), "--psm", "6"});
+  auto r =
+      base::RunCombined(base::Context::Background(), "tesseract", {png, base::JoinPath(*dir, "text"), "--psm", "6"});
   EXPECT_TRUE(r.ok()) << "tesseract (package tesseract-ocr) could not read the frame: " << r.error().text();
   std::string text = base::TrimSpace(ReadFileOrEmpty(base::JoinPath(*dir, "text.txt")));
   (void)base::RemoveAll(*dir);  // a scratch folder in /tmp
@@ -110,8 +111,8 @@ std::string ReadText(const std::string& path, double t) {
 }
 
 void MakeLogo(const std::string& path, int w, int h) {
-  RunFFmpeg({"-f", "lavfi", "-i", "color=c=red@1.0:s=" + std::to_string(w) + "x" + std::to_string(h),
-                      "-frames:v", "1", "-pix_fmt", "rgba", path});
+  RunFFmpeg({"-f", "lavfi", "-i", "color=c=red@1.0:s=" + std::to_string(w) + "x" + std::to_string(h), "-frames:v", "1",
+             "-pix_fmt", "rgba", path});
 }
 
 void MakeBrightnessRamp(const std::string& path, double seconds, int w, int h) {
@@ -123,8 +124,8 @@ void MakeBrightnessRamp(const std::string& path, double seconds, int w, int h) {
 
 int MeanLuma(const std::string& imagePath) {
   auto run = base::RunCombined(base::Context::Background(), "ffmpeg",
-                               {"-hide_banner", "-loglevel", "quiet", "-i", imagePath, "-vf", "crop=16:16,scale=1:1:flags=area",
-                                "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+                               {"-hide_banner", "-loglevel", "quiet", "-i", imagePath, "-vf",
+                                "crop=16:16,scale=1:1:flags=area", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
   if (!run.ok() || run.value().size() != 1) return -1;
   return static_cast<unsigned char>(run.value()[0]);
 }

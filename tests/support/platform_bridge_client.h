@@ -74,8 +74,7 @@ class BridgeClient {
 // One page listening to /bridge/events on its own thread.
 class EventListener {
  public:
-  explicit EventListener(const BridgeClient& bridge)
-      : bridge_(bridge), client_("127.0.0.1", bridge.port) {
+  explicit EventListener(const BridgeClient& bridge) : bridge_(bridge), client_("127.0.0.1", bridge.port) {
     client_.set_read_timeout(60, 0);
     thread_ = std::thread([this] {
       client_.Get("/bridge/events", bridge_.headers(), [this](const char* data, size_t len) {

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,7 +110,7 @@ class ScriptedDesktop : public platform::Desktop {
     return true;
   }
   std::function<void()> RunHotkeyLoop(std::vector<platform::HotkeyBinding> keys,
-                                       std::function<void(int id)> onHotkey) override {
+                                      std::function<void(int id)> onHotkey) override {
     hotkeyKeys = std::move(keys);
     hotkeyHandler = std::move(onHotkey);
     return [this] { ++hotkeyStops; };

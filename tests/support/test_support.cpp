@@ -51,7 +51,8 @@ void MakeTestVideo(const std::string& path, double seconds, int w, int h, bool w
   std::vector<std::string> args = {"-f", "lavfi", "-i",
                                    fmt::format("testsrc2=size={}x{}:rate=30:duration={}", w, h, seconds)};
   if (with_audio) {
-    args.insert(args.end(), {"-f", "lavfi", "-i", fmt::format("sine=frequency=440:sample_rate=48000:duration={}", seconds)});
+    args.insert(args.end(),
+                {"-f", "lavfi", "-i", fmt::format("sine=frequency=440:sample_rate=48000:duration={}", seconds)});
   }
   args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
   if (with_audio) args.insert(args.end(), {"-c:a", "aac", "-shortest"});

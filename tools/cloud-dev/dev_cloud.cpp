@@ -213,8 +213,7 @@ struct DevCloud::Impl {
     r.tenant_name = "KORVEL Demo";
     r.user_name = "Demo KORVEL";
     r.access_token = token;
-    r.permissions = {"studio.analyze", "studio.tts", "studio.publish", "studio.agent", "studio.guide",
-                     "studio.dub"};
+    r.permissions = {"studio.analyze", "studio.tts", "studio.publish", "studio.agent", "studio.guide", "studio.dub"};
     r.tokens_balance = 5000;
     return r;
   }
@@ -265,9 +264,13 @@ void DevCloud::Impl::routes() {
       o.provider = "korvel-dev";
       me.voices.push_back(o);
     }
-    const struct { int64_t id; const char* channel; const char* type; const char* name; } accounts[] = {
-        {101, "youtube", "channel", "KORVEL Demo en YouTube"},
-        {102, "linkedin", "page", "KORVEL Demo en LinkedIn"}};
+    const struct {
+      int64_t id;
+      const char* channel;
+      const char* type;
+      const char* name;
+    } accounts[] = {{101, "youtube", "channel", "KORVEL Demo en YouTube"},
+                    {102, "linkedin", "page", "KORVEL Demo en LinkedIn"}};
     for (const auto& a : accounts) {
       api::SocialAccount s;
       s.id = a.id;
@@ -322,12 +325,10 @@ void DevCloud::Impl::routes() {
   });
 
   server.Post(api::kTTSPath, [this](const Request& req, Response& res) { tts(req, res); });
-  server.Post(api::kAnalyzePath, [this](const Request& req, Response& res, const httplib::ContentReader& r) {
-    analyze(req, res, r);
-  });
-  server.Post(api::kPublishPath, [this](const Request& req, Response& res, const httplib::ContentReader& r) {
-    publish(req, res, r);
-  });
+  server.Post(api::kAnalyzePath,
+              [this](const Request& req, Response& res, const httplib::ContentReader& r) { analyze(req, res, r); });
+  server.Post(api::kPublishPath,
+              [this](const Request& req, Response& res, const httplib::ContentReader& r) { publish(req, res, r); });
 
   server.Get("/dev/assets/logo.png", [](const Request&, Response& res) { res.set_content(LogoPng(), "image/png"); });
 

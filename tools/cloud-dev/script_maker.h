@@ -19,7 +19,7 @@ struct Click {
 
 struct AnalysisInput {
   std::vector<Click> clicks;  // in any order
-  int screen_width = 0;       // 0: no size known, no highlight boxes
+  int screen_width = 0;  // 0: no size known, no highlight boxes
   int screen_height = 0;
   double duration_sec = 0;  // 0 or less: taken from the clicks, else 30 s
   std::string language;

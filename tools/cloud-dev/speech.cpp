@@ -113,8 +113,7 @@ std::vector<int16_t> ToneSamples(double seconds, int rate) {
   return out;
 }
 
-base::Result<SpeechClip> Synthesize(const std::string& work_dir, const std::string& voice_id,
-                                    const std::string& text) {
+base::Result<SpeechClip> Synthesize(const std::string& work_dir, const std::string& voice_id, const std::string& text) {
   static std::atomic<int> counter{0};
   std::vector<int16_t> samples;
   std::string spoken = base::TrimSpace(text);

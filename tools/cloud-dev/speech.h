@@ -19,8 +19,7 @@ struct SpeechClip {
 };
 
 // `work_dir` holds espeak-ng's temporary output; `voice_id` picks a voice variant.
-base::Result<SpeechClip> Synthesize(const std::string& work_dir, const std::string& voice_id,
-                                    const std::string& text);
+base::Result<SpeechClip> Synthesize(const std::string& work_dir, const std::string& voice_id, const std::string& text);
 
 // Pure helpers, exposed for the tests of the tool.
 std::string EncodeWav(const std::vector<int16_t>& samples, int rate);

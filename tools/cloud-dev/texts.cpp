@@ -39,8 +39,8 @@ api::EduGuideResponse MakeGuide(const api::EduGuideRequest& req) {
   for (const auto& tag : req.tags) {
     api::EduGuideGlossaryAI item;
     item.term = tag;
-    item.definition = en ? fmt::format("Key term of the tutorial: {}.", tag)
-                         : fmt::format("Término clave del tutorial: {}.", tag);
+    item.definition =
+        en ? fmt::format("Key term of the tutorial: {}.", tag) : fmt::format("Término clave del tutorial: {}.", tag);
     g.glossary.push_back(std::move(item));
   }
   int count = std::clamp(req.question_count, 1, 15);
@@ -59,10 +59,9 @@ api::EduGuideResponse MakeGuide(const api::EduGuideRequest& req) {
       q.type = "multiple_choice";
       q.question = en ? fmt::format("What do you do in \"{}\"?", about) : fmt::format("¿Qué haces en «{}»?", about);
       std::string right = step && !step->description.empty() ? step->description : about;
-      std::vector<std::string> wrong = en ? std::vector<std::string>{"Close the program", "Restart the computer",
-                                                                     "Nothing"}
-                                          : std::vector<std::string>{"Cerrar el programa", "Reiniciar el equipo",
-                                                                     "Nada"};
+      std::vector<std::string> wrong =
+          en ? std::vector<std::string>{"Close the program", "Restart the computer", "Nothing"}
+             : std::vector<std::string>{"Cerrar el programa", "Reiniciar el equipo", "Nada"};
       q.correct_index = i % 4;
       for (int o = 0, w = 0; o < 4; ++o) q.options.push_back(o == q.correct_index ? right : wrong[w++]);
     }
@@ -122,7 +121,8 @@ base::Json GoogleAnswer(const std::string& q, const std::string& sl, const std::
 }
 
 base::Json MyMemoryAnswer(const std::string& q, const std::string& langpair) {
-  std::string target = langpair.substr(langpair.find('|') == std::string::npos ? langpair.size() : langpair.find('|') + 1);
+  std::string target =
+      langpair.substr(langpair.find('|') == std::string::npos ? langpair.size() : langpair.find('|') + 1);
   base::Json data = base::Json::object();
   data["translatedText"] = MarkTranslated(q, target);
   data["match"] = 1;

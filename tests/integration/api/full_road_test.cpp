@@ -29,11 +29,10 @@ TEST(CloudFullRoad, CodeLoginMeAnalyzeSpeechPublish) {
   // A 480p-style proxy (small here) and a click log with two clusters.
   std::string proxy = project.file("proxy_ai.mp4");
   testing::RunFFmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=2", "-t", "6", "-pix_fmt", "yuv420p", proxy});
-  testing::WriteFile(project.file("events.json"),
-                     R"j({"screen_width":1280,"screen_height":720,"fps":30,"events":[)j"
-                     R"j({"t":1.2,"type":"click","x":640,"y":360,"button":"left"},)j"
-                     R"j({"t":1.5,"type":"click","x":650,"y":365,"button":"left"},)j"
-                     R"j({"t":4.1,"type":"click","x":10,"y":700,"button":"left"}]})j");
+  testing::WriteFile(project.file("events.json"), R"j({"screen_width":1280,"screen_height":720,"fps":30,"events":[)j"
+                                                  R"j({"t":1.2,"type":"click","x":640,"y":360,"button":"left"},)j"
+                                                  R"j({"t":1.5,"type":"click","x":650,"y":365,"button":"left"},)j"
+                                                  R"j({"t":4.1,"type":"click","x":10,"y":700,"button":"left"}]})j");
   AnalyzeRequest analyze;
   analyze.proxy_video_path = proxy;
   analyze.events_json_path = project.file("events.json");

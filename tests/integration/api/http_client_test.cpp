@@ -5,10 +5,10 @@
 #include "api/http_client.h"
 #include "base/files.h"
 #include "base/text.h"
-#include "support/page_server.h"
-#include "support/test_support.h"
 #include "support/cloud_dev_controls.h"
 #include "support/cloud_dev_server.h"
+#include "support/page_server.h"
+#include "support/test_support.h"
 
 namespace korvel::api {
 namespace {

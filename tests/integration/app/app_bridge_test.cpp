@@ -150,9 +150,10 @@ class LoginServer {
         return;
       }
       last_body = req.body;
-      res.set_content(R"({"tenant_url":")" + url() +
-                          R"(","tenant_name":"Acme","user_name":"Ana","access_token":"tok-new","permissions":["studio"],"tokens_balance":5})",
-                      "application/json");
+      res.set_content(
+          R"({"tenant_url":")" + url() +
+              R"(","tenant_name":"Acme","user_name":"Ana","access_token":"tok-new","permissions":["studio"],"tokens_balance":5})",
+          "application/json");
     });
     server_.set_keep_alive_timeout(1);
     port_ = server_.bind_to_any_port("127.0.0.1");
@@ -231,8 +232,10 @@ TEST_F(AppBridgeTest, ASessionThatCannotBeSavedLeavesTheClientAsItWas) {
   // A folder where the settings file would go: even root cannot replace it.
   testing::WriteFile(base::JoinPath(config::SettingsPath(), "keep"), "x");
   for (bool connectedBefore : {false, true}) {
-    if (connectedBefore) client->Configure("https://old.example", "tok-old");
-    else client->Configure("", "");
+    if (connectedBefore)
+      client->Configure("https://old.example", "tok-old");
+    else
+      client->Configure("", "");
     auto status = app->ConnectTenant(cloud.url(), "ana@acme.example", "secreto");
     ASSERT_FALSE(status.ok());
     EXPECT_THAT(status.error().text(), ::testing::StartsWith("no se pudo guardar la sesión local: "));
@@ -258,11 +261,13 @@ TEST_F(AppBridgeTest, ImportCopiesMp4AndConvertsOtherContainers) {
 
   std::vector<std::string> progress;
   for (const auto& op : shell.ops) {
-    if (op.rfind("event studio:progress", 0) == 0) progress.push_back(base::ParseJson(op.substr(22)).value()["percent"].dump());
+    if (op.rfind("event studio:progress", 0) == 0)
+      progress.push_back(base::ParseJson(op.substr(22)).value()["percent"].dump());
   }
   EXPECT_THAT(progress, ElementsAre("20", "65", "100"));
-  EXPECT_EQ(shell.ops.front(), "dialog Seleccionar video para narrar con IA | Videos (*.mp4, *.mov, *.mkv, *.webm) | "
-                               "*.mp4;*.mov;*.mkv;*.webm");
+  EXPECT_EQ(shell.ops.front(),
+            "dialog Seleccionar video para narrar con IA | Videos (*.mp4, *.mov, *.mkv, *.webm) | "
+            "*.mp4;*.mov;*.mkv;*.webm");
 
   // Later imports get their own folder once the clock moves to the next second.
   now += std::chrono::seconds(1);
@@ -272,7 +277,8 @@ TEST_F(AppBridgeTest, ImportCopiesMp4AndConvertsOtherContainers) {
   auto second = app->ImportVideoFile();
   ASSERT_TRUE(second.ok()) << second.error().text();
   EXPECT_NE(second->project_dir, first->project_dir);
-  std::string probe = base::RunCombined(base::Context::Background(), "ffmpeg", {"-hide_banner", "-i", second->raw_video_path}).value();
+  std::string probe =
+      base::RunCombined(base::Context::Background(), "ffmpeg", {"-hide_banner", "-i", second->raw_video_path}).value();
   EXPECT_NE(probe.find("h264"), std::string::npos) << probe;
   EXPECT_NE(probe.find("yuv420p"), std::string::npos) << probe;
   EXPECT_NE(probe.find("aac"), std::string::npos) << probe;

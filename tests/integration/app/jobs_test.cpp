@@ -4,8 +4,8 @@
 // ending "cancelado por el usuario" with nothing left behind (no file, no
 // temporary, no work folder, no child process), and a new studio removing
 // what a killed one left.
-#include <gmock/gmock.h>
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -47,7 +47,8 @@ std::vector<std::string> leftoversIn(const std::string& dir) {
   std::error_code ec;
   for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (base::IsAtomicTempName(name) || base::StartsWith(name, "render_tmp") || name.find(".partial") != std::string::npos) {
+    if (base::IsAtomicTempName(name) || base::StartsWith(name, "render_tmp") ||
+        name.find(".partial") != std::string::npos) {
       found.push_back(it->path().string());
     }
   }
@@ -299,8 +300,7 @@ TEST_F(JobsTest, ANewStudioRemovesWhatAKilledOneLeft) {
 
   // A second studio running beside it leaves the folders alone.
   testing::WriteFile(file(".script.json.tmp-ffffffffffff"), "partial");
-  App beside(AppServices::Wire(config::NewStore(), client,
-                               std::make_shared<recorder::Service>(), nullptr),
+  App beside(AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), nullptr),
              AppEffects{});
   beside.startup(base::Context::Background());
   EXPECT_TRUE(base::PathExists(file(".script.json.tmp-ffffffffffff")));
@@ -313,8 +313,8 @@ constexpr const char* kKilledRenderHome = "KORVEL_KILLED_RENDER_PROJECT";
 TEST(KilledRender, RendersUntilKilled) {
   const char* project = std::getenv(kKilledRenderHome);
   if (!project) GTEST_SKIP() << "started and killed by JobsTest.ARestartAfterAKillMidRenderRemovesWhatItLeft";
-  App app(AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(),
-                            std::make_shared<recorder::Service>(), nullptr),
+  App app(AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(), std::make_shared<recorder::Service>(),
+                            nullptr),
           AppEffects{});
   app.startup(base::Context::Background());
   (void)app.RenderSegmentedVideo(renderRequestFor(project, 12));
@@ -329,8 +329,8 @@ TEST_F(JobsTest, ARestartAfterAKillMidRenderRemovesWhatItLeft) {
   opts.capture_output = false;
   opts.extra_env = {std::string(kKilledRenderHome) + "=" + project};
   const std::string self = fs::read_symlink("/proc/self/exe").string();
-  auto studio = base::Process::Start(base::Context::Background(), self,
-                                     {"--gtest_filter=KilledRender.RendersUntilKilled"}, opts);
+  auto studio =
+      base::Process::Start(base::Context::Background(), self, {"--gtest_filter=KilledRender.RendersUntilKilled"}, opts);
   ASSERT_TRUE(studio.ok()) << studio.error().text();
   // The job's own work folder, once its clips are being written.
   std::string work;

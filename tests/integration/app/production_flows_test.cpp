@@ -49,15 +49,18 @@ TEST_F(AnalysisTest, AnExistingProxyIsUploadedAsItIs) {
   EXPECT_EQ(testing::ReadFileOrEmpty(file(project::kProxyFile)), proxyBytes) << "the proxy was rebuilt";
   auto progress = shell.progress();
   ASSERT_EQ(progress.size(), 3u) << ::testing::PrintToString(progress);
-  EXPECT_EQ(progress[0], (Progress{"Midiendo video...", "Calculando duración exacta para sincronización continua", 15}));
+  EXPECT_EQ(progress[0],
+            (Progress{"Midiendo video...", "Calculando duración exacta para sincronización continua", 15}));
   EXPECT_EQ(progress[1].title, "Analizando con Gemini en KORVEL Cloud...");
-  EXPECT_EQ(progress[1].detail, fmt::sprintf("Subiendo proxy (%.2f MB · 2.0s) al servidor y redactando guion paso a paso",
-                                             media::fileSizeMB(file(project::kProxyFile))));
+  EXPECT_EQ(progress[1].detail,
+            fmt::sprintf("Subiendo proxy (%.2f MB · 2.0s) al servidor y redactando guion paso a paso",
+                         media::fileSizeMB(file(project::kProxyFile))));
   EXPECT_EQ(progress[1].percent, 55);
-  EXPECT_EQ(progress[2], (Progress{"¡Guion recibido!",
-                                   fmt::sprintf("%d pasos sincronizados listos para revisar",
-                                                static_cast<int>(script->segments.size())),
-                                   100}));
+  EXPECT_EQ(
+      progress[2],
+      (Progress{"¡Guion recibido!",
+                fmt::sprintf("%d pasos sincronizados listos para revisar", static_cast<int>(script->segments.size())),
+                100}));
 
   // What went up: the proxy, the click log and the page's texts with the probed duration.
   auto sent = received("/api/studio/analyze");
@@ -109,7 +112,9 @@ class NarrationTest : public FlowsFixture {
     ASSERT_FALSE(base::MkdirAll(project));
     shell.clearEvents();
   }
-  std::string clip(int id) const { return base::JoinPath(project, project::kAudioFolder, fmt::sprintf("seg_%03d.wav", id)); }
+  std::string clip(int id) const {
+    return base::JoinPath(project, project::kAudioFolder, fmt::sprintf("seg_%03d.wav", id));
+  }
   std::string project;
 };
 
@@ -122,9 +127,9 @@ TEST_F(NarrationTest, ThreeStepsOneRequestEach) {
   ASSERT_EQ(progress.size(), 4u) << ::testing::PrintToString(progress);
   const int percents[] = {0, 33, 66};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(progress[i], (Progress{"Generando narración IA...",
-                                     fmt::sprintf("Sintetizando voz del paso %d de 3 (Kore) en KORVEL Cloud", i + 1),
-                                     percents[i]}));
+    EXPECT_EQ(progress[i],
+              (Progress{"Generando narración IA...",
+                        fmt::sprintf("Sintetizando voz del paso %d de 3 (Kore) en KORVEL Cloud", i + 1), percents[i]}));
   }
   EXPECT_EQ(progress[3], (Progress{"¡Voces listas!", "3 clips WAV descargados localmente", 100}));
 
@@ -171,8 +176,7 @@ TEST_F(NarrationTest, AStepFailingTwiceStopsWithItsIdAndKeepsTheClipsBefore) {
   testing::CloudDevFault(cloud.url(), "/api/studio/tts", 0, "");
   testing::CloudDevFault(cloud.url(), "/api/studio/tts", 500, R"({"message":"voz no disponible"})", 2);
   const auto started = std::chrono::steady_clock::now();
-  auto voices = app->GenerateNarration(project, "Aoede", "",
-                                       steps({{4, "Primero"}, {8, "Segundo"}, {12, "Tercero"}}));
+  auto voices = app->GenerateNarration(project, "Aoede", "", steps({{4, "Primero"}, {8, "Segundo"}, {12, "Tercero"}}));
   const auto took = std::chrono::steady_clock::now() - started;
   ASSERT_FALSE(voices.ok());
   EXPECT_TRUE(base::StartsWith(voices.error().text(), "error en el paso #8: ")) << voices.error().text();

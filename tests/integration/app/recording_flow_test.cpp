@@ -39,8 +39,8 @@ class RecordingFlowTest : public ScreenHomeFixture {
       const auto asked = std::chrono::steady_clock::now();
       base::Error err = app->PauseRecording();
       EXPECT_FALSE(err) << err.text();
-      pausingUs += std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - asked)
-                       .count();
+      pausingUs +=
+          std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - asked).count();
     });
   }
   void TearDown() override {

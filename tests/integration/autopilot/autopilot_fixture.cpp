@@ -15,9 +15,12 @@ std::unique_ptr<cdp::Browser> LaunchHeadless(const std::string& profileDir, int 
   opts.exec_path = cdp::FindBrowser();
   opts.user_data_dir = profileDir;
   opts.headless = true;
-  opts.switches = {{"disable-gpu", ""},         {"disable-background-networking", ""},
-                   {"disable-component-update", ""}, {"disable-sync", ""},
-                   {"no-first-run", ""},         {"no-default-browser-check", ""},
+  opts.switches = {{"disable-gpu", ""},
+                   {"disable-background-networking", ""},
+                   {"disable-component-update", ""},
+                   {"disable-sync", ""},
+                   {"no-first-run", ""},
+                   {"no-default-browser-check", ""},
                    {"hide-scrollbars", ""},
                    {"window-size", std::to_string(width) + "," + std::to_string(height)}};
   EXPECT_FALSE(opts.exec_path.empty()) << "no Chromium-family browser installed";

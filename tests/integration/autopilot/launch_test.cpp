@@ -74,8 +74,10 @@ TEST(LaunchBrowser, BothLaunchesFailingLeaveNoTemporaryFolder) {
   ::setenv("TMPDIR", tmp.c_str(), 1);
   LaunchConfig cfg{dir.file("profile"), {}};
   auto r = launchBrowserWithFallback(base::Context::Background(), dir.file("no-such-browser"), cfg);
-  if (oldTmp) ::setenv("TMPDIR", saved.c_str(), 1);
-  else ::unsetenv("TMPDIR");
+  if (oldTmp)
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(base::ListDir(tmp), std::vector<std::string>{}) << "a temporary profile was left behind";
 }
@@ -97,8 +99,9 @@ TEST(BrowserCookies, SavedByOneBrowserRestoredIntoAnother) {
     c.httpOnly = true;
     c.secure = true;
     c.sameSite = "Lax";
-    const double expires = std::floor(std::chrono::duration<double>(
-        std::chrono::system_clock::now().time_since_epoch()).count()) + 30 * 86400;
+    const double expires =
+        std::floor(std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()) +
+        30 * 86400;
     c.expires = expires;
     ASSERT_FALSE(browser->SetCookies(ctx, {c}));
     saveBrowserCookies(ctx, *browser, file);
@@ -189,8 +192,8 @@ y consultar el estado de los envíos. Seleccione un cliente de la lista y pulse 
   const auto ctx = base::Context::Background();
   LaunchConfig cfg;
   cfg.profileDir = dir.file("profile");
-  cfg.extraSwitches = {{"disable-gpu", ""}, {"disable-component-update", ""}, {"window-size", "1024,640"},
-                       {"window-position", "0,0"}};
+  cfg.extraSwitches = {
+      {"disable-gpu", ""}, {"disable-component-update", ""}, {"window-size", "1024,640"}, {"window-position", "0,0"}};
   auto launched = launchBrowserWithFallback(ctx, cdp::FindBrowser(), cfg);
   ASSERT_TRUE(launched.ok()) << launched.error().text();
   auto page = launched->browser->NewPage(ctx, server.url("/"));
@@ -201,9 +204,9 @@ y consultar el estado de los envíos. Seleccione un cliente de la lista y pulse 
   // browser window, counted from the bottom up; bars and pop-ups break them.
   auto greenFromTop = [&]() -> int {
     const std::string raw = dir.file("frame.rgb");
-    auto grabbed = (*x)->Run("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "x11grab", "-draw_mouse", "0", "-video_size",
-                                        fmt::format("{}x{}", kW, kH), "-i", (*x)->display(), "-frames:v", "1", "-f",
-                                        "rawvideo", "-pix_fmt", "rgb24", raw});
+    auto grabbed = (*x)->Run("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "x11grab", "-draw_mouse", "0",
+                                        "-video_size", fmt::format("{}x{}", kW, kH), "-i", (*x)->display(), "-frames:v",
+                                        "1", "-f", "rawvideo", "-pix_fmt", "rgb24", raw});
     if (!grabbed.ok()) return -1;
     auto px = base::ReadFile(raw);
     if (!px.ok() || px->size() != size_t(kW) * kH * 3) return -1;

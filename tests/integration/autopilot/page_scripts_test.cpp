@@ -124,7 +124,8 @@ TEST_F(PageScripts, WrapperOfAWholeFormIsSkippedAWideBandIsNot) {
 
 TEST_F(PageScripts, AtMostNinetyAndStaleMarksCleared) {
   std::string html = "<!doctype html><body style='margin:0'>";
-  for (int i = 0; i < 120; ++i) html += "<button style='width:30px;height:14px;font-size:8px;padding:0'>" + std::to_string(i) + "</button>";
+  for (int i = 0; i < 120; ++i)
+    html += "<button style='width:30px;height:14px;font-size:8px;padding:0'>" + std::to_string(i) + "</button>";
   html += "</body>";
   auto page = open(html);
   auto first = extractVisibleElements(ctx_, page);
@@ -134,7 +135,9 @@ TEST_F(PageScripts, AtMostNinetyAndStaleMarksCleared) {
 
   // The first buttons go away from the view: the new listing numbers the
   // others from 1, and an old mark never answers a new id.
-  Eval(page, "() => { for (const b of [...document.querySelectorAll('button')].slice(0, 60)) b.style.visibility = 'hidden'; }");
+  Eval(page,
+       "() => { for (const b of [...document.querySelectorAll('button')].slice(0, 60)) b.style.visibility = 'hidden'; "
+       "}");
   auto second = extractVisibleElements(ctx_, page);
   ASSERT_TRUE(second.ok());
   ASSERT_FALSE(second->empty());
@@ -192,8 +195,9 @@ TEST_F(PageScripts, CursorAppearsWithItsIdAndMovesToTheTargetPoint) {
   EXPECT_EQ(Eval(page, "() => !!document.getElementById('korvel-ai-cursor')"), false);
 
   showAICursor(ctx_, page, listed.at("Guardar").id, true);
-  const auto centre = "() => { const r = document.getElementById('korvel-ai-cursor').getBoundingClientRect();"
-                      " return [r.left + r.width / 2, r.top + r.height / 2, r.width]; }";
+  const auto centre =
+      "() => { const r = document.getElementById('korvel-ai-cursor').getBoundingClientRect();"
+      " return [r.left + r.width / 2, r.top + r.height / 2, r.width]; }";
   const auto transform = "() => document.getElementById('korvel-ai-cursor').style.transform";
   // Until the move (0.45 s) and the press (0.82 s) are over.
   settle([&] {
@@ -205,8 +209,9 @@ TEST_F(PageScripts, CursorAppearsWithItsIdAndMovesToTheTargetPoint) {
   EXPECT_NEAR(at[0].get<double>(), 270, 1.5);
   EXPECT_NEAR(at[1].get<double>(), 320, 1.5);
   EXPECT_NEAR(at[2].get<double>(), 28, 0.5);  // 22 px plus the 3 px border each side
-  auto style = Eval(page, "() => { const s = getComputedStyle(document.getElementById('korvel-ai-cursor'));"
-                          " return [s.position, s.pointerEvents, s.zIndex, s.borderRadius]; }");
+  auto style = Eval(page,
+                    "() => { const s = getComputedStyle(document.getElementById('korvel-ai-cursor'));"
+                    " return [s.position, s.pointerEvents, s.zIndex, s.borderRadius]; }");
   EXPECT_EQ(style, base::Json::parse(R"(["fixed","none","2147483647","50%"])"));
   EXPECT_EQ(Eval(page, transform), "translate(-50%, -50%) scale(1)");
 
@@ -231,9 +236,12 @@ TEST_F(PageScripts, CursorMoveIsAnimatedFromTheCentre) {
   ASSERT_TRUE(listed.count("Arriba"));
   // Read the dot's computed position in the same task as the first move: a
   // started transition still reports the centre, an unanimated jump the target.
-  auto top = page.Evaluate(ctx_, "(id) => { (" + pageScript("ai_cursor.js") + ")(id, false);"
-                           " return parseFloat(getComputedStyle(document.getElementById('korvel-ai-cursor')).top); }",
-                           {listed.at("Arriba").id});
+  auto top =
+      page.Evaluate(ctx_,
+                    "(id) => { (" + pageScript("ai_cursor.js") +
+                        ")(id, false);"
+                        " return parseFloat(getComputedStyle(document.getElementById('korvel-ai-cursor')).top); }",
+                    {listed.at("Arriba").id});
   ASSERT_TRUE(top.ok()) << top.error().text();
   EXPECT_NEAR(top->get<double>(), Eval(page, "() => innerHeight / 2").get<double>(), 5);
 }

@@ -128,13 +128,13 @@ TEST_F(AutopilotRun, RecordsClicksTypesAsksOnceAndWritesScriptAndRecipe) {
   std::vector<Asked> asked;
   std::vector<int> percents;
   slowFirstAnswer();
-  auto result = runner_->Run(
-      ctx_, project_, request("login y confirmar un pedido"),
-      afterCaptureStarts([&](const std::string&, const std::string&, int p) { percents.push_back(p); }),
-      [&](const std::string& title, const std::string& prompt, int step) {
-        asked.push_back({title, prompt, step});
-        return true;
-      });
+  auto result =
+      runner_->Run(ctx_, project_, request("login y confirmar un pedido"),
+                   afterCaptureStarts([&](const std::string&, const std::string&, int p) { percents.push_back(p); }),
+                   [&](const std::string& title, const std::string& prompt, int step) {
+                     asked.push_back({title, prompt, step});
+                     return true;
+                   });
   ASSERT_TRUE(result.ok()) << result.error().text();
   EXPECT_EQ(result->stopped_reason, "Tutorial completado automáticamente por la IA");
 
@@ -324,11 +324,11 @@ TEST_F(AutopilotRun, QuestionsRepeatTheStepAndEveryAnswerIsRecordedByItsRules) {
   std::vector<Asked> asked;
   RunRequest req = request("un objetivo");
   req.confirm_destructive = true;
-  auto result = runner_->Run(ctx_, project_, req, nullptr,
-                             [&](const std::string& title, const std::string& prompt, int step) {
-                               asked.push_back({title, prompt, step});
-                               return true;
-                             });
+  auto result =
+      runner_->Run(ctx_, project_, req, nullptr, [&](const std::string& title, const std::string& prompt, int step) {
+        asked.push_back({title, prompt, step});
+        return true;
+      });
   ASSERT_TRUE(result.ok()) << result.error().text();
   EXPECT_EQ(result->stopped_reason, "Tutorial completado automáticamente por la IA");
   EXPECT_EQ(result->steps_executed, 5);

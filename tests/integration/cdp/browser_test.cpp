@@ -1,7 +1,7 @@
 // The client against Debian's real headless Chromium, with test pages served
 // on loopback. One browser serves the whole suite; each test opens its own pages.
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -199,8 +199,9 @@ TEST_F(BrowserPages, CookiesAreReadBackWithTheirFields) {
   ASSERT_TRUE(page.ok()) << page.error().text();
   ASSERT_FALSE(page->WaitLoad(bg()));
 
-  double expires = static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(
-                       std::chrono::system_clock::now().time_since_epoch()).count() + 3600);
+  double expires = static_cast<double>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() +
+      3600);
   CookieParam sid;
   sid.name = "sid";
   sid.value = "abc123";
@@ -298,7 +299,8 @@ std::pair<int, int> jpegSize(const std::string& jpg) {
 
 TEST_F(BrowserPages, ScreenshotIsAJpegOfTheVisibleArea) {
   Page page = open("/shot", "<html><body style='background:#2563eb;height:5000px'>x</body></html>");
-  Json size = eval(page, "() => [Math.round(innerWidth * devicePixelRatio), Math.round(innerHeight * devicePixelRatio)]");
+  Json size =
+      eval(page, "() => [Math.round(innerWidth * devicePixelRatio), Math.round(innerHeight * devicePixelRatio)]");
   auto high = page.ScreenshotJPEG(bg(), 90);
   auto low = page.ScreenshotJPEG(bg(), 10);
   ASSERT_TRUE(high.ok()) << high.error().text();
@@ -332,8 +334,9 @@ TEST_F(BrowserPages, TwoPageHtmlPrintsToAnA4Pdf) {
   opts.marginLeft = 0.48;
   opts.marginRight = 0.48;
   opts.headerTemplate = "<div style=\"font-size:9px;text-align:right;width:100%\">Guía &lt;b&gt;</div>";
-  opts.footerTemplate = "<div style=\"font-size:9px;width:100%\">Página <span class=\"pageNumber\"></span> de "
-                        "<span class=\"totalPages\"></span></div>";
+  opts.footerTemplate =
+      "<div style=\"font-size:9px;width:100%\">Página <span class=\"pageNumber\"></span> de "
+      "<span class=\"totalPages\"></span></div>";
   auto pdf = page->PrintToPDF(bg(), opts);
   ASSERT_TRUE(pdf.ok()) << pdf.error().text();
   ASSERT_EQ(pdf->rfind("%PDF-", 0), 0u);

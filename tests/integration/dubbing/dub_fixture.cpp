@@ -7,8 +7,8 @@ namespace korvel::dubbing::testing {
 
 void DubCloudTest::SetUp() {
   ASSERT_TRUE(server_.ok());
-  auto login = client_->LoginWithCode(base::Context::Background(), server_.url(),
-                                      korvel::testing::CloudDevServer::kPairingCode);
+  auto login =
+      client_->LoginWithCode(base::Context::Background(), server_.url(), korvel::testing::CloudDevServer::kPairingCode);
   ASSERT_TRUE(login.ok()) << login.error().text();
   client_->Configure(login->tenant_url, login->access_token);
   service_ = std::make_unique<Service>(client_, std::make_shared<render::Assembler>(),

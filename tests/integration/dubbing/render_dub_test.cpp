@@ -8,10 +8,10 @@
 #include "base/files.h"
 #include "base/process.h"
 #include "dub_fixture.h"
-#include "project/dub_folders.h"
 #include "dubbing/texts.h"
 #include "media/ffmpeg.h"
 #include "media/probe.h"
+#include "project/dub_folders.h"
 #include "support/media_check.h"
 
 namespace korvel::dubbing::testing {
@@ -55,7 +55,13 @@ class RenderDubTest : public DubCloudTest {
 };
 
 TEST_F(RenderDubTest, BothModesGiveAVideoOfThePlannedLengthWithSubtitles) {
-  const struct { const char* mode; bool mix; double total; double freeze; int speed; } cases[] = {
+  const struct {
+    const char* mode;
+    bool mix;
+    double total;
+    double freeze;
+    int speed;
+  } cases[] = {
       // freeze: 2 + (2.4 - 2 + 0.15) for step 1, then 2 + 2.
       {"freeze", false, 6.55, 0.55, 0},
       // fit_speed: step 1 sped up 1.2x within its picture.
@@ -101,10 +107,10 @@ TEST_F(RenderDubTest, BothModesGiveAVideoOfThePlannedLengthWithSubtitles) {
 
     ASSERT_GE(progress_.size(), 6u);
     EXPECT_EQ(progress_[0].title, "Calculando línea de tiempo (Francés)...");
-    EXPECT_EQ(progress_[0].detail,
-              std::string("Modo ") + (std::string(c.mode) == "freeze" ? "Pausa suave inteligente"
-                                                                       : "Ajuste automático de ritmo (atempo)") +
-                  " · 3 segmentos");
+    EXPECT_EQ(progress_[0].detail, std::string("Modo ") +
+                                       (std::string(c.mode) == "freeze" ? "Pausa suave inteligente"
+                                                                        : "Ajuste automático de ritmo (atempo)") +
+                                       " · 3 segmentos");
     const std::string stepDetail = std::string("Paso 1 de 3 (0.0s → 2.0s)") +
                                    (std::string(c.mode) == "freeze" ? " · pausa suave +0." : " · ajuste ritmo 1.20x");
     EXPECT_EQ(progress_[1].detail.rfind(stepDetail, 0), 0u) << progress_[1].detail;
@@ -138,8 +144,8 @@ TEST_F(RenderDubTest, WithoutBurningTheJoinIsTheFinalFile) {
 }
 
 TEST_F(RenderDubTest, AnOddSizedSilentRecordingIsDubbedAtItsEvenFrame) {
-  korvel::testing::RunFFmpeg({"-y", "-f", "lavfi", "-i", "testsrc=size=321x181:rate=30:duration=6", "-c:v",
-                              "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv444p", file("raw_capture.mp4")});
+  korvel::testing::RunFFmpeg({"-y", "-f", "lavfi", "-i", "testsrc=size=321x181:rate=30:duration=6", "-c:v", "libx264",
+                              "-preset", "ultrafast", "-pix_fmt", "yuv444p", file("raw_capture.mp4")});
   // This recording has no sound: asking to mix it in must not break the render.
   RenderRequest req = request("freeze");
   req.mix_original_audio = true;

@@ -7,13 +7,13 @@
 #include "base/files.h"
 #include "base/process.h"
 #include "dub_fixture.h"
-#include "support/media_check.h"
 #include "media/probe.h"
 #include "project/click_log.h"
 #include "project/dub_folders.h"
 #include "project/files.h"
 #include "render/assembler.h"
 #include "render/render_settings.h"
+#include "support/media_check.h"
 
 namespace korvel::dubbing::testing {
 namespace {
@@ -124,9 +124,9 @@ TEST_F(RenderTwinTest, TheDubCarriesTheTutorialsCardsWatermarkAndZoom) {
   // Intro 2 s + steps 6.55 s + outro 1.5 s.
   EXPECT_NEAR(twin.total_duration_sec, 10.05, 1e-9);
   EXPECT_NEAR(check::Duration(twin.video_path), 10.05, 0.1);
-  auto langs = base::RunCombined(base::Context::Background(), "ffprobe",
-                                 {"-v", "error", "-show_entries", "stream=codec_type:stream_tags=language", "-of",
-                                  "csv=p=0", twin.video_path});
+  auto langs = base::RunCombined(
+      base::Context::Background(), "ffprobe",
+      {"-v", "error", "-show_entries", "stream=codec_type:stream_tags=language", "-of", "csv=p=0", twin.video_path});
   EXPECT_EQ(langs.ok() ? *langs : langs.error().text(), "video,und\naudio,fra\n");
   EXPECT_EQ(check::DecodeErrors(twin.video_path), "");
 
@@ -141,7 +141,10 @@ TEST_F(RenderTwinTest, TheDubCarriesTheTutorialsCardsWatermarkAndZoom) {
 
   // Step 2 (no zoom) and step 3 (zoomed towards the click) look as in the
   // tutorial, watermark included; the plain dub's same frames lack it.
-  const struct { const char* what; double twin, tutorial, plain; } steps[] = {
+  const struct {
+    const char* what;
+    double twin, tutorial, plain;
+  } steps[] = {
       {"step 2", 2 + 2.55 + 1.0, 2 + 2 + 1.0, 2.55 + 1.0},
       {"step 3", 2 + 4.55 + 1.0, 2 + 4 + 1.0, 4.55 + 1.0},
   };

@@ -4,9 +4,9 @@
 #include "base/files.h"
 #include "base/timefmt.h"
 #include "dub_fixture.h"
-#include "project/dub_folders.h"
 #include "dubbing/texts.h"
 #include "media/wav.h"
+#include "project/dub_folders.h"
 #include "support/cloud_dev_controls.h"
 
 namespace korvel::dubbing::testing {
@@ -43,7 +43,8 @@ TEST_F(VoicesTest, EachNarratedStepGetsARealClip) {
   EXPECT_EQ(dub->voice_style, "Narration claire, fluide et professionnelle en français");
   for (int i : {0, 1}) {
     const auto& seg = dub->segments[i];
-    EXPECT_EQ(seg.audio_path, base::JoinPath(project::dubAudioDir(project(), "fr"), fmt::sprintf("seg_%03d.wav", seg.id)));
+    EXPECT_EQ(seg.audio_path,
+              base::JoinPath(project::dubAudioDir(project(), "fr"), fmt::sprintf("seg_%03d.wav", seg.id)));
     EXPECT_GT(media::MeasureWavDuration(seg.audio_path), 0.1);
     EXPECT_DOUBLE_EQ(seg.audio_dur_sec, base::RoundHundredths(media::MeasureWavDuration(seg.audio_path)));
   }

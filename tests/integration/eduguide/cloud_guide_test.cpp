@@ -23,7 +23,8 @@ class CloudGuide : public ::testing::Test {
                                korvel::testing::CloudDevServer::kPassword);
     ASSERT_TRUE(login.ok()) << login.error().text();
     client->Configure(login->tenant_url, login->access_token);
-    korvel::testing::WriteFile(project.file("script.json"), R"({"title":"Alta de clientes","description":"Cómo dar de alta",
+    korvel::testing::WriteFile(project.file("script.json"),
+                               R"({"title":"Alta de clientes","description":"Cómo dar de alta",
       "tags":["CRM"],"segments":[
       {"id":1,"start_sec":0,"end_sec":2,"narration":"Abre el CRM","caption":"Abrir"},
       {"id":2,"start_sec":2,"end_sec":4,"narration":"Completa la ficha","caption":"Completar",

@@ -15,9 +15,9 @@
 namespace korvel::eduguide {
 namespace {
 
+using korvel::testing::RunOutput;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using korvel::testing::RunOutput;
 
 base::Context bg() { return base::Context::Background(); }
 
@@ -40,8 +40,8 @@ EduGuide sampleGuide() {
     g.steps.push_back(s);
   }
   g.glossary = {{"Ficha", "Registro de un cliente"}};
-  g.quiz = {{1, "multiple_choice", "¿Qué se abre primero?", {"La ficha", "El módulo de clientes"}, 1,
-             "Primero el módulo"}};
+  g.quiz = {
+      {1, "multiple_choice", "¿Qué se abre primero?", {"La ficha", "El módulo de clientes"}, 1, "Primero el módulo"}};
   return g;
 }
 

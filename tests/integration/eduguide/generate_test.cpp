@@ -12,11 +12,11 @@
 namespace korvel::eduguide {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::StartsWith;
 using korvel::testing::check::MakeBrightnessRamp;
 using korvel::testing::check::MeanLuma;
 using korvel::testing::check::RampSecond;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 base::Context bg() { return base::Context::Background(); }
 

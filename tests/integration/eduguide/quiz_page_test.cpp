@@ -24,7 +24,8 @@ EduGuide tenQuestions() {
     QuizQuestion question;
     question.id = q + 1;
     question.type = "multiple_choice";
-    question.question = q == 2 ? "¿Qué pasa con <!--<script> y </script><b>esto</b>?" : "Pregunta " + std::to_string(q + 1);
+    question.question =
+        q == 2 ? "¿Qué pasa con <!--<script> y </script><b>esto</b>?" : "Pregunta " + std::to_string(q + 1);
     question.options = {"Uno", "Dos", "Tres", "Cuatro"};
     question.correct_index = q % 4;
     question.explanation = q == 0 ? "" : "Porque sí";
@@ -43,9 +44,12 @@ class QuizPage : public ::testing::Test {
     ASSERT_FALSE(opts.exec_path.empty()) << "no Chromium-family browser installed";
     opts.user_data_dir = profile.path();
     opts.headless = true;
-    opts.switches = {{"disable-gpu", ""},          {"disable-background-networking", ""},
-                     {"disable-component-update", ""}, {"disable-sync", ""},
-                     {"no-first-run", ""},         {"no-default-browser-check", ""}};
+    opts.switches = {{"disable-gpu", ""},
+                     {"disable-background-networking", ""},
+                     {"disable-component-update", ""},
+                     {"disable-sync", ""},
+                     {"no-first-run", ""},
+                     {"no-default-browser-check", ""}};
     auto launched = cdp::Browser::Launch(bg(), opts);
     ASSERT_TRUE(launched.ok()) << launched.error().text();
     browser = std::move(launched.value());
@@ -71,9 +75,10 @@ class QuizPage : public ::testing::Test {
   bool hidden(const std::string& id) { return eval("(id) => document.getElementById(id).hidden", {id}).get<bool>(); }
   // Clicks option picks[q] of each question q (-1 leaves it unanswered).
   void answer(const std::vector<int>& picks) {
-    eval("(picks) => picks.forEach((o, q) => { if (o >= 0) "
-         "document.querySelector('#qcard-' + q + ' .opt-btn[data-o=\"' + o + '\"]').click(); })",
-         {Json(picks)});
+    eval(
+        "(picks) => picks.forEach((o, q) => { if (o >= 0) "
+        "document.querySelector('#qcard-' + q + ' .opt-btn[data-o=\"' + o + '\"]').click(); })",
+        {Json(picks)});
   }
   void click(const std::string& id) { eval("(id) => document.getElementById(id).click()", {id}); }
   int count(const std::string& selector) {

@@ -307,7 +307,8 @@ TEST_F(BridgeFrontTest, AKeptConnectionServesEveryRequestOnIt) {
   ASSERT_TRUE(sock.Send(call));
   EXPECT_TRUE(sock.WaitFor("{\"result\":[\"a\"]}")) << sock.received;
   sock.received.clear();
-  ASSERT_TRUE(sock.Send("GET /bridge/methods HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(bridge->port) + "\r\n\r\n"));
+  ASSERT_TRUE(
+      sock.Send("GET /bridge/methods HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(bridge->port) + "\r\n\r\n"));
   EXPECT_TRUE(sock.WaitClosed(seconds(10)));
   EXPECT_NE(sock.received.find("403 Forbidden"), std::string::npos) << sock.received;
 }
@@ -352,7 +353,7 @@ TEST_F(LocalMediaRaceTest, ALinkSwappedAfterTheCheckIsRefused) {
   const std::string clip = base::JoinPath(projects, "p1", "clip.mp4");
   struct Case {
     const char* what;
-    std::string request;             // checked while it leads inside
+    std::string request;  // checked while it leads inside
     std::string link, inside, outside;  // then `link` is pointed outside
   };
   std::filesystem::create_directories(base::JoinPath(projects, "p2"));
@@ -395,10 +396,14 @@ TEST_F(LocalMediaRaceTest, ALinkSwappedWhileRequestsRunNeverServesItsTarget) {
     pages.emplace_back([&] {
       for (int i = 0; i < 100; ++i) {
         auto res = media(link);
-        if (res && res->body == passwd) ++leaked;
-        else if (res && res->status == 200 && res->body == "the project's own clip") ++served;
-        else if (res && (res->status == 403 || res->status == 404)) ++refused;
-        else ++other;
+        if (res && res->body == passwd)
+          ++leaked;
+        else if (res && res->status == 200 && res->body == "the project's own clip")
+          ++served;
+        else if (res && (res->status == 403 || res->status == 404))
+          ++refused;
+        else
+          ++other;
       }
     });
   }

@@ -91,8 +91,14 @@ TEST_F(BridgeTest, RefusesWithoutCookieForeignHostForeignOriginAndWrongCode) {
       {"no cookie", "GET", "/bridge/methods", {}},
       {"no cookie, page", "GET", "/", {}},
       {"wrong cookie", "GET", "/bridge/methods", {{"Cookie", "korvel_session=" + std::string(64, 'a')}}},
-      {"foreign host", "GET", "/bridge/methods", {{"Cookie", bridge->cookie}, {"Host", "evil.example:" + std::to_string(bridge->port)}}},
-      {"localhost host", "GET", "/", {{"Cookie", bridge->cookie}, {"Host", "localhost:" + std::to_string(bridge->port)}}},
+      {"foreign host",
+       "GET",
+       "/bridge/methods",
+       {{"Cookie", bridge->cookie}, {"Host", "evil.example:" + std::to_string(bridge->port)}}},
+      {"localhost host",
+       "GET",
+       "/",
+       {{"Cookie", bridge->cookie}, {"Host", "localhost:" + std::to_string(bridge->port)}}},
       {"foreign origin", "POST", "/bridge/call/Echo", {{"Cookie", bridge->cookie}, {"Origin", "http://evil.example"}}},
       {"no origin", "POST", "/bridge/call/Echo", {{"Cookie", bridge->cookie}}},
       {"post without cookie", "POST", "/bridge/call/Echo", {{"Origin", bridge->origin}}},
@@ -116,7 +122,8 @@ TEST_F(BridgeTest, CallsAnswerResultOrErrorEnvelopes) {
   ASSERT_TRUE(methods);
   EXPECT_EQ(methods->body, R"(["Echo","Fail"])");
 
-  EXPECT_EQ(bridge->Call("Echo", Json::parse(R"(["a",2,{"k":true}])")), Json::parse(R"({"result":["a",2,{"k":true}]})"));
+  EXPECT_EQ(bridge->Call("Echo", Json::parse(R"(["a",2,{"k":true}])")),
+            Json::parse(R"({"result":["a",2,{"k":true}]})"));
   EXPECT_EQ(bridge->Call("Fail"), Json::parse(R"({"error":"no se pudo hacer"})"));
 
   auto notArray = bridge->Post("/bridge/call/Echo", R"({"a":1})");
@@ -162,7 +169,8 @@ TEST_F(BridgeTest, CallsRunSideBySide) {
   auto started = std::make_shared<std::atomic<int>>(0);
   auto finished = std::make_shared<std::atomic<int>>(0);
   config.methods = {
-      {"Slow", [=](const Json&) -> base::Result<Json> {
+      {"Slow",
+       [=](const Json&) -> base::Result<Json> {
          ++*started;
          for (int i = 0; i < 1000 && !release->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
          ++*finished;

@@ -11,8 +11,8 @@
 #include "base/files.h"
 #include "base/process.h"
 #include "base/text.h"
-#include "support/platform_bridge_client.h"
 #include "studio_process.h"
+#include "support/platform_bridge_client.h"
 #include "support/test_support.h"
 #include "support/xvfb_server.h"
 

@@ -49,7 +49,8 @@ int coloursInWindow(const testing::XvfbServer& x, const std::string& png) {
 }
 
 std::string pixel(const testing::XvfbServer& x, const std::string& png, int px, int py) {
-  auto r = x.Run("convert", {png, "-format", "%[pixel:p{" + std::to_string(px) + "," + std::to_string(py) + "}]", "info:"});
+  auto r =
+      x.Run("convert", {png, "-format", "%[pixel:p{" + std::to_string(px) + "," + std::to_string(py) + "}]", "info:"});
   return base::TrimSpace(r.value());
 }
 

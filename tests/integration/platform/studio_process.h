@@ -66,9 +66,9 @@ class StudioProcess {
 
 // Chromium's arguments for a headless run in tests (no network, root-safe).
 inline std::vector<std::string> HeadlessChromiumArgs(const std::string& profile) {
-  std::vector<std::string> args = {"--headless", "--disable-gpu", "--disable-background-networking",
-                                   "--disable-component-update", "--disable-sync", "--no-first-run",
-                                   "--user-data-dir=" + profile};
+  std::vector<std::string> args = {
+      "--headless",     "--disable-gpu",  "--disable-background-networking", "--disable-component-update",
+      "--disable-sync", "--no-first-run", "--user-data-dir=" + profile};
   if (::geteuid() == 0) args.push_back("--no-sandbox");
   return args;
 }

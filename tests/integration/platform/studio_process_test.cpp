@@ -47,8 +47,10 @@ TEST(StudioProcessTest, WithADisplayOpensTheStudioWindow) {
   std::string found;
   for (int i = 0; i < 300 && found.empty(); ++i) {
     auto r = xvfb.value()->Run("xdotool", {"search", "--name", "^KORVEL Studio$"});
-    if (r.ok()) found = base::TrimSpace(r.value());
-    else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (r.ok())
+      found = base::TrimSpace(r.value());
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_FALSE(found.empty()) << "no window titled KORVEL Studio";
   std::string window = found.substr(0, found.find('\n'));

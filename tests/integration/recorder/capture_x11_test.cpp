@@ -78,14 +78,17 @@ TEST_F(CaptureX11Test, TheDesktopReportsEveryShortPressWithItsPosition) {
   ASSERT_TRUE(stop) << "XInput 2 raw events are not offered";
   // xdotool presses and releases within a few milliseconds; the middle button
   // and the wheel are not clicks.
-  run("xdotool", {"mousemove", "50", "60", "click", "1", "mousemove", "70", "80", "click", "3", "click", "2",
-                  "click", "4", "mousemove", "90", "100", "click", "1"});
+  run("xdotool", {"mousemove", "50", "60", "click", "1", "mousemove", "70", "80", "click", "3", "click", "2", "click",
+                  "4", "mousemove", "90", "100", "click", "1"});
   ASSERT_TRUE(testing::Eventually([&] { return first.count() >= 3; }, 20s));
   stop();
   {
     std::lock_guard lock(first.mu);
     ASSERT_EQ(first.seen.size(), 3u);
-    const struct { bool left; int x, y; } expected[] = {{true, 50, 60}, {false, 70, 80}, {true, 90, 100}};
+    const struct {
+      bool left;
+      int x, y;
+    } expected[] = {{true, 50, 60}, {false, 70, 80}, {true, 90, 100}};
     for (size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(first.seen[i].left, expected[i].left) << i;
       EXPECT_TRUE(first.seen[i].located) << i;

@@ -76,7 +76,8 @@ struct Counter {
 
 TEST_F(DesktopX11Test, F9AndF10ReachTheirCallbacksEvenWithNumLock) {
   Counter c;
-  auto stop = StartHotkeys(*desktop, [&] { ++c.pauses; }, [&] { ++c.stops; });
+  auto stop = StartHotkeys(
+      *desktop, [&] { ++c.pauses; }, [&] { ++c.stops; });
   // The grab is made on the hotkey thread; give it a moment, then press.
   bool reached = false;
   for (int i = 0; i < 50 && !reached; ++i) {

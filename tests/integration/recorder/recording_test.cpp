@@ -17,8 +17,8 @@
 #include "recorder/service.h"
 #include "support/test_support.h"
 #include "support/xvfb_server.h"
-#include "x11_screen_test.h"
 #include "test_window.h"
+#include "x11_screen_test.h"
 
 namespace korvel::recorder {
 namespace {
@@ -55,8 +55,8 @@ class RecordingTest : public X11ScreenTest {
   // just after.
   std::pair<double, double> click(int x, int y) {
     double before = service->ElapsedSeconds();
-    auto r = xvfb->Run("xdotool", {"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1", "sleep",
-                                   "0.5", "mouseup", "1"});
+    auto r = xvfb->Run("xdotool", {"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1", "sleep", "0.5",
+                                   "mouseup", "1"});
     EXPECT_TRUE(r.ok()) << r.error().text() << r.value();
     return {before, service->ElapsedSeconds()};
   }
@@ -101,14 +101,17 @@ TEST_F(RecordingTest, TwoPausesAndAStopGiveOneCaptureWithTheClicksAndTheProxy) {
   std::mutex mu;
   std::condition_variable cv;
   bool pressed = false;
-  auto stopHotkeys = StartHotkeys(*desktop, [&] {
-    std::lock_guard lock(mu);
-    if (pressed) return;  // a repeated F9 finds it paused already
-    seenRecording += secondsSince(shown);
-    pause();
-    pressed = true;
-    cv.notify_all();
-  }, nullptr);
+  auto stopHotkeys = StartHotkeys(
+      *desktop,
+      [&] {
+        std::lock_guard lock(mu);
+        if (pressed) return;  // a repeated F9 finds it paused already
+        seenRecording += secondsSince(shown);
+        pause();
+        pressed = true;
+        cv.notify_all();
+      },
+      nullptr);
   {
     std::unique_lock lock(mu);
     for (int i = 0; i < 25 && !pressed; ++i) {
@@ -179,7 +182,7 @@ TEST_F(RecordingTest, AWindowIsRecordedAloneAndAnUnknownTitleRecordsTheScreen) {
   ASSERT_TRUE(appears(file("capture_seg_001.mp4")));
   sleepFor(900ms);
   click(110, 60);  // 10, 10 inside the window
-  click(20, 20);   // outside it: not logged
+  click(20, 20);  // outside it: not logged
   auto r = service->StopAndFinalize(ctx);
   ASSERT_TRUE(r.ok()) << r.error().text();
   auto size = media::ProbeVideoDimensions(ctx, r->raw_video_path);

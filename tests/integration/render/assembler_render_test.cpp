@@ -100,26 +100,26 @@ TEST(AssembleSegmentsRender, TwoStepsWithAVoiceLongerThanItsPicture) {
   EXPECT_THAT(testing::EntriesStartingWith(p.dir.path(), "render_tmp"), ::testing::IsEmpty());
 
   const std::string render = "Renderizando segmentos HD localmente...";
-  EXPECT_EQ(p.reports, (std::vector<Report>{
-                           {"Preparando línea de tiempo...", "Calculando sincronización de 2 pasos y subtítulos SRT", 5},
-                           {render, "Paso 1 de 2 (0.0s → 1.5s) · pausa suave +1.3s para completar voz", 12},
-                           {render, "Paso 2 de 2 (1.5s → 3.0s)", 43},
-                           {"Ensamblando video HD final...",
-                            "Uniendo 2 clips con sincronización continua (4.3s totales)", 85},
-                           {"¡Video HD listo!", "Ensamblado completado con éxito", 100},
-                       }));
+  EXPECT_EQ(p.reports,
+            (std::vector<Report>{
+                {"Preparando línea de tiempo...", "Calculando sincronización de 2 pasos y subtítulos SRT", 5},
+                {render, "Paso 1 de 2 (0.0s → 1.5s) · pausa suave +1.3s para completar voz", 12},
+                {render, "Paso 2 de 2 (1.5s → 3.0s)", 43},
+                {"Ensamblando video HD final...", "Uniendo 2 clips con sincronización continua (4.3s totales)", 85},
+                {"¡Video HD listo!", "Ensamblado completado con éxito", 100},
+            }));
 }
 
 TEST(AssembleSegmentsRender, EveryEffectWithBrandCards) {
   Project p;
   testing::MakeTestVideo(p.file("raw_capture.mp4"), 3, 320, 180);
   testing::MakeTestVideo(p.file("webcam_raw.mp4"), 3, 160, 120);
-  testing::RunFFmpeg({"-f", "lavfi", "-i", "sine=frequency=220:sample_rate=48000:duration=3", "-c:a", "aac",
-                      p.file("track_mic.m4a")});
+  testing::RunFFmpeg(
+      {"-f", "lavfi", "-i", "sine=frequency=220:sample_rate=48000:duration=3", "-c:a", "aac", p.file("track_mic.m4a")});
   testing::MakeTestWav(p.file("audio/seg_001.wav"), 1.0);
   check::MakeLogo(p.file("logo.png"), 64, 32);
   ASSERT_FALSE(project::SaveEventLog(p.file("events.json"), 320, 180, 30,
-                                      {project::InputEvent{0.6, "click", 80, 45, "left", "", "", ""}}));
+                                     {project::InputEvent{0.6, "click", 80, 45, "left", "", "", ""}}));
 
   AssembleRequest req = p.request();
   req.output_file_name = " final con marca.mp4 ";
@@ -254,7 +254,7 @@ TEST(AssembleSegmentsRender, AutoZoomIsListedOnlyWhenAStepZoomed) {
   const struct {
     const char* name;
     std::vector<project::InputEvent> clicks;  // none: no events.json (an imported video)
-    bool highlight;                            // a highlight box on step 2
+    bool highlight;  // a highlight box on step 2
     bool zoomed;
   } cases[] = {
       {"imported video", {}, false, false},
@@ -278,8 +278,8 @@ TEST(AssembleSegmentsRender, AutoZoomIsListedOnlyWhenAStepZoomed) {
         << c.name;
     // The list says what the frames show: the zoomed step differs from the plain render.
     const double t = c.highlight ? 1.6 : 0.6;
-    const double diff = check::MeanDiff(check::GreyFrame(r->video_path, t, 320, 180),
-                                        check::GreyFrame(plain->video_path, t, 320, 180));
+    const double diff =
+        check::MeanDiff(check::GreyFrame(r->video_path, t, 320, 180), check::GreyFrame(plain->video_path, t, 320, 180));
     if (c.zoomed) {
       EXPECT_GT(diff, 4.0) << c.name;
     } else {
@@ -415,8 +415,8 @@ TEST(OneEncodeRender, FramesMatchTheRecordingAndTheOldBurnedLook) {
   BrandKitOptions kit = *p.request("", true, true).brand_kit;
   const std::string reference = p.file("reference.mp4");
   const std::string joinedCaptions = p.file("joined.ass");
-  testing::WriteFile(joinedCaptions, FormatBurnASS({{1, 0, 2.75, "Abre el menú Archivo", 0.75},
-                                                    {2, 2.75, 4.75, "Pulsa Guardar", 0}}));
+  testing::WriteFile(joinedCaptions,
+                     FormatBurnASS({{1, 0, 2.75, "Abre el menú Archivo", 0.75}, {2, 2.75, 4.75, "Pulsa Guardar", 0}}));
   testing::RunFFmpeg({"-i", plain.video_path, "-i", p.file("logo.png"), "-filter_complex",
                       BuildWatermarkOverlayFilter(1, "0:v", "v_wm", kW, kit) + ";[v_wm]" +
                           subtitlesFilter(joinedCaptions) + ",fps=30,format=yuv420p[v_final]",
@@ -489,9 +489,9 @@ TEST(OneEncodeRender, BurnedCaptionsShowTheirTextExactly) {
   ASSERT_FALSE(r.video_path.empty());
   EXPECT_EQ(check::ReadText(r.video_path, 0.75), captions[0]);
   EXPECT_EQ(check::ReadText(r.video_path, 2.25), captions[1]);
-  EXPECT_EQ(testing::ReadFileOrEmpty(r.subtitles_path),
-            "1\n00:00:00,000 --> 00:00:01,500\n" + captions[0] + "\n\n2\n00:00:01,500 --> 00:00:03,000\n" +
-                captions[1] + "\n\n");
+  EXPECT_EQ(testing::ReadFileOrEmpty(r.subtitles_path), "1\n00:00:00,000 --> 00:00:01,500\n" + captions[0] +
+                                                            "\n\n2\n00:00:01,500 --> 00:00:03,000\n" + captions[1] +
+                                                            "\n\n");
 }
 
 // A caption of two lines sits on one box: every row of the box spans the same
@@ -546,9 +546,8 @@ TEST(OneEncodeRender, AFolderWithABackslashRendersItsSubtitles) {
 TEST(OneEncodeRender, TwoRendersOfOneProjectAtOnceAreBothWhole) {
   TwoStepProject p;
   std::vector<base::Result<AssembleResult>> results(2, base::Result<AssembleResult>(AssembleResult{}));
-  std::thread other([&] {
-    results[1] = Assembler().AssembleSegments(base::Context::Background(), p.request("", true, true));
-  });
+  std::thread other(
+      [&] { results[1] = Assembler().AssembleSegments(base::Context::Background(), p.request("", true, true)); });
   results[0] = Assembler().AssembleSegments(base::Context::Background(), p.request("", true, true));
   other.join();
   for (const auto& r : results) {
@@ -589,7 +588,8 @@ TEST(OneEncodeRender, AFullDiskSaysSoAndLeavesNothing) {
   ASSERT_FALSE(r.ok());
   // The folder named is the project's, the one the user knows.
   EXPECT_THAT(r.error().text(), ::testing::MatchesRegex("error renderizando segmento [12]: no queda espacio en el "
-                                                        "disco en " + disk.path()));
+                                                        "disco en " +
+                                                        disk.path()));
   EXPECT_FALSE(base::PathExists(base::JoinPath(disk.path(), "tutorial_final.mp4")));
   EXPECT_THAT(testing::EntriesStartingWith(disk.path(), "render_tmp"), IsEmpty());
 }

@@ -107,8 +107,8 @@ TEST(BrandCardRender, TheLogoFadesWithTheCard) {
   check::MakeLogo(dir.file("logo.png"), 80, 40);
   BrandKitOptions kit;
   kit.logo_path = dir.file("logo.png");
-  auto len = NormalizeOrGenerateBrandClip(base::Context::Background(), media::DetectFFmpeg(), dir.file("card.mp4"),
-                                          "", kW, kH, 2.5, "Bienvenida", "", kit);
+  auto len = NormalizeOrGenerateBrandClip(base::Context::Background(), media::DetectFFmpeg(), dir.file("card.mp4"), "",
+                                          kW, kH, 2.5, "Bienvenida", "", kit);
   ASSERT_TRUE(len.ok()) << len.error().text();
   auto logoRed = [&](double t) {
     return check::PixelAt(check::RgbFrame(dir.file("card.mp4"), t, kW, kH), kW, 320, 90).r;

@@ -40,9 +40,8 @@ TEST(Records, AbsentListsAreWrittenAsNull) {
   PublishRequest p;
   p.video_path = "/v/a b.mp4";
   p.mode = "now";
-  EXPECT_EQ(DumpJsonCompact(p.toJson()),
-            R"j({"video_path":"/v/a b.mp4","title":"","description":"","tags":null,)j"
-            R"j("channel_account_ids":null,"mode":"now"})j");
+  EXPECT_EQ(DumpJsonCompact(p.toJson()), R"j({"video_path":"/v/a b.mp4","title":"","description":"","tags":null,)j"
+                                         R"j("channel_account_ids":null,"mode":"now"})j");
 }
 
 TEST(Records, OmitWhenEmptyKeysAsTabled) {
@@ -78,9 +77,9 @@ TEST(Records, OmitWhenEmptyKeysAsTabled) {
 }
 
 TEST(Records, DecodingIgnoresUnknownKeysAndKeepsOtherFieldsOnATypeError) {
-  auto ok = base::DecodeRecord<MeResponse>(
-      R"j({"user_name":"Ana","extra":1,"voices":[{"id":"Kore","label":"Kore (ES)"}],)j"
-      R"j("brand_kit":{"logo_url":"http://x/logo.png"}})j");
+  auto ok =
+      base::DecodeRecord<MeResponse>(R"j({"user_name":"Ana","extra":1,"voices":[{"id":"Kore","label":"Kore (ES)"}],)j"
+                                     R"j("brand_kit":{"logo_url":"http://x/logo.png"}})j");
   ASSERT_TRUE(ok.ok()) << ok.error().text();
   EXPECT_EQ(ok->user_name, "Ana");
   ASSERT_EQ(ok->voices.size(), 1u);

@@ -11,14 +11,22 @@ TEST(CheckSecureURL, PlainHttpOnlyToThisMachine) {
     const char* url;
     bool allowed;
   } cases[] = {
-      {"https://acme.korvel.app", true},       {"HTTPS://acme.korvel.app/api", true},
-      {"http://127.0.0.1:8080", true},         {"http://127.9.8.7/api", true},
-      {"http://localhost:3000", true},         {"http://LOCALHOST", true},
-      {"http://[::1]:9000/api", true},         {"http://acme.korvel.app", false},
-      {"http://10.0.0.5", false},              {"http://128.0.0.1", false},
-      {"http://127.0.0.1.evil.example", false}, {"http://localhost.evil.example", false},
-      {"http://[::ffff:10.0.0.1]", false},     {"http://0.0.0.0", false},
-      {"ftp://127.0.0.1", false},              {"127.0.0.1:8080", false},
+      {"https://acme.korvel.app", true},
+      {"HTTPS://acme.korvel.app/api", true},
+      {"http://127.0.0.1:8080", true},
+      {"http://127.9.8.7/api", true},
+      {"http://localhost:3000", true},
+      {"http://LOCALHOST", true},
+      {"http://[::1]:9000/api", true},
+      {"http://acme.korvel.app", false},
+      {"http://10.0.0.5", false},
+      {"http://128.0.0.1", false},
+      {"http://127.0.0.1.evil.example", false},
+      {"http://localhost.evil.example", false},
+      {"http://[::ffff:10.0.0.1]", false},
+      {"http://0.0.0.0", false},
+      {"ftp://127.0.0.1", false},
+      {"127.0.0.1:8080", false},
   };
   for (const auto& c : cases) {
     base::Error err = HttpClient::CheckSecureURL(c.url);

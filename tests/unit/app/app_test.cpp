@@ -67,8 +67,7 @@ TEST_F(AppTest, ProjectsAndDubsGoToTheTrashAndComeBack) {
     if (::rename(base::JoinPath(bin, base::BaseName(path)).c_str(), path.c_str()) != 0) return base::Error("rename");
     return {};
   };
-  App withTrash(AppServices::Wire(config::NewStore(), client,
-                                  std::make_shared<recorder::Service>(), effects.desktop),
+  App withTrash(AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), effects.desktop),
                 effects);
   const std::string dir = makeProject("20250101-000000");
   testing::WriteFile(base::JoinPath(dir, "dubs", "fr", "dub_script.json"), "{}");
@@ -123,9 +122,9 @@ TEST_F(AppTest, StatusWithoutSettingsIsEmptyAndReportsFFmpeg) {
   start();
   Json status = app->GetStatus().toJson();
   const std::string ffmpeg = media::DetectFFmpeg();
-  Json want = {{"connected", false},     {"tenant_url", ""},  {"user_name", ""},
-               {"tenant_name", ""},      {"last_autopilot_url", ""}, {"ffmpeg_ready", !ffmpeg.empty()},
-               {"ffmpeg_path", ffmpeg},  {"is_recording", false}};
+  Json want = {{"connected", false},    {"tenant_url", ""},         {"user_name", ""},
+               {"tenant_name", ""},     {"last_autopilot_url", ""}, {"ffmpeg_ready", !ffmpeg.empty()},
+               {"ffmpeg_path", ffmpeg}, {"is_recording", false}};
   EXPECT_EQ(status, want) << status.dump();
   EXPECT_FALSE(client->IsConfigured());
 }
@@ -142,8 +141,7 @@ TEST_F(AppTest, StartupRestoresOnlyACompleteSession) {
 
   // With a token the client is configured at start and the status connected.
   testing::WriteFile(settings, R"({"tenant_url":"https://acme.example","access_token":"tok-1"})");
-  App second(AppServices::Wire(config::NewStore(), client,
-                               std::make_shared<recorder::Service>(), nullptr),
+  App second(AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), nullptr),
              AppEffects{});
   second.startup(base::Context::Background());
   EXPECT_TRUE(client->IsConfigured());
@@ -213,9 +211,10 @@ TEST_F(AppTest, DamagedSettingsNeverStopTheStart) {
     std::string text;
   } cases[] = {
       {"nested 100000 deep", "{\"brand_kit\":" + std::string(100000, '{')},
-      {"nested lists", "{\"tenant_url\":\"http://127.0.0.1:1\",\"x\":" + std::string(100000, '[') +
-                           std::string(100000, ']') + "}"},
-      {"number out of range", R"({"tenant_url":"http://127.0.0.1:1","access_token":"t","brand_kit":{"watermark_opacity":1e999}})"},
+      {"nested lists",
+       "{\"tenant_url\":\"http://127.0.0.1:1\",\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}"},
+      {"number out of range",
+       R"({"tenant_url":"http://127.0.0.1:1","access_token":"t","brand_kit":{"watermark_opacity":1e999}})"},
       {"negative overflow", R"({"tenant_url":"http://127.0.0.1:1","access_token":"t","x":-1e999})"},
   };
   for (const auto& c : cases) {
@@ -263,8 +262,7 @@ TEST_F(AppTest, FloatingBarAndBackLeavesTheStudioWindow) {
                                      "exclude capture"));
   shell.ops.clear();
   app->ExitFloatingBar();
-  EXPECT_THAT(shell.ops,
-              ElementsAre("include capture", "not on top", "min 960x640", "size 1180x760", "centre"));
+  EXPECT_THAT(shell.ops, ElementsAre("include capture", "not on top", "min 960x640", "size 1180x760", "centre"));
   EXPECT_EQ(shell.width, 1180);
   EXPECT_EQ(shell.height, 760);
   EXPECT_EQ(shell.min_width, 960);
@@ -290,7 +288,8 @@ TEST_F(AppTest, OpensFoldersAndFilesOfTheProjects) {
   EXPECT_TRUE(app->OpenFolder(dir).ok());
   EXPECT_TRUE(app->PlayVideo(base::JoinPath(dir, "tutorial_final.mp4")).ok());
   EXPECT_TRUE(app->OpenLocalFile(base::JoinPath(dir, "guide/./guia.html")).ok());  // opened as its clean path
-  EXPECT_THAT(shell.ops, ElementsAre("open " + dir, "open " + dir + "/tutorial_final.mp4", "open " + dir + "/guide/guia.html"));
+  EXPECT_THAT(shell.ops,
+              ElementsAre("open " + dir, "open " + dir + "/tutorial_final.mp4", "open " + dir + "/guide/guia.html"));
   openError = base::Error("exec: \"xdg-open\": executable file not found in $PATH");
   EXPECT_EQ(app->OpenFolder(dir).text(), openError.text());
 }
@@ -298,8 +297,9 @@ TEST_F(AppTest, OpensFoldersAndFilesOfTheProjects) {
 TEST_F(AppTest, ProgressBecomesOneEvent) {
   start();
   app->emitProgress("Importando video...", "Preparando", 20);
-  EXPECT_THAT(shell.ops,
-              ElementsAre(R"(event studio:progress {"title":"Importando video...","detail":"Preparando","percent":20})"));
+  EXPECT_THAT(
+      shell.ops,
+      ElementsAre(R"(event studio:progress {"title":"Importando video...","detail":"Preparando","percent":20})"));
 }
 
 TEST_F(AppTest, ShutdownStopsTheJobsAndReleasesTheHotkeys) {
@@ -342,11 +342,12 @@ TEST_F(AppTest, MethodTableDecodesArgumentsAndEncodesResults) {
   };
   std::vector<std::string> names;
   for (const auto& m : table) names.push_back(m.name);
-  EXPECT_THAT(names, ::testing::IsSupersetOf({"GetStatus", "ConnectTenant", "ConnectWithCode", "DisconnectTenant",
-                                              "GetAccountInfo", "ListOpenWindows", "ListMediaDevices", "MinimizeApp",
-                                              "RestoreApp", "EnterFloatingBar", "ExitFloatingBar", "OpenExternalURL",
-                                              "OpenFolder", "PlayVideo", "OpenLocalFile", "ListProjects",
-                                              "DeleteProject", "LoadProjectScript", "SaveScript", "ImportVideoFile"}));
+  EXPECT_THAT(names,
+              ::testing::IsSupersetOf({"GetStatus",      "ConnectTenant",     "ConnectWithCode",  "DisconnectTenant",
+                                       "GetAccountInfo", "ListOpenWindows",   "ListMediaDevices", "MinimizeApp",
+                                       "RestoreApp",     "EnterFloatingBar",  "ExitFloatingBar",  "OpenExternalURL",
+                                       "OpenFolder",     "PlayVideo",         "OpenLocalFile",    "ListProjects",
+                                       "DeleteProject",  "LoadProjectScript", "SaveScript",       "ImportVideoFile"}));
 
   auto status = call("GetStatus", Json::array());
   ASSERT_TRUE(status.ok());
@@ -395,16 +396,16 @@ TEST(ImportVideo, DialogFilterExtensionAndConversionArguments) {
   const struct {
     const char* in;
     const char* out;
-  } cases[] = {{"/v/CLIP.MP4", ".mp4"}, {"/v/a.b/clip", ""}, {"C:\\v.x\\clip.Mov", ".mov"},
-               {"/v/clip.tar.webm", ".webm"}, {"clip", ""}, {"/v/.mp4", ".mp4"}};
+  } cases[] = {{"/v/CLIP.MP4", ".mp4"},       {"/v/a.b/clip", ""}, {"C:\\v.x\\clip.Mov", ".mov"},
+               {"/v/clip.tar.webm", ".webm"}, {"clip", ""},        {"/v/.mp4", ".mp4"}};
   for (const auto& c : cases) EXPECT_EQ(importExtension(c.in), c.out) << c.in;
   EXPECT_THAT(importConvertArgs("/in/a.mov", "/p/raw_capture.mp4"),
               ElementsAre("-y", "-i", "/in/a.mov", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt",
                           "yuv420p", "-c:a", "aac", "-movflags", "+faststart", "/p/raw_capture.mp4"));
-  EXPECT_THAT(importConvertArgs("/in/a.mov", "/p/raw_capture.mp4", 320, 180),
-              ElementsAre("-y", "-i", "/in/a.mov", "-vf", "crop=320:180:0:0", "-c:v", "libx264", "-preset", "veryfast",
-                          "-crf", "18", "-pix_fmt", "yuv420p", "-c:a", "aac", "-movflags", "+faststart",
-                          "/p/raw_capture.mp4"));
+  EXPECT_THAT(
+      importConvertArgs("/in/a.mov", "/p/raw_capture.mp4", 320, 180),
+      ElementsAre("-y", "-i", "/in/a.mov", "-vf", "crop=320:180:0:0", "-c:v", "libx264", "-preset", "veryfast", "-crf",
+                  "18", "-pix_fmt", "yuv420p", "-c:a", "aac", "-movflags", "+faststart", "/p/raw_capture.mp4"));
 }
 
 }  // namespace

@@ -63,14 +63,21 @@ TEST_F(BrandKitTest, StoredValuesOutsideTheirRangesReadAsDefaults) {
     Json stored;
     Json answered;
   } cases[] = {
-      {"watermark_opacity", 0, 0.78},       {"watermark_opacity", 1, 1},
-      {"watermark_opacity", 0.1, 0.1},      {"watermark_position", "Top-Right", "top-right"},
+      {"watermark_opacity", 0, 0.78},
+      {"watermark_opacity", 1, 1},
+      {"watermark_opacity", 0.1, 0.1},
+      {"watermark_position", "Top-Right", "top-right"},
       {"watermark_position", "bottom-left", "bottom-left"},
-      {"watermark_scale", 0.35, 0.35},      {"watermark_scale", 0.36, 0.1},
-      {"watermark_scale", 0.04, 0.04},      {"intro_duration_sec", 15, 15},
-      {"intro_duration_sec", 0.5, 2.5},     {"outro_duration_sec", 16, 3},
-      {"outro_duration_sec", 1, 1},         {"primary_color", "   ", "#2563eb"},
-      {"text_color", " #fff ", " #fff "},   {"tagline", "", ""},
+      {"watermark_scale", 0.35, 0.35},
+      {"watermark_scale", 0.36, 0.1},
+      {"watermark_scale", 0.04, 0.04},
+      {"intro_duration_sec", 15, 15},
+      {"intro_duration_sec", 0.5, 2.5},
+      {"outro_duration_sec", 16, 3},
+      {"outro_duration_sec", 1, 1},
+      {"primary_color", "   ", "#2563eb"},
+      {"text_color", " #fff ", " #fff "},
+      {"tagline", "", ""},
   };
   for (const auto& c : cases) {
     storeKit({{"enabled", true}, {"brand_name", "Marca"}, {c.key, c.stored}});
@@ -132,8 +139,9 @@ TEST_F(BrandKitTest, UnreadableSettingsAreNeverOverwritten) {
 }
 
 TEST_F(BrandKitTest, EachKindOpensItsDialogAndTheChoiceIsTrimmed) {
-  const std::string logo = "dialog Seleccionar logo de marca | Imágenes (*.png, *.jpg, *.jpeg, *.webp) | "
-                           "*.png;*.jpg;*.jpeg;*.webp";
+  const std::string logo =
+      "dialog Seleccionar logo de marca | Imágenes (*.png, *.jpg, *.jpeg, *.webp) | "
+      "*.png;*.jpg;*.jpeg;*.webp";
   const struct {
     const char* kind;
     std::string dialog;
@@ -201,9 +209,15 @@ TEST(BrandAssetExtension, FollowsTheContentTypeInAnyLetterCase) {
   const struct {
     const char* type;
     const char* ext;
-  } cases[] = {{"image/JPEG", ".jpg"},     {"image/jpeg; charset=binary", ".jpg"}, {"image/jpg", ".jpg"},
-               {"image/webp", ".webp"},    {"IMAGE/WEBP", ".webp"},                {"image/svg+xml", ".png"},
-               {"image/png", ".png"},      {"", ".png"},                           {"application/octet-stream", ".png"}};
+  } cases[] = {{"image/JPEG", ".jpg"},
+               {"image/jpeg; charset=binary", ".jpg"},
+               {"image/jpg", ".jpg"},
+               {"image/webp", ".webp"},
+               {"IMAGE/WEBP", ".webp"},
+               {"image/svg+xml", ".png"},
+               {"image/png", ".png"},
+               {"", ".png"},
+               {"application/octet-stream", ".png"}};
   for (const auto& c : cases) EXPECT_EQ(brandAssetExtension(c.type), c.ext) << c.type;
 }
 

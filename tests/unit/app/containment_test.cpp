@@ -230,9 +230,9 @@ TEST(OutputFileName, PlainMp4NamesOnly) {
   const struct {
     const char* in;
     bool ok;
-  } cases[] = {{"", true},          {"  ", true},          {"demo.mp4", true},    {"Demo Final.MP4", true},
-               {"../x.mp4", false}, {"/tmp/x.mp4", false}, {"a/b.mp4", false},    {"a\\b.mp4", false},
-               {"-report", false},  {"-y.mp4", false},     {".mp4", false},       {".hidden.mp4", false},
+  } cases[] = {{"", true},           {"  ", true},          {"demo.mp4", true}, {"Demo Final.MP4", true},
+               {"../x.mp4", false},  {"/tmp/x.mp4", false}, {"a/b.mp4", false}, {"a\\b.mp4", false},
+               {"-report", false},   {"-y.mp4", false},     {".mp4", false},    {".hidden.mp4", false},
                {"x.mp4.txt", false}, {"x.mkv", false}};
   for (const auto& c : cases) EXPECT_EQ(checkOutputFileName(c.in).ok(), c.ok) << c.in;
 }

@@ -73,8 +73,9 @@ TEST(ProjectJobs, OneJobPerProjectAndCancelByKind) {
   ASSERT_TRUE(other.ok()) << "another project is free";
   auto refused = jobs.Start("/p/a", bg, "análisis");
   EXPECT_EQ(refused.error().text(), busyProjectMessage("render"));
-  EXPECT_EQ(refused.error().text(),
-            "ya hay un trabajo en curso en este proyecto (render): espera a que termine o cancélalo antes de iniciar otro");
+  EXPECT_EQ(
+      refused.error().text(),
+      "ya hay un trabajo en curso en este proyecto (render): espera a que termine o cancélalo antes de iniciar otro");
 
   EXPECT_TRUE(jobs.CancelIf([](const std::string& kind) { return kind == "render"; }));
   EXPECT_TRUE(render->ctx().Done());
@@ -87,7 +88,8 @@ TEST(EndedByUser, OnlyAFailedJobStoppedThroughItsSlotReadsAsCancelled) {
   ASSERT_TRUE(job.has_value());
   const base::Result<int> failed(7, base::Error("error renderizando segmento 1: signal: killed"));
   EXPECT_EQ(endedByUser(failed, *job, "renderizado cancelado por el usuario").error().text(),
-            "error renderizando segmento 1: signal: killed") << "not cancelled: the failure stays";
+            "error renderizando segmento 1: signal: killed")
+      << "not cancelled: the failure stays";
   slot.Cancel();
   auto ended = endedByUser(failed, *job, "renderizado cancelado por el usuario");
   EXPECT_EQ(ended.error().text(), "renderizado cancelado por el usuario");

@@ -7,7 +7,6 @@
 
 #include <string>
 
-
 namespace korvel::app {
 namespace {
 
@@ -19,7 +18,8 @@ int decodedCount(const std::string& text) {
 
 TEST(CountLoggedEvents, AnswersAsTheDecodedLogDoes) {
   std::string many = R"({"screen_width":1280,"screen_height":720,"fps":30,"events":[)";
-  for (int i = 0; i < 1000; ++i) many += std::string(i ? "," : "") + R"({"t":)" + std::to_string(i) + R"(.25,"type":"click","x":3,"y":4})";
+  for (int i = 0; i < 1000; ++i)
+    many += std::string(i ? "," : "") + R"({"t":)" + std::to_string(i) + R"(.25,"type":"click","x":3,"y":4})";
   many += "]}";
   const struct {
     std::string log;

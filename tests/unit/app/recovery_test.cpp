@@ -13,7 +13,8 @@ namespace korvel::app {
 namespace {
 
 TEST(Recovery, TheMessageNamesTheFolderAndWhatWasKept) {
-  EXPECT_EQ(recoveryMessage("20260101-120000", 12.345), "Se recuperó una grabación interrumpida: 20260101-120000 (12.3 s)");
+  EXPECT_EQ(recoveryMessage("20260101-120000", 12.345),
+            "Se recuperó una grabación interrumpida: 20260101-120000 (12.3 s)");
 }
 
 // A recording another studio is still making is not touched, and a folder

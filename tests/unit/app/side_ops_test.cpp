@@ -20,9 +20,9 @@
 #include "recorder/service.h"
 #include "render/assembler.h"
 #include "support/app_builder.h"
+#include "support/fake_desktop.h"
 #include "support/fake_shell.h"
 #include "support/home_fixture.h"
-#include "support/fake_desktop.h"
 
 namespace korvel::app {
 namespace {
@@ -156,8 +156,8 @@ TEST_F(SideOpsTest, ARunThatCannotOpenItsBrowserCleansUpAndRefusesASecondStart) 
   for (const auto& op : shell.ops) EXPECT_THAT(op, ::testing::Not(::testing::HasSubstr("studio:hotkey")));
 
   // Capture exclusion and minimising before the run, all undone after it.
-  EXPECT_EQ(shell.windowOps(), (std::vector<std::string>{"exclude capture", "minimise", "include capture",
-                                                           "unminimise", "show"}));
+  EXPECT_EQ(shell.windowOps(),
+            (std::vector<std::string>{"exclude capture", "minimise", "include capture", "unminimise", "show"}));
   ASSERT_EQ(desktop.keys().size(), 2u);
   EXPECT_FALSE(desktop.registered());
   EXPECT_EQ(desktop.released(), 1);
@@ -267,11 +267,11 @@ TEST_F(SideOpsTest, TheMethodTableHoldsTheSideOperations) {
   };
   std::vector<std::string> names;
   for (const auto& m : table) names.push_back(m.name);
-  EXPECT_THAT(names, ::testing::IsSupersetOf(
-                         {"StartAutopilot", "ContinueAutopilot", "StopAutopilot", "GetDubLanguages", "ListProjectDubs",
-                          "LoadProjectDub", "SaveProjectDub", "DeleteProjectDub", "TranslateProjectDub",
-                          "GenerateDubVoices", "RenderDubVideo", "CancelDubbing", "GenerateEduGuide", "LoadEduGuide",
-                          "SaveEduGuide", "RecaptureGuideFrame", "ExportEduGuide"}));
+  EXPECT_THAT(names, ::testing::IsSupersetOf({"StartAutopilot", "ContinueAutopilot", "StopAutopilot", "GetDubLanguages",
+                                              "ListProjectDubs", "LoadProjectDub", "SaveProjectDub", "DeleteProjectDub",
+                                              "TranslateProjectDub", "GenerateDubVoices", "RenderDubVideo",
+                                              "CancelDubbing", "GenerateEduGuide", "LoadEduGuide", "SaveEduGuide",
+                                              "RecaptureGuideFrame", "ExportEduGuide"}));
 
   auto languages = call("GetDubLanguages", Json::array());
   ASSERT_TRUE(languages.ok());

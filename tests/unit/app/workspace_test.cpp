@@ -10,8 +10,8 @@
 #include <ctime>
 #include <fstream>
 
-#include "project/dub_folders.h"
 #include "base/timefmt.h"
+#include "project/dub_folders.h"
 #include "project/folder.h"
 #include "project/script_file.h"
 #include "support/home_fixture.h"
@@ -45,9 +45,9 @@ TEST_F(WorkspaceTest, ListsOnlyFoldersWithTheRecordingNewestNameFirst) {
   testing::WriteFile(base::JoinPath(full, "proxy_ai.mp4"), std::string(524288, 'p'));
   testing::WriteFile(base::JoinPath(full, "script.json"), R"({"title":"  Mi tutorial  ","segments":[]})");
   testing::WriteFile(base::JoinPath(full, "audio", "seg_001.wav"), testing::WavBytes(24000, 2400));
-  for (const char* f : {"tutorial_final.mp4", "recipe.json", "guide/edu_guide.json", "guide/guia_paso_a_paso.pdf",
-                        "webcam_raw.mp4", "track_mic.m4a", "track_system.m4a", "dubs/es/dub_script.json",
-                        "dubs/de/dub_script.json"}) {
+  for (const char* f :
+       {"tutorial_final.mp4", "recipe.json", "guide/edu_guide.json", "guide/guia_paso_a_paso.pdf", "webcam_raw.mp4",
+        "track_mic.m4a", "track_system.m4a", "dubs/es/dub_script.json", "dubs/de/dub_script.json"}) {
     testing::WriteFile(base::JoinPath(full, f), "x");
   }
   ASSERT_TRUE(base::MkdirAll(base::JoinPath(full, "dubs", "fr")).ok());  // no dub inside: not listed
@@ -112,7 +112,7 @@ void overwrite(const std::string& path, const std::string& data) {
 }
 
 std::time_t modifiedAt(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
   return st.st_mtime;
 }
@@ -137,26 +137,24 @@ TEST_F(WorkspaceTest, AnEditedScriptOrClickLogShowsInTheNextListing) {
     int clicks;
     bool has_script;
   } cases[] = {
-      {"longer title, time kept", "script.json", R"({"title":"Uno"})", R"({"title":"Tres"})",
-       SameTimeInPlace, "Tres", 3, true},
-      {"same size, later time", "script.json", R"({"title":"Uno"})", R"({"title":"Dos"})", LaterSameSize,
-       "Dos", 3, true},
-      {"same size and time, replaced", "script.json", R"({"title":"Uno"})", R"({"title":"Dos"})",
-       SameTimeReplaced, "Dos", 3, true},
-      {"damaged script", "script.json", R"({"title":"Uno"})", R"({"title":"Uno",})", SameTimeInPlace, "", 3,
+      {"longer title, time kept", "script.json", R"({"title":"Uno"})", R"({"title":"Tres"})", SameTimeInPlace, "Tres",
+       3, true},
+      {"same size, later time", "script.json", R"({"title":"Uno"})", R"({"title":"Dos"})", LaterSameSize, "Dos", 3,
        true},
+      {"same size and time, replaced", "script.json", R"({"title":"Uno"})", R"({"title":"Dos"})", SameTimeReplaced,
+       "Dos", 3, true},
+      {"damaged script", "script.json", R"({"title":"Uno"})", R"({"title":"Uno",})", SameTimeInPlace, "", 3, true},
       {"script removed", "script.json", R"({"title":"Uno"})", "", Removed, "", 3, false},
-      {"fewer clicks, time kept", "events.json", events3, R"({"events":[{"t":1}]})", SameTimeInPlace, "Uno",
-       1, true},
-      {"same size, later time", "events.json", events3, R"({"events":[{"t":1},{"t":2},   7   ]})",
-       LaterSameSize, "Uno", 0, true},
+      {"fewer clicks, time kept", "events.json", events3, R"({"events":[{"t":1}]})", SameTimeInPlace, "Uno", 1, true},
+      {"same size, later time", "events.json", events3, R"({"events":[{"t":1},{"t":2},   7   ]})", LaterSameSize, "Uno",
+       0, true},
       {"same size and time, replaced", "events.json", events3, R"({"events":[{"t":1},{"t":2},{ },{ }]})",
        SameTimeReplaced, "Uno", 4, true},
       {"log removed", "events.json", events3, "", Removed, "Uno", 0, true},
-      {"rewritten within a tick", "script.json", R"({"title":"Uno"})", R"({"title":"Dos"})", FreshSameStamp,
-       "Dos", 3, true},
-      {"rewritten within a tick", "events.json", events3, R"({"events":[{"t":1},{"t":2},{ },{ }]})",
-       FreshSameStamp, "Uno", 4, true},
+      {"rewritten within a tick", "script.json", R"({"title":"Uno"})", R"({"title":"Dos"})", FreshSameStamp, "Dos", 3,
+       true},
+      {"rewritten within a tick", "events.json", events3, R"({"events":[{"t":1},{"t":2},{ },{ }]})", FreshSameStamp,
+       "Uno", 4, true},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -168,7 +166,7 @@ TEST_F(WorkspaceTest, AnEditedScriptOrClickLogShowsInTheNextListing) {
     const std::string path = base::JoinPath(dir, c.file);
     testing::WriteFile(path, c.before);
     const std::time_t was = modifiedAt(path) - 60;
-    struct stat fresh{};
+    struct stat fresh {};
     ASSERT_EQ(::stat(path.c_str(), &fresh), 0);
     if (c.how != FreshSameStamp) setModified(path, was);
 
@@ -378,7 +376,7 @@ TEST_F(WorkspaceTest, SaveWritesTheScriptFileExactly) {
   EXPECT_EQ(text, base::DumpJson(script.toJson()));
   EXPECT_NE(text.find("\n  \"title\": \"Título\""), std::string::npos) << text;
   EXPECT_NE(text.back(), '\n');
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 
@@ -391,8 +389,8 @@ TEST(DubFolders, NormalisesLanguageCodes) {
   const struct {
     const char* in;
     const char* out;
-  } cases[] = {{"  EN ", "en"}, {"pt_BR", "ptbr"}, {"zh-CN", "zh-cn"}, {"", "en"}, {"_.!?", "en"}, {"es", "es"},
-               {"ÉS", "s"}};
+  } cases[] = {{"  EN ", "en"}, {"pt_BR", "ptbr"}, {"zh-CN", "zh-cn"}, {"", "en"},
+               {"_.!?", "en"},  {"es", "es"},      {"ÉS", "s"}};
   for (const auto& c : cases) EXPECT_EQ(project::sanitizeLangCode(c.in), c.out) << c.in;
   EXPECT_EQ(project::dubLangDir("/p", " FR "), "/p/dubs/fr");
   EXPECT_EQ(project::dubScriptPath("/p", "pt_BR"), "/p/dubs/ptbr/dub_script.json");

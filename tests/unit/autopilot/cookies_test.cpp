@@ -12,7 +12,8 @@ namespace {
 cdp::Cookie sessionCookie() {
   auto c = cdp::Cookie::fromJson(base::ParseJson(R"({"name":"sid","value":"s3cr3t-value","domain":"erp.example",
       "path":"/","expires":1893456000,"size":15,"httpOnly":true,"secure":true,"session":false,"sameSite":"Lax",
-      "priority":"Medium","sourceScheme":"Secure","sourcePort":443,"partitionKey":{"topLevelSite":"x"}})").value());
+      "priority":"Medium","sourceScheme":"Secure","sourcePort":443,"partitionKey":{"topLevelSite":"x"}})")
+                                     .value());
   EXPECT_TRUE(c.ok()) << c.error().text();
   return c.value();
 }
@@ -46,9 +47,15 @@ TEST(CookieFile, PlainArrayStillReadAndBadFilesGiveNothing) {
   ASSERT_EQ(read->size(), 1u);
   EXPECT_EQ((*read)[0].name, "a");
 
-  const struct { const char* name; const char* content; } bad[] = {
-      {"empty", ""}, {"blank", "  \n"}, {"not json", "[{"}, {"an object", R"({"name":"a"})"},
-      {"a list of numbers", "[1,2]"}, {"damaged seal", "korvel-protected:v1:AAAA"}};
+  const struct {
+    const char* name;
+    const char* content;
+  } bad[] = {{"empty", ""},
+             {"blank", "  \n"},
+             {"not json", "[{"},
+             {"an object", R"({"name":"a"})"},
+             {"a list of numbers", "[1,2]"},
+             {"damaged seal", "korvel-protected:v1:AAAA"}};
   for (const auto& b : bad) {
     const std::string p = dir.file(std::string(b.name) + ".json");
     testing::WriteFile(p, b.content);

@@ -11,7 +11,8 @@ TEST(Recipe, KeysInOrderEmptyOnesLeftOutAndNullSteps) {
             "{\n  \"goal\": \"Crear factura\",\n  \"language\": \"es\",\n  \"tone\": \"didactico\",\n"
             "  \"steps\": null,\n  \"url\": \"https://erp.example\"\n}");
 
-  RecipeStep typed{2, "type", "Cliente", "ACME", "Escribe el cliente", "Cliente", api::HighlightBox{0.1, 0.2, 0.3, 0.04}};
+  RecipeStep typed{
+      2, "type", "Cliente", "ACME", "Escribe el cliente", "Cliente", api::HighlightBox{0.1, 0.2, 0.3, 0.04}};
   RecipeStep plain{3, "scroll", "Bajar", "", "", "Bajar", std::nullopt};
   Recipe r{"g", "es", "didactico", {typed, plain}, "u"};
   EXPECT_EQ(base::DumpJsonCompact(r.toJson()["steps"]),
@@ -49,9 +50,9 @@ TEST(RunRecords, RequestFromPageAndResultKeys) {
   EXPECT_EQ(base::DumpJsonCompact(j["raw_size_mb"]), "2");
   std::vector<std::string> keys;
   for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"project_dir", "raw_video_path", "proxy_video_path", "raw_size_mb",
-                                            "proxy_size_mb", "duration_sec", "steps_executed", "stopped_reason",
-                                            "script"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"project_dir", "raw_video_path", "proxy_video_path", "raw_size_mb",
+                                      "proxy_size_mb", "duration_sec", "steps_executed", "stopped_reason", "script"}));
   res.recipe_path = "p/recipe.json";
   EXPECT_EQ(res.toJson()["recipe_path"], "p/recipe.json");
 }

@@ -80,9 +80,13 @@ TEST(BuildTitleFromGoal, CutsAtWholeCharactersWithin72Bytes) {
 }
 
 TEST(StepTiming, ShortStepsGetTwoSecondsAndProgressBase) {
-  const struct { double start, now, end; } cases[] = {
-      {1.00, 1.40, 3.00},  // exactly 0.4 s is not more than 0.4 s
-      {1.00, 1.41, 1.41}, {2.5, 2.5, 4.5}, {10.01, 13.333, 13.33}, {0.0, 0.404, 2.0}};
+  const struct {
+    double start, now, end;
+  } cases[] = {{1.00, 1.40, 3.00},  // exactly 0.4 s is not more than 0.4 s
+               {1.00, 1.41, 1.41},
+               {2.5, 2.5, 4.5},
+               {10.01, 13.333, 13.33},
+               {0.0, 0.404, 2.0}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(stepEnd(c.start, c.now), c.end) << c.start << " " << c.now;
   EXPECT_DOUBLE_EQ(round4(0.123456), 0.1235);
 

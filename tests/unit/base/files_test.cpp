@@ -46,7 +46,13 @@ TEST(Files, ReadMissingIsNotFound) {
 }
 
 TEST(Files, PathHelpers) {
-  const struct { const char* in; const char* clean; const char* base; const char* dir; const char* ext; } cases[] = {
+  const struct {
+    const char* in;
+    const char* clean;
+    const char* base;
+    const char* dir;
+    const char* ext;
+  } cases[] = {
       {"a/b/../c.mp4", "a/c.mp4", "c.mp4", "a", ".mp4"},
       {"/x//y/./z/", "/x/y/z", "z", "/x/y", ""},
       {"../a", "../a", "a", "..", ""},
@@ -69,7 +75,10 @@ TEST(Files, ContainmentIsStrictCaseSensitiveAndResolvesLinks) {
   ASSERT_FALSE(MkdirAll(dir.file("outside")));
   korvel::testing::WriteFile(dir.file("outside/secret.txt"), "s");
   ASSERT_EQ(symlink(dir.file("outside").c_str(), JoinPath(root, "link").c_str()), 0);
-  const struct { std::string path; bool inside; } cases[] = {
+  const struct {
+    std::string path;
+    bool inside;
+  } cases[] = {
       {JoinPath(root, "p1/raw_capture.mp4"), true},
       {JoinPath(root, "p1"), true},
       {root, false},

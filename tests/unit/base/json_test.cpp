@@ -61,9 +61,10 @@ TEST(Json, WritesInFieldOrderOmitsEmptyAndWholeNumbersWithoutPoint) {
   r.count = 2;
   r.box = Box{0.5, 1};
   r.boxes = {Box{}};
-  EXPECT_EQ(DumpJson(r.toJson()),
-            "{\n  \"name\": \"a\",\n  \"count\": 2,\n  \"secs\": 12.35,\n  \"box\": {\n    \"x\": 0.5,\n    \"w\": 1\n  },\n"
-            "  \"boxes\": [\n    {\n      \"x\": 0,\n      \"w\": 0\n    }\n  ]\n}");
+  EXPECT_EQ(
+      DumpJson(r.toJson()),
+      "{\n  \"name\": \"a\",\n  \"count\": 2,\n  \"secs\": 12.35,\n  \"box\": {\n    \"x\": 0.5,\n    \"w\": 1\n  },\n"
+      "  \"boxes\": [\n    {\n      \"x\": 0,\n      \"w\": 0\n    }\n  ]\n}");
 }
 
 TEST(Json, ReadsLenientlyAndKeepsOtherFieldsOnATypeError) {
@@ -84,8 +85,12 @@ TEST(Json, ReadsLenientlyAndKeepsOtherFieldsOnATypeError) {
 
 TEST(Json, InvalidUtf8IsReplacedNotThrown) {
   Json j = Json::object();
-  put(j, "t", std::string("a\xff" "b"));
-  EXPECT_EQ(DumpJsonCompact(j), "{\"t\":\"a\xEF\xBF\xBD" "b\"}");
+  put(j, "t",
+      std::string("a\xff"
+                  "b"));
+  EXPECT_EQ(DumpJsonCompact(j),
+            "{\"t\":\"a\xEF\xBF\xBD"
+            "b\"}");
 }
 
 namespace {

@@ -43,8 +43,8 @@ TEST(TailOf, KeepsTheLastLinesWhole) {
   EXPECT_EQ(TailOf("ññññ", 3), "…ñ");
 }
 TEST(CommandForLog, QuotesWhatAShellWouldSplit) {
-  EXPECT_EQ(CommandForLog("/usr/bin/ffmpeg", {"-y", "-i", "/home/ana/Videos/mi clip.mp4", "-metadata", "title=it's",
-                                              "out.mp4"}),
+  EXPECT_EQ(CommandForLog("/usr/bin/ffmpeg",
+                          {"-y", "-i", "/home/ana/Videos/mi clip.mp4", "-metadata", "title=it's", "out.mp4"}),
             "/usr/bin/ffmpeg -y -i '/home/ana/Videos/mi clip.mp4' -metadata 'title=it'\\''s' out.mp4");
   EXPECT_EQ(CommandForLog("ffmpeg", {""}), "ffmpeg ''");
 }

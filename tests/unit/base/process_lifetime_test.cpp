@@ -16,7 +16,6 @@ namespace {
 
 bool running(int pid) { return korvel::cdp::StillRunning({pid}).count(pid) == 1; }
 
-
 }  // namespace
 
 TEST(ProcessLifetime, AChildOfAnEndedThreadLivesWithTheStudioAndDiesWithIt) {
@@ -32,7 +31,8 @@ TEST(ProcessLifetime, AChildOfAnEndedThreadLivesWithTheStudioAndDiesWithIt) {
 
   ::kill(studio->pid(), SIGKILL);
   EXPECT_EQ(studio->Wait().text(), "signal: killed");
-  EXPECT_TRUE(korvel::testing::Eventually([&] { return !running(child); }, 3s)) << "sleep " << child << " outlived the killed studio";
+  EXPECT_TRUE(korvel::testing::Eventually([&] { return !running(child); }, 3s))
+      << "sleep " << child << " outlived the killed studio";
   ::kill(child, SIGKILL);  // no stray sleep if the check failed
 }
 

@@ -84,13 +84,15 @@ TEST(ChildEnvironment, AddsAndReplacesByName) {
       {{"HOME=/tmp/h", "HOME=/tmp/later"}, {"PATH=/usr/bin", "HOMEDIR=/x", "PATH=/dup", "HOME=/tmp/later"}},
       {{"HOME="}, {"PATH=/usr/bin", "HOMEDIR=/x", "PATH=/dup", "HOME="}},
   };
-  for (const auto& c : cases) EXPECT_EQ(ChildEnvironment(inherited, c.extra), c.out) << ::testing::PrintToString(c.extra);
+  for (const auto& c : cases)
+    EXPECT_EQ(ChildEnvironment(inherited, c.extra), c.out) << ::testing::PrintToString(c.extra);
 }
 
 TEST(Process, ExtraEnvironmentReachesTheChild) {
   ProcessOptions opts;
   opts.extra_env = {"KORVEL_PROBE=uno dos", "HOME=/tmp/korvel-home"};
-  auto started = Process::Start(Context::Background(), "sh", {"-c", "printf '%s|%s' \"$KORVEL_PROBE\" \"$HOME\""}, opts);
+  auto started =
+      Process::Start(Context::Background(), "sh", {"-c", "printf '%s|%s' \"$KORVEL_PROBE\" \"$HOME\""}, opts);
   ASSERT_TRUE(started.ok()) << started.error().text();
   EXPECT_FALSE((*started)->Wait());
   EXPECT_EQ((*started)->Output(), "uno dos|/tmp/korvel-home");

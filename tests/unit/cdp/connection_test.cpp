@@ -110,8 +110,7 @@ TEST(Connection, SendsSessionAndParamsAndReportsRefusals) {
   Json seen;
   FakeBrowser peer([&](const Json& msg, FakeBrowser& p) {
     seen = msg;
-    p.send({{"id", msg["id"]},
-            {"error", {{"code", -32000}, {"message", "Cannot navigate to invalid URL"}}}});
+    p.send({{"id", msg["id"]}, {"error", {{"code", -32000}, {"message", "Cannot navigate to invalid URL"}}}});
   });
   auto res = peer.conn->Call(bg(), "Page.navigate", {{"url", "nope"}}, "S1");
   ASSERT_FALSE(res.ok());

@@ -55,8 +55,15 @@ TEST(DecodeMessage, AnswersEventsAndWhatIsIgnored) {
   EXPECT_EQ(event.params, base::Json::object());
 
   const std::string ignored[] = {
-      "", "[]", "{}", "{\"id\":\"7\",\"result\":{}}", "{\"id\":-1}", "{\"id\":1.5}", "{\"method\":5}",
-      "{\"id\":1,\"result\":{\"x\":1e999}}", std::string(100000, '[') + std::string(100000, ']'),
+      "",
+      "[]",
+      "{}",
+      "{\"id\":\"7\",\"result\":{}}",
+      "{\"id\":-1}",
+      "{\"id\":1.5}",
+      "{\"method\":5}",
+      "{\"id\":1,\"result\":{\"x\":1e999}}",
+      std::string(100000, '[') + std::string(100000, ']'),
       "{\"method\":\"M\",\"params\":" + std::string(300, '{'),
   };
   for (const auto& text : ignored) {

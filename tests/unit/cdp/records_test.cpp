@@ -9,7 +9,8 @@ namespace {
 using base::Json;
 
 // A cookie as the browser sends it, with fields this client has no member for.
-const char* kProtocolCookie = R"({"name":"sid","value":"abc","domain":".example.org","path":"/app","expires":1767225600.5,"size":6,"httpOnly":true,"secure":true,"session":false,"sameSite":"None","priority":"High","sameParty":false,"sourceScheme":"Secure","sourcePort":443,"partitionKey":{"topLevelSite":"https://example.org","hasCrossSiteAncestor":false}})";
+const char* kProtocolCookie =
+    R"({"name":"sid","value":"abc","domain":".example.org","path":"/app","expires":1767225600.5,"size":6,"httpOnly":true,"secure":true,"session":false,"sameSite":"None","priority":"High","sameParty":false,"sourceScheme":"Secure","sourcePort":443,"partitionKey":{"topLevelSite":"https://example.org","hasCrossSiteAncestor":false}})";
 
 TEST(Cookie, KeepsEveryProtocolField) {
   Json in = Json::parse(kProtocolCookie);

@@ -49,18 +49,22 @@ TEST(BuildLaunchArgs, HeadlessRootAndNoDebuggingPort) {
   LaunchOptions opts;
   opts.user_data_dir = "/tmp/korvel-pdf-1";
   opts.headless = true;
-  opts.switches = {{"disable-gpu", ""},
-                   {"remote-debugging-port", "0"},
-                   {"no-first-run", ""},
-                   {"no-sandbox", ""},
-                   {"remote-debugging-address", "0.0.0.0"},
-                   {"no-default-browser-check", ""},
+  opts.switches = {{"disable-gpu", ""},     {"remote-debugging-port", "0"},          {"no-first-run", ""},
+                   {"no-sandbox", ""},      {"remote-debugging-address", "0.0.0.0"}, {"no-default-browser-check", ""},
                    {"disable-gpu", "again"}};
-  std::vector<std::string> as_user = {"--disable-gpu=again", "--no-first-run", "--no-default-browser-check",
-                                      "--headless", "--user-data-dir=/tmp/korvel-pdf-1", "--remote-debugging-pipe"};
+  std::vector<std::string> as_user = {"--disable-gpu=again",
+                                      "--no-first-run",
+                                      "--no-default-browser-check",
+                                      "--headless",
+                                      "--user-data-dir=/tmp/korvel-pdf-1",
+                                      "--remote-debugging-pipe"};
   EXPECT_EQ(BuildLaunchArgs(opts, false), as_user);
-  std::vector<std::string> as_root = {"--disable-gpu=again", "--no-first-run", "--no-default-browser-check",
-                                      "--headless", "--no-sandbox", "--user-data-dir=/tmp/korvel-pdf-1",
+  std::vector<std::string> as_root = {"--disable-gpu=again",
+                                      "--no-first-run",
+                                      "--no-default-browser-check",
+                                      "--headless",
+                                      "--no-sandbox",
+                                      "--user-data-dir=/tmp/korvel-pdf-1",
                                       "--remote-debugging-pipe"};
   EXPECT_EQ(BuildLaunchArgs(opts, true), as_root);
 }

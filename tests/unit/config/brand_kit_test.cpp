@@ -68,7 +68,12 @@ TEST(BrandKit, NormalizeRestoresDefaultsOutsideTheBounds) {
        [](const BrandKit& k) { EXPECT_EQ(k.watermark_position, "top-right"); }},
       {"position known", [](BrandKit& k) { k.watermark_position = "bottom-left"; },
        [](const BrandKit& k) { EXPECT_EQ(k.watermark_position, "bottom-left"); }},
-      {"blank colours", [](BrandKit& k) { k.primary_color = "  "; k.secondary_color = ""; k.text_color = "\t"; },
+      {"blank colours",
+       [](BrandKit& k) {
+         k.primary_color = "  ";
+         k.secondary_color = "";
+         k.text_color = "\t";
+       },
        [](const BrandKit& k) {
          EXPECT_EQ(k.primary_color, "#2563eb");
          EXPECT_EQ(k.secondary_color, "#0f172a");
@@ -76,7 +81,11 @@ TEST(BrandKit, NormalizeRestoresDefaultsOutsideTheBounds) {
        }},
       {"colour kept as typed", [](BrandKit& k) { k.primary_color = " red "; },
        [](const BrandKit& k) { EXPECT_EQ(k.primary_color, " red "); }},
-      {"names untouched", [](BrandKit& k) { k.brand_name = "  "; k.tagline = ""; },
+      {"names untouched",
+       [](BrandKit& k) {
+         k.brand_name = "  ";
+         k.tagline = "";
+       },
        [](const BrandKit& k) {
          EXPECT_EQ(k.brand_name, "  ");
          EXPECT_EQ(k.tagline, "");

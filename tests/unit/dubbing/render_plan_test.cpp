@@ -8,13 +8,13 @@
 #include "dubbing/dub_args.h"
 #include "dubbing/dub_plan.h"
 #include "dubbing/dub_render_plan.h"
-#include "project/click_log.h"
-#include "render/burn_captions.h"
-#include "render/zoom.h"
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "dubbing/vtt.h"
+#include "project/click_log.h"
+#include "render/burn_captions.h"
 #include "render/step_args.h"
+#include "render/zoom.h"
 #include "support/test_support.h"
 
 namespace korvel::dubbing {
@@ -58,8 +58,8 @@ TEST(PlanStep, FitSpeedFreezeAndSlack) {
 }
 
 TEST(PlanDub, TimelineRunsOverTargetLengths) {
-  DubPlan plan = planDub({step(0, 5, "  First ", ""), step(5, 7, " ", " Spoken "), step(7, 9, "", " ")}, {6, 4, 0},
-                         "freeze");
+  DubPlan plan =
+      planDub({step(0, 5, "  First ", ""), step(5, 7, " ", " Spoken "), step(7, 9, "", " ")}, {6, 4, 0}, "freeze");
   ASSERT_EQ(plan.entries.size(), 3u);
   EXPECT_EQ(plan.entries[0].Index, 1);
   EXPECT_EQ(plan.entries[0].Text, "First");
@@ -75,7 +75,10 @@ TEST(PlanDub, TimelineRunsOverTargetLengths) {
 }
 
 TEST(BuildAtempoFilter, StagesWithinFFmpegLimits) {
-  const struct { double in; const char* out; } cases[] = {
+  const struct {
+    double in;
+    const char* out;
+  } cases[] = {
       {1.32, "atempo=1.320"},
       {5, "atempo=2.000,atempo=2.000,atempo=1.250"},
       {0.2, "atempo=0.500,atempo=0.500,atempo=0.800"},
@@ -88,9 +91,13 @@ TEST(BuildAtempoFilter, StagesWithinFFmpegLimits) {
 }
 
 TEST(ResolveSyncMode, RequestThenRecordThenFitSpeed) {
-  const struct { const char* requested; const char* stored; const char* mode; } cases[] = {
+  const struct {
+    const char* requested;
+    const char* stored;
+    const char* mode;
+  } cases[] = {
       {"freeze", "fit_speed", "freeze"}, {"fit_speed", "freeze", "fit_speed"}, {"auto", "", "fit_speed"},
-      {"auto", "freeze", "freeze"},      {"odd", "strange", "strange"},         {"", "", "fit_speed"},
+      {"auto", "freeze", "freeze"},      {"odd", "strange", "strange"},        {"", "", "fit_speed"},
   };
   for (const auto& c : cases) EXPECT_EQ(resolveSyncMode(c.requested, c.stored), c.mode) << c.requested;
   // An unknown stored mode plans as "freeze" and reads as the tempo mode.
@@ -131,15 +138,19 @@ TEST(FormatVTT, CueTextIsLiteral) {
       {"a\r\nb", "a\nb"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FormatVTT({{1, 0, 2, c.text, 0}}), fmt::format("WEBVTT\n\n1\n00:00:00.000 --> 00:00:02.000\n{}\n\n", c.cue))
+    EXPECT_EQ(FormatVTT({{1, 0, 2, c.text, 0}}),
+              fmt::format("WEBVTT\n\n1\n00:00:00.000 --> 00:00:02.000\n{}\n\n", c.cue))
         << c.text;
   }
 }
 
 TEST(FormatVTTTime, RoundsAndPrintsHours) {
-  const struct { double in; const char* out; } cases[] = {
-      {0, "00:00:00.000"},      {-3, "00:00:00.000"},         {12.3456, "00:00:12.346"},
-      {59.9996, "00:01:00.000"}, {360000.5, "100:00:00.500"}, {std::numeric_limits<double>::infinity(), "00:00:00.000"}};
+  const struct {
+    double in;
+    const char* out;
+  } cases[] = {{0, "00:00:00.000"},         {-3, "00:00:00.000"},
+               {12.3456, "00:00:12.346"},   {59.9996, "00:01:00.000"},
+               {360000.5, "100:00:00.500"}, {std::numeric_limits<double>::infinity(), "00:00:00.000"}};
   for (const auto& c : cases) EXPECT_EQ(formatVTTTime(c.in), c.out) << c.in;
 }
 
@@ -163,9 +174,9 @@ TEST(DubSoundArgs, VoiceSpedUpWithoutOriginalSound) {
   DubSoundPlan p = clip();
   p.voice = "/p/audio/seg_001.wav";
   p.tempo = 1.2;
-  EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-i", "/p/audio/seg_001.wav", "-map", "0:a:0", "-af",
-                                    "atempo=1.200,apad=whole_dur=5.000"},
-                                   "5.000000"));
+  EXPECT_EQ(dubSoundArgs(p),
+            sound({"-y", "-i", "/p/audio/seg_001.wav", "-map", "0:a:0", "-af", "atempo=1.200,apad=whole_dur=5.000"},
+                  "5.000000"));
 }
 
 TEST(DubSoundArgs, FrozenVoiceMixedOverTheOriginal) {
@@ -190,9 +201,9 @@ TEST(DubSoundArgs, SoundWithoutAVoice) {
                                     "-af", "volume=1.000,apad=whole_dur=5.000"},
                                    "5.000000"));
   p.mix_original = false;
-  EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-f", "lavfi", "-i", "anullsrc=channel_layout=mono:sample_rate=24000",
-                                    "-map", "0:a:0"},
-                                   "5.000000"));
+  EXPECT_EQ(dubSoundArgs(p),
+            sound({"-y", "-f", "lavfi", "-i", "anullsrc=channel_layout=mono:sample_rate=24000", "-map", "0:a:0"},
+                  "5.000000"));
 }
 
 // Two dubbed steps in freeze mode: step 1 (id 7, 10-15 s) with a 6 s voice,
@@ -244,11 +255,32 @@ TEST(PlanDubRender, WithoutSettingsTheStepsArePlain) {
   // Step 1: the dub's timing (5 s of picture, 1.15 s held) and its own cue.
   ASSERT_EQ(r.steps.size(), 2u);
   EXPECT_EQ(render::stepClipArgs(r.steps[0]),
-            (Args{"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-filter_complex",
+            (Args{"-y",
+                  "-ss",
+                  "10.000",
+                  "-t",
+                  "5.000",
+                  "-i",
+                  "/p/raw_capture.mp4",
+                  "-filter_complex",
                   "[0:v]setpts=PTS-STARTPTS,fps=30,tpad=stop_mode=clone:stop_duration=1.150,format=yuv420p[v_base];"
-                  "[v_base]" + render::subtitlesFilter("/p/w/part_001.ass") + ",format=yuv420p[v_final]",
-                  "-map", "[v_final]", "-t", "6.150", "-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-r",
-                  "30", "-video_track_timescale", "15360", "/p/w/part_001.mp4"}));
+                  "[v_base]" +
+                      render::subtitlesFilter("/p/w/part_001.ass") + ",format=yuv420p[v_final]",
+                  "-map",
+                  "[v_final]",
+                  "-t",
+                  "6.150",
+                  "-c:v",
+                  "libx264",
+                  "-preset",
+                  "veryfast",
+                  "-crf",
+                  "16",
+                  "-r",
+                  "30",
+                  "-video_track_timescale",
+                  "15360",
+                  "/p/w/part_001.mp4"}));
   ASSERT_EQ(r.burn_files.size(), 1u);  // step 2 has no text: nothing burned
   EXPECT_EQ(r.burn_files[0].first, "part_001.ass");
   EXPECT_EQ(r.burn_files[0].second, render::stepBurnDocument(in.timing.entries[0], 6.15));
@@ -296,8 +328,11 @@ TEST(PlanDubRender, TheTutorialsLookAndCards) {
   EXPECT_EQ(r.clips.back().picture, "/p/w/brand_outro.mp4");
   EXPECT_EQ(plan.sounds[1].sound_path, "/p/w/part_002.wav");
 
-  const struct { int index; double x, y, length; bool outline; } steps[] = {{0, 0.7, 0.7, 6.15, true},
-                                                                            {1, 0.2, 0.3, 2, false}};
+  const struct {
+    int index;
+    double x, y, length;
+    bool outline;
+  } steps[] = {{0, 0.7, 0.7, 6.15, true}, {1, 0.2, 0.3, 2, false}};
   for (const auto& c : steps) {
     SCOPED_TRACE(c.index);
     const render::StepClipPlan& p = r.steps[c.index];
@@ -310,7 +345,12 @@ TEST(PlanDubRender, TheTutorialsLookAndCards) {
 }
 
 TEST(DubIntroTitle, TranslatedThenRenderedThenScript) {
-  const struct { const char* dub; const char* rendered; const char* script; const char* want; } cases[] = {
+  const struct {
+    const char* dub;
+    const char* rendered;
+    const char* script;
+    const char* want;
+  } cases[] = {
       {"  How to pay ", "Cómo pagar", "Guion", "How to pay"},
       {" ", "Cómo pagar", "Guion", "Cómo pagar"},
       {"", "", "Guion", "Guion"},
@@ -328,8 +368,10 @@ TEST(RenderDub, PreparationFailures) {
   EXPECT_EQ(service.RenderDub(base::Context::Background(), req).error().text(), kFFmpegMissing);
 
   Service withFFmpeg{nullptr, std::make_shared<render::Assembler>([] { return std::string("/usr/bin/ffmpeg"); })};
-  EXPECT_EQ(withFFmpeg.RenderDub(base::Context::Background(), req).error().text().rfind(
-                "no se encontró el doblaje para fr: ", 0),
+  EXPECT_EQ(withFFmpeg.RenderDub(base::Context::Background(), req)
+                .error()
+                .text()
+                .rfind("no se encontró el doblaje para fr: ", 0),
             0u);
   DubProject dub;
   dub.project_dir = dir.path();

@@ -4,10 +4,10 @@
 
 #include "base/files.h"
 #include "base/json.h"
-#include "project/dub_folders.h"
 #include "dubbing/languages.h"
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
+#include "project/dub_folders.h"
 #include "support/test_support.h"
 #include "support/wav_bytes.h"
 
@@ -15,13 +15,15 @@ namespace korvel::dubbing {
 namespace {
 
 using korvel::testing::ReadFileOrEmpty;
+using korvel::testing::SilentWav;
 using korvel::testing::TempDir;
 using korvel::testing::WriteFile;
-using korvel::testing::SilentWav;
 
 TEST(SanitizeLangCode, NormalisesCodes) {
-  const struct { const char* in; const char* out; } cases[] = {
-      {" EN ", "en"}, {"pt_BR", "ptbr"}, {"zh-CN", "zh-cn"}, {"", "en"}, {"¿?!_.", "en"}, {"Fr", "fr"}};
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{" EN ", "en"}, {"pt_BR", "ptbr"}, {"zh-CN", "zh-cn"}, {"", "en"}, {"¿?!_.", "en"}, {"Fr", "fr"}};
   for (const auto& c : cases) EXPECT_EQ(project::sanitizeLangCode(c.in), c.out) << c.in;
 }
 
@@ -65,7 +67,7 @@ TEST(Iso6392Code, EveryTableLanguageHasItsCodeAndTheRestIsUndetermined) {
   const struct {
     const char* code;
     const char* tag;
-  } cases[] = {{" FR ", "fra"}, {"pt-BR", "por"}, {"zh-cn", "zho"}, {"gsw", "gsw"},  {"ell-gr", "ell"},
+  } cases[] = {{" FR ", "fra"}, {"pt-BR", "por"}, {"zh-cn", "zho"}, {"gsw", "gsw"},    {"ell-gr", "ell"},
                {"xx", "und"},   {"e1g", "und"},   {"", "eng"},      {"klingon", "und"}};
   for (const auto& c : cases) EXPECT_EQ(iso6392Code(c.code), c.tag) << c.code;
 }
@@ -151,7 +153,7 @@ TEST_F(DubStoreTest, LoadReattachesClipsAndOutputs) {
       {{"id":6,"audio_path":"{0}/gone.wav","audio_dur_sec":4}},
       {{"id":7,"audio_path":"{1}","audio_dur_sec":0}}],
       "subtitles_srt_path":"/kept/old.srt"}})",
-                                 audio, base::JoinPath(audio, "seg_006.wav")));
+                             audio, base::JoinPath(audio, "seg_006.wav")));
   auto dub = service.LoadDub(project(), "fr");
   ASSERT_TRUE(dub.ok()) << dub.error().text();
   const auto& s = dub->segments;
@@ -226,7 +228,8 @@ TEST_F(DubStoreTest, RecordRoundTripsThroughTheFile) {
   DubProject expected = dub;
   expected.updated_at = loaded->updated_at;
   EXPECT_EQ(*loaded, expected);
-  EXPECT_NE(ReadFileOrEmpty(project::dubScriptPath(project(), "en")).find("\"total_duration_sec\": 12,\n"), std::string::npos);
+  EXPECT_NE(ReadFileOrEmpty(project::dubScriptPath(project(), "en")).find("\"total_duration_sec\": 12,\n"),
+            std::string::npos);
 }
 
 }  // namespace

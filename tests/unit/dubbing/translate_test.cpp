@@ -84,11 +84,11 @@ TEST(CloudSegments, MatchedByIdThenByPosition) {
   answer.segments = {{30, "first 30", "c30"}, {99, "unknown id", ""}, {30, " later 30 ", ""}};
   auto segs = dubSegmentsFromCloud(script, answer);
   ASSERT_EQ(segs.size(), 4u);
-  EXPECT_EQ(segs[0].narration, "first 30");     // id 10 unknown: position 0
-  EXPECT_EQ(segs[1].narration, "unknown id");   // position 1
-  EXPECT_EQ(segs[1].caption, "");               // blank in both: the script's empty caption
-  EXPECT_EQ(segs[2].narration, "later 30");     // by id, the later duplicate
-  EXPECT_EQ(segs[2].caption, "Paso 3");         // blank translation keeps the script's text
+  EXPECT_EQ(segs[0].narration, "first 30");  // id 10 unknown: position 0
+  EXPECT_EQ(segs[1].narration, "unknown id");  // position 1
+  EXPECT_EQ(segs[1].caption, "");  // blank in both: the script's empty caption
+  EXPECT_EQ(segs[2].narration, "later 30");  // by id, the later duplicate
+  EXPECT_EQ(segs[2].caption, "Paso 3");  // blank translation keeps the script's text
   EXPECT_EQ(segs[3].narration, "Abre el Panel Pro 4");  // nothing at position 3
   EXPECT_EQ(segs[3].id, 40);
   EXPECT_EQ(segs[3].original_narration, " Abre el Panel Pro 4");
@@ -120,7 +120,8 @@ TEST(GoogleBatch, RequestCarriesTheJoinedBlocks) {
 }
 
 TEST(GoogleBatch, AnswersAreJoinedNormalisedAndCounted) {
-  const char* ok = R"([[["Hello\n@@@ KRVSEP @@@\n",null],[7],["","x"],["Bye @@@krvsep@@@ ",null],[" end",1]],null,"es"])";
+  const char* ok =
+      R"([[["Hello\n@@@ KRVSEP @@@\n",null],[7],["","x"],["Bye @@@krvsep@@@ ",null],[" end",1]],null,"es"])";
   auto pieces = parseGoogleBatchAnswer(200, ok, 3);
   ASSERT_TRUE(pieces.ok()) << pieces.error().text();
   EXPECT_EQ(*pieces, (std::vector<std::string>{"Hello", "Bye", "end"}));
@@ -128,7 +129,11 @@ TEST(GoogleBatch, AnswersAreJoinedNormalisedAndCounted) {
   std::string ten = "[[[\"";
   for (int i = 0; i < 9; ++i) ten += "b@@@KRVSEP@@@";
   ten += "b\"]]]";
-  const struct { int status; std::string body; const char* error; } cases[] = {
+  const struct {
+    int status;
+    std::string body;
+    const char* error;
+  } cases[] = {
       {429, "[]", "google translate HTTP 429"},
       {200, "[]", "respuesta vacía de google translate"},
       {200, "[\"x\"]", "formato inesperado de google translate"},
@@ -145,7 +150,11 @@ TEST(MyMemory, AnswersAndTheirFailures) {
   EXPECT_EQ(req.headers, (api::Headers{{"User-Agent", "Mozilla/5.0 (Windows NT 10.0; Win64; x64)"}}));
   EXPECT_EQ(req.max_body_bytes, 131072);
   EXPECT_EQ(*parseMyMemoryAnswer(200, R"({"responseStatus":200,"responseData":{"translatedText":" Hi "}})"), "Hi");
-  const struct { int status; const char* body; const char* error; } cases[] = {
+  const struct {
+    int status;
+    const char* body;
+    const char* error;
+  } cases[] = {
       {500, "{}", "mymemory HTTP 500"},
       {200, R"({"responseStatus":403,"responseData":{"translatedText":"LIMIT"}})", "mymemory status 403"},
       {200, R"({"responseStatus":200,"responseData":{"translatedText":"  "}})", "mymemory devolvió traducción vacía"},

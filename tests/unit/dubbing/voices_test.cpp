@@ -15,8 +15,12 @@ using korvel::testing::TempDir;
 
 TEST(ResolveVoice, AutoMeansTheLanguageDefault) {
   const LanguageOption fr = FindLanguage("fr");
-  const struct { const char* requested; const char* stored; const char* voice; } cases[] = {
-      {"AUTO", "Puck", "Kore"},   {"", "auto", "Kore"},   {"  ", "  ", "Kore"},
+  const struct {
+    const char* requested;
+    const char* stored;
+    const char* voice;
+  } cases[] = {
+      {"AUTO", "Puck", "Kore"},       {"", "auto", "Kore"},   {"  ", "  ", "Kore"},
       {" Charon ", "Puck", "Charon"}, {"", " Puck ", "Puck"}, {"Auto", "", "Kore"},
   };
   for (const auto& c : cases) EXPECT_EQ(resolveVoice(c.requested, c.stored, fr), c.voice) << c.requested;

@@ -42,9 +42,7 @@ QuizQuestion sevenOptions() {
   return {1, "multiple_choice", "¿Cuál?", {"a", "b", "c", "d", "e", "f", "séptima"}, 6, "La séptima"};
 }
 
-TEST(EscapeHTML, EscapesTheFiveCharacters) {
-  EXPECT_EQ(escapeHTML("a&b'c<d>e\"f"), "a&amp;b&#39;c&lt;d&gt;e&#34;f");
-}
+TEST(EscapeHTML, EscapesTheFiveCharacters) { EXPECT_EQ(escapeHTML("a&b'c<d>e\"f"), "a&amp;b&#39;c&lt;d&gt;e&#34;f"); }
 
 TEST(FillTemplate, ValuesAreNotReadAsSlots) {
   EXPECT_EQ(fillTemplate("<{{a}}|{{b}}|{{c}}>", {{"a", "{{b}}"}, {"b", "x"}}), "<{{b}}|x|{{c}}>");
@@ -98,10 +96,15 @@ TEST(RenderGuideHTML, DocumentStructureAndLabels) {
 }
 
 TEST(RenderGuideHTML, ReadingTime) {
-  const struct { int steps; const char* text; } cases[] = {
-      {0, "<span>2 min de lectura</span>"}, {3, "<span>2 min de lectura</span>"},
-      {4, "<span>2 min de lectura</span>"}, {9, "<span>4 min de lectura</span>"}};
-  for (const auto& c : cases) EXPECT_THAT(renderGuideHTML(false, false, "", guideWithSteps(c.steps)), HasSubstr(c.text));
+  const struct {
+    int steps;
+    const char* text;
+  } cases[] = {{0, "<span>2 min de lectura</span>"},
+               {3, "<span>2 min de lectura</span>"},
+               {4, "<span>2 min de lectura</span>"},
+               {9, "<span>4 min de lectura</span>"}};
+  for (const auto& c : cases)
+    EXPECT_THAT(renderGuideHTML(false, false, "", guideWithSteps(c.steps)), HasSubstr(c.text));
   EduGuide en = guideWithSteps(9);
   en.language = "en";
   EXPECT_THAT(renderGuideHTML(false, false, "", en), HasSubstr("<span>4 min read</span>"));
@@ -113,7 +116,8 @@ TEST(RenderGuideHTML, QuizAndAnswerKeyOnlyWhenAsked) {
   EXPECT_THAT(renderGuideHTML(false, true, "", g), Not(HasSubstr("class=\"quiz-block\"")));
   EXPECT_THAT(renderGuideHTML(false, true, "", g), Not(HasSubstr("class=\"answers-block\"")));
   std::string quizOnly = renderGuideHTML(true, false, "", g);
-  EXPECT_THAT(quizOnly, HasSubstr("<section class=\"quiz-block\">\n<h2 class=\"section-title\">Cuestionario de repaso</h2>"));
+  EXPECT_THAT(quizOnly,
+              HasSubstr("<section class=\"quiz-block\">\n<h2 class=\"section-title\">Cuestionario de repaso</h2>"));
   EXPECT_THAT(quizOnly, Not(HasSubstr("class=\"answers-block\"")));
 
   std::string html = renderGuideHTML(true, true, "", g);
@@ -141,9 +145,12 @@ class Screenshots : public ::testing::Test {
 };
 
 TEST_F(Screenshots, DataURIByExtension) {
-  const struct { const char* name; const char* want; } cases[] = {
-      {"a.png", "data:image/png;base64,"}, {"b.JPG", "data:image/jpeg;base64,"}, {"c.jpeg", "data:image/jpeg;base64,"},
-      {"d.WebP", "data:image/webp;base64,"}, {"noext", "data:image/png;base64,"}, {"e.gif", "data:image/png;base64,"}};
+  const struct {
+    const char* name;
+    const char* want;
+  } cases[] = {{"a.png", "data:image/png;base64,"},   {"b.JPG", "data:image/jpeg;base64,"},
+               {"c.jpeg", "data:image/jpeg;base64,"}, {"d.WebP", "data:image/webp;base64,"},
+               {"noext", "data:image/png;base64,"},   {"e.gif", "data:image/png;base64,"}};
   for (const auto& c : cases) EXPECT_EQ(readImageAsDataURI(image(c.name, "abcd")), std::string(c.want) + "YWJjZA==");
   EXPECT_EQ(readImageAsDataURI(image("x.y/noext", "ab")), "data:image/png;base64,YWI=");
   EXPECT_EQ(readImageAsDataURI(image("empty.png", "")), "");
@@ -157,13 +164,14 @@ TEST_F(Screenshots, ImageBlockAndMarker) {
   g.steps[0].highlight_box = api::HighlightBox{0.1, 0.25, 0.5, 0.125};
   g.steps[1].screenshot_path = image("s2.jpg", "jpg");
   g.steps[1].highlight_box = api::HighlightBox{0.1, 0.1, 0, 0.5};  // no width: no marker
-  g.steps[2].screenshot_path = image("s3.png", "");                // empty file: no image
+  g.steps[2].screenshot_path = image("s3.png", "");  // empty file: no image
   std::string html = renderGuideHTML(false, false, "", g);
   EXPECT_EQ(count(html, "<div class=\"shot-wrap\">"), 2u);
-  EXPECT_THAT(html, HasSubstr("<div class=\"shot-wrap\">\n<div class=\"shot-inner\">\n"
-                              "<img src=\"data:image/png;base64,cG5n\" alt=\"Paso 1\" />\n"
-                              "<div class=\"shot-marker\" style=\"left:10.00%;top:25.00%;width:50.00%;height:12.50%;\"></div>\n"
-                              "</div>\n</div>\n"));
+  EXPECT_THAT(
+      html, HasSubstr("<div class=\"shot-wrap\">\n<div class=\"shot-inner\">\n"
+                      "<img src=\"data:image/png;base64,cG5n\" alt=\"Paso 1\" />\n"
+                      "<div class=\"shot-marker\" style=\"left:10.00%;top:25.00%;width:50.00%;height:12.50%;\"></div>\n"
+                      "</div>\n</div>\n"));
   EXPECT_THAT(html, HasSubstr("data:image/jpeg;base64,anBn"));
   EXPECT_EQ(count(html, "<div class=\"shot-marker\""), 1u);
 }
@@ -197,15 +205,16 @@ TEST(Escaping, MarkupInGuideTextsIsShownAsText) {
 
   EXPECT_EQ(pdfHeaderTemplate(g.title),
             "<div style=\"width:100%;font-family:'Segoe UI',sans-serif;font-size:9px;color:#94a3b8;padding:0 36px;"
-            "text-align:right;\">" + escapedTitle + "</div>");
+            "text-align:right;\">" +
+                escapedTitle + "</div>");
 }
 
 TEST(AccentColour, OnlyHexColoursReachTheStyleSheets) {
   const struct {
     const char* in;
     const char* out;
-  } cases[] = {{"#2563EB", "#2563EB"}, {" #f0a ", "#f0a"},  {"", "#2563eb"},     {"red", "#2563eb"},
-               {"#12345", "#2563eb"},  {"#1234567", "#2563eb"}, {"#ggg", "#2563eb"}, {"#fff;", "#2563eb"},
+  } cases[] = {{"#2563EB", "#2563EB"},    {" #f0a ", "#f0a"},      {"", "#2563eb"},     {"red", "#2563eb"},
+               {"#12345", "#2563eb"},     {"#1234567", "#2563eb"}, {"#ggg", "#2563eb"}, {"#fff;", "#2563eb"},
                {"rgb(1,2,3)", "#2563eb"}, {"#fff}h1{", "#2563eb"}};
   for (const auto& c : cases) EXPECT_EQ(accentOrDefault(c.in), c.out) << c.in;
 }
@@ -305,7 +314,8 @@ TEST(FileURL, AbsolutePathsBecomeFileAddresses) {
 TEST(Export, WithoutBrowserWritesTheOtherFilesAndWarns) {
   testing::TempDir dir;
   Generator gen(nullptr);
-  gen.setBrowserLocator([] { return base::Result<std::string>(base::Error("no se encontró Chrome ni Edge para renderizar PDF")); });
+  gen.setBrowserLocator(
+      [] { return base::Result<std::string>(base::Error("no se encontró Chrome ni Edge para renderizar PDF")); });
   ExportRequest req;
   req.project_dir = dir.path();
   req.guide = guideWithSteps(3);

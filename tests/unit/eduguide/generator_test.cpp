@@ -51,8 +51,9 @@ TEST(BuildScriptFromDuration, SpreadsThreeFiveOrEightSteps) {
 }
 
 TEST(BestFrameTimestamp, ShortSegmentsUseTheirStart) {
-  const struct { double start, end, want; } cases[] = {
-      {10.0, 10.1, 10.0}, {10, 20, 14.5}, {-1, -1, 0}, {3.333, 3.4, 3.33}, {0, 1, 0.45}};
+  const struct {
+    double start, end, want;
+  } cases[] = {{10.0, 10.1, 10.0}, {10, 20, 14.5}, {-1, -1, 0}, {3.333, 3.4, 3.33}, {0, 1, 0.45}};
   for (const auto& c : cases) {
     api::ScriptSegment s;
     s.start_sec = c.start;
@@ -148,7 +149,8 @@ TEST(EduGuideRecord, KeysInOrderOptionalOnesLeftOutAndNullListsReadEmpty) {
   EXPECT_THAT(keys, ElementsAre("title", "subtitle", "author", "institution", "language", "audience", "summary",
                                 "objectives", "steps", "glossary", "quiz", "source", "generated_at"));
 
-  auto decoded = base::DecodeRecord<EduGuide>(R"({"title":"x","objectives":null,"steps":null,"quiz":null,"tokens_used":7})");
+  auto decoded =
+      base::DecodeRecord<EduGuide>(R"({"title":"x","objectives":null,"steps":null,"quiz":null,"tokens_used":7})");
   ASSERT_TRUE(decoded.ok()) << decoded.error().text();
   EXPECT_TRUE(decoded->steps.empty());
   EXPECT_EQ(decoded->tokens_used, 7);
@@ -183,7 +185,8 @@ TEST_F(GeneratorStore, ErrorsNameWhatIsMissing) {
   EXPECT_EQ(gen.RecaptureFrame(base::Context::Background(), " ", 1, 0).error().text(), "carpeta de proyecto requerida");
   EXPECT_EQ(gen.RecaptureFrame(base::Context::Background(), dir.path(), 1, 0).error().text(),
             "no se encontró el video raw_capture.mp4 en este proyecto");
-  EXPECT_EQ(gen.Generate(base::Context::Background(), {}).error().text(), "selecciona una grabación o proyecto primero");
+  EXPECT_EQ(gen.Generate(base::Context::Background(), {}).error().text(),
+            "selecciona una grabación o proyecto primero");
   GenerateRequest req;
   req.project_dir = dir.path();
   EXPECT_EQ(gen.Generate(base::Context::Background(), req).error().text(),

@@ -46,15 +46,17 @@ TEST(BuildLocalQuiz, ThreeStepsGiveTheDocumentedOptionsAndPositions) {
   EXPECT_EQ(quiz[0].question, "Según la guía «Alta de usuarios», ¿cuál es el primer paso que se debe realizar?");
   EXPECT_THAT(quiz[0].options, ElementsAre(cerrar, "Abrir el panel", "Crear el usuario", "Guardar cambios"));
   EXPECT_EQ(quiz[0].correct_index, 1);
-  EXPECT_EQ(quiz[0].explanation, "El proceso inicia con el Paso 1 (Abrir el panel): Abre el panel de administración del sistema");
+  EXPECT_EQ(quiz[0].explanation,
+            "El proceso inicia con el Paso 1 (Abrir el panel): Abre el panel de administración del sistema");
   EXPECT_EQ(quiz[1].question,
             "Inmediatamente después de completar «Abrir el panel», ¿qué acción corresponde realizar?");
   EXPECT_THAT(quiz[1].options, ElementsAre("Guardar cambios", cerrar, "Crear el usuario", "Abrir el panel"));
   EXPECT_EQ(quiz[1].correct_index, 2);
   EXPECT_THAT(quiz[2].options, ElementsAre("Abrir el panel", "Crear el usuario", cerrar, "Guardar cambios"));
   EXPECT_EQ(quiz[2].correct_index, 3);
-  EXPECT_EQ(quiz[2].explanation,
-            "Después del Paso 2 corresponde el Paso 3 (Guardar cambios): Guarda los cambios y confirma el mensaje final");
+  EXPECT_EQ(
+      quiz[2].explanation,
+      "Después del Paso 2 corresponde el Paso 3 (Guardar cambios): Guarda los cambios y confirma el mensaje final");
   EXPECT_EQ(quiz[3].question, "¿Con qué paso concluye correctamente el procedimiento de «Alta de usuarios»?");
   EXPECT_EQ(quiz[3].options, quiz[2].options);
   EXPECT_EQ(quiz[3].correct_index, 3);
@@ -85,14 +87,17 @@ TEST(BuildLocalQuiz, SingleStepStartsWithTrueFalseAndFalseStatementsAlternate) {
   ASSERT_EQ(single.size(), 1u);
   EXPECT_EQ(single[0].type, "true_false");
 
-  auto two = buildLocalQuiz("Guide", {step(1, "Open", "Open the admin panel now"), step(2, "Save", "Save every change you made")},
-                            {}, 15, true);
+  auto two = buildLocalQuiz(
+      "Guide", {step(1, "Open", "Open the admin panel now"), step(2, "Save", "Save every change you made")}, {}, 15,
+      true);
   ASSERT_EQ(two.size(), 4u);  // first step, after step 1, two statements
-  EXPECT_EQ(two[3].question,
-            "True or False: Step 2 (\"Save\") is completely optional and can be skipped without affecting the workflow.");
+  EXPECT_EQ(
+      two[3].question,
+      "True or False: Step 2 (\"Save\") is completely optional and can be skipped without affecting the workflow.");
   EXPECT_EQ(two[3].correct_index, 1);
   EXPECT_THAT(two[3].options, ElementsAre("True", "False"));
-  EXPECT_EQ(two[3].explanation, "False. Step 2 (Save) is part of the documented sequence to complete the task properly.");
+  EXPECT_EQ(two[3].explanation,
+            "False. Step 2 (Save) is part of the documented sequence to complete the task properly.");
 
   EXPECT_TRUE(buildLocalQuiz("Guía", {}, {}, 5, false).empty());
   // A short description gives no statement.
@@ -123,8 +128,9 @@ TEST(BuildLocalGlossary, TagsAreCleanedAndStepTitlesGiveTheirLastPiece) {
   api::ScriptResponse script;
   script.title = "Ventas 2026";
   script.tags = {"ERP", "AI", "#Ventas!", "  "};
-  std::vector<GuideStep> steps{step(1, "Inicio → Configuración → Usuarios", "Abre la configuración de usuarios del ERP"),
-                               step(2, "Ok", "corto")};
+  std::vector<GuideStep> steps{
+      step(1, "Inicio → Configuración → Usuarios", "Abre la configuración de usuarios del ERP"),
+      step(2, "Ok", "corto")};
   auto glossary = buildLocalGlossary(steps, false, script);
   ASSERT_EQ(glossary.size(), 3u);
   EXPECT_EQ(glossary[0].term, "ERP");
@@ -229,7 +235,9 @@ TEST(BuildLocalGuide, SameInputSameGuide) {
   api::ScriptResponse script;
   script.title = "Facturación";
   script.tags = {"ERP"};
-  for (int i = 0; i < 7; ++i) script.segments.push_back(segment(i + 1, i * 5, i * 5 + 5, "Paso de facturación " + std::to_string(i), "Registra la factura número " + std::to_string(i)));
+  for (int i = 0; i < 7; ++i)
+    script.segments.push_back(segment(i + 1, i * 5, i * 5 + 5, "Paso de facturación " + std::to_string(i),
+                                      "Registra la factura número " + std::to_string(i)));
   EduGuide a = buildLocalGuide("es", "empleados", 15, script, {});
   EduGuide b = buildLocalGuide("es", "empleados", 15, script, {});
   EXPECT_EQ(a, b);

@@ -12,7 +12,10 @@ TEST(QuietFFmpegArgs, ErrorsOnlyWithoutTheBanner) {
 }
 
 TEST(FFmpegFailureSummary, TheCauseInOneLine) {
-  const struct { const char* log; const char* summary; } cases[] = {
+  const struct {
+    const char* log;
+    const char* summary;
+  } cases[] = {
       {"", ""},
       {"\n  \n", ""},
       // A corrupt recording: the demuxer's line and the input's line, addresses gone.

@@ -80,10 +80,10 @@ TEST(MentionsAudio, AnywhereCaseSensitive) {
 }
 
 TEST(ProxyArgs, ExactCommandLine) {
-  EXPECT_EQ(proxyArgs("in dir/raw.mp4", "out/proxy_ai.mp4"),
-            (std::vector<std::string>{"-y", "-i", "in dir/raw.mp4", "-vf", "fps=2,scale=-2:480", "-an", "-c:v",
-                                      "libx264", "-crf", "30", "-preset", "veryfast", "-pix_fmt", "yuv420p",
-                                      "out/proxy_ai.mp4"}));
+  EXPECT_EQ(
+      proxyArgs("in dir/raw.mp4", "out/proxy_ai.mp4"),
+      (std::vector<std::string>{"-y", "-i", "in dir/raw.mp4", "-vf", "fps=2,scale=-2:480", "-an", "-c:v", "libx264",
+                                "-crf", "30", "-preset", "veryfast", "-pix_fmt", "yuv420p", "out/proxy_ai.mp4"}));
   EXPECT_EQ(probeArgs("a.mp4"), (std::vector<std::string>{"-i", "a.mp4"}));
 }
 

@@ -99,7 +99,8 @@ TEST_F(DataProtectionTest, ConcurrentFirstUseAgreesOnOneKey) {
   std::vector<std::string> sealed(8);
   std::vector<std::thread> threads;
   for (size_t i = 0; i < sealed.size(); ++i) {
-    threads.emplace_back([&, i] { sealed[i] = DataProtector(keyDir(), machineId).Protect("t" + std::to_string(i)).value(); });
+    threads.emplace_back(
+        [&, i] { sealed[i] = DataProtector(keyDir(), machineId).Protect("t" + std::to_string(i)).value(); });
   }
   for (auto& t : threads) t.join();
   DataProtector p(keyDir(), machineId);

@@ -97,7 +97,8 @@ TEST_F(TrashTest, NothingToRestoreOrToDelete) {
 
 TEST_F(TrashTest, WithoutATrashTheDeletionIsFinal) {
   // A system mount on another device than the home has no Trash.
-  struct stat shm{}, home{};
+  struct stat shm {
+  }, home{};
   if (::stat("/dev/shm", &shm) != 0 || ::stat(home_->path().c_str(), &home) != 0 || shm.st_dev == home.st_dev) {
     GTEST_SKIP() << "no /dev/shm apart from the home";
   }

@@ -55,10 +55,11 @@ TEST(WorkerPoolTest, ShutdownRunsWhatIsQueued) {
   std::atomic<int> ran{0};
   {
     WorkerPool pool(1, 1);
-    for (int i = 0; i < 20; ++i) pool.Enqueue([&] {
-      std::this_thread::sleep_for(milliseconds(1));
-      ++ran;
-    });
+    for (int i = 0; i < 20; ++i)
+      pool.Enqueue([&] {
+        std::this_thread::sleep_for(milliseconds(1));
+        ++ran;
+      });
     pool.Shutdown();
     EXPECT_EQ(ran.load(), 20);
     pool.Enqueue([&] { ++ran; });  // after the end: dropped

@@ -29,7 +29,7 @@ TEST_F(NewProjectDirTest, NamesTheFolderByTheClockAndMakesItsParents) {
   auto dir = NewProjectDir(projects, clock);
   ASSERT_TRUE(dir.ok()) << dir.error().text();
   EXPECT_EQ(dir.value(), base::JoinPath(projects, "20251218-090457"));
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(dir->c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 0022, 0u) << "only the owner writes in a project folder";

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/scripted_desktop.h"
 #include "recorder/capture_area.h"
+#include "support/scripted_desktop.h"
 
 namespace korvel::recorder {
 namespace {

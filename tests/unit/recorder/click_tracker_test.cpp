@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/json.h"
-#include "support/scripted_desktop.h"
 #include "recorder/click_tracker.h"
+#include "support/scripted_desktop.h"
 
 namespace korvel::recorder {
 namespace {
@@ -36,8 +36,8 @@ class ClickTrackerTest : public ::testing::Test {
 TEST_F(ClickTrackerTest, PressesCloserThanFifteenHundredthsAreOneClick) {
   auto t = make();
   click(*t, 1000, 10, 10);
-  click(*t, 100, 12, 12);   // 0.1 s later: dropped
-  click(*t, 100, 14, 14);   // 0.2 s after the first: logged
+  click(*t, 100, 12, 12);  // 0.1 s later: dropped
+  click(*t, 100, 14, 14);  // 0.2 s after the first: logged
   click(*t, 150, 16, 16, false, true);  // exactly 0.15 s later, right button: logged
   project::EventLog log = t->Stop();
   ASSERT_EQ(log.events.size(), 3u);
@@ -78,8 +78,8 @@ TEST_F(ClickTrackerTest, WindowOffsetAndBounds) {
     int x, y;
     bool logged;
     int rx, ry;
-  } cases[] = {{99, 60, false, 0, 0},   {100, 50, true, 0, 0},     {900, 650, true, 800, 600},
-               {901, 300, false, 0, 0}, {300, 651, false, 0, 0},   {500, 300, true, 400, 250}};
+  } cases[] = {{99, 60, false, 0, 0},   {100, 50, true, 0, 0},   {900, 650, true, 800, 600},
+               {901, 300, false, 0, 0}, {300, 651, false, 0, 0}, {500, 300, true, 400, 250}};
   size_t expected = 0;
   for (const auto& c : cases) {
     click(*t, 1000, c.x, c.y);
@@ -105,11 +105,11 @@ TEST_F(ClickTrackerTest, PausedClicksAreDroppedAndTheClockContinues) {
   auto t = make();
   click(*t, 2000, 1, 1);  // t = 2.0
   clock.advance(500);
-  t->Pause();             // paused at 2.5
+  t->Pause();  // paused at 2.5
   click(*t, 3000, 2, 2);  // while paused: dropped
   clock.advance(4000);
   t->Resume();
-  click(*t, 250, 3, 3);   // 2.5 + 0.25
+  click(*t, 250, 3, 3);  // 2.5 + 0.25
   project::EventLog log = t->Stop();
   ASSERT_EQ(log.events.size(), 2u);
   EXPECT_DOUBLE_EQ(log.events[1].t, 2.75);

@@ -54,12 +54,18 @@ TEST(ClassifyAudioDevice, RecognisesLoopbackNames) {
   const struct {
     const char* name;
     bool system;
-  } cases[] = {{"Stereo Mix (Realtek)", true},      {"Mezcla estéreo (Realtek)", true},
-               {"MEZCLA ESTÉREO", true},             {"Mezcla estereo", true},
-               {"What U Hear", true},                {"Loopback Audio", true},
-               {"virtual-audio-capturer", true},     {"CABLE Output (VB-Audio)", true},
-               {"VoiceMeeter Output", true},         {"Wave Out Mix", true},
-               {"Micrófono (USB Audio)", false},     {"Line In (Realtek)", false}};
+  } cases[] = {{"Stereo Mix (Realtek)", true},
+               {"Mezcla estéreo (Realtek)", true},
+               {"MEZCLA ESTÉREO", true},
+               {"Mezcla estereo", true},
+               {"What U Hear", true},
+               {"Loopback Audio", true},
+               {"virtual-audio-capturer", true},
+               {"CABLE Output (VB-Audio)", true},
+               {"VoiceMeeter Output", true},
+               {"Wave Out Mix", true},
+               {"Micrófono (USB Audio)", false},
+               {"Line In (Realtek)", false}};
   for (const auto& c : cases) {
     MediaDevices d;
     classifyAudioDevice(c.name, d);

@@ -13,8 +13,8 @@ TEST(ConcatList, QuotesApostrophesAndTurnsBackslashes) {
             "file 'C:/Users/Ana/capture_seg_002.mp4'");
   EXPECT_EQ(concatListText({}), "");
   EXPECT_EQ(concatArgs("/p/l.txt", "/p/out.mp4"),
-            (std::vector<std::string>{"-hide_banner", "-y", "-f", "concat", "-safe", "0", "-i", "/p/l.txt", "-c", "copy",
-                                      "-movflags", "+faststart", "/p/out.mp4"}));
+            (std::vector<std::string>{"-hide_banner", "-y", "-f", "concat", "-safe", "0", "-i", "/p/l.txt", "-c",
+                                      "copy", "-movflags", "+faststart", "/p/out.mp4"}));
   EXPECT_EQ(remuxArgs("/p/capture_seg_001.mp4", "/p/raw_capture.mp4"),
             (std::vector<std::string>{"-hide_banner", "-y", "-i", "/p/capture_seg_001.mp4", "-c", "copy", "-movflags",
                                       "+faststart", "/p/raw_capture.mp4"}));

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <thread>
 
-#include "support/scripted_desktop.h"
 #include "recorder/hotkeys.h"
+#include "support/scripted_desktop.h"
 
 namespace korvel::recorder {
 namespace {
@@ -32,7 +32,8 @@ struct Calls {
 TEST(StartHotkeys, F9AndF10RunTheirCallbacksOnNewThreadsForEveryPress) {
   korvel::testing::ScriptedDesktop desktop;
   Calls calls;
-  auto stop = StartHotkeys(desktop, [&] { calls.add(calls.pauses); }, [&] { calls.add(calls.stops); });
+  auto stop = StartHotkeys(
+      desktop, [&] { calls.add(calls.pauses); }, [&] { calls.add(calls.stops); });
   ASSERT_EQ(desktop.hotkeyKeys.size(), 2u);
   EXPECT_EQ(desktop.hotkeyKeys[0].id, 9001);
   EXPECT_EQ(desktop.hotkeyKeys[0].key, platform::HotkeyKey::F9);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <sys/stat.h>
 
 #include <mutex>
 #include <thread>
@@ -76,8 +76,7 @@ class ServiceTest : public ::testing::Test {
     return cfg;
   }
   // What the joined capture holds, as the stand-in will describe it.
-  void captureHolds(const char* duration) { testing::WriteFile(bin.file("calls.log.duration"), duration);
-  }
+  void captureHolds(const char* duration) { testing::WriteFile(bin.file("calls.log.duration"), duration); }
   std::vector<std::string> calls() {
     std::vector<std::string> out;
     const std::string text = testing::ReadFileOrEmpty(bin.file("calls.log"));
@@ -190,7 +189,8 @@ TEST_F(ServiceTest, TwoPausesAndAStopMakeThreeSegmentsPerSourceJoinedInOrder) {
     std::sort(b.begin(), b.end());
     EXPECT_EQ(a, b) << "segment " << first / 3 + 1;
   }
-  EXPECT_EQ(std::vector<std::string>(got.begin() + 9, got.end()), std::vector<std::string>(want.begin() + 9, want.end()));
+  EXPECT_EQ(std::vector<std::string>(got.begin() + 9, got.end()),
+            std::vector<std::string>(want.begin() + 9, want.end()));
 
   // Joined: the segments and lists are gone; the click log has the window's size.
   for (const auto& name : base::ListDir(project)) EXPECT_EQ(name.find("_seg_"), std::string::npos) << name;
@@ -205,7 +205,8 @@ TEST_F(ServiceTest, TwoPausesAndAStopMakeThreeSegmentsPerSourceJoinedInOrder) {
 TEST_F(ServiceTest, AMicrophoneThatFailsInOneSegmentIsJoinedFromTheOthers) {
   // This stand-in gives up on the second microphone segment at once, writing nothing.
   std::string script = base::ReplaceAll(kFakeFFmpeg, "@LOG@", bin.file("calls.log"));
-  script = base::ReplaceAll(script, "case \"$*\" in", "case \"$last\" in *mic_seg_002*) exit 1 ;; esac\ncase \"$*\" in");
+  script =
+      base::ReplaceAll(script, "case \"$*\" in", "case \"$last\" in *mic_seg_002*) exit 1 ;; esac\ncase \"$*\" in");
   testing::WriteFile(bin.file("ffmpeg"), script);
   ::chmod(bin.file("ffmpeg").c_str(), 0755);
   Service s(config());
@@ -331,7 +332,8 @@ TEST_F(ServiceTest, AScreenCaptureThatDiesEndsTheSessionAndKeepsWhatPlays) {
   // The capture may die before the start has seen it run: either the start
   // says why, or the session ends by itself right after.
   if (auto err = s.Start(ctx, project, o)) {
-    EXPECT_EQ(err.text(), "no se pudo iniciar la grabación de pantalla: av_interleaved_write_frame(): No space left on device");
+    EXPECT_EQ(err.text(),
+              "no se pudo iniciar la grabación de pantalla: av_interleaved_write_frame(): No space left on device");
     EXPECT_FALSE(s.IsRecording());
     return;
   }

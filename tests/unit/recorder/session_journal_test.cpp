@@ -20,8 +20,8 @@ TEST(SessionJournal, AbandonedWhenItsStudioIsGoneOrItHasGoneStale) {
     int64_t updated_at;
     bool abandoned;
   } cases[] = {
-      {self, now - 1, false},  {self, now - 10, true}, {gone, now - 1, true},
-      {1, now - 2, false},     {1, now - 60, true},    {0, now, true},
+      {self, now - 1, false}, {self, now - 10, true}, {gone, now - 1, true},
+      {1, now - 2, false},    {1, now - 60, true},    {0, now, true},
   };
   for (const auto& c : cases) {
     SessionJournal j;

@@ -9,13 +9,36 @@ namespace {
 
 TEST(PipeWireCaptureArgs, ConstantRateH264InFragmentedMP4FromThePortalNode) {
   EXPECT_EQ(pipewireScreenArgs(3, 47, 30, "/p/o'k/capture_seg_001.mp4"),
-            (std::vector<std::string>{
-                "-e", "pipewiresrc", "fd=3", "path=47", "do-timestamp=true", "keepalive-time=100", "!",
-                "videorate", "!", "video/x-raw,framerate=30/1", "!",
-                "videoconvert", "!", "video/x-raw,format=I420", "!",
-                "x264enc", "speed-preset=veryfast", "pass=qual", "quantizer=14", "key-int-max=60", "!",
-                "h264parse", "!", "mp4mux", "fragment-duration=1000", "streamable=true", "!",
-                "filesink", "buffer-mode=unbuffered", "location=/p/o'k/capture_seg_001.mp4"}));
+            (std::vector<std::string>{"-e",
+                                      "pipewiresrc",
+                                      "fd=3",
+                                      "path=47",
+                                      "do-timestamp=true",
+                                      "keepalive-time=100",
+                                      "!",
+                                      "videorate",
+                                      "!",
+                                      "video/x-raw,framerate=30/1",
+                                      "!",
+                                      "videoconvert",
+                                      "!",
+                                      "video/x-raw,format=I420",
+                                      "!",
+                                      "x264enc",
+                                      "speed-preset=veryfast",
+                                      "pass=qual",
+                                      "quantizer=14",
+                                      "key-int-max=60",
+                                      "!",
+                                      "h264parse",
+                                      "!",
+                                      "mp4mux",
+                                      "fragment-duration=1000",
+                                      "streamable=true",
+                                      "!",
+                                      "filesink",
+                                      "buffer-mode=unbuffered",
+                                      "location=/p/o'k/capture_seg_001.mp4"}));
   // The rate and the key-frame distance follow the recording's frame rate.
   const auto at24 = pipewireScreenArgs(5, 1, 24, "o.mp4");
   EXPECT_EQ(at24[2], "fd=5");
@@ -34,20 +57,18 @@ TEST(PipeWireCaptureArgs, AfterAPauseTheCastIsLaidOverTheLastFrame) {
                 // After the cast's end its last frame stays above the picture.
                 "sink_1::repeat-after-eos=true",
                 // Output from the first picture on, never the empty background.
-                "start-time-selection=first", "background=black", "!",
-                "video/x-raw,format=I420,framerate=30/1", "!",
-                "x264enc", "speed-preset=veryfast", "pass=qual", "quantizer=14", "key-int-max=60", "!",
-                "h264parse", "!", "mp4mux", "fragment-duration=1000", "streamable=true", "!",
-                "filesink", "buffer-mode=unbuffered", "location=/p/o'k/capture_seg_002.mp4",
+                "start-time-selection=first", "background=black", "!", "video/x-raw,format=I420,framerate=30/1", "!",
+                "x264enc", "speed-preset=veryfast", "pass=qual", "quantizer=14", "key-int-max=60", "!", "h264parse",
+                "!", "mp4mux", "fragment-duration=1000", "streamable=true", "!", "filesink", "buffer-mode=unbuffered",
+                "location=/p/o'k/capture_seg_002.mp4",
                 // The picture: its own source (an interrupt's end of stream reaches it),
                 // its name escaped for the source's numbering pattern, at the cast's rate.
                 "multifilesrc", "location=/p/100%%/capture_last_frame.png", "loop=true",
                 "caps=image/png,framerate=30/1", "!", "pngdec", "!", "videoconvert", "!", "video/x-raw,format=I420",
                 "!", "identity", "sync=true", "!", "mix.sink_0",
                 // The cast, above it.
-                "pipewiresrc", "fd=3", "path=47", "do-timestamp=true", "keepalive-time=100", "!",
-                "videorate", "!", "video/x-raw,framerate=30/1", "!", "videoconvert", "!", "video/x-raw,format=I420",
-                "!", "mix.sink_1"}));
+                "pipewiresrc", "fd=3", "path=47", "do-timestamp=true", "keepalive-time=100", "!", "videorate", "!",
+                "video/x-raw,framerate=30/1", "!", "videoconvert", "!", "video/x-raw,format=I420", "!", "mix.sink_1"}));
   // Without a picture (the first segment) the cast goes straight to the encoder.
   EXPECT_EQ(pipewireScreenArgs(3, 47, 30, "o.mp4", ""), pipewireScreenArgs(3, 47, 30, "o.mp4"));
   const auto at24 = pipewireScreenArgs(3, 47, 24, "o.mp4", "s.png");
@@ -71,12 +92,12 @@ TEST(DisplaySession, WaylandWhenTheSessionSaysSoOrNoXDesktopIsThere) {
       {"wayland", "wayland-0", true, DisplaySession::Wayland},  // XWayland shows only its own windows
       {"Wayland", "", true, DisplaySession::Wayland},
       {" wayland ", "", false, DisplaySession::Wayland},
-      {"", "wayland-1", false, DisplaySession::Wayland},      // a compositor without a session manager
+      {"", "wayland-1", false, DisplaySession::Wayland},  // a compositor without a session manager
       {"tty", "wayland-1", false, DisplaySession::Wayland},
-      {"", "wayland-1", true, DisplaySession::X11},           // a nested compositor inside an X session
+      {"", "wayland-1", true, DisplaySession::X11},  // a nested compositor inside an X session
       {"x11", "", true, DisplaySession::X11},
       {"x11", "wayland-0", true, DisplaySession::X11},
-      {"", "", false, DisplaySession::X11},                   // nothing at all: the X11 error says why
+      {"", "", false, DisplaySession::X11},  // nothing at all: the X11 error says why
       {"", "   ", false, DisplaySession::X11},
   };
   for (const auto& c : cases) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/scripted_desktop.h"
 #include "recorder/windows.h"
+#include "support/scripted_desktop.h"
 
 namespace korvel::recorder {
 namespace {
@@ -13,15 +13,15 @@ TEST(ListOpenWindows, KeepsListableTitlesOnceAndSorted) {
   d.windows = {
       {1, "editor - notes.txt"},
       {2, "Terminal"},
-      {3, "Terminal"},                         // same title twice: listed once
-      {4, "Palette", true, /*tool=*/true},     // tool window
-      {5, "Hidden", /*visible=*/false},        // not shown
-      {6, "   \t "},                           // blank title
-      {7, "KORVEL Studio"},                    // the studio itself
-      {8, "Program Manager"},                  // the desktop
-      {9, "  Zebra  "},                        // trimmed
-      {10, "Minimised", true, false, true},    // minimised windows are still listable
-      {11, std::string("Cut\0tail", 8)},       // the title ends at its first NUL
+      {3, "Terminal"},  // same title twice: listed once
+      {4, "Palette", true, /*tool=*/true},  // tool window
+      {5, "Hidden", /*visible=*/false},  // not shown
+      {6, "   \t "},  // blank title
+      {7, "KORVEL Studio"},  // the studio itself
+      {8, "Program Manager"},  // the desktop
+      {9, "  Zebra  "},  // trimmed
+      {10, "Minimised", true, false, true},  // minimised windows are still listable
+      {11, std::string("Cut\0tail", 8)},  // the title ends at its first NUL
   };
   auto titles = ListOpenWindows(d);
   EXPECT_TRUE(titles.ok());
@@ -47,11 +47,11 @@ TEST(ClipToScreen, ClipsRoundsAndRejectsSmallWindows) {
   } cases[] = {
       {{100, 50, 900, 650}, WindowBounds{100, 50, 800, 600}},
       {{1500, 100, 2100, 500}, WindowBounds{1500, 100, 420, 400}},  // beyond the right edge
-      {{-10, -20, 301, 203}, WindowBounds{0, 0, 300, 202}},         // negative corner, odd sides
-      {{0, 0, 63, 500}, std::nullopt},                              // 63 wide → 62: too small
+      {{-10, -20, 301, 203}, WindowBounds{0, 0, 300, 202}},  // negative corner, odd sides
+      {{0, 0, 63, 500}, std::nullopt},  // 63 wide → 62: too small
       {{0, 0, 64, 64}, WindowBounds{0, 0, 64, 64}},
       {{0, 0, 65, 500}, WindowBounds{0, 0, 64, 500}},
-      {{100, 1050, 500, 1300}, std::nullopt},                       // only 30 rows on screen
+      {{100, 1050, 500, 1300}, std::nullopt},  // only 30 rows on screen
   };
   for (const auto& c : cases) {
     auto got = clipToScreen(c.in, 1920, 1080);
@@ -63,8 +63,8 @@ TEST(ClipToScreen, ClipsRoundsAndRejectsSmallWindows) {
 
 TEST(FocusAndMeasureWindow, RestoresRaisesAndMeasuresTheExactTitle) {
   ScriptedDesktop d;
-  d.windows = {{1, "Browser", true, true},              // tool window with the title: skipped
-               {2, "browser"},                          // other case: not the one
+  d.windows = {{1, "Browser", true, true},  // tool window with the title: skipped
+               {2, "browser"},  // other case: not the one
                {3, "Browser", true, false, true, {1500, 100, 2100, 500}},
                {4, "Browser"}};
   auto b = FocusAndMeasureWindow(d, "Browser");

@@ -22,7 +22,7 @@ TEST(EscapeDrawtext, UserTextArrivesAsTyped) {
     const char* out;
   } cases[] = {
       {"Paso 1: 100% listo", "Paso 1\\: 100% listo"},  // "%" is literal under expansion=none
-      {"It's done", "It'\\\\\\''s done"},              // close, \\ \' , reopen
+      {"It's done", "It'\\\\\\''s done"},  // close, \\ \' , reopen
       {"a\\b", "a\\\\b"},
       {"uno\r\ndos\nfin", "uno  dos fin"},
       {"%{localtime}", "%{localtime}"},
@@ -37,10 +37,17 @@ TEST(NormalizeFFmpegHex, AcceptsHashAndZeroXForms) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"#FFAA00", "0xFFAA00"}, {"  0x123456 ", "0x123456"}, {"#ffaa00", "0xffaa00"}, {"0x12345", "0xfall00"},
-      {"red", "0xfall00"},     {"#12345", "0xfall00"},      {"", "0xfall00"},        {"0X123456", "0xfall00"},
+      {"#FFAA00", "0xFFAA00"},
+      {"  0x123456 ", "0x123456"},
+      {"#ffaa00", "0xffaa00"},
+      {"0x12345", "0xfall00"},
+      {"red", "0xfall00"},
+      {"#12345", "0xfall00"},
+      {"", "0xfall00"},
+      {"0X123456", "0xfall00"},
       // Only hex digits pass: anything else would be spliced into the filter graph.
-      {"#1,a=b:", "0xfall00"}, {"0x12;[x]", "0xfall00"},
+      {"#1,a=b:", "0xfall00"},
+      {"0x12;[x]", "0xfall00"},
   };
   for (const auto& c : cases) EXPECT_EQ(normalizeFFmpegHex(c.in, "0xfall00"), c.out) << c.in;
 }
@@ -48,7 +55,8 @@ TEST(NormalizeFFmpegHex, AcceptsHashAndZeroXForms) {
 TEST(FontOption, WindowsFontsFirstThenDejaVu) {
   const auto& fonts = fontCandidates();
   auto only = [](std::string name) { return [name](const std::string& f) { return f == name; }; };
-  EXPECT_EQ(fontOptionFrom(fonts, only("C:/Windows/Fonts/segoeuib.ttf")), "fontfile='C\\:/Windows/Fonts/segoeuib.ttf':");
+  EXPECT_EQ(fontOptionFrom(fonts, only("C:/Windows/Fonts/segoeuib.ttf")),
+            "fontfile='C\\:/Windows/Fonts/segoeuib.ttf':");
   EXPECT_EQ(fontOptionFrom(fonts, only("C:/Windows/Fonts/arial.ttf")), "fontfile='C\\:/Windows/Fonts/arial.ttf':");
   EXPECT_EQ(fontOptionFrom(fonts, only("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")),
             "fontfile='/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf':");
@@ -132,8 +140,8 @@ TEST(BrandCardArgs, DrawnCardWithLogoAndNoSecondLine) {
       "[bg][lg]overlay=(W-w)/2:(H-h)/2-90:format=auto,format=yuv420p[vout]";
   EXPECT_EQ(brandCardArgs("c.mp4", 0, 0, 1, "", "", kit, "logo.png", ""),
             withEncoding({"-y", "-f", "lavfi", "-i", "color=c=0x101010:s=1920x1080:r=30:d=1.000", "-f", "lavfi", "-i",
-                          "anullsrc=channel_layout=mono:sample_rate=24000", "-i", "logo.png", "-filter_complex",
-                          graph, "-map", "[vout]", "-map", "1:a:0", "-t", "1.000"},
+                          "anullsrc=channel_layout=mono:sample_rate=24000", "-i", "logo.png", "-filter_complex", graph,
+                          "-map", "[vout]", "-map", "1:a:0", "-t", "1.000"},
                          "c.mp4"));
 }
 
@@ -150,9 +158,9 @@ TEST(BrandClipReencodeArgs, WithAndWithoutSound) {
 }
 
 TEST(ClipEncoding, SharedByEveryJoinedClip) {
-  EXPECT_EQ(clipEncodingArgs(), (Args{"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-r", "30",
-                                      "-video_track_timescale", "15360", "-c:a", "aac", "-ar", "24000", "-ac", "1",
-                                      "-b:a", "128k"}));
+  EXPECT_EQ(clipEncodingArgs(),
+            (Args{"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-r", "30", "-video_track_timescale", "15360",
+                  "-c:a", "aac", "-ar", "24000", "-ac", "1", "-b:a", "128k"}));
 }
 
 TEST(BuildMultitrackAudioFilter, DucksUnderTheVoice) {

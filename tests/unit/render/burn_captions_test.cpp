@@ -25,14 +25,14 @@ TEST(FormatASSTime, CentisecondsRoundedHalfAwayFromZero) {
   const struct {
     double sec;
     const char* printed;
-  } cases[] = {{0, "0:00:00.00"},       {-3, "0:00:00.00"},      {2.755, "0:00:02.76"},
+  } cases[] = {{0, "0:00:00.00"},      {-3, "0:00:00.00"},      {2.755, "0:00:02.76"},
                {59.996, "0:01:00.00"}, {3661.25, "1:01:01.25"}, {360000.5, "100:00:00.50"}};
   for (const auto& c : cases) EXPECT_EQ(formatASSTime(c.sec), c.printed) << c.sec;
 }
 
 TEST(FormatBurnASS, HouseStyleOneBoxPerCaptionAndOnlyEntriesWithText) {
-  std::vector<TimelineEntry> entries = {{1, 0, 2.5, "  Abre {el} menú  ", 0}, {2, 2.5, 4, "   ", 0},
-                                        {3, 4, 5.15, "Pulsa <Guardar>", 1.15}};
+  std::vector<TimelineEntry> entries = {
+      {1, 0, 2.5, "  Abre {el} menú  ", 0}, {2, 2.5, 4, "   ", 0}, {3, 4, 5.15, "Pulsa <Guardar>", 1.15}};
   EXPECT_EQ(FormatBurnASS(entries),
             "[Script Info]\n"
             "ScriptType: v4.00+\n"

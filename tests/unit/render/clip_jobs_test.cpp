@@ -18,8 +18,7 @@ TEST(RunClipJobs, RunsSideBySideWithinTheBoundAndCountsInOrder) {
   for (int i = 0; i < 12; ++i) {
     jobs.push_back([&] {
       int now = ++running;
-      for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
-      }
+      for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {}
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       --running;
       ++ran;
@@ -74,7 +73,10 @@ TEST(ClipWorkers, HalfTheCoresThisProcessMayUse) {
   for (int c = 0; c < CPU_SETSIZE && cores.size() < 4; ++c) {
     if (CPU_ISSET(c, &saved)) cores.push_back(c);
   }
-  const struct { size_t cores; int workers; } cases[] = {{1, 1}, {2, 1}, {3, 1}, {4, 2}};
+  const struct {
+    size_t cores;
+    int workers;
+  } cases[] = {{1, 1}, {2, 1}, {3, 1}, {4, 2}};
   for (const auto& c : cases) {
     cpu_set_t set;
     CPU_ZERO(&set);

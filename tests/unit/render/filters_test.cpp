@@ -59,7 +59,7 @@ TEST(ResolveSegmentFocus, ClicksAroundTheStepDecide) {
   project::EventLog log;
   log.screen_width = 1000;
   log.screen_height = 500;
-  log.events = {ev(9.8, "click", 200, 100), ev(11, "click", 400, 300), ev(12.2, "click", 900, 450),
+  log.events = {ev(9.8, "click", 200, 100),     ev(11, "click", 400, 300), ev(12.2, "click", 900, 450),
                 ev(11, "rightclick", 900, 450), ev(11, "Click", 900, 450), ev(9.7, "click", 900, 450)};
   Focus f = ResolveSegmentFocus(s, log);
   EXPECT_TRUE(f.found);
@@ -124,7 +124,7 @@ TEST(BuildWatermarkOverlayFilter, WidthOpacityAndCorner) {
     int frame;
     double scale;
     int width;
-  } widths[] = {{1280, 0.1, 128}, {1280, 0.02, 128}, {1280, 0.5, 128}, {320, 0.1, 48},
+  } widths[] = {{1280, 0.1, 128},  {1280, 0.02, 128}, {1280, 0.5, 128},  {320, 0.1, 48},
                 {1920, 0.35, 672}, {1366, 0.15, 204}, {1000, 0.125, 124}};
   for (const auto& w : widths) EXPECT_EQ(watermarkWidth(w.frame, w.scale), w.width) << w.frame << " " << w.scale;
   k.watermark_opacity = 0.5;

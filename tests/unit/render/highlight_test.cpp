@@ -56,10 +56,18 @@ TEST(HighlightRing, ShortStepsFadeOverAThirdOfTheirLength) {
 
 TEST(HighlightColor, TheBrandsPrimaryOrTheStudiosOwn) {
   const Rgb studio{0x25, 0x63, 0xeb};
-  const struct { const char* in; Rgb out; } cases[] = {
-      {"#FFAA00", {255, 170, 0}}, {"0x123456", {0x12, 0x34, 0x56}}, {" #e11d48 ", {0xe1, 0x1d, 0x48}},
-      {"", studio},               {"red", studio},                  {"#GG0000", studio},
-      {"#12345", studio},         {"0x12345z", studio},
+  const struct {
+    const char* in;
+    Rgb out;
+  } cases[] = {
+      {"#FFAA00", {255, 170, 0}},
+      {"0x123456", {0x12, 0x34, 0x56}},
+      {" #e11d48 ", {0xe1, 0x1d, 0x48}},
+      {"", studio},
+      {"red", studio},
+      {"#GG0000", studio},
+      {"#12345", studio},
+      {"0x12345z", studio},
   };
   for (const auto& c : cases) EXPECT_EQ(highlightColor(c.in), c.out) << c.in;
 }

@@ -59,7 +59,10 @@ TEST(RenderSettings, KeepEveryEffectOfTheRequestButTheSound) {
 
 TEST(RenderSettings, FileRoundTrip) {
   korvel::testing::TempDir dir;
-  const struct { const char* name; RenderSettings settings; } cases[] = {
+  const struct {
+    const char* name;
+    RenderSettings settings;
+  } cases[] = {
       {"every effect", renderSettingsOf(fullRequest())},
       {"none", RenderSettings{}},
   };
@@ -72,15 +75,16 @@ TEST(RenderSettings, FileRoundTrip) {
     EXPECT_EQ(st.st_mode & 0777, 0644u);
   }
   // Only the finished file is there: no temporary file beside it.
-  EXPECT_EQ(korvel::testing::EntriesStartingWith(dir.path(), ""), std::vector<std::string>{project::kRenderSettingsFile});
+  EXPECT_EQ(korvel::testing::EntriesStartingWith(dir.path(), ""),
+            std::vector<std::string>{project::kRenderSettingsFile});
 }
 
 TEST(RenderSettings, MissingOrDamagedFilesReadAsNoEffects) {
   korvel::testing::TempDir dir;
   EXPECT_EQ(LoadRenderSettings(dir.path()), RenderSettings{});
   const char* damaged[] = {
-      "{\"burn_subtitles\": true, \"brand_kit\": {\"enabled\": tru",      // cut short
-      "[1, 2]",                                                          // not an object
+      "{\"burn_subtitles\": true, \"brand_kit\": {\"enabled\": tru",  // cut short
+      "[1, 2]",  // not an object
       "{\"burn_subtitles\": true, \"brand_kit\": {\"enabled\": \"yes\"}}",  // a key of the wrong type
       "",
   };

@@ -46,8 +46,10 @@ const std::string kFrozenChain = "setpts=PTS-STARTPTS,fps=30,tpad=stop_mode=clon
 const std::string kSoundSec = "5.166667";
 
 TEST(FrameTime, EveryFrameStartingBeforeTheEndCounts) {
-  const struct { double sec; int frames; } cases[] = {
-      {5.15, 155}, {3.0, 90}, {3.15, 95}, {0.25, 8}, {1.0 / 30, 1}, {0, 1}, {2.0001, 60}, {2.0006, 61}};
+  const struct {
+    double sec;
+    int frames;
+  } cases[] = {{5.15, 155}, {3.0, 90}, {3.15, 95}, {0.25, 8}, {1.0 / 30, 1}, {0, 1}, {2.0001, 60}, {2.0006, 61}};
   for (const auto& c : cases) {
     EXPECT_EQ(frameCount(c.sec), c.frames) << c.sec;
     EXPECT_DOUBLE_EQ(frameTime(c.sec), c.frames / 30.0) << c.sec;
@@ -87,9 +89,8 @@ TEST(StepClipArgs, TheOutlineIsDrawnOnTheHeldPictureBeforeTheZoom) {
   p.zoom_filter.clear();
   p.webcam = "cam.mp4";
   std::string cam = BuildWebcamOverlayFilter(1, "v_base", "v_out", 1.15, p.webcam_config);
-  EXPECT_EQ(stepClipArgs(p)[14],
-            "[0:v]setpts=PTS-STARTPTS,fps=30,tpad=stop_mode=clone:stop_duration=1.150[v_pre];" + ring +
-                ";[v_hl]format=yuv420p[v_base];" + cam + ";[v_out]format=yuv420p[v_final]");
+  EXPECT_EQ(stepClipArgs(p)[14], "[0:v]setpts=PTS-STARTPTS,fps=30,tpad=stop_mode=clone:stop_duration=1.150[v_pre];" +
+                                     ring + ";[v_hl]format=yuv420p[v_base];" + cam + ";[v_out]format=yuv420p[v_final]");
 }
 
 TEST(StepClipArgs, AnOddSizedRecordingIsCroppedToItsEvenFrameBeforeTheHeldFrame) {
@@ -107,11 +108,11 @@ TEST(StepClipArgs, TheWebcamIsInputOne) {
   p.webcam = "cam.mp4";
   p.webcam_config.size = 200;
   std::string cam = BuildWebcamOverlayFilter(1, "v_base", "v_out", 1.15, p.webcam_config);
-  EXPECT_EQ(stepClipArgs(p),
-            withPicture({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-ss", "2.000", "-t", "4.000", "-i",
-                         "cam.mp4", "-filter_complex",
-                         "[0:v]" + kFrozenChain + "[v_base];" + cam + ";[v_out]format=yuv420p[v_final]"},
-                        "[v_final]", "5.150"));
+  EXPECT_EQ(
+      stepClipArgs(p),
+      withPicture({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-ss", "2.000", "-t", "4.000", "-i", "cam.mp4",
+                   "-filter_complex", "[0:v]" + kFrozenChain + "[v_base];" + cam + ";[v_out]format=yuv420p[v_final]"},
+                  "[v_final]", "5.150"));
 }
 
 // The watermark and the step's caption are burned inside the clip, after the
@@ -126,12 +127,11 @@ TEST(StepClipArgs, WatermarkAndCaptionAfterTheBubbleWithTheLogoLast) {
   std::string cam = BuildWebcamOverlayFilter(1, "v_base", "v_out", 1.15, p.webcam_config);
   std::string wm = BuildWatermarkOverlayFilter(2, "v_out", "v_wm", 1280, p.brand_kit);
   const std::string subs = subtitlesFilter("/w/render_tmp-x/part_001.ass");
-  EXPECT_EQ(stepClipArgs(p),
-            withPicture({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-ss", "2.000", "-t", "4.000", "-i",
-                         "cam.mp4", "-i", "logo.png", "-filter_complex",
-                         "[0:v]" + kFrozenChain + "[v_base];" + cam + ";" + wm + ";[v_wm]" + subs +
-                             ",format=yuv420p[v_final]"},
-                        "[v_final]", "5.150"));
+  EXPECT_EQ(stepClipArgs(p), withPicture({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-ss", "2.000", "-t",
+                                          "4.000", "-i", "cam.mp4", "-i", "logo.png", "-filter_complex",
+                                          "[0:v]" + kFrozenChain + "[v_base];" + cam + ";" + wm + ";[v_wm]" + subs +
+                                              ",format=yuv420p[v_final]"},
+                                         "[v_final]", "5.150"));
 
   // A caption alone still leaves under its own label.
   p.webcam.clear();
@@ -195,10 +195,26 @@ TEST(JoinArgs, TheSoundIsEncodedOnceAndThenEverythingIsCopied) {
   EXPECT_EQ(joinArgs("w/concat.txt", "w/sound.m4a", "w/tutorial_final.mp4"),
             (Args{"-y", "-f", "concat", "-safe", "0", "-i", "w/concat.txt", "-i", "w/sound.m4a", "-map", "0:v:0",
                   "-map", "1:a:0", "-c", "copy", "-movflags", "+faststart", "w/tutorial_final.mp4"}));
-  EXPECT_EQ(joinArgs("w/concat.txt", "w/sound.m4a", "w/tutorial_dub_fr.mp4", "fra"),
-            (Args{"-y", "-f", "concat", "-safe", "0", "-i", "w/concat.txt", "-i", "w/sound.m4a", "-map", "0:v:0",
-                  "-map", "1:a:0", "-c", "copy", "-movflags", "+faststart", "-metadata:s:a:0", "language=fra",
-                  "w/tutorial_dub_fr.mp4"}));
+  EXPECT_EQ(joinArgs("w/concat.txt", "w/sound.m4a", "w/tutorial_dub_fr.mp4", "fra"), (Args{"-y",
+                                                                                           "-f",
+                                                                                           "concat",
+                                                                                           "-safe",
+                                                                                           "0",
+                                                                                           "-i",
+                                                                                           "w/concat.txt",
+                                                                                           "-i",
+                                                                                           "w/sound.m4a",
+                                                                                           "-map",
+                                                                                           "0:v:0",
+                                                                                           "-map",
+                                                                                           "1:a:0",
+                                                                                           "-c",
+                                                                                           "copy",
+                                                                                           "-movflags",
+                                                                                           "+faststart",
+                                                                                           "-metadata:s:a:0",
+                                                                                           "language=fra",
+                                                                                           "w/tutorial_dub_fr.mp4"}));
 }
 
 // The burn file carries its own style, so the filter names only the file.
@@ -215,9 +231,27 @@ TEST(CardSplitArgs, CopiesTheCardPictureAndCutsItsSound) {
   p.sound_sec = 2.5;
   p.picture_out = "w/brand_intro.mp4";
   p.sound_out = "w/brand_intro.wav";
-  EXPECT_EQ(cardSplitArgs(p), (Args{"-y", "-i", "w/brand_intro_card.mp4", "-map", "0:v:0", "-c:v", "copy",
-                                    "w/brand_intro.mp4", "-map", "0:a:0", "-af", "apad", "-t", "2.500000", "-c:a",
-                                    "pcm_s16le", "-ar", "24000", "-ac", "1", "w/brand_intro.wav"}));
+  EXPECT_EQ(cardSplitArgs(p), (Args{"-y",
+                                    "-i",
+                                    "w/brand_intro_card.mp4",
+                                    "-map",
+                                    "0:v:0",
+                                    "-c:v",
+                                    "copy",
+                                    "w/brand_intro.mp4",
+                                    "-map",
+                                    "0:a:0",
+                                    "-af",
+                                    "apad",
+                                    "-t",
+                                    "2.500000",
+                                    "-c:a",
+                                    "pcm_s16le",
+                                    "-ar",
+                                    "24000",
+                                    "-ac",
+                                    "1",
+                                    "w/brand_intro.wav"}));
 }
 
 TEST(ConcatLine, QuotesForTheConcatDemuxer) {

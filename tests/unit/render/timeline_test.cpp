@@ -62,10 +62,10 @@ TEST(BuildTimeline, FreezesOnlyForAVoiceClearlyLongerThanItsPicture) {
     double start, end, voice;
     double length, freeze;
   } cases[] = {
-      {0, 4.0, 4.05, 4.0, 0},     // 0.05 s over: cut at the picture's end
+      {0, 4.0, 4.05, 4.0, 0},  // 0.05 s over: cut at the picture's end
       {0, 4.0, 5.0, 5.15, 1.15},  // held until 0.15 s after the voice
-      {0, 4.0, 2.0, 4.0, 0},      // shorter voice: the rest of the picture plays
-      {7, 7, 0, 0.25, 0},         // zero length gets the minimum picture
+      {0, 4.0, 2.0, 4.0, 0},  // shorter voice: the rest of the picture plays
+      {7, 7, 0, 0.25, 0},  // zero length gets the minimum picture
   };
   for (const auto& c : cases) {
     Timeline t = BuildTimeline({seg(c.start, c.end, c.voice)});
@@ -114,15 +114,19 @@ TEST(FormatSRTTime, RoundsAndPrintsHours) {
   const struct {
     double in;
     const char* out;
-  } cases[] = {{0, "00:00:00,000"},      {-3, "00:00:00,000"},        {12.3456, "00:00:12,346"},
-               {59.9996, "00:01:00,000"}, {3661.25, "01:01:01,250"}, {360000.5, "100:00:00,500"},
-               {std::numeric_limits<double>::infinity(), "00:00:00,000"}, {std::nan(""), "00:00:00,000"}};
+  } cases[] = {{0, "00:00:00,000"},
+               {-3, "00:00:00,000"},
+               {12.3456, "00:00:12,346"},
+               {59.9996, "00:01:00,000"},
+               {3661.25, "01:01:01,250"},
+               {360000.5, "100:00:00,500"},
+               {std::numeric_limits<double>::infinity(), "00:00:00,000"},
+               {std::nan(""), "00:00:00,000"}};
   for (const auto& c : cases) EXPECT_EQ(formatSRTTime(c.in), c.out) << c.in;
 }
 
 TEST(FormatSRT, SkipsEntriesWithoutTextAndKeepsTheirNumbers) {
-  std::vector<TimelineEntry> entries = {
-      {1, 0, 2.5, "Uno", 0}, {2, 2.5, 4, "  ", 0}, {3, 4, 6.25, "Tres: fin", 0}};
+  std::vector<TimelineEntry> entries = {{1, 0, 2.5, "Uno", 0}, {2, 2.5, 4, "  ", 0}, {3, 4, 6.25, "Tres: fin", 0}};
   EXPECT_EQ(FormatSRT(entries),
             "1\n00:00:00,000 --> 00:00:02,500\nUno\n\n"
             "3\n00:00:04,000 --> 00:00:06,250\nTres: fin\n\n");

@@ -38,20 +38,19 @@ int fail(const std::string& what, const std::string& why) {
 void sleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 // A null sink named `name`, shown as `description`, and a tone of `hz` played into it.
-base::Result<std::unique_ptr<base::Process>> toneInto(const std::string& name, const std::string& description,
-                                                      int hz) {
+base::Result<std::unique_ptr<base::Process>> toneInto(const std::string& name, const std::string& description, int hz) {
   const auto ctx = base::Context::Background();
-  auto loaded = base::RunCombined(ctx, "pactl",
-                                  {"load-module", "module-null-sink", "sink_name=" + name,
-                                   "sink_properties=device.description=" + description});
+  auto loaded = base::RunCombined(
+      ctx, "pactl",
+      {"load-module", "module-null-sink", "sink_name=" + name, "sink_properties=device.description=" + description});
   if (!loaded.ok()) return base::Errorf("pactl: %w (%s)", loaded.error(), loaded.value());
   base::ProcessOptions o;
   o.capture_output = false;
-  return base::Process::Start(ctx, "ffmpeg",
-                              {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
-                               "sine=frequency=" + std::to_string(hz) + ":sample_rate=48000", "-f", "pulse",
-                               "-device", name, "tono"},
-                              o);
+  return base::Process::Start(
+      ctx, "ffmpeg",
+      {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
+       "sine=frequency=" + std::to_string(hz) + ":sample_rate=48000", "-f", "pulse", "-device", name, "tono"},
+      o);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -28,8 +28,8 @@
 #include "media/probe.h"
 #include "recorder/service.h"
 #include "support/descendants.h"
-#include "support/test_support.h"
 #include "support/env_guard.h"
+#include "support/test_support.h"
 
 namespace korvel::recorder {
 namespace {
@@ -51,7 +51,8 @@ std::vector<std::string> missingPieces() {
   for (const char* f : {"/usr/libexec/xdg-desktop-portal", "/usr/libexec/xdg-desktop-portal-wlr"}) {
     if (::access(f, X_OK) != 0) missing.push_back(f);
   }
-  for (const char* element : {"pipewiresrc", "x264enc", "h264parse", "mp4mux", "compositor", "multifilesrc", "pngdec"}) {
+  for (const char* element :
+       {"pipewiresrc", "x264enc", "h264parse", "mp4mux", "compositor", "multifilesrc", "pngdec"}) {
     if (onPath("gst-inspect-1.0") &&
         !base::RunCombined(base::Context::Background(), "gst-inspect-1.0", {element}).ok()) {
       missing.push_back(std::string("GStreamer ") + element);
@@ -70,8 +71,8 @@ std::vector<Colour> centreColours(const std::string& video, const std::string& r
   for (size_t i = 0; i + 12 <= px.size(); i += 12) {
     const auto r = static_cast<unsigned char>(px[i]), g = static_cast<unsigned char>(px[i + 1]),
                b = static_cast<unsigned char>(px[i + 2]);
-    out.push_back(r > 200 && g < 60 && b < 60   ? Colour::Red
-                  : b > 200 && r < 60 && g < 60 ? Colour::Blue
+    out.push_back(r > 200 && g < 60 && b < 60    ? Colour::Red
+                  : b > 200 && r < 60 && g < 60  ? Colour::Blue
                   : r > 200 && g > 200 && b < 60 ? Colour::Yellow
                                                  : Colour::Other);
   }
@@ -91,7 +92,8 @@ std::string tailOf(const std::string& path) {
 
 TEST(WaylandRecording, ThroughThePortalWithAPauseAndAgainFromTheRestoreToken) {
   const auto missing = missingPieces();
-  if (!missing.empty()) GTEST_SKIP() << "the Wayland test desktop is not installed: " << fmt::format("{}", fmt::join(missing, ", "));
+  if (!missing.empty())
+    GTEST_SKIP() << "the Wayland test desktop is not installed: " << fmt::format("{}", fmt::join(missing, ", "));
 
   testing::TempDir dir;
   ::chmod(dir.path().c_str(), 0755);  // the desktop runs as nobody when the test runs as root
@@ -100,10 +102,9 @@ TEST(WaylandRecording, ThroughThePortalWithAPauseAndAgainFromTheRestoreToken) {
 
   const auto before = testing::LivingDescendants();
   auto [ctx, cancel] = base::Context::WithTimeout(base::Context::Background(), 180s);
-  auto session = base::Process::Start(
-      ctx, "bash",
-      {testing::SourceDir() + "/tests/integration/recorder/wayland/run_session.sh", work, KORVEL_PIXMAN_SHIM,
-       KORVEL_WAYLAND_PROBE, out});
+  auto session = base::Process::Start(ctx, "bash",
+                                      {testing::SourceDir() + "/tests/integration/recorder/wayland/run_session.sh",
+                                       work, KORVEL_PIXMAN_SHIM, KORVEL_WAYLAND_PROBE, out});
   ASSERT_TRUE(session.ok()) << session.error().text();
   const auto exited = (*session)->Wait();
   const std::string logs = (*session)->Output() + tailOf(base::JoinPath(work, "logs/xdpw.log")) +
@@ -233,7 +234,8 @@ TEST(WaylandRecording, ThroughTheBridgeWithAPauseAndSoundFromPipeWire) {
   for (const char* p : {"pactl"}) {
     if (!onPath(p)) missing.push_back(p);
   }
-  if (!missing.empty()) GTEST_SKIP() << "the Wayland test desktop is not installed: " << fmt::format("{}", fmt::join(missing, ", "));
+  if (!missing.empty())
+    GTEST_SKIP() << "the Wayland test desktop is not installed: " << fmt::format("{}", fmt::join(missing, ", "));
 
   testing::TempDir dir;
   ::chmod(dir.path().c_str(), 0755);
@@ -241,10 +243,9 @@ TEST(WaylandRecording, ThroughTheBridgeWithAPauseAndSoundFromPipeWire) {
   ASSERT_FALSE(base::MkdirAll(out));
   const auto before = testing::LivingDescendants();
   auto [ctx, cancel] = base::Context::WithTimeout(base::Context::Background(), 180s);
-  auto session = base::Process::Start(
-      ctx, "bash",
-      {testing::SourceDir() + "/tests/integration/recorder/wayland/run_session.sh", work, KORVEL_PIXMAN_SHIM,
-       KORVEL_WAYLAND_BRIDGE_PROBE, out});
+  auto session = base::Process::Start(ctx, "bash",
+                                      {testing::SourceDir() + "/tests/integration/recorder/wayland/run_session.sh",
+                                       work, KORVEL_PIXMAN_SHIM, KORVEL_WAYLAND_BRIDGE_PROBE, out});
   ASSERT_TRUE(session.ok()) << session.error().text();
   const auto exited = (*session)->Wait();
   const std::string logs = (*session)->Output() + tailOf(base::JoinPath(work, "logs/xdpw.log")) +
@@ -303,10 +304,10 @@ TEST(WaylandRecording, WithoutAPortalTheStartFailsWithTheReason) {
   if (!onPath("dbus-daemon")) GTEST_SKIP() << "dbus-daemon is not installed";
   testing::TempDir dir;
   // A bus of our own that activates nothing: no portal answers on it.
-  testing::WriteFile(dir.file("bus.conf"),
-                     "<busconfig><type>session</type><listen>unix:path=" + dir.file("bus") +
-                         "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
-                         "<allow own=\"*\"/></policy></busconfig>");
+  testing::WriteFile(dir.file("bus.conf"), "<busconfig><type>session</type><listen>unix:path=" + dir.file("bus") +
+                                               "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow "
+                                               "send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+                                               "<allow own=\"*\"/></policy></busconfig>");
   auto bus = base::Process::Start(base::Context::Background(), "dbus-daemon",
                                   {"--nofork", "--config-file=" + dir.file("bus.conf")});
   ASSERT_TRUE(bus.ok()) << bus.error().text();
@@ -316,8 +317,11 @@ TEST(WaylandRecording, WithoutAPortalTheStartFailsWithTheReason) {
     const char* address;
     const char* want;
   } cases[] = {
-      {"unix:path=/nonexistent/bus", "no se pudo preparar la grabación de la pantalla: no se pudo conectar con el bus de sesión: "},
-      {nullptr, "no se pudo preparar la grabación de la pantalla: el portal de captura de pantalla (xdg-desktop-portal) no está disponible: "},
+      {"unix:path=/nonexistent/bus",
+       "no se pudo preparar la grabación de la pantalla: no se pudo conectar con el bus de sesión: "},
+      {nullptr,
+       "no se pudo preparar la grabación de la pantalla: el portal de captura de pantalla (xdg-desktop-portal) no está "
+       "disponible: "},
   };
   for (const auto& c : cases) {
     korvel::testing::EnvGuard env;
