@@ -127,7 +127,7 @@ void App::recoverRecordings(const base::Context& ctx) {
 void App::recordingEnded(const base::Error& why, const base::Result<recorder::RecordingResult>& kept) {
   clearHotkeys();
   base::Json payload = base::Json::object();
-  payload["error"] = kept.ok() ? why.text() : why.text() + "; no quedó nada que reproducir";
+  payload["error"] = kept.ok() ? why.text() : why.text() + kNothingLeftToPlay;
   payload["result"] = kept.ok() ? kept->toJson() : base::Json(nullptr);
   emitEvent(kEventRecordingEnded, payload);
 }
@@ -175,7 +175,7 @@ base::Result<AppStatus> App::finishLogin(const base::Result<api::LoginResponse>&
   state.user_name = login->user_name;
   state.access_token = login->access_token;
   if (base::Error err = cfg_.Save(state)) {
-    return base::Result<AppStatus>(GetStatus(), base::Errorf("no se pudo guardar la sesión local: %w", err));
+    return base::Result<AppStatus>(GetStatus(), base::Errorf(kErrSaveSessionFmt, err));
   }
   client_->Configure(login->tenant_url, login->access_token);
   return GetStatus();
@@ -293,16 +293,16 @@ base::Error App::SaveScript(const std::string& projectDir, const api::ScriptResp
 platform::LocalReply App::localMediaHandler(const platform::LocalRequest& req) {
   if (req.path != "/local-media") return platform::LocalReply::NotFound();
   std::string path = req.param("path");
-  if (path.empty()) return platform::LocalReply::Text(400, "ruta requerida");
+  if (path.empty()) return platform::LocalReply::Text(400, kMediaPathRequired);
   auto projects = config::ProjectsDir();
-  if (!projects.ok()) return platform::LocalReply::Text(500, "directorio base no disponible");
+  if (!projects.ok()) return platform::LocalReply::Text(500, kMediaBaseUnavailable);
   // Links are resolved before comparing: a link inside the projects folder
   // that points elsewhere is outside. The brand assets folder is served too,
   // so the brand kit preview can show the logo downloaded from the tenant.
   // The resolved path is both the one checked and the one served.
   const std::string resolved = base::ResolvePath(path);
   if (!base::IsInsideFolder(resolved, projects.value()) && !base::IsInsideFolder(resolved, config::BrandAssetsDir())) {
-    return platform::LocalReply::Text(403, "acceso denegado");
+    return platform::LocalReply::Text(403, kMediaAccessDenied);
   }
   // The bridge checks the opened file against the same folders, so a link
   // swapped after this check cannot lead out of them.

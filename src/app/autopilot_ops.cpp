@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "app/texts.h"
 #include "app/workspace.h"
 #include "autopilot/runner.h"
 #include "base/scope_exit.h"
@@ -14,9 +15,6 @@
 #include "recorder/hotkeys.h"
 
 namespace korvel::app {
-
-inline constexpr const char* kAutopilotAlreadyRunning =
-    "ya hay un Piloto Automático en curso: detenlo o espera a que termine antes de iniciar otro";
 
 base::Result<autopilot::RunResult> App::StartAutopilot(const autopilot::RunRequest& req) {
   // Claimed before anything else, so a refused start leaves no folder and no

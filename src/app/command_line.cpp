@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "app/texts.h"
 #include "base/text.h"
 #include "korvel/version.h"
 
@@ -48,15 +49,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     std::string value;
     if (a == "--demo-cloud") {
-      if (i + 1 >= args.size()) return fail("falta la dirección después de --demo-cloud");
+      if (i + 1 >= args.size()) return fail(kErrDemoCloudMissing);
       value = args[++i];
     } else if (base::StartsWith(a, "--demo-cloud=")) {
       value = a.substr(std::string("--demo-cloud=").size());
     } else {
-      return fail("opción desconocida: " + a);
+      return fail(kErrUnknownOption + a);
     }
     if (!isLoopbackHTTP(value)) {
-      return fail("--demo-cloud espera una nube de desarrollo local (http://127.0.0.1:PUERTO): " + value);
+      return fail(kErrDemoCloudNotLocal + value);
     }
     while (value.back() == '/') value.pop_back();
     cl.demo_cloud = value;
@@ -64,21 +65,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return cl;
 }
 
-std::string StudioUsage() {
-  return "uso: korvel-studio [opciones]\n"
-         "\n"
-         "KORVEL Studio convierte grabaciones de pantalla en tutoriales narrados.\n"
-         "Sin opciones abre la ventana del estudio (una por usuario: una segunda\n"
-         "ejecución trae al frente la ventana abierta).\n"
-         "\n"
-         "Opciones:\n"
-         "  -h, --help             muestra esta ayuda y termina\n"
-         "  -V, --version          muestra la versión y termina\n"
-         "  --demo-cloud URL       ofrece en «Conexión Tenant» el botón «Probar con la nube\n"
-         "                         de demostración», conectado a la nube de desarrollo local\n"
-         "                         en URL (http://127.0.0.1:PUERTO; lo usa scripts/run.sh)\n"
-         "  --automation           deja que WebKitWebDriver maneje la ventana (solo pruebas)\n";
-}
+std::string StudioUsage() { return kUsage; }
 
 std::string StudioVersionText() { return std::string("korvel-studio ") + KORVEL_VERSION + "\n"; }
 

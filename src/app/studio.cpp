@@ -99,7 +99,7 @@ int RunStudio(int argc, char** argv) {
     return 1;
   }
   if (outcome == platform::SingleInstance::Outcome::RaisedRunning) {
-    std::puts("KORVEL Studio ya está abierto: se muestra su ventana.");
+    std::puts(kAlreadyOpen);
     return 0;
   }
 

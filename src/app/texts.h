@@ -71,4 +71,42 @@ inline constexpr const char* kAnalysisCanceled = "análisis cancelado por el usu
 inline constexpr const char* kNarrationCanceled = "proceso de narración cancelado por el usuario";
 inline constexpr const char* kGuideExportCanceled = "proceso de exportación de la guía cancelado por el usuario";
 
+// Recording, session and Autopilot.
+inline constexpr const char* kNothingLeftToPlay = "; no quedó nada que reproducir";  // after the cause
+inline constexpr const char* kErrSaveSessionFmt = "no se pudo guardar la sesión local: %w";
+inline constexpr const char* kAutopilotAlreadyRunning =
+    "ya hay un Piloto Automático en curso: detenlo o espera a que termine antes de iniciar otro";
+inline constexpr const char* kErrNoTrash = "la Papelera no está disponible: no hay nada que restaurar";
+
+// The local media the page plays.
+inline constexpr const char* kMediaPathRequired = "ruta requerida";
+inline constexpr const char* kMediaBaseUnavailable = "directorio base no disponible";
+inline constexpr const char* kMediaAccessDenied = "acceso denegado";
+
+// The projects folder.
+inline constexpr const char* kErrProjectsNotFolderFmt =
+    "no se pudo leer la carpeta de proyectos %s: no es una carpeta";  // folder
+inline constexpr const char* kErrProjectsReadFmt = "no se pudo leer la carpeta de proyectos %s: %s";  // folder, cause
+
+// The command line.
+inline constexpr const char* kErrDemoCloudMissing = "falta la dirección después de --demo-cloud";
+inline constexpr const char* kErrUnknownOption = "opción desconocida: ";  // + the option
+inline constexpr const char* kErrDemoCloudNotLocal =
+    "--demo-cloud espera una nube de desarrollo local (http://127.0.0.1:PUERTO): ";  // + the address
+inline constexpr const char* kUsage =
+    "uso: korvel-studio [opciones]\n"
+    "\n"
+    "KORVEL Studio convierte grabaciones de pantalla en tutoriales narrados.\n"
+    "Sin opciones abre la ventana del estudio (una por usuario: una segunda\n"
+    "ejecución trae al frente la ventana abierta).\n"
+    "\n"
+    "Opciones:\n"
+    "  -h, --help             muestra esta ayuda y termina\n"
+    "  -V, --version          muestra la versión y termina\n"
+    "  --demo-cloud URL       ofrece en «Conexión Tenant» el botón «Probar con la nube\n"
+    "                         de demostración», conectado a la nube de desarrollo local\n"
+    "                         en URL (http://127.0.0.1:PUERTO; lo usa scripts/run.sh)\n"
+    "  --automation           deja que WebKitWebDriver maneje la ventana (solo pruebas)\n";
+inline constexpr const char* kAlreadyOpen = "KORVEL Studio ya está abierto: se muestra su ventana.";
+
 }  // namespace korvel::app

@@ -2,13 +2,12 @@
 // page asks CanMoveToTrash before it confirms, so the user knows when a
 // deletion is final (a file system without a Trash).
 #include "app/app.h"
+#include "app/texts.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "config/folders.h"
 
 namespace korvel::app {
-
-inline constexpr const char* kErrNoTrash = "la Papelera no está disponible: no hay nada que restaurar";
 
 base::Error App::removeToTrash(const std::string& resolved) {
   if (!effects_.moveToTrash) return base::RemoveAll(resolved);

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "app/texts.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "base/timefmt.h"
@@ -328,7 +329,7 @@ base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& proj
   std::vector<ProjectSummary> list;
   if (!base::PathExists(projectsDir)) return list;  // nothing recorded yet
   if (!base::IsDir(projectsDir)) {
-    return base::Errorf("no se pudo leer la carpeta de proyectos %s: no es una carpeta", projectsDir.c_str());
+    return base::Errorf(kErrProjectsNotFolderFmt, projectsDir.c_str());
   }
   // A folder that is there but cannot be read is an error, not an empty list:
   // the user would otherwise think the projects were gone.
@@ -336,8 +337,7 @@ base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& proj
   Folder projects(clean);
   auto entries = projects.entries();
   if (!entries.ok()) {
-    return base::Errorf("no se pudo leer la carpeta de proyectos %s: %s", projectsDir.c_str(),
-                        entries.error().text().c_str());
+    return base::Errorf(kErrProjectsReadFmt, projectsDir.c_str(), entries.error().text().c_str());
   }
   PartsByName before = partsCache().take(projectsDir);
   PartsByName now;
