@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/files.h"
+#include "config/texts.h"
 
 namespace korvel::config {
 namespace {
@@ -41,7 +42,7 @@ std::string SettingsPath() { return base::JoinPath(AppConfigDir(), kSettingsFile
 base::Result<std::string> ProjectsDir() {
   std::string home = env("HOME");
   if (home.empty()) {
-    return base::Error("no se pudo determinar la carpeta personal del usuario: $HOME no está definida");
+    return base::Error(kErrNoHome);
   }
   return base::JoinPath(home, "Videos", kAppFolderName);
 }
