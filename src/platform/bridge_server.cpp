@@ -17,6 +17,7 @@
 #include "base/text.h"
 #include "platform/contained_file.h"
 #include "platform/http_front.h"
+#include "platform/texts.h"
 
 namespace korvel::platform {
 namespace {
@@ -170,13 +171,13 @@ struct BridgeServer::Impl {
   void call(const httplib::Request& req, httplib::Response& res) {
     const std::string name = req.matches[1];
     const MethodHandler* handler = findMethod(name);
-    if (!handler) return plainText(res, 404, "método desconocido: " + name);
+    if (!handler) return plainText(res, 404, kErrUnknownMethod + name);
     base::Json envelope = base::Json::object();
     auto args = req.body.empty() ? base::Result<base::Json>(base::Json::array()) : base::ParseJson(req.body);
     if (!args.ok() || !args->is_array()) {
-      envelope["error"] = "argumentos inválidos para " + name + ": se esperaba una lista JSON";
+      envelope["error"] = kErrBadArgumentsPrefix + name + kErrBadArgumentsSuffix;
     } else {
-      base::Result<base::Json> out = base::Error("error interno");
+      base::Result<base::Json> out = base::Error(kErrInternal);
       try {
         out = (*handler)(*args);
       } catch (const std::exception& e) {
@@ -299,7 +300,7 @@ BridgeServer::~BridgeServer() { Stop(); }
 base::Result<std::string> BridgeServer::Start() {
   if (impl_->started) return launchAddress();
   // Without a sound random source the session could be guessed: refuse to start.
-  if (sodium_init() < 0) return base::Error("no se pudo iniciar el generador aleatorio del puente");
+  if (sodium_init() < 0) return base::Error(kErrBridgeRandom);
   impl_->launch_code = randomHex(32);
   impl_->session = randomHex(32);
   impl_->routes();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "platform/texts.h"
 
 namespace korvel::platform {
 namespace {
@@ -19,7 +20,7 @@ constexpr std::string_view kContext = "korvel-data-protection:v1";
 
 base::Error sodiumReady() {
   static const int rc = sodium_init();
-  if (rc < 0) return base::Error("protección de datos: no se pudo iniciar libsodium");
+  if (rc < 0) return base::Error(kErrSodiumInit);
   return {};
 }
 
@@ -44,24 +45,24 @@ base::Result<std::string> keyFileBytes(const std::string& dir, bool create) {
   std::string path = base::JoinPath(dir, kProtectionKeyFile);
   auto existing = base::ReadFile(path);
   if (existing.ok()) {
-    if (existing->size() != kKeyFileBytes) return base::Errorf("clave de protección dañada: %s", path);
+    if (existing->size() != kKeyFileBytes) return base::Errorf(kErrKeyDamagedFmt, path);
     return existing;
   }
   if (!existing.error().isNotFound() || !create) {
-    return base::Errorf("no se pudo leer la clave de protección: %w", existing.error());
+    return base::Errorf(kErrKeyReadFmt, existing.error());
   }
   RETURN_IF_ERROR(base::MkdirAll(dir, 0700));
   std::string fresh(kKeyFileBytes, '\0');
   randombytes_buf(fresh.data(), fresh.size());
   std::string tmp = path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(randombytes_random());
   base::Error written = base::WriteFileAtomic(tmp, fresh, 0600);
-  if (written) return base::Errorf("no se pudo crear la clave de protección: %w", written);
+  if (written) return base::Errorf(kErrKeyCreateFmt, written);
   int linked = ::link(tmp.c_str(), path.c_str());
   int linkErr = errno;
   (void)base::RemoveFile(tmp);  // linked or not, the temporary name is done; a leftover holds no key in use
   sodium_memzero(fresh.data(), fresh.size());
   if (linked != 0 && linkErr != EEXIST) {
-    return base::Errorf("no se pudo crear la clave de protección %s: %s", path, std::strerror(linkErr));
+    return base::Errorf(kErrKeyLinkFmt, path, std::strerror(linkErr));
   }
   return keyFileBytes(dir, false);
 }
@@ -122,12 +123,12 @@ base::Result<std::string> DataProtector::Protect(std::string_view plain) const {
 }
 
 base::Result<std::string> DataProtector::Unprotect(std::string_view stored) const {
-  if (!IsProtected(stored)) return base::Error("el valor no está protegido");
+  if (!IsProtected(stored)) return base::Error(kErrNotProtected);
   RETURN_IF_ERROR(sodiumReady());
   std::vector<unsigned char> sealed;
   if (!fromBase64(stored.substr(kProtectedPrefix.size()), sealed) ||
       sealed.size() < crypto_aead_xchacha20poly1305_ietf_NPUBBYTES + crypto_aead_xchacha20poly1305_ietf_ABYTES) {
-    return base::Error("el valor protegido está dañado");
+    return base::Error(kErrProtectedDamaged);
   }
   TRY(Key key, deriveKey(keyDir_, machineIdPath_, false));
   const unsigned char* nonce = sealed.data();
@@ -140,7 +141,7 @@ base::Result<std::string> DataProtector::Unprotect(std::string_view stored) cons
       reinterpret_cast<const unsigned char*>(kProtectedPrefix.data()), kProtectedPrefix.size(), nonce, key.data());
   sodium_memzero(key.data(), key.size());
   if (rc != 0) {
-    return base::Error("el valor protegido no se puede abrir con la clave de este usuario y equipo");
+    return base::Error(kErrProtectedForeign);
   }
   plain.resize(plainLen);
   return plain;

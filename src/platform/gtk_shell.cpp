@@ -18,6 +18,7 @@
 #include "platform/lean_webkit.h"
 #include "platform/open_external.h"
 #include "platform/shell_session.h"
+#include "platform/texts.h"
 #include "platform/window_fit.h"
 
 namespace korvel::platform {
@@ -425,7 +426,7 @@ bool GtkShell::OpenDisplay() {
 }
 
 base::Error GtkShell::Run(const AppOptions& options) {
-  if (!OpenDisplay()) return base::Error("no se pudo abrir la pantalla para la ventana");
+  if (!OpenDisplay()) return base::Error(kErrOpenDisplay);
   RETURN_IF_ERROR(impl_->session.Begin(options, *this));
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

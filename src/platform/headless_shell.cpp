@@ -10,6 +10,7 @@
 
 #include "base/log.h"
 #include "platform/open_external.h"
+#include "platform/texts.h"
 
 namespace korvel::platform {
 namespace {
@@ -42,7 +43,7 @@ HeadlessShell::~HeadlessShell() {
 }
 
 base::Error HeadlessShell::Run(const AppOptions& options) {
-  if (wake_read_ < 0) return base::Error("no se pudo preparar el shell sin ventana");
+  if (wake_read_ < 0) return base::Error(kErrHeadlessShell);
   struct sigaction action {
   }, old_int{}, old_term{};
   action.sa_handler = onStopSignal;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/socket_stream.h"
+#include "platform/texts.h"
 #include "platform/worker_pool.h"
 
 namespace korvel::platform {
@@ -213,7 +214,7 @@ struct HttpFront::Loop {
 
   void startStream(int fd, Conn& c) {
     if (streams.load() >= limits.max_streams) {
-      return answer(fd, c, plainAnswer(503, "Service Unavailable", "demasiadas conexiones de eventos"));
+      return answer(fd, c, plainAnswer(503, "Service Unavailable", kErrTooManyEventStreams));
     }
     --waiting;
     ++streams;
@@ -427,9 +428,9 @@ HttpFront::~HttpFront() { Stop(); }
 
 base::Result<int> HttpFront::Start() {
   Loop& l = *loop_;
-  if (l.running) return base::Error("el puente ya está en marcha");
+  if (l.running) return base::Error(kErrBridgeRunning);
   l.listen_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (l.listen_fd < 0) return base::Error("no se pudo abrir el puerto local del puente");
+  if (l.listen_fd < 0) return base::Error(kErrBridgePort);
   int one = 1;
   ::setsockopt(l.listen_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
   sockaddr_in addr{};
@@ -440,11 +441,11 @@ base::Result<int> HttpFront::Start() {
   if (::bind(l.listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
       ::listen(l.listen_fd, SOMAXCONN) != 0 ||
       ::getsockname(l.listen_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    return base::Error("no se pudo abrir el puerto local del puente");
+    return base::Error(kErrBridgePort);
   }
   l.epoll_fd = ::epoll_create1(EPOLL_CLOEXEC);
   l.wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (l.epoll_fd < 0 || l.wake_fd < 0) return base::Error("no se pudo iniciar el puente local");
+  if (l.epoll_fd < 0 || l.wake_fd < 0) return base::Error(kErrBridgeStart);
   l.watch(l.listen_fd, EPOLLIN, EPOLL_CTL_ADD);
   l.watch(l.wake_fd, EPOLLIN, EPOLL_CTL_ADD);
   l.pool = std::make_unique<WorkerPool>(static_cast<size_t>(std::max(1, l.limits.workers)),

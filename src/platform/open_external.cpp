@@ -5,15 +5,16 @@
 
 #include "base/process.h"
 #include "base/text.h"
+#include "platform/texts.h"
 
 namespace korvel::platform {
 namespace {
 
 // What an opener's exit status means to the user ("xdg-open" documents 1 to 4).
 const char* openerFailure(const base::Error& exit) {
-  if (base::EndsWith(exit.text(), "status 3")) return "no hay ningún programa del sistema configurado para abrirlo";
-  if (base::EndsWith(exit.text(), "status 2")) return "el sistema no lo encuentra";
-  return "el programa del sistema no pudo abrirlo";
+  if (base::EndsWith(exit.text(), "status 3")) return kOpenerNoProgram;
+  if (base::EndsWith(exit.text(), "status 2")) return kOpenerNotFound;
+  return kOpenerFailed;
 }
 
 }  // namespace
@@ -23,13 +24,13 @@ base::Error OpenWithOpener(const std::string& opener, const std::string& target,
   // as an option ("--help") or as a scheme it hands to another program.
   const bool web = base::StartsWith(target, "https://") || base::StartsWith(target, "http://");
   if (!web && (target.empty() || target.front() != '/')) {
-    return base::Error("solo se pueden abrir rutas absolutas o direcciones web");
+    return base::Error(kErrOpenNotAbsolute);
   }
   base::ProcessOptions opts;
   opts.capture_output = false;
   opts.kill_group_on_exit = false;  // the program it starts lives on
   auto started = base::Process::Start(base::Context::Background(), opener, {target}, opts);
-  if (!started.ok()) return base::Errorf("no se pudo abrir %s: %w", target.c_str(), started.error());
+  if (!started.ok()) return base::Errorf(kErrOpenStartFmt, target.c_str(), started.error());
   std::shared_ptr<base::Process> proc(std::move(started.value()));
   // An opener that finds no program gives up at once; one still running after
   // the grace time is running the program (some openers wait for it), and is
@@ -41,7 +42,7 @@ base::Error OpenWithOpener(const std::string& opener, const std::string& target,
   if (proc->Exited()) {
     base::Error exit = proc->Wait();
     if (!exit) return {};
-    return base::Errorf("no se pudo abrir %s: %s (%s: %w)", target.c_str(), openerFailure(exit), opener.c_str(), exit);
+    return base::Errorf(kErrOpenExitFmt, target.c_str(), openerFailure(exit), opener.c_str(), exit);
   }
   std::thread([proc] { (void)proc->Wait(); }).detach();
   return {};

@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "base/files.h"
+#include "platform/texts.h"
 
 namespace korvel::platform {
 
@@ -104,11 +105,11 @@ base::Result<std::string> RuntimeDir() {
   const char* xdg = std::getenv("XDG_RUNTIME_DIR");
   if (xdg && *xdg && isDir(xdg)) return std::string(xdg);
   std::string dir = fmt::format("/tmp/korvel-studio-{}", ::getuid());
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return sysError("no se pudo crear " + dir);
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return sysError(kErrCreatePrefix + dir);
   struct stat st {};
   // Someone else's folder of that name must not decide whether the studio starts.
   if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
-    return base::Error("la carpeta " + dir + " no es privada del usuario");
+    return base::Error(kErrFolderPrefix + dir + kErrFolderNotPrivate);
   }
   return dir;
 }
@@ -128,14 +129,14 @@ base::Result<std::unique_ptr<SingleInstance>> SingleInstance::Acquire(const std:
   std::string lockPath = base::JoinPath(dir, name + ".lock");
   std::string socketPath = base::JoinPath(dir, name + ".sock");
   int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return sysError("no se pudo abrir " + lockPath);
+  if (fd < 0) return sysError(kErrOpenPrefix + lockPath);
 
   // The holder may be starting (socket not yet listening) or closing (lock
   // about to be released): try both ways for a few seconds.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) {
-      base::Error err = sysError("no se pudo bloquear " + lockPath);
+      base::Error err = sysError(kErrLockPrefix + lockPath);
       ::close(fd);
       return err;
     }
@@ -146,7 +147,7 @@ base::Result<std::unique_ptr<SingleInstance>> SingleInstance::Acquire(const std:
     }
     if (std::chrono::steady_clock::now() > deadline) {
       ::close(fd);
-      return base::Error("otro KORVEL Studio tiene el bloqueo " + lockPath + " y no responde");
+      return base::Error(kErrLockHeldPrefix + lockPath + kErrLockHeldSuffix);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -157,16 +158,16 @@ base::Result<std::unique_ptr<SingleInstance>> SingleInstance::Acquire(const std:
   impl.lock_fd = fd;
   impl.socket_path = socketPath;
   sockaddr_un addr{};
-  if (!socketAddress(socketPath, &addr)) return base::Error("ruta de socket demasiado larga: " + socketPath);
+  if (!socketAddress(socketPath, &addr)) return base::Error(kErrSocketPathTooLong + socketPath);
   // A socket left by a studio that crashed: the lock says nobody listens on it.
   ::unlink(socketPath.c_str());
   impl.listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (impl.listen_fd < 0) return sysError("no se pudo crear el socket");
+  if (impl.listen_fd < 0) return sysError(kErrCreateSocket);
   mode_t old = ::umask(077);
   int bound = ::bind(impl.listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   ::umask(old);
-  if (bound != 0 || ::listen(impl.listen_fd, 4) != 0) return sysError("no se pudo escuchar en " + socketPath);
-  if (::pipe2(impl.wake, O_CLOEXEC) != 0) return sysError("no se pudo crear la tubería");
+  if (bound != 0 || ::listen(impl.listen_fd, 4) != 0) return sysError(kErrListenPrefix + socketPath);
+  if (::pipe2(impl.wake, O_CLOEXEC) != 0) return sysError(kErrCreatePipe);
   impl.listener = std::thread([&impl] { impl.serve(); });
   *outcome = Outcome::First;
   return inst;

@@ -15,6 +15,7 @@
 
 #include "base/files.h"
 #include "base/text.h"
+#include "platform/texts.h"
 
 namespace korvel::platform {
 namespace {
@@ -118,7 +119,7 @@ base::Result<Removal> TrashOrDelete(const std::string& path) {
   const bool noTrash = g_error_matches(err, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED);
   const std::string why = err ? err->message : "";
   g_clear_error(&err);
-  if (!noTrash) return base::Errorf("no se pudo mover a la Papelera %s: %s", path.c_str(), why.c_str());
+  if (!noTrash) return base::Errorf(kErrMoveToTrashFmt, path.c_str(), why.c_str());
   RETURN_IF_ERROR(base::RemoveAll(path));
   return Removal::kDeleted;
 }
@@ -132,11 +133,11 @@ base::Error RestoreFromTrash(const std::string& originalPath) {
       if (!last || trashedLater(e, *last)) last = std::move(e);
     }
   }
-  if (!last) return base::Errorf("no está en la Papelera: %s", target.c_str());
+  if (!last) return base::Errorf(kErrNotInTrashFmt, target.c_str());
   // Never over something that stands there now (a folder made meanwhile included).
   if (::renameat2(AT_FDCWD, last->item.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno == EEXIST) return base::Errorf("ya existe %s: no se restauró desde la Papelera", target.c_str());
-    return base::Errorf("no se pudo restaurar desde la Papelera %s: %s", target.c_str(), std::strerror(errno));
+    if (errno == EEXIST) return base::Errorf(kErrRestoreExistsFmt, target.c_str());
+    return base::Errorf(kErrRestoreFmt, target.c_str(), std::strerror(errno));
   }
   return base::RemoveFile(last->info);
 }
