@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include "cdp/texts.h"
+
 namespace korvel::cdp {
 
 base::Result<std::string> DecodeBase64(std::string_view text) {
@@ -9,7 +11,7 @@ base::Result<std::string> DecodeBase64(std::string_view text) {
   size_t len = 0;
   if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
                         &len, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
-    return base::Error("datos Base64 no válidos del navegador");
+    return base::Error(kErrBadBase64);
   }
   out.resize(len);
   return out;

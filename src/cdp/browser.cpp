@@ -12,6 +12,7 @@
 
 #include "cdp/connection.h"
 #include "cdp/process_tree.h"
+#include "cdp/texts.h"
 
 namespace korvel::cdp {
 
@@ -31,8 +32,8 @@ std::string tail(const std::string& s, size_t n) { return s.size() <= n ? s : s.
 }  // namespace
 
 base::Result<std::unique_ptr<Browser>> Browser::Launch(const base::Context& ctx, const LaunchOptions& opts) {
-  if (opts.exec_path.empty()) return base::Error("falta la ruta del navegador");
-  if (opts.user_data_dir.empty()) return base::Error("falta la carpeta de perfil del navegador");
+  if (opts.exec_path.empty()) return base::Error(kErrNoBrowserPath);
+  if (opts.user_data_dir.empty()) return base::Error(kErrNoProfileDir);
   if (ctx.Done()) return ctx.Err();
 
   int to_browser[2] = {-1, -1};
@@ -41,7 +42,7 @@ base::Result<std::unique_ptr<Browser>> Browser::Launch(const base::Context& ctx,
     for (int fd : {to_browser[0], to_browser[1], from_browser[0], from_browser[1]}) {
       if (fd >= 0) ::close(fd);
     }
-    return base::Error("no se pudo crear la conexión con el navegador");
+    return base::Error(kErrNoConnection);
   }
   base::ProcessOptions popts;
   popts.inherit_fds = {{3, to_browser[0]}, {4, from_browser[1]}};
@@ -68,8 +69,7 @@ base::Result<std::unique_ptr<Browser>> Browser::Launch(const base::Context& ctx,
     if (err.text() == kBrowserClosed) {
       (void)browser->proc_->Wait();  // for its whole output: the error says why it closed
       std::string output = tail(browser->proc_->Output(), 2000);
-      err = output.empty() ? base::Error("el navegador se cerró al iniciar")
-                           : base::Error("el navegador se cerró al iniciar (" + output + ")");
+      err = output.empty() ? base::Error(kErrClosedAtStart) : base::Error(kErrClosedAtStartPrefix + output + ")");
     }
     browser->Kill();
     return err;
@@ -105,7 +105,7 @@ void Browser::Kill() {
 base::Result<Page> Browser::NewPage(const base::Context& ctx, const std::string& url) {
   TRY(auto created, conn_->Call(ctx, "Target.createTarget", {{"url", "about:blank"}}));
   std::string target_id = created.value("targetId", "");
-  if (target_id.empty()) return base::Error("Target.createTarget: respuesta sin targetId");
+  if (target_id.empty()) return base::Error(kErrCreateNoTarget);
   Page page(conn_, target_id);
   base::Error err = page.Navigate(ctx, url);
   if (err) {

@@ -11,8 +11,6 @@
 
 namespace korvel::cdp {
 
-const char* const kBrowserClosed = "el navegador se cerró";
-
 namespace {
 
 base::Error refusal(const std::string& method, const base::Json& error) {
@@ -216,7 +214,7 @@ base::Result<std::string> Connection::SessionFor(const base::Context& ctx, const
   base::Json params = {{"targetId", target_id}, {"flatten", true}};
   TRY(auto attached, Call(ctx, "Target.attachToTarget", params));
   std::string sid = stringField(attached, "sessionId");
-  if (sid.empty()) return base::Error("Target.attachToTarget: respuesta sin sessionId");
+  if (sid.empty()) return base::Error(kErrAttachNoSession);
   {
     std::lock_guard lock(mu_);
     sessions_[sid].target_id = target_id;
@@ -254,7 +252,7 @@ base::Error Connection::WaitForLoadAfter(const base::Context& ctx, const std::st
     return gone || it->second.loads > loads;
   });
   if (err) return err;
-  if (gone) return base::Error("la página se cerró antes de terminar de cargar");
+  if (gone) return base::Error(kErrPageClosedLoading);
   return {};
 }
 

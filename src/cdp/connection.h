@@ -17,11 +17,9 @@
 #include "base/context.h"
 #include "base/json.h"
 #include "base/result.h"
+#include "cdp/texts.h"
 
 namespace korvel::cdp {
-
-// The text of every error caused by the browser going away.
-extern const char* const kBrowserClosed;  // "el navegador se cerró"
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:

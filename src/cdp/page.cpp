@@ -4,6 +4,7 @@
 
 #include "cdp/base64.h"
 #include "cdp/connection.h"
+#include "cdp/texts.h"
 
 namespace korvel::cdp {
 
@@ -15,7 +16,6 @@ namespace {
 constexpr auto kRetryEvery = 100ms;
 constexpr auto kEnabledPollEvery = 50ms;
 constexpr auto kCloseWait = 5s;
-constexpr const char* kNoBrowser = "la página no pertenece a ningún navegador";
 
 std::string str(const base::Json& j, const char* key) {
   if (!j.is_object()) return "";
@@ -34,7 +34,7 @@ base::Error exceptionError(const base::Json& details) {
       text = ex["value"].is_string() ? ex["value"].get<std::string>() : base::DumpJsonCompact(ex["value"]);
   }
   if (text.empty()) text = str(details, "text");
-  return base::Error("error de JavaScript en la página: " + text);
+  return base::Error(kErrJavaScript + text);
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ base::Result<base::Json> Page::call(const base::Context& ctx, const std::string&
 base::Result<TargetInfo> Page::Info(const base::Context& ctx) const {
   auto b = bound(ctx);
   TRY(auto res, browserCall(b.ctx, "Target.getTargetInfo", {{"targetId", target_id_}}));
-  if (!res.contains("targetInfo")) return base::Error("Target.getTargetInfo: respuesta sin targetInfo");
+  if (!res.contains("targetInfo")) return base::Error(kErrNoTargetInfo);
   return TargetInfo::fromJson(res["targetInfo"]);
 }
 
@@ -152,7 +152,7 @@ base::Result<base::Json> Page::Evaluate(const base::Context& ctx, const std::str
   // frame's current document.
   TRY(auto global, call(b.ctx, "Runtime.evaluate", {{"expression", "globalThis"}}));
   std::string object_id = global.contains("result") ? str(global["result"], "objectId") : "";
-  if (object_id.empty()) return base::Error("Runtime.evaluate: la página no dio su objeto global");
+  if (object_id.empty()) return base::Error(kErrNoGlobalObject);
   auto value = callFunctionOn(b.ctx, object_id, function, args);
   // Released so that a long run of calls does not pile handles up in the page.
   (void)call(b.ctx, "Runtime.releaseObject", {{"objectId", object_id}});
@@ -171,13 +171,13 @@ base::Result<Element> Page::Find(const base::Context& ctx, const std::string& se
   for (;;) {
     auto res = call(b.ctx, "Runtime.evaluate", params);
     if (!res.ok()) {
-      if (res.error().isContextEnd()) return base::Errorf("no se encontró el elemento %s: %w", selector, res.error());
+      if (res.error().isContextEnd()) return base::Errorf(kErrElementNotFoundFmt, selector, res.error());
       return res.error();
     }
     if (res->contains("exceptionDetails")) return exceptionError((*res)["exceptionDetails"]);
     std::string object_id = res->contains("result") ? str((*res)["result"], "objectId") : "";
     if (!object_id.empty()) return Element(*this, object_id);
-    if (!b.ctx.SleepFor(kRetryEvery)) return base::Errorf("no se encontró el elemento %s: %w", selector, b.ctx.Err());
+    if (!b.ctx.SleepFor(kRetryEvery)) return base::Errorf(kErrElementNotFoundFmt, selector, b.ctx.Err());
   }
 }
 
@@ -190,7 +190,7 @@ base::Result<std::string> Page::PrintToPDF(const base::Context& ctx, const Print
   auto b = bound(ctx);
   TRY(auto res, call(b.ctx, "Page.printToPDF", PrintToPDFParams(opts)));
   std::string handle = str(res, "stream");
-  if (handle.empty()) return base::Error("Page.printToPDF: respuesta sin stream");
+  if (handle.empty()) return base::Error(kErrPdfNoStream);
   std::string pdf;
   base::Error err;
   for (;;) {
@@ -240,13 +240,13 @@ base::Result<base::Json> Element::Call(const base::Context& ctx, const std::stri
 base::Result<std::pair<double, double>> Element::centre(const base::Context& ctx) const {
   TRY(auto res, page_.call(ctx, "DOM.getContentQuads", {{"objectId", object_id_}}));
   if (!res.contains("quads") || !res["quads"].is_array() || res["quads"].empty()) {
-    return base::Error("el elemento no está visible en la página");
+    return base::Error(kErrElementHidden);
   }
   const auto& q = res["quads"][0];
-  if (!q.is_array() || q.size() < 8) return base::Error("DOM.getContentQuads: respuesta no válida");
+  if (!q.is_array() || q.size() < 8) return base::Error(kErrBadQuads);
   double x = 0, y = 0;
   for (size_t i = 0; i < 8; i += 2) {
-    if (!q[i].is_number() || !q[i + 1].is_number()) return base::Error("DOM.getContentQuads: respuesta no válida");
+    if (!q[i].is_number() || !q[i + 1].is_number()) return base::Error(kErrBadQuads);
     x += q[i].get<double>();
     y += q[i + 1].get<double>();
   }
@@ -265,7 +265,7 @@ base::Error Element::Click(const base::Context& ctx, const std::string& button, 
   for (;;) {
     TRY(auto enabled, page_.callFunctionOn(b.ctx, object_id_, "function() { return !this.matches(':disabled'); }", {}));
     if (enabled.is_boolean() && enabled.get<bool>()) break;
-    if (!b.ctx.SleepFor(kEnabledPollEvery)) return base::Errorf("el elemento sigue desactivado: %w", b.ctx.Err());
+    if (!b.ctx.SleepFor(kEnabledPollEvery)) return base::Errorf(kErrElementDisabledFmt, b.ctx.Err());
   }
   // Enabling may move things around; press where the element is now.
   TRY(auto now, centre(b.ctx));
