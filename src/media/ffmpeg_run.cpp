@@ -6,6 +6,7 @@
 
 #include "base/process.h"
 #include "base/text.h"
+#include "media/texts.h"
 
 namespace korvel::media {
 namespace {
@@ -64,7 +65,7 @@ bool reportsDiskFull(std::string_view log) { return log.find("No space left on d
 
 base::Error ffmpegRunError(const base::Error& runError, std::string_view log, const std::string& outputFolder) {
   if (reportsDiskFull(log)) {
-    return base::Error("no queda espacio en el disco en " + outputFolder, runError.kind());
+    return base::Error(kErrDiskFullPrefix + outputFolder, runError.kind());
   }
   std::string summary = ffmpegFailureSummary(log);
   if (summary.empty()) return runError;

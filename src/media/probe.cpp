@@ -6,6 +6,7 @@
 
 #include "base/files.h"
 #include "base/process.h"
+#include "media/texts.h"
 
 namespace korvel::media {
 namespace {
@@ -107,7 +108,7 @@ base::Error GenerateProxy(const base::Context& ctx, const std::string& input, co
   auto run = base::RunCombined(ctx, kProgram, proxyArgs(base::AbsPath(input), partial));
   if (!run.ok()) {
     (void)base::RemoveFile(partial);
-    return base::Errorf("error generando proxy IA: %w (%s)", run.error(), run.value());
+    return base::Errorf(kErrProxyFmt, run.error(), run.value());
   }
   return base::RenameOver(partial, output);
 }
