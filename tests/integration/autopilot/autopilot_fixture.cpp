@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cdp/find_browser.h"
+#include "support/headless_browser.h"
 
 namespace korvel::autopilot::testing {
 
@@ -11,18 +12,9 @@ std::vector<cdp::Switch> DisplaylessSwitches() {
 }
 
 std::unique_ptr<cdp::Browser> LaunchHeadless(const std::string& profileDir, int width, int height) {
-  cdp::LaunchOptions opts;
-  opts.exec_path = cdp::FindBrowser();
-  opts.user_data_dir = profileDir;
-  opts.headless = true;
-  opts.switches = {{"disable-gpu", ""},
-                   {"disable-background-networking", ""},
-                   {"disable-component-update", ""},
-                   {"disable-sync", ""},
-                   {"no-first-run", ""},
-                   {"no-default-browser-check", ""},
-                   {"hide-scrollbars", ""},
-                   {"window-size", std::to_string(width) + "," + std::to_string(height)}};
+  cdp::LaunchOptions opts = korvel::testing::HeadlessBrowserOptions(profileDir);
+  opts.switches.push_back({"hide-scrollbars", ""});
+  opts.switches.push_back({"window-size", std::to_string(width) + "," + std::to_string(height)});
   EXPECT_FALSE(opts.exec_path.empty()) << "no Chromium-family browser installed";
   auto launched = cdp::Browser::Launch(base::Context::Background(), opts);
   EXPECT_TRUE(launched.ok()) << launched.error().text();

@@ -9,21 +9,12 @@
 
 #include "cdp/find_browser.h"
 #include "cdp/process_tree.h"
+#include "support/headless_browser.h"
 
 namespace korvel::cdp::testing {
 
 LaunchOptions HeadlessOptions(const std::string& profile_dir) {
-  LaunchOptions opts;
-  opts.exec_path = FindBrowser();
-  opts.user_data_dir = profile_dir;
-  opts.headless = true;
-  opts.switches = {{"disable-gpu", ""},
-                   {"disable-background-networking", ""},
-                   {"disable-component-update", ""},
-                   {"disable-sync", ""},
-                   {"no-first-run", ""},
-                   {"no-default-browser-check", ""}};
-  return opts;
+  return korvel::testing::HeadlessBrowserOptions(profile_dir);
 }
 
 std::unique_ptr<Browser> LaunchHeadless(const std::string& profile_dir) {

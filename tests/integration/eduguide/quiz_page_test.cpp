@@ -8,6 +8,7 @@
 #include "cdp/find_browser.h"
 #include "eduguide/html_render.h"
 #include "eduguide/pdf_print.h"
+#include "support/headless_browser.h"
 #include "support/test_support.h"
 
 namespace korvel::eduguide {
@@ -39,17 +40,8 @@ class QuizPage : public ::testing::Test {
   void SetUp() override {
     std::string html = dir.file("quiz_interactivo.html");
     korvel::testing::WriteFile(html, renderInteractiveQuizHTML("", tenQuestions()));
-    cdp::LaunchOptions opts;
-    opts.exec_path = cdp::FindBrowser();
+    cdp::LaunchOptions opts = korvel::testing::HeadlessBrowserOptions(profile.path());
     ASSERT_FALSE(opts.exec_path.empty()) << "no Chromium-family browser installed";
-    opts.user_data_dir = profile.path();
-    opts.headless = true;
-    opts.switches = {{"disable-gpu", ""},
-                     {"disable-background-networking", ""},
-                     {"disable-component-update", ""},
-                     {"disable-sync", ""},
-                     {"no-first-run", ""},
-                     {"no-default-browser-check", ""}};
     auto launched = cdp::Browser::Launch(bg(), opts);
     ASSERT_TRUE(launched.ok()) << launched.error().text();
     browser = std::move(launched.value());
