@@ -90,7 +90,8 @@ DubRenderInputs gatherInputs(const base::Context& ctx, const std::string& ffmpeg
   const std::string title = dubIntroTitle(dub.title, settings.video_title, script ? script->title : "");
   in.look =
       dubLookRequest(settings, req.project_dir, raw, in.timing, highlightBoxes(script), title, req.burn_subtitles);
-  in.found = render::gatherRenderInputs(ctx, in.look);
+  // The dub has timed its steps itself (voice lengths, pace, held frames).
+  in.found = render::gatherRenderInputs(ctx, in.look, render::StepTiming::AsGiven);
   return in;
 }
 

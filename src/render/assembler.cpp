@@ -41,15 +41,14 @@ std::string stepError(int i) { return base::ReplaceAll(kStepFailedFmt, "%d", std
 
 // A card is drawn (or re-encoded) as before, then split for the join. It
 // shows its own logo, so it gets no watermark.
-Job cardJob(const base::Context& ctx, const std::string& ffmpeg, const WorkFolder& work, const RenderPlan& plan,
-            const CardPlan& card, double* length) {
-  return [&ctx, &ffmpeg, &work, &plan, &card, length] {
-    auto drawn = NormalizeOrGenerateBrandClip(ctx, ffmpeg, card.card, card.source_video, plan.width, plan.height,
-                                              card.length_sec, card.words.title, card.words.second_line, plan.kit);
-    if (!drawn.ok()) return drawn.error();
-    *length = *drawn;
-    CardSplitPlan split{card.card, frameTime(*drawn), card.clip.picture, card.clip.sound};
-    return ffmpegJob(ctx, ffmpeg, work, cardSplitArgs(split), kBrandCardFailedFmt)();
+Job cardJob(const base::Context& ctx, const std::string& ffmpeg, const RenderPlan& plan, const CardPlan& card,
+            double* length) {
+  return [&ctx, &ffmpeg, &plan, &card, length] {
+    auto made = MakeJoinCard(ctx, ffmpeg, card.card, card.source_video, plan.width, plan.height, card.length_sec,
+                             card.words.title, card.words.second_line, plan.kit, card.clip.picture, card.clip.sound);
+    if (!made.ok()) return made.error();
+    *length = *made;
+    return base::Error();
   };
 }
 
@@ -132,7 +131,7 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   double introLength = 0, outroLength = 0;
   if (plan.intro) {
     report(kIntroTitle, kIntroDetail, 8);
-    Job intro = cardJob(ctx, ffmpeg, work, plan, *plan.intro, &introLength);
+    Job intro = cardJob(ctx, ffmpeg, plan, *plan.intro, &introLength);
     // The subtitles file needs the intro's length: a drawn card's is known, a
     // user's video is made (and measured) first.
     if (isDrawnCard(plan.intro->source_video)) {
@@ -155,7 +154,7 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   for (int i = 0; i < n; ++i) {
     jobs.push_back(ffmpegJob(ctx, ffmpeg, work, stepSoundArgs(plan.steps[i]), stepError(i)));
   }
-  if (plan.outro) jobs.push_back(cardJob(ctx, ffmpeg, work, plan, *plan.outro, &outroLength));
+  if (plan.outro) jobs.push_back(cardJob(ctx, ffmpeg, plan, *plan.outro, &outroLength));
   // Progress reads as when the steps ran one after another: step k+1 is
   // announced once k clips are done. The steps share 12 % to 74 %.
   constexpr int kStepsFirstPercent = 12;

@@ -188,7 +188,7 @@ base::Result<double> MakeJoinCard(const base::Context& ctx, const std::string& f
   if (!drawn.ok()) return drawn;
   CardSplitPlan split{card, frameTime(*drawn), pictureOut, soundOut};
   if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, cardSplitArgs(split), base::DirName(card))) {
-    return base::Result<double>(0.0, base::Errorf("error generando tarjeta de marca: %w", err));
+    return base::Result<double>(0.0, base::Errorf(kBrandCardFailedFmt, err));
   }
   return drawn;
 }

@@ -28,20 +28,22 @@ std::string orDefault(const std::string& value, const std::string& projectDir, c
 
 }  // namespace
 
-RenderInputs gatherRenderInputs(const base::Context& ctx, const AssembleRequest& req) {
+RenderInputs gatherRenderInputs(const base::Context& ctx, const AssembleRequest& req, StepTiming timing) {
   const std::string& dir = req.project_dir;
   RenderInputs in;
   in.steps = req.segments;
-  for (auto& s : in.steps) {
-    if (s.audio_path.empty()) continue;
-    double measured = media::MeasureWavDuration(s.audio_path);
-    if (measured > 0) s.audio_dur_sec = measured;
-  }
   media::Size size = media::ProbeVideoDimensions(ctx, req.raw_video_path);
   in.raw_width = size.width;
   in.raw_height = size.height;
-  double rawDuration = media::ProbeVideoDuration(ctx, req.raw_video_path);
-  if (rawDuration > 0.5) in.steps = NormalizeSegmentsToVideoDuration(in.steps, rawDuration);
+  if (timing == StepTiming::Measure) {
+    for (auto& s : in.steps) {
+      if (s.audio_path.empty()) continue;
+      double measured = media::MeasureWavDuration(s.audio_path);
+      if (measured > 0) s.audio_dur_sec = measured;
+    }
+    double rawDuration = media::ProbeVideoDuration(ctx, req.raw_video_path);
+    if (rawDuration > 0.5) in.steps = NormalizeSegmentsToVideoDuration(in.steps, rawDuration);
+  }
 
   if (req.auto_zoom && req.auto_zoom->enabled) {
     auto log = project::LoadEventLog(orDefault(req.auto_zoom->events_path, dir, project::kEventsFile));

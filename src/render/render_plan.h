@@ -28,8 +28,13 @@ struct RenderInputs {
   std::string mic, system;
   std::string watermark;
 };
+// How the steps of the request are taken: measured (voice lengths from their
+// files, times fitted to the recording's length), or as given by a caller that
+// has timed them already.
+enum class StepTiming { Measure, AsGiven };
 // Measures and looks for what the plan needs. Never fails.
-RenderInputs gatherRenderInputs(const base::Context& ctx, const AssembleRequest& req);
+RenderInputs gatherRenderInputs(const base::Context& ctx, const AssembleRequest& req,
+                                StepTiming timing = StepTiming::Measure);
 
 // What a brand card says: a title and a second line.
 struct CardWords {
