@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -35,8 +34,7 @@ void releaseStudioLock(int fd) {
 std::chrono::system_clock::time_point processStartTime() {
   // Field 22 of /proc/self/stat: start time in clock ticks after boot; "btime"
   // of /proc/stat: the boot time in seconds since the epoch.
-  std::ifstream statFile("/proc/self/stat");
-  std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+  const std::string stat = base::ReadFile("/proc/self/stat").value();
   size_t close = stat.rfind(')');
   long long ticks = -1;
   if (close != std::string::npos) {
@@ -47,7 +45,7 @@ std::chrono::system_clock::time_point processStartTime() {
     }
   }
   long long boot = -1;
-  std::ifstream procStat("/proc/stat");
+  std::istringstream procStat(base::ReadFile("/proc/stat").value());
   for (std::string line; std::getline(procStat, line);) {
     if (base::StartsWith(line, "btime ")) boot = std::atoll(line.c_str() + 6);
   }

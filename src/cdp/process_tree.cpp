@@ -3,10 +3,11 @@
 #include <dirent.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "base/files.h"
 
 namespace korvel::cdp {
 
@@ -25,9 +26,8 @@ std::vector<ProcStat> allProcesses() {
   if (!d) return out;
   while (dirent* e = ::readdir(d)) {
     if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-    std::ifstream f(std::string("/proc/") + e->d_name + "/stat");
-    std::string line;
-    if (!std::getline(f, line)) continue;
+    // A process that ended since the listing cannot be read (ESRCH): skipped.
+    const std::string line = base::ReadFile(std::string("/proc/") + e->d_name + "/stat").value();
     // The command name may hold spaces and parentheses: fields start after the last ')'.
     auto close = line.rfind(')');
     if (close == std::string::npos) continue;

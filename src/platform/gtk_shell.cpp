@@ -91,6 +91,7 @@ struct GtkShell::Impl {
   void reserveStrip(GtkWindow* w, int x, int width, int height);
   void redockLater();
   void centre(GtkWindow* w);
+  void keepFrameInside(GtkWindow* w);
   void settleAfterBar();
   void startSliding(GtkWindow* w);
 
@@ -294,8 +295,29 @@ void GtkShell::Impl::centre(GtkWindow* w) {
   gtk_window_move(w, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
 }
 
+// The centre above counts the window without its title bar and borders. The
+// window manager moves a new window's frame into the work area itself, but a
+// centre it takes in while re-decorating the window after the bar can leave
+// the frame hanging a few pixels past the bottom: moved back here.
+void GtkShell::Impl::keepFrameInside(GtkWindow* w) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
+  if (!gdk_window || !gtk_window_get_decorated(w)) return;
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gdk_window, &frame);
+  int width = 0, height = 0;
+  gtk_window_get_size(w, &width, &height);
+  if (frame.width <= width && frame.height <= height) return;  // not decorated yet
+  ScreenArea area = usableArea(w, released_strip);
+  if (area.width <= 0 || area.height <= 0) return;
+  const ScreenArea at{frame.x, frame.y, frame.width, frame.height};
+  const ScreenArea inside = KeptInside(at, area);
+  if (!(inside == at)) gtk_window_move(w, inside.x, inside.y);
+}
+
 // For a few seconds after the bar, a window whose size is not the one asked
-// for is given it again (and centred again when that was asked).
+// for is given it again, and one asked to be centred that the window manager
+// placed elsewhere (re-decorating it, or giving the strip back late) is
+// centred again.
 void GtkShell::Impl::settleAfterBar() {
   if (settle_source) g_source_remove(settle_source);
   settle_ticks = 0;
@@ -314,6 +336,8 @@ void GtkShell::Impl::settleAfterBar() {
           impl->pending_h = impl->asked_h;
           gtk_window_resize(impl->window, impl->asked_w, impl->asked_h);
           if (impl->asked_centre) impl->centre(impl->window);
+        } else if (impl->asked_centre) {
+          impl->keepFrameInside(impl->window);
         }
         return G_SOURCE_CONTINUE;
       },
@@ -601,6 +625,7 @@ void GtkShell::WindowStartMove(const base::Context&) {
     // is let go; started with no button held, that move would follow the
     // pointer's next press and drag instead.
     if (!leftButtonHeld(GTK_WIDGET(w))) return;
+    impl_->asked_centre = false;  // the user places the window now
     gtk_window_begin_move_drag(w, 1, x, y, GDK_CURRENT_TIME);
   });
 }

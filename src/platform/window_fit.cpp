@@ -19,4 +19,11 @@ ScreenArea WithReleasedTopStrip(ScreenArea work, ScreenArea monitor, int release
   return work;
 }
 
+ScreenArea KeptInside(ScreenArea frame, ScreenArea area) {
+  auto keep = [](int at, int size, int start, int room) { return std::max(start, std::min(at, start + room - size)); };
+  frame.x = keep(frame.x, frame.width, area.x, area.width);
+  frame.y = keep(frame.y, frame.height, area.y, area.height);
+  return frame;
+}
+
 }  // namespace korvel::platform

@@ -32,4 +32,11 @@ struct ScreenArea {
 // as free. 0 (nothing given back) leaves `work` alone.
 ScreenArea WithReleasedTopStrip(ScreenArea work, ScreenArea monitor, int releasedStrip);
 
+// `frame` (the window with its decorations) moved by the least amount that
+// puts it inside `area`; a frame larger than the area keeps its top-left
+// corner in it. A window manager does this when it places a new window, but
+// not when a moved window is re-decorated, which leaves it hanging past the
+// bottom of the work area.
+ScreenArea KeptInside(ScreenArea frame, ScreenArea area);
+
 }  // namespace korvel::platform

@@ -41,5 +41,23 @@ TEST(WithReleasedTopStrip, CountsTheBarsStripAsFreeUntilTheWorkAreaHasIt) {
   EXPECT_EQ(WithReleasedTopStrip({0, 880, 1920, 968}, {0, 768, 1920, 1080}, 112), (ScreenArea{0, 768, 1920, 1080}));
 }
 
+TEST(KeptInside, MovesAFrameHangingOutOfTheAreaBackByTheLeastAmount) {
+  const ScreenArea area{0, 0, 1366, 768};
+  const struct {
+    ScreenArea frame, out;
+    const char* why;
+  } cases[] = {
+      {{90, 9, 1188, 759}, {90, 9, 1188, 759}, "inside: unchanged"},
+      {{90, 16, 1188, 759}, {90, 9, 1188, 759}, "centred by its inner height: 7 px past the bottom"},
+      {{300, 5, 1188, 759}, {178, 5, 1188, 759}, "past the right edge"},
+      {{-40, -12, 520, 112}, {0, 0, 520, 112}, "above and left of the area"},
+      {{50, 40, 1400, 800}, {0, 0, 1400, 800}, "larger than the area: its corner stays in"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KeptInside(c.frame, area), c.out) << c.why;
+  // A work area below a top panel, on a second monitor.
+  EXPECT_EQ(KeptInside({1400, 900, 1188, 759}, {1366, 796, 1920, 1052}), (ScreenArea{1400, 900, 1188, 759}));
+  EXPECT_EQ(KeptInside({1400, 1100, 1188, 759}, {1366, 796, 1920, 1052}), (ScreenArea{1400, 1089, 1188, 759}));
+}
+
 }  // namespace
 }  // namespace korvel::platform
