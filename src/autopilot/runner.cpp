@@ -259,6 +259,45 @@ recorder::Options runRecordingOptions() {
   return recOpts;
 }
 
+// The browser started and answering on its pipe, which is the connection.
+base::Result<LaunchedBrowser> startBrowser(const base::Context& ctx, const std::string& browserPath,
+                                           const RunnerConfig& cfg) {
+  auto launched = launchBrowserWithFallback(ctx, browserPath, launchConfigFor(cfg));
+  if (!launched.ok()) return base::Errorf(kErrBrowserStartFmt, launched.error());
+  auto pages = launched->browser->Pages(ctx);
+  if (!pages.ok()) {
+    launched->cleanup();
+    return base::Errorf(kErrDevToolsFmt, pages.error());
+  }
+  return std::move(launched).value();
+}
+
+// Reading and writing the cookie jar get a few seconds each, whatever the run's own context.
+template <typename Fn>
+void withCookieLimit(Fn&& fn) {
+  auto [cookieCtx, cancelCookies] = base::Context::WithTimeout(base::Context::Background(), kCookieLimit);
+  fn(cookieCtx);
+  cancelCookies();
+}
+
+// The run's first page, loaded, its browser window focused and measured for the recording.
+base::Result<cdp::Page> openStartPage(const base::Context& ctx, cdp::Browser& browser, const std::string& url,
+                                      const RunnerConfig& cfg) {
+  auto opened = browser.NewPage(ctx, url);
+  if (!opened.ok()) return base::Errorf(kErrOpenPageFmt, url, opened.error());
+  cdp::Page page = *opened;
+  const base::Context background = base::Context::Background();
+  (void)page.WithTimeout(kLoadLimit).WaitLoad(background);
+  pacedPause(kAfterFirstLoad, cfg.pace);
+  auto info = page.WithTimeout(kInfoLimit).Info(background);
+  if (info.ok() && !info->title.empty()) {
+    platform::Desktop& desktop = cfg.desktop ? *cfg.desktop : platform::SystemDesktop();
+    (void)recorder::FocusAndMeasureWindow(desktop, info->title);
+  }
+  pacedPause(kAfterWindowFocus, cfg.pace);
+  return page;
+}
+
 // The answer of a run from its recording, its step count and why it ended.
 RunResult runResultFrom(const recorder::RecordingResult& recorded, int executed, const std::string& reason) {
   RunResult result;
@@ -273,6 +312,18 @@ RunResult runResultFrom(const recorder::RecordingResult& recorded, int executed,
   return result;
 }
 
+// The run's script, saved in the project, and its recipe when one was asked for.
+void keepRunOutputs(const std::string& projectDir, const RunRequest& asked, const RunRequest& req, Session& session,
+                    RunResult& result) {
+  result.script = buildAutopilotScript(asked.goal, std::move(session.segments));
+  (void)project::SaveScript(projectDir, result.script);
+  if (!req.save_recipe) return;
+  Recipe recipe{asked.goal, req.language, req.tone, std::move(session.recipe), asked.url};
+  const std::string path = base::JoinPath(projectDir, project::kRecipeFile);
+  // A recipe that could not be written is not offered to the user.
+  if (!base::WriteJsonFile(path, recipe.toJson(), 0644)) result.recipe_path = path;
+}
+
 }  // namespace
 
 Runner::Runner(api::Client& client, recorder::Service& recorder, RunnerConfig cfg)
@@ -283,82 +334,43 @@ base::Result<RunResult> Runner::Run(const base::Context& ctx, const std::string&
   auto report = [&](const std::string& title, const std::string& detail, int percent) {
     if (progress) progress(title, detail, percent);
   };
-  auto pause = [&](std::chrono::milliseconds d) { pacedPause(d, cfg_.pace); };
-  const base::Context background = base::Context::Background();
-
   if (base::TrimSpace(asked.url).empty() || base::TrimSpace(asked.goal).empty()) {
     return base::Error(kErrMissingURLOrGoal);
   }
   const RunRequest req = withDefaults(asked);
-
   std::string browserPath = cfg_.browserPath;
   if (browserPath.empty()) {
     TRY(browserPath, findBrowserBinary());
   }
 
   report(kOpeningBrowserTitle, kOpeningBrowserDetail, 5);
-  auto launched = launchBrowserWithFallback(ctx, browserPath, launchConfigFor(cfg_));
-  if (!launched.ok()) return base::Errorf(kErrBrowserStartFmt, launched.error());
-  base::ScopeExit cleanup(launched->cleanup);
-  cdp::Browser& browser = *launched->browser;
-
-  // The pipe is the connection: check that the browser answers on it.
-  auto pages = browser.Pages(ctx);
-  if (!pages.ok()) return base::Errorf(kErrDevToolsFmt, pages.error());
+  TRY(LaunchedBrowser launched, startBrowser(ctx, browserPath, cfg_));
+  base::ScopeExit cleanup(launched.cleanup);
+  cdp::Browser& browser = *launched.browser;
   const std::string cookiesPath = cfg_.cookiesPath.empty() ? cookiesFilePath() : cfg_.cookiesPath;
   base::ScopeExit closing([&] {
-    auto [cookieCtx, cancelCookies] = base::Context::WithTimeout(background, kCookieLimit);
-    saveBrowserCookies(cookieCtx, browser, cookiesPath);
-    cancelCookies();
-    (void)browser.Close(background);
-    pause(kAfterBrowserClose);
+    withCookieLimit([&](const base::Context& c) { saveBrowserCookies(c, browser, cookiesPath); });
+    (void)browser.Close(base::Context::Background());
+    pacedPause(kAfterBrowserClose, cfg_.pace);
   });
-
-  {
-    auto [cookieCtx, cancelCookies] = base::Context::WithTimeout(background, kCookieLimit);
-    restoreBrowserCookies(cookieCtx, browser, cookiesPath);
-    cancelCookies();
-  }
-
-  auto opened = browser.NewPage(ctx, asked.url);
-  if (!opened.ok()) return base::Errorf(kErrOpenPageFmt, asked.url, opened.error());
-  cdp::Page page = *opened;
-  (void)page.WithTimeout(kLoadLimit).WaitLoad(background);
-  pause(kAfterFirstLoad);
-  {
-    auto info = page.WithTimeout(kInfoLimit).Info(background);
-    if (info.ok() && !info->title.empty()) {
-      platform::Desktop& desktop = cfg_.desktop ? *cfg_.desktop : platform::SystemDesktop();
-      (void)recorder::FocusAndMeasureWindow(desktop, info->title);
-    }
-  }
-  pause(kAfterWindowFocus);
+  withCookieLimit([&](const base::Context& c) { restoreBrowserCookies(c, browser, cookiesPath); });
+  TRY(cdp::Page page, openStartPage(ctx, browser, asked.url, cfg_));
 
   report(kStartingRecordingTitle, kStartingRecordingDetail, 12);
   // Only the stop protocol of the recorder ends its processes, never the user's stop.
+  const base::Context background = base::Context::Background();
   if (auto err = recorder_.Start(background, projectDir, runRecordingOptions())) {
     return base::Errorf(kErrRecordingStartFmt, err);
   }
-
   Session session(client_, recorder_, cfg_, browser, page, asked, req, progress, waitForUser);
   const std::string reason = session.loop(ctx);
 
   report(kFinishingTitle, kFinishingDetail, 90);
   auto recorded = recorder_.StopAndFinalize(background);
   if (!recorded.ok()) return base::Errorf(kErrRecordingFinishFmt, recorded.error());
-
   RunResult result = runResultFrom(*recorded, session.executed, reason);
   const size_t segmentCount = session.segments.size();
-  result.script = buildAutopilotScript(asked.goal, std::move(session.segments));
-  (void)project::SaveScript(projectDir, result.script);
-
-  if (req.save_recipe) {
-    Recipe recipe{asked.goal, req.language, req.tone, std::move(session.recipe), asked.url};
-    const std::string path = base::JoinPath(projectDir, project::kRecipeFile);
-    // A recipe that could not be written is not offered to the user.
-    if (!base::WriteJsonFile(path, recipe.toJson(), 0644)) result.recipe_path = path;
-  }
-
+  keepRunOutputs(projectDir, asked, req, session, result);
   report(kDoneTitle, fmt::sprintf(kDoneDetailFmt, static_cast<int>(segmentCount)), 100);
   return result;
 }

@@ -173,108 +173,144 @@ api::AnalyzeRequest dubAnalysisRequest(const Settings& s, const api::ScriptRespo
   return analyze;
 }
 
+// One translation: its settings, the project's script (when usable) and the
+// dub being made. Each way answers the finished dub, the error that ends the
+// job (a cancel, a dub that could not be saved), or nothing when it did not
+// give texts and the next way is tried.
+class TranslationJob {
+ public:
+  using Outcome = std::optional<Result<DubProject>>;
+
+  TranslationJob(const base::Context& ctx, const TranslateRequest& req, const ProgressFunc& progress,
+                 const Service& service, api::Client& client, bool cloud)
+      : ctx_(ctx),
+        req_(req),
+        progress_(progress),
+        service_(service),
+        client_(client),
+        cloud_(cloud),
+        s_(resolveSettings(req)),
+        script_(usableScript(req.project_dir)),
+        orig_(script_ ? *script_ : noScript_),
+        dub_(newDub(req, s_)) {}
+
+  const LanguageOption& lang() const { return s_.lang; }
+
+  void report(const std::string& title, const std::string& detail, int percent) const {
+    if (progress_) progress_(title, detail, percent);
+  }
+
+  // Way 1: the cloud translates the script.
+  Outcome byCloud() {
+    if (!cloud_ || !script_) return std::nullopt;
+    const int count = static_cast<int>(orig_.segments.size());
+    report(fmt::sprintf("Traduciendo guion a %s...", lang().name),
+           fmt::sprintf("Consultando KORVEL Cloud para adaptar %d segmentos", count), 25);
+    auto [limited, cancel] = base::Context::WithTimeout(ctx_, kCloudTranslateLimit);
+    auto answer = client_.TranslateScript(limited, cloudRequest(s_, orig_));
+    cancel();
+    if (ctx_.Done()) return canceled(kTranslationCanceled);
+    if (!answer.ok() || answer->segments.empty()) return std::nullopt;
+    takeCloudTexts(dub_, orig_, *answer);
+    report("Guardando guion doblado...", fmt::sprintf("%d segmentos listos en %s", count, lang().name), 92);
+    return saved("¡Traducción lista!", fmt::sprintf("Guion adaptado a %s %s", lang().flag, lang().name));
+  }
+
+  // Way 2: the public services, block by block.
+  Outcome byPublicServices() {
+    if (!script_) return std::nullopt;
+    auto neural =
+        translateScriptNeural(ctx_, service_.translators(), s_.source, s_.target, s_.glossary, progress_, orig_);
+    if (ctx_.Done()) return canceled(kTranslationCanceled);
+    if (!neural.ok() || neural->segments.empty()) return std::nullopt;
+    const int n = static_cast<int>(neural->segments.size());
+    takePublicTexts(dub_, orig_, *neural);
+    report("Guardando guion traducido...", fmt::sprintf("%d segmentos traducidos a %s %s", n, lang().flag, lang().name),
+           94);
+    return saved("¡Traducción lista!", fmt::sprintf("%d segmentos listos en %s %s", n, lang().flag, lang().name));
+  }
+
+  // Way 3: the cloud analyses the recording again, writing in the target language.
+  Outcome byAnalysis() {
+    if (!cloud_) return std::nullopt;
+    const std::string raw = base::JoinPath(req_.project_dir, project::kRawCaptureFile);
+    const std::string proxy = base::JoinPath(req_.project_dir, project::kProxyFile);
+    if (!base::PathExists(proxy) && base::PathExists(raw)) {
+      report("Preparando proxy para doblaje IA...", "Generando copia 480p para análisis multiidioma", 35);
+      // Without a proxy this way is skipped below; the draft still follows.
+      (void)media::GenerateProxy(ctx_, raw, proxy);
+    }
+    if (!base::PathExists(proxy)) return std::nullopt;
+    const double duration = media::ProbeVideoDuration(ctx_, raw);
+    report(fmt::sprintf("Generando doblaje IA en %s...", lang().name),
+           fmt::sprintf("Analizando video y redactando guion en %s (%s)", lang().name, lang().native_name), 60);
+    const std::string events = base::JoinPath(req_.project_dir, project::kEventsFile);
+    auto analysed = client_.AnalyzeVideo(ctx_, dubAnalysisRequest(s_, orig_, proxy, events, duration));
+    if (ctx_.Done()) return canceled(kDubbingCanceled);
+    if (!analysed.ok() || analysed->segments.empty()) return std::nullopt;
+    if (!writtenDirectly(s_)) {
+      auto further =
+          translateScriptNeural(ctx_, service_.translators(), "en", s_.target, s_.glossary, progress_, *analysed);
+      if (ctx_.Done()) return canceled(kTranslationCanceled);
+      if (further.ok() && !further->segments.empty()) {
+        const int n = static_cast<int>(further->segments.size());
+        takePublicTexts(dub_, *analysed, *further);
+        dub_.tokens_used = analysed->tokens_used;
+        return saved("¡Guion multiidioma listo!",
+                     fmt::sprintf("%d pasos traducidos a %s %s", n, lang().flag, lang().name));
+      }
+    }
+    const int n = static_cast<int>(analysed->segments.size());
+    takeAnalysisTexts(dub_, orig_, *analysed);
+    report("Guardando guion doblado...", fmt::sprintf("%d segmentos generados en %s", n, lang().name), 92);
+    return saved("¡Guion multiidioma listo!", fmt::sprintf("%d pasos generados en %s %s", n, lang().flag, lang().name));
+  }
+
+  // Way 4: a draft the user edits by hand.
+  Result<DubProject> asDraft() {
+    if (!script_) return Error(kNoScriptForDub);
+    takeDraftTexts(dub_, orig_);
+    return saved("Borrador de doblaje creado", "Edita los textos traducidos y guarda los cambios");
+  }
+
+ private:
+  // The dub saved, then reported finished.
+  Result<DubProject> saved(const std::string& title, const std::string& detail) {
+    RETURN_IF_ERROR(service_.SaveDub(dub_));
+    report(title, detail, 100);
+    return dub_;
+  }
+
+  const base::Context& ctx_;
+  const TranslateRequest& req_;
+  const ProgressFunc& progress_;
+  const Service& service_;
+  api::Client& client_;
+  const bool cloud_;
+  const Settings s_;
+  const std::optional<api::ScriptResponse> script_;
+  const api::ScriptResponse noScript_;
+  const api::ScriptResponse& orig_;
+  DubProject dub_;
+};
+
 }  // namespace
 
 Result<DubProject> Service::Translate(const base::Context& ctx, const TranslateRequest& req,
                                       const ProgressFunc& progress) const {
-  auto report = [&](const std::string& title, const std::string& detail, int percent) {
-    if (progress) progress(title, detail, percent);
-  };
   if (base::TrimSpace(req.project_dir).empty()) return Error(kSelectProjectFirst);
-  const Settings s = resolveSettings(req);
-  const LanguageOption& lang = s.lang;
-  report("Cargando guion base...", fmt::sprintf("Preparando doblaje hacia %s %s", lang.flag, lang.name), 15);
-
-  const std::optional<api::ScriptResponse> script = usableScript(req.project_dir);
-  const api::ScriptResponse noScript;
-  const api::ScriptResponse& orig = script ? *script : noScript;
-  const int count = static_cast<int>(orig.segments.size());
-  DubProject dub = newDub(req, s);
-
-  // Way 1: the cloud translates the script.
-  if (cloudConfigured() && script) {
-    report(fmt::sprintf("Traduciendo guion a %s...", lang.name),
-           fmt::sprintf("Consultando KORVEL Cloud para adaptar %d segmentos", count), 25);
-    auto [limited, cancel] = base::Context::WithTimeout(ctx, kCloudTranslateLimit);
-    auto answer = client_->TranslateScript(limited, cloudRequest(s, orig));
-    cancel();
-    if (ctx.Done()) return canceled(kTranslationCanceled);
-    if (answer.ok() && !answer->segments.empty()) {
-      takeCloudTexts(dub, orig, *answer);
-      report("Guardando guion doblado...", fmt::sprintf("%d segmentos listos en %s", count, lang.name), 92);
-      RETURN_IF_ERROR(SaveDub(dub));
-      report("¡Traducción lista!", fmt::sprintf("Guion adaptado a %s %s", lang.flag, lang.name), 100);
-      return dub;
-    }
-  }
+  TranslationJob job(ctx, req, progress, *this, *client_, cloudConfigured());
+  job.report("Cargando guion base...", fmt::sprintf("Preparando doblaje hacia %s %s", job.lang().flag, job.lang().name),
+             15);
+  if (auto done = job.byCloud()) return std::move(*done);
   if (ctx.Done()) return canceled(kTranslationCanceled);
-
-  // Way 2: the public services, block by block.
-  if (script) {
-    auto neural = translateScriptNeural(ctx, translators_, s.source, s.target, s.glossary, progress, orig);
-    if (ctx.Done()) return canceled(kTranslationCanceled);
-    if (neural.ok() && !neural->segments.empty()) {
-      const int n = static_cast<int>(neural->segments.size());
-      takePublicTexts(dub, orig, *neural);
-      report("Guardando guion traducido...", fmt::sprintf("%d segmentos traducidos a %s %s", n, lang.flag, lang.name),
-             94);
-      RETURN_IF_ERROR(SaveDub(dub));
-      report("¡Traducción lista!", fmt::sprintf("%d segmentos listos en %s %s", n, lang.flag, lang.name), 100);
-      return dub;
-    }
-  }
+  if (auto done = job.byPublicServices()) return std::move(*done);
   if (ctx.Done()) return canceled(kDubbingCanceled);
-
-  // Way 3: the cloud analyses the recording again, writing in the target language.
-  if (cloudConfigured()) {
-    const std::string raw = base::JoinPath(req.project_dir, project::kRawCaptureFile);
-    const std::string proxy = base::JoinPath(req.project_dir, project::kProxyFile);
-    if (!base::PathExists(proxy) && base::PathExists(raw)) {
-      report("Preparando proxy para doblaje IA...", "Generando copia 480p para análisis multiidioma", 35);
-      // Without a proxy this way is skipped below; the draft still follows.
-      (void)media::GenerateProxy(ctx, raw, proxy);
-    }
-    if (base::PathExists(proxy)) {
-      const double duration = media::ProbeVideoDuration(ctx, raw);
-      report(fmt::sprintf("Generando doblaje IA en %s...", lang.name),
-             fmt::sprintf("Analizando video y redactando guion en %s (%s)", lang.name, lang.native_name), 60);
-      const std::string events = base::JoinPath(req.project_dir, project::kEventsFile);
-      auto analysed = client_->AnalyzeVideo(ctx, dubAnalysisRequest(s, orig, proxy, events, duration));
-      if (ctx.Done()) return canceled(kDubbingCanceled);
-      if (analysed.ok() && !analysed->segments.empty()) {
-        if (!writtenDirectly(s)) {
-          auto further = translateScriptNeural(ctx, translators_, "en", s.target, s.glossary, progress, *analysed);
-          if (ctx.Done()) return canceled(kTranslationCanceled);
-          if (further.ok() && !further->segments.empty()) {
-            const int n = static_cast<int>(further->segments.size());
-            takePublicTexts(dub, *analysed, *further);
-            dub.tokens_used = analysed->tokens_used;
-            RETURN_IF_ERROR(SaveDub(dub));
-            report("¡Guion multiidioma listo!", fmt::sprintf("%d pasos traducidos a %s %s", n, lang.flag, lang.name),
-                   100);
-            return dub;
-          }
-        }
-        const int n = static_cast<int>(analysed->segments.size());
-        takeAnalysisTexts(dub, orig, *analysed);
-        report("Guardando guion doblado...", fmt::sprintf("%d segmentos generados en %s", n, lang.name), 92);
-        RETURN_IF_ERROR(SaveDub(dub));
-        report("¡Guion multiidioma listo!", fmt::sprintf("%d pasos generados en %s %s", n, lang.flag, lang.name), 100);
-        return dub;
-      }
-    }
-  }
-
+  if (auto done = job.byAnalysis()) return std::move(*done);
   // A job stopped during the analysis ends here: a draft saved after the
   // cancel would be reported as a finished translation.
   if (ctx.Done()) return canceled(kDubbingCanceled);
-
-  // Way 4: a draft the user edits by hand.
-  if (!script) return Error(kNoScriptForDub);
-  takeDraftTexts(dub, orig);
-  RETURN_IF_ERROR(SaveDub(dub));
-  report("Borrador de doblaje creado", "Edita los textos traducidos y guarda los cambios", 100);
-  return dub;
+  return job.asDraft();
 }
 
 }  // namespace korvel::dubbing
