@@ -182,7 +182,7 @@ class TranslationJob {
   using Outcome = std::optional<Result<DubProject>>;
 
   TranslationJob(const base::Context& ctx, const TranslateRequest& req, const ProgressFunc& progress,
-                 const Service& service, api::Client& client, bool cloud)
+                 const Service& service, api::Client* client, bool cloud)
       : ctx_(ctx),
         req_(req),
         progress_(progress),
@@ -207,7 +207,7 @@ class TranslationJob {
     report(fmt::sprintf("Traduciendo guion a %s...", lang().name),
            fmt::sprintf("Consultando KORVEL Cloud para adaptar %d segmentos", count), 25);
     auto [limited, cancel] = base::Context::WithTimeout(ctx_, kCloudTranslateLimit);
-    auto answer = client_.TranslateScript(limited, cloudRequest(s_, orig_));
+    auto answer = client_->TranslateScript(limited, cloudRequest(s_, orig_));
     cancel();
     if (ctx_.Done()) return canceled(kTranslationCanceled);
     if (!answer.ok() || answer->segments.empty()) return std::nullopt;
@@ -245,7 +245,7 @@ class TranslationJob {
     report(fmt::sprintf("Generando doblaje IA en %s...", lang().name),
            fmt::sprintf("Analizando video y redactando guion en %s (%s)", lang().name, lang().native_name), 60);
     const std::string events = base::JoinPath(req_.project_dir, project::kEventsFile);
-    auto analysed = client_.AnalyzeVideo(ctx_, dubAnalysisRequest(s_, orig_, proxy, events, duration));
+    auto analysed = client_->AnalyzeVideo(ctx_, dubAnalysisRequest(s_, orig_, proxy, events, duration));
     if (ctx_.Done()) return canceled(kDubbingCanceled);
     if (!analysed.ok() || analysed->segments.empty()) return std::nullopt;
     if (!writtenDirectly(s_)) {
@@ -285,7 +285,7 @@ class TranslationJob {
   const TranslateRequest& req_;
   const ProgressFunc& progress_;
   const Service& service_;
-  api::Client& client_;
+  api::Client* client_;  // used only when the cloud is configured
   const bool cloud_;
   const Settings s_;
   const std::optional<api::ScriptResponse> script_;
@@ -299,7 +299,7 @@ class TranslationJob {
 Result<DubProject> Service::Translate(const base::Context& ctx, const TranslateRequest& req,
                                       const ProgressFunc& progress) const {
   if (base::TrimSpace(req.project_dir).empty()) return Error(kSelectProjectFirst);
-  TranslationJob job(ctx, req, progress, *this, *client_, cloudConfigured());
+  TranslationJob job(ctx, req, progress, *this, client_.get(), cloudConfigured());
   job.report("Cargando guion base...", fmt::sprintf("Preparando doblaje hacia %s %s", job.lang().flag, job.lang().name),
              15);
   if (auto done = job.byCloud()) return std::move(*done);
