@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "base/text.h"
 #include "platform/single_instance.h"
 #include "studio_process.h"
+#include "support/test_support.h"
 #include "support/xvfb_server.h"
 
 namespace korvel::platform {
@@ -21,13 +21,6 @@ struct Ran {
   int status = -1;
   std::string out, err;
 };
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // Runs `program` to its end with standard output and error kept apart.
 Ran runApart(const std::string& program, const std::vector<std::string>& args, const testing::TempDir& dir,
@@ -43,8 +36,8 @@ Ran runApart(const std::string& program, const std::vector<std::string>& args, c
   if (!p.ok()) return r;
   (void)(*p)->Wait();  // the shell prints the studio's own status, read below
   r.status = std::stoi(base::TrimSpace((*p)->Output()));
-  r.out = slurp(dir.file("stdout"));
-  r.err = slurp(dir.file("stderr"));
+  r.out = testing::ReadFileOrEmpty(dir.file("stdout"));
+  r.err = testing::ReadFileOrEmpty(dir.file("stderr"));
   return r;
 }
 
