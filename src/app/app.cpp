@@ -20,6 +20,7 @@
 #include "platform/open_external.h"
 #include "project/script_file.h"
 #include "recorder/devices.h"
+#include "recorder/portal_shortcuts.h"
 #include "recorder/service.h"
 #include "recorder/windows.h"
 #include "render/assembler.h"
@@ -208,7 +209,9 @@ base::Result<std::vector<std::string>> App::ListOpenWindows() {
 
 recorder::CaptureLimits App::GetCaptureLimits() {
   if (!effects_.desktop) return recorder::captureLimitsFor(recorder::DisplaySession::X11);
-  return recorder::captureLimitsFor(recorder::CurrentDisplaySession(*effects_.desktop));
+  const recorder::DisplaySession session = recorder::CurrentDisplaySession(*effects_.desktop);
+  const bool portalKeys = session == recorder::DisplaySession::Wayland && recorder::PortalOffersGlobalShortcuts();
+  return recorder::captureLimitsFor(session, portalKeys);
 }
 
 recorder::MediaDevices App::ListMediaDevices() {

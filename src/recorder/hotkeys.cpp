@@ -4,6 +4,11 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+#include "base/log.h"
+#include "recorder/portal_shortcuts.h"
+#include "recorder/session_type.h"
 
 namespace korvel::recorder {
 
@@ -50,8 +55,19 @@ std::function<void()> StartHotkeys(platform::Desktop& desktop, std::function<voi
       inFlight->idle.notify_all();
     }).detach();
   };
-  auto stopLoop = desktop.RunHotkeyLoop(
-      {{kHotkeyPauseID, platform::HotkeyKey::F9}, {kHotkeyStopID, platform::HotkeyKey::F10}}, std::move(handler));
+  const std::vector<platform::HotkeyBinding> keys = {{kHotkeyPauseID, platform::HotkeyKey::F9},
+                                                     {kHotkeyStopID, platform::HotkeyKey::F10}};
+  std::function<void()> stopLoop;
+  // A Wayland session lets no program grab keys: its portal binds them, where it offers that.
+  if (CurrentDisplaySession(desktop) == DisplaySession::Wayland) {
+    auto portal = RunPortalHotkeyLoop(keys, handler);
+    if (portal.ok()) {
+      stopLoop = std::move(portal).value();
+    } else {
+      base::LogLine("F9 y F10 solo desde la barra flotante: " + portal.error().text());
+    }
+  }
+  if (!stopLoop) stopLoop = desktop.RunHotkeyLoop(keys, std::move(handler));
   return [inFlight, stopLoop = std::move(stopLoop)] {
     if (stopLoop) stopLoop();
     std::unique_lock lock(inFlight->mu);

@@ -46,10 +46,6 @@ struct SelectSourcesOptions {
 };
 SelectSourcesOptions selectSourcesOptions(const ScreenCastOffer& offer, const ScreenCastChoice& choice);
 
-// The path on which the portal answers the request `token` of the connection
-// with the unique name `uniqueName` (":1.42" → ".../request/1_42/<token>").
-std::string portalRequestPath(const std::string& uniqueName, const std::string& token);
-
 // The error of a request the portal answered with `code` (1: the user
 // cancelled, 2: it failed); no error for 0.
 base::Error portalResponseError(const char* step, uint32_t code);

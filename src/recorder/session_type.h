@@ -34,7 +34,8 @@ DisplaySession CurrentDisplaySession(platform::Desktop& desktop);
 // What a recording can do in a session, so the page can say so before the
 // user starts rather than fail late. Wayland lets no program list the other
 // windows (the portal's dialog picks the screen or window), grab keys for the
-// whole desktop or see clicks made in other programs.
+// whole desktop (unless its portal binds them) or see clicks made in other
+// programs.
 struct CaptureLimits {
   std::string session;  // "x11" or "wayland"
   bool window_list = true;  // open windows are listed and picked by title
@@ -49,6 +50,7 @@ struct CaptureLimits {
     v("click_tracking", s.click_tracking);
   }
 };
-CaptureLimits captureLimitsFor(DisplaySession s);
+// `portalShortcuts`: the session's portal binds F9 and F10 (GlobalShortcuts).
+CaptureLimits captureLimitsFor(DisplaySession s, bool portalShortcuts = false);
 
 }  // namespace korvel::recorder

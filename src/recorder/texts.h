@@ -17,6 +17,12 @@ inline constexpr const char* kErrLowDiskFmt = "no hay espacio suficiente en el d
 inline constexpr const char* kErrFFmpegStartFmt = "no se pudo iniciar FFmpeg para grabar: %w";
 inline constexpr const char* kErrScreenStart = "no se pudo iniciar la grabación de pantalla: ";  // + why
 
+// The pause and stop keys as the desktop's shortcut settings list them
+// (a Wayland session binds them through the portal).
+inline constexpr const char* kShortcutPauseDescription = "Pausar o reanudar la grabación";
+inline constexpr const char* kShortcutStopDescription = "Detener la grabación";
+inline constexpr const char* kShortcutsCanceled = "se canceló la asignación de F9 y F10";
+
 // A recording that ended on its own.
 inline constexpr const char* kStoppedCaptureEnded =
     "la grabación se detuvo: la captura de pantalla terminó (";  // why )

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "recorder/pipewire_capture_args.h"
+#include "recorder/portal_bus.h"
 #include "recorder/portal_screencast.h"
 #include "recorder/session_type.h"
 
@@ -111,6 +112,9 @@ TEST(CaptureLimits, WaylandAllowsNoWindowListNoGlobalKeysNoClickLog) {
             R"({"session":"wayland","window_list":false,"global_hotkeys":false,"click_tracking":false})");
   EXPECT_EQ(base::DumpJsonCompact(captureLimitsFor(DisplaySession::X11).toJson()),
             R"({"session":"x11","window_list":true,"global_hotkeys":true,"click_tracking":true})");
+  // A portal that binds F9 and F10 gives the keys back, and nothing else.
+  EXPECT_EQ(base::DumpJsonCompact(captureLimitsFor(DisplaySession::Wayland, true).toJson()),
+            R"({"session":"wayland","window_list":false,"global_hotkeys":true,"click_tracking":false})");
 }
 
 TEST(PortalScreenCast, SelectSourcesAsOffered) {

@@ -29,6 +29,7 @@
 #include "recorder/service.h"
 #include "support/descendants.h"
 #include "support/env_guard.h"
+#include "support/private_bus.h"
 #include "support/test_support.h"
 
 namespace korvel::recorder {
@@ -304,14 +305,8 @@ TEST(WaylandRecording, WithoutAPortalTheStartFailsWithTheReason) {
   if (!onPath("dbus-daemon")) GTEST_SKIP() << "dbus-daemon is not installed";
   testing::TempDir dir;
   // A bus of our own that activates nothing: no portal answers on it.
-  testing::WriteFile(dir.file("bus.conf"), "<busconfig><type>session</type><listen>unix:path=" + dir.file("bus") +
-                                               "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow "
-                                               "send_destination=\"*\"/><allow receive_sender=\"*\"/>"
-                                               "<allow own=\"*\"/></policy></busconfig>");
-  auto bus = base::Process::Start(base::Context::Background(), "dbus-daemon",
-                                  {"--nofork", "--config-file=" + dir.file("bus.conf")});
+  auto bus = testing::PrivateBus::Start();
   ASSERT_TRUE(bus.ok()) << bus.error().text();
-  for (int i = 0; i < 200 && !std::filesystem::exists(dir.file("bus")); ++i) std::this_thread::sleep_for(25ms);
 
   const struct {
     const char* address;
@@ -326,7 +321,7 @@ TEST(WaylandRecording, WithoutAPortalTheStartFailsWithTheReason) {
   for (const auto& c : cases) {
     korvel::testing::EnvGuard env;
     env.set("XDG_SESSION_TYPE", "wayland");
-    env.set("DBUS_SESSION_BUS_ADDRESS", c.address ? c.address : "unix:path=" + dir.file("bus"));
+    env.set("DBUS_SESSION_BUS_ADDRESS", c.address ? c.address : (*bus)->address());
     std::vector<std::string> saved;
     ServiceConfig cfg;
     cfg.restoreTokens.load = [] { return std::string("old-token"); };
@@ -339,7 +334,6 @@ TEST(WaylandRecording, WithoutAPortalTheStartFailsWithTheReason) {
     EXPECT_TRUE(saved.empty()) << "the kept token stays for the next try";
     EXPECT_FALSE(std::filesystem::exists(dir.file("project/capture_seg_001.mp4")));
   }
-  (*bus)->Kill();
 }
 
 }  // namespace
