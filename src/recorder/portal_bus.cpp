@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "recorder/texts.h"
+
 namespace korvel::recorder {
 namespace {
 
@@ -26,7 +28,7 @@ std::string portalRequestPath(const std::string& uniqueName, const std::string& 
 base::Error portalResponseError(const PortalTexts& texts, const char* step, uint32_t code) {
   if (code == 0) return {};
   if (code == 1) return base::Error(texts.canceled, base::ErrorKind::Canceled);
-  return base::Error(fmt::format("{} falló al {} (respuesta {})", texts.who, step, code));
+  return base::Error(fmt::format(kPortalFailedFmt, texts.who, step, code));
 }
 
 std::string gerrorText(GError* e) {
@@ -47,7 +49,7 @@ base::Error PortalBus::Connect(const char* what) {
   loop_ = g_main_context_new();
   GError* err = nullptr;
   gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &err);
-  if (!address) return base::Error(fmt::format("no hay bus de sesión para {}: {}", what, gerrorText(err)));
+  if (!address) return base::Error(fmt::format(kPortalNoBusFmt, what, gerrorText(err)));
   // Signals go to the context that is the thread default when the
   // connection is made: this object's own.
   g_main_context_push_thread_default(loop_);
@@ -58,7 +60,7 @@ base::Error PortalBus::Connect(const char* what) {
       nullptr, nullptr, &err);
   g_main_context_pop_thread_default(loop_);
   g_free(address);
-  if (!conn_) return base::Error("no se pudo conectar con el bus de sesión: " + gerrorText(err));
+  if (!conn_) return base::Error(kPortalBusConnect + gerrorText(err));
   g_dbus_connection_set_exit_on_close(conn_, FALSE);
   uniqueName_ = g_dbus_connection_get_unique_name(conn_);
   return {};
@@ -114,7 +116,7 @@ base::Result<VariantRef> PortalBus::Request(const base::Context& ctx, const char
                                                 G_DBUS_CALL_FLAGS_NONE, 30000, nullptr, &err));
   base::Error failure;
   if (!handle.v) {
-    failure = base::Error(fmt::format("{} no pudo {}: {}", texts.who, step, gerrorText(err)));
+    failure = base::Error(fmt::format(kPortalCouldNotFmt, texts.who, step, gerrorText(err)));
   } else {
     const gchar* answered = nullptr;
     g_variant_get(handle.v, "(&o)", &answered);
@@ -143,7 +145,7 @@ base::Result<VariantRef> PortalBus::Request(const base::Context& ctx, const char
           g_dbus_connection_call_sync(conn_, kPortalName, requestPath.c_str(), "org.freedesktop.portal.Request",
                                       "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
       if (r) g_variant_unref(r);
-      failure = ctx.Done() ? ctx.Err() : base::Error(fmt::format("{} no respondió al {}", texts.who, step));
+      failure = ctx.Done() ? ctx.Err() : base::Error(fmt::format(kPortalNoAnswerFmt, texts.who, step));
     }
   }
   g_dbus_connection_signal_unsubscribe(conn_, sub);

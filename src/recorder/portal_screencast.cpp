@@ -9,13 +9,13 @@
 #include <fmt/format.h>
 
 #include "recorder/portal_bus.h"
+#include "recorder/texts.h"
 
 namespace korvel::recorder {
 namespace {
 
 constexpr const char* kScreenCast = "org.freedesktop.portal.ScreenCast";
-constexpr PortalTexts kCastTexts{"el portal de captura de pantalla",
-                                 "se canceló la elección de la pantalla o ventana que grabar"};
+constexpr PortalTexts kCastTexts{kCastPortal, kCastCanceled};
 
 uint32_t lookupUint(GVariant* dict, const char* key) {
   guint32 out = 0;
@@ -51,12 +51,11 @@ struct PortalScreenCast::Impl {
   base::Result<ScreenCastOffer> offer() {
     auto props = bus.Properties(kScreenCast);
     if (!props.ok()) {
-      return base::Error("el portal de captura de pantalla (xdg-desktop-portal) no está disponible: " +
-                         props.error().text());
+      return base::Error(kCastPortalMissing + props.error().text());
     }
     ScreenCastOffer o{lookupUint(props->v, "version"), lookupUint(props->v, "AvailableSourceTypes"),
                       lookupUint(props->v, "AvailableCursorModes")};
-    if (o.version == 0) return base::Error("el portal de escritorio no ofrece la captura de pantalla");
+    if (o.version == 0) return base::Error(kCastNotOffered);
     return o;
   }
 
@@ -69,18 +68,18 @@ struct PortalScreenCast::Impl {
   base::Error start(const base::Context& ctx, const ScreenCastChoice& choice) {
     TRY(auto what, offer());
     const std::string sessionToken = fmt::format("korvel{}", static_cast<long>(getpid()));
-    TRY(auto created, request(ctx, "CreateSession", "abrir la sesión", nullptr, [&](GVariantBuilder* o) {
+    TRY(auto created, request(ctx, "CreateSession", kPortalStepSession, nullptr, [&](GVariantBuilder* o) {
           g_variant_builder_add(o, "{sv}", "session_handle_token", g_variant_new_string(sessionToken.c_str()));
         }));
     const gchar* handle = nullptr;
     if (!g_variant_lookup(created.v, "session_handle", "&s", &handle) || !handle) {
-      return base::Error("el portal de captura de pantalla no abrió ninguna sesión");
+      return base::Error(kCastNoSession);
     }
     session = handle;
 
     const SelectSourcesOptions sel = selectSourcesOptions(what, choice);
     auto sessionArg = [this](GVariantBuilder* b) { g_variant_builder_add(b, "o", session.c_str()); };
-    TRY(auto selected, request(ctx, "SelectSources", "elegir la pantalla", sessionArg, [&](GVariantBuilder* o) {
+    TRY(auto selected, request(ctx, "SelectSources", kCastStepSelect, sessionArg, [&](GVariantBuilder* o) {
           g_variant_builder_add(o, "{sv}", "types", g_variant_new_uint32(sel.types));
           g_variant_builder_add(o, "{sv}", "multiple", g_variant_new_boolean(FALSE));
           if (sel.cursor_mode) g_variant_builder_add(o, "{sv}", "cursor_mode", g_variant_new_uint32(sel.cursor_mode));
@@ -94,7 +93,7 @@ struct PortalScreenCast::Impl {
     (void)selected;
 
     TRY(auto started, request(
-                          ctx, "Start", "empezar la captura",
+                          ctx, "Start", kCastStepStart,
                           [this](GVariantBuilder* b) {
                             g_variant_builder_add(b, "o", session.c_str());
                             g_variant_builder_add(b, "s", "");  // no parent window to place the dialog over
@@ -103,7 +102,7 @@ struct PortalScreenCast::Impl {
     GVariant* streams = g_variant_lookup_value(started.v, "streams", G_VARIANT_TYPE("a(ua{sv})"));
     if (!streams || g_variant_n_children(streams) == 0) {
       if (streams) g_variant_unref(streams);
-      return base::Error("el portal de captura de pantalla no dio ninguna imagen que grabar");
+      return base::Error(kCastNoStream);
     }
     GVariant* props = nullptr;
     g_variant_get_child(streams, 0, "(u@a{sv})", &stream.node, &props);
@@ -126,7 +125,7 @@ PortalScreenCast::~PortalScreenCast() = default;
 base::Result<std::unique_ptr<PortalScreenCast>> PortalScreenCast::Open(const base::Context& ctx,
                                                                        const ScreenCastChoice& choice) {
   auto impl = std::make_unique<Impl>();
-  RETURN_IF_ERROR(impl->bus.Connect("pedir la captura de pantalla"));
+  RETURN_IF_ERROR(impl->bus.Connect(kCastAskFor));
   RETURN_IF_ERROR(impl->start(ctx, choice));
   return std::unique_ptr<PortalScreenCast>(new PortalScreenCast(std::move(impl)));
 }
@@ -141,12 +140,12 @@ base::Result<int> PortalScreenCast::OpenPipeWireRemote() {
       impl_->bus.connection(), kPortalName, kPortalPath, kScreenCast, "OpenPipeWireRemote",
       g_variant_new("(o@a{sv})", impl_->session.c_str(), g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
       G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &fds, nullptr, &err));
-  if (!answer.v) return base::Error("el portal no abrió la conexión con PipeWire: " + gerrorText(err));
+  if (!answer.v) return base::Error(kCastNoRemote + gerrorText(err));
   gint32 index = -1;
   g_variant_get(answer.v, "(h)", &index);
   int fd = fds ? g_unix_fd_list_get(fds, index, &err) : -1;  // a duplicate that we own
   if (fds) g_object_unref(fds);
-  if (fd < 0) return base::Error("el portal no entregó la conexión con PipeWire: " + gerrorText(err));
+  if (fd < 0) return base::Error(kCastNoRemoteFd + gerrorText(err));
   return fd;
 }
 

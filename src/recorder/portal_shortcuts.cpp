@@ -1,5 +1,7 @@
 #include "recorder/portal_shortcuts.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -13,7 +15,7 @@
 namespace korvel::recorder {
 namespace {
 
-constexpr PortalTexts kShortcutTexts{"el portal de atajos de teclado", kShortcutsCanceled};
+constexpr PortalTexts kShortcutTexts{kShortcutPortal, kShortcutsCanceled};
 
 // One binding of the keys: the portal connection, and the thread that binds
 // and then listens on it.
@@ -47,16 +49,16 @@ std::string sessionHandleOf(GVariant* results) {
 
 base::Error bind(Listener& l) {
   const std::string token = fmt::format("korvelkeys{}", static_cast<long>(getpid()));
-  TRY(auto created, l.bus->Request(l.ctx, kGlobalShortcuts, kShortcutTexts, "CreateSession", "abrir la sesión", nullptr,
-                                   [&](GVariantBuilder* o) {
+  TRY(auto created, l.bus->Request(l.ctx, kGlobalShortcuts, kShortcutTexts, "CreateSession", kPortalStepSession,
+                                   nullptr, [&](GVariantBuilder* o) {
                                      g_variant_builder_add(o, "{sv}", "session_handle_token",
                                                            g_variant_new_string(token.c_str()));
                                    }));
   l.session = sessionHandleOf(created.v);
-  if (l.session.empty()) return base::Error("el portal de atajos de teclado no abrió ninguna sesión");
+  if (l.session.empty()) return base::Error(kShortcutsNoSession);
   const auto shortcuts = portalShortcutsFor(l.keys);
   TRY(auto bound, l.bus->Request(
-                      l.ctx, kGlobalShortcuts, kShortcutTexts, "BindShortcuts", "asignar F9 y F10",
+                      l.ctx, kGlobalShortcuts, kShortcutTexts, "BindShortcuts", kShortcutsStepBind,
                       [&](GVariantBuilder* b) {
                         g_variant_builder_add(b, "o", l.session.c_str());
                         GVariantBuilder list;
@@ -131,7 +133,7 @@ int hotkeyIdOf(const std::vector<platform::HotkeyBinding>& keys, const std::stri
 
 bool PortalOffersGlobalShortcuts() {
   PortalBus bus;
-  if (bus.Connect("asignar F9 y F10")) return false;
+  if (bus.Connect(kShortcutsStepBind)) return false;
   auto props = bus.Properties(kGlobalShortcuts);
   guint32 version = 0;
   if (props.ok() && props->v) (void)g_variant_lookup(props->v, "version", "u", &version);
@@ -142,9 +144,9 @@ base::Result<std::function<void()>> RunPortalHotkeyLoop(std::vector<platform::Ho
                                                         std::function<void(int id)> onHotkey) {
   auto l = std::make_shared<Listener>(base::Context::WithCancel(base::Context::Background()));
   l->bus = std::make_unique<PortalBus>();
-  RETURN_IF_ERROR(l->bus->Connect("asignar F9 y F10"));
+  RETURN_IF_ERROR(l->bus->Connect(kShortcutsStepBind));
   auto props = l->bus->Properties(kGlobalShortcuts);
-  if (!props.ok()) return base::Error("el portal de escritorio no ofrece atajos de teclado: " + props.error().text());
+  if (!props.ok()) return base::Error(kShortcutsNotOffered + props.error().text());
   l->keys = std::move(keys);
   l->onHotkey = std::move(onHotkey);
   l->thread = std::thread([l] { listen(*l); });

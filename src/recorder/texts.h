@@ -44,4 +44,31 @@ inline constexpr const char* kErrNoSegments = "no se grabó ningún segmento";
 inline constexpr const char* kErrFinalizeFmt = "no se pudo finalizar %s: %w (%s)";  // file, output
 inline constexpr const char* kErrJoinPausesFmt = "error uniendo pausas de grabación (%s): %w (%s)";  // file, output
 
+// The desktop portal (Wayland): its failures, the steps they name, and the
+// jobs the connection is made for.
+inline constexpr const char* kPortalNoBusFmt = "no hay bus de sesión para {}: {}";  // what for, why
+inline constexpr const char* kPortalBusConnect = "no se pudo conectar con el bus de sesión: ";  // + why
+inline constexpr const char* kPortalCouldNotFmt = "{} no pudo {}: {}";  // portal, step, why
+inline constexpr const char* kPortalNoAnswerFmt = "{} no respondió al {}";  // portal, step
+inline constexpr const char* kPortalFailedFmt = "{} falló al {} (respuesta {})";  // portal, step, code
+inline constexpr const char* kCastPortal = "el portal de captura de pantalla";
+inline constexpr const char* kCastCanceled = "se canceló la elección de la pantalla o ventana que grabar";
+inline constexpr const char* kCastAskFor = "pedir la captura de pantalla";
+inline constexpr const char* kCastPortalMissing =
+    "el portal de captura de pantalla (xdg-desktop-portal) no está disponible: ";  // + why
+inline constexpr const char* kCastNotOffered = "el portal de escritorio no ofrece la captura de pantalla";
+inline constexpr const char* kCastNoSession = "el portal de captura de pantalla no abrió ninguna sesión";
+inline constexpr const char* kCastNoStream = "el portal de captura de pantalla no dio ninguna imagen que grabar";
+inline constexpr const char* kCastNoRemote = "el portal no abrió la conexión con PipeWire: ";  // + why
+inline constexpr const char* kCastNoRemoteFd = "el portal no entregó la conexión con PipeWire: ";  // + why
+inline constexpr const char* kPortalStepSession = "abrir la sesión";
+inline constexpr const char* kCastStepSelect = "elegir la pantalla";
+inline constexpr const char* kCastStepStart = "empezar la captura";
+inline constexpr const char* kShortcutPortal = "el portal de atajos de teclado";
+inline constexpr const char* kShortcutsNoSession = "el portal de atajos de teclado no abrió ninguna sesión";
+inline constexpr const char* kShortcutsNotOffered = "el portal de escritorio no ofrece atajos de teclado: ";  // + why
+inline constexpr const char* kShortcutsStepBind = "asignar F9 y F10";
+inline constexpr const char* kErrScreenPrepareFmt = "no se pudo preparar la grabación de la pantalla: %w";
+inline constexpr const char* kErrGStreamerStartFmt = "no se pudo iniciar GStreamer para grabar: %w";
+
 }  // namespace korvel::recorder

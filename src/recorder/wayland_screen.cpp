@@ -9,6 +9,7 @@
 #include "base/scope_exit.h"
 #include "recorder/pipewire_capture_args.h"
 #include "recorder/session_type.h"
+#include "recorder/texts.h"
 
 namespace korvel::recorder {
 namespace {
@@ -24,7 +25,7 @@ base::Result<std::unique_ptr<WaylandScreen>> WaylandScreen::Open(const base::Con
   choice.hide_mouse = hideMouse;
   if (tokens.load) choice.restore_token = tokens.load();
   auto cast = PortalScreenCast::Open(ctx, choice);
-  if (!cast.ok()) return base::Errorf("no se pudo preparar la grabación de la pantalla: %w", cast.error());
+  if (!cast.ok()) return base::Errorf(kErrScreenPrepareFmt, cast.error());
   // A token is good for one use: the next recording needs the one just answered.
   if (tokens.save) tokens.save(cast.value()->restoreToken());
   return std::unique_ptr<WaylandScreen>(new WaylandScreen(std::move(cast.value())));
@@ -39,7 +40,7 @@ base::Result<std::unique_ptr<base::Process>> WaylandScreen::StartSegment(const b
   o.inherit_fds = {{kChildPipeWireFd, fd}};
   auto started = base::Process::Start(ctx, kGstLaunch,
                                       pipewireScreenArgs(kChildPipeWireFd, cast_->stream().node, fps, out, still_), o);
-  if (!started.ok()) return base::Errorf("no se pudo iniciar GStreamer para grabar: %w", started.error());
+  if (!started.ok()) return base::Errorf(kErrGStreamerStartFmt, started.error());
   return std::move(started.value());
 }
 
