@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -111,12 +112,19 @@ base::Result<VariantRef> PortalBus::Request(const base::Context& ctx, const char
   g_variant_builder_add_value(&call, g_variant_builder_end(&opts));
 
   GError* err = nullptr;
-  VariantRef handle(g_dbus_connection_call_sync(conn_, kPortalName, kPortalPath, iface, method,
-                                                g_variant_builder_end(&call), G_VARIANT_TYPE("(o)"),
-                                                G_DBUS_CALL_FLAGS_NONE, 30000, nullptr, &err));
+  VariantRef handle;
+  {
+    // A portal that hangs on the call itself is left when the context ends.
+    std::shared_ptr<GCancellable> cancellable(g_cancellable_new(), g_object_unref);
+    base::CancelHook stop(ctx, [cancellable] { g_cancellable_cancel(cancellable.get()); });
+    handle = VariantRef(g_dbus_connection_call_sync(conn_, kPortalName, kPortalPath, iface, method,
+                                                    g_variant_builder_end(&call), G_VARIANT_TYPE("(o)"),
+                                                    G_DBUS_CALL_FLAGS_NONE, 30000, cancellable.get(), &err));
+  }
   base::Error failure;
   if (!handle.v) {
-    failure = base::Error(fmt::format(kPortalCouldNotFmt, texts.who, step, gerrorText(err)));
+    const std::string why = gerrorText(err);
+    failure = ctx.Done() ? ctx.Err() : base::Error(fmt::format(kPortalCouldNotFmt, texts.who, step, why));
   } else {
     const gchar* answered = nullptr;
     g_variant_get(handle.v, "(&o)", &answered);

@@ -1,7 +1,7 @@
 // F9 and F10 through the desktop portal's GlobalShortcuts, against a portal
 // of the test's own on a private session bus: what the studio asks it to
 // bind, the presses it signals, and a stop that closes the portal session,
-// also while the desktop has not answered the binding yet.
+// also while the portal has not answered yet.
 #include "recorder/portal_shortcuts.h"
 
 #include <gio/gio.h>
@@ -44,12 +44,19 @@ constexpr const char* kIntrospection = R"xml(<node>
   <interface name="org.freedesktop.portal.Session"><method name="Close"/></interface>
 </node>)xml";
 
+// How the stand-in answers.
+enum class Answers {
+  All,
+  NoBindingAnswer,  // the desktop keeps asking the user: the binding's Response never comes
+  NoSessionReply,  // a portal that hangs: CreateSession itself never returns
+};
+
 // The desktop portal as far as shortcuts go, on its own thread: it opens
-// sessions, takes the shortcuts to bind (and answers at once, or never when
-// told to keep the user thinking), and signals the presses the test makes.
+// sessions, takes the shortcuts to bind, and signals the presses the test
+// makes.
 class FakeShortcutPortal {
  public:
-  explicit FakeShortcutPortal(bool answerBinding) : answerBinding_(answerBinding) {
+  explicit FakeShortcutPortal(Answers answers) : answers_(answers) {
     loop_ = g_main_context_new();
     thread_ = std::thread([this] { run(); });
     EXPECT_TRUE(testing::Eventually([this] { return owned_.load(); }, 10s)) << "the portal never took its name";
@@ -91,7 +98,8 @@ class FakeShortcutPortal {
     std::lock_guard lock(mu_);
     return closed_;
   }
-  bool bindingAsked() { return bindingAsked_; }
+  // The call the stand-in leaves waiting was made: the binding, or the session when it hangs there.
+  bool waitingCallMade() { return answers_ == Answers::NoSessionReply ? sessionAsked_.load() : bindingAsked_.load(); }
 
  private:
   static std::string objectName(const char* sender) {
@@ -124,6 +132,11 @@ class FakeShortcutPortal {
       return;
     }
     if (g_str_equal(method, "CreateSession")) {
+      if (answers_ == Answers::NoSessionReply) {
+        held_.push_back(invocation);  // answered by nobody; freed with the portal
+        sessionAsked_ = true;
+        return;
+      }
       GVariant* options = g_variant_get_child_value(params, 0);
       const gchar* token = "s";
       (void)g_variant_lookup(options, "session_handle_token", "&s", &token);
@@ -164,7 +177,7 @@ class FakeShortcutPortal {
     g_variant_unref(shortcuts);
     bindingAsked_ = true;
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", request.c_str()));
-    if (answerBinding_) respond(sender, request, g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0));
+    if (answers_ == Answers::All) respond(sender, request, g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0));
   }
 
   void run() {
@@ -198,6 +211,7 @@ class FakeShortcutPortal {
     }
     if (err) g_error_free(err);
     while (!quit_) g_main_context_iteration(loop_, TRUE);
+    for (auto* invocation : held_) g_object_unref(invocation);
     if (conn_) {
       (void)g_dbus_connection_close_sync(conn_, nullptr, nullptr);
       g_object_unref(conn_);
@@ -206,13 +220,14 @@ class FakeShortcutPortal {
     g_main_context_pop_thread_default(loop_);
   }
 
-  const bool answerBinding_;
+  const Answers answers_;
+  std::vector<GDBusMethodInvocation*> held_;
   GMainContext* loop_ = nullptr;
   GDBusConnection* conn_ = nullptr;
   GDBusNodeInfo* info_ = nullptr;
   GDBusInterfaceVTable vtable_{};
   std::thread thread_;
-  std::atomic<bool> owned_{false}, quit_{false}, bindingAsked_{false};
+  std::atomic<bool> owned_{false}, quit_{false}, bindingAsked_{false}, sessionAsked_{false};
   std::mutex mu_;
   std::vector<std::string> sessions_, bound_, closed_;
 };
@@ -237,7 +252,7 @@ TEST_F(PortalShortcutsTest, PressesReachTheirKeysUntilTheStopClosesTheSession) {
   EXPECT_FALSE(PortalOffersGlobalShortcuts()) << "no portal on the bus yet";
   EXPECT_FALSE(RunPortalHotkeyLoop(kKeys, nullptr).ok());
 
-  FakeShortcutPortal portal(true);
+  FakeShortcutPortal portal(Answers::All);
   EXPECT_TRUE(PortalOffersGlobalShortcuts());
   std::mutex mu;
   std::vector<int> pressed;
@@ -281,15 +296,27 @@ TEST_F(PortalShortcutsTest, PressesReachTheirKeysUntilTheStopClosesTheSession) {
   EXPECT_EQ(count(), stopped) << "a press after the stop reached the studio";
 }
 
-TEST_F(PortalShortcutsTest, AStopWhileTheDesktopStillAsksTheUserEndsAtOnce) {
-  FakeShortcutPortal portal(false);  // the binding is never answered
-  auto loop = RunPortalHotkeyLoop(kKeys, [](int) {});
-  ASSERT_TRUE(loop.ok()) << loop.error().text();
-  ASSERT_TRUE(testing::Eventually([&] { return portal.bindingAsked(); }, 10s));
-  const auto start = std::chrono::steady_clock::now();
-  loop.value()();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "the stop waited for the user's answer";
-  EXPECT_THAT(portal.closed(), ElementsAre(portal.lastSession()));
+TEST_F(PortalShortcutsTest, AStopEndsAtOnceWhileThePortalHasNotAnswered) {
+  const struct {
+    Answers answers;
+    const char* why;
+    bool sessionOpened;
+  } cases[] = {
+      {Answers::NoBindingAnswer, "the desktop still asks the user", true},
+      {Answers::NoSessionReply, "the portal hangs on the call", false},
+  };
+  for (const auto& c : cases) {
+    FakeShortcutPortal portal(c.answers);
+    auto loop = RunPortalHotkeyLoop(kKeys, [](int) {});
+    ASSERT_TRUE(loop.ok()) << loop.error().text();
+    ASSERT_TRUE(testing::Eventually([&] { return portal.waitingCallMade(); }, 10s)) << c.why;
+    const auto start = std::chrono::steady_clock::now();
+    loop.value()();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << c.why << ": the stop waited for the portal";
+    if (c.sessionOpened) {
+      EXPECT_THAT(portal.closed(), ElementsAre(portal.lastSession())) << c.why;
+    }
+  }
 }
 
 }  // namespace
