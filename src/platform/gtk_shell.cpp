@@ -315,9 +315,9 @@ void GtkShell::Impl::keepFrameInside(GtkWindow* w) {
 }
 
 // For a few seconds after the bar, a window whose size is not the one asked
-// for is given it again, and one asked to be centred that the window manager
-// placed elsewhere (re-decorating it, or giving the strip back late) is
-// centred again.
+// for is given it again (and centred again when that was asked), and a
+// centred one whose frame the window manager left hanging out of the work
+// area is moved back inside it.
 void GtkShell::Impl::settleAfterBar() {
   if (settle_source) g_source_remove(settle_source);
   settle_ticks = 0;

@@ -38,6 +38,22 @@ std::string gerrorText(GError* e) {
   return t;
 }
 
+uint32_t portalUint(GVariant* dict, const char* key) {
+  guint32 out = 0;
+  if (dict) (void)g_variant_lookup(dict, key, "u", &out);
+  return out;
+}
+
+std::string portalSessionHandle(GVariant* results) {
+  VariantRef handle(results ? g_variant_lookup_value(results, "session_handle", nullptr) : nullptr);
+  if (!handle.v) return "";
+  if (!g_variant_is_of_type(handle.v, G_VARIANT_TYPE_STRING) &&
+      !g_variant_is_of_type(handle.v, G_VARIANT_TYPE_OBJECT_PATH)) {
+    return "";
+  }
+  return g_variant_get_string(handle.v, nullptr);
+}
+
 PortalBus::~PortalBus() {
   if (conn_) {
     (void)g_dbus_connection_close_sync(conn_, nullptr, nullptr);

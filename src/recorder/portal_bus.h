@@ -55,6 +55,12 @@ struct VariantRef {
   }
 };
 
+// A value of the a{sv} `dict`: the unsigned `key` (0 when absent), and the
+// "session_handle" of a CreateSession answer, given as a string or an object
+// path ("" when absent).
+uint32_t portalUint(GVariant* dict, const char* key);
+std::string portalSessionHandle(GVariant* results);
+
 class PortalBus {
  public:
   PortalBus() = default;

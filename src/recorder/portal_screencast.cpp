@@ -17,12 +17,6 @@ namespace {
 constexpr const char* kScreenCast = "org.freedesktop.portal.ScreenCast";
 constexpr PortalTexts kCastTexts{kCastPortal, kCastCanceled};
 
-uint32_t lookupUint(GVariant* dict, const char* key) {
-  guint32 out = 0;
-  if (dict) (void)g_variant_lookup(dict, key, "u", &out);
-  return out;
-}
-
 }  // namespace
 
 SelectSourcesOptions selectSourcesOptions(const ScreenCastOffer& offer, const ScreenCastChoice& choice) {
@@ -53,8 +47,8 @@ struct PortalScreenCast::Impl {
     if (!props.ok()) {
       return base::Error(kCastPortalMissing + props.error().text());
     }
-    ScreenCastOffer o{lookupUint(props->v, "version"), lookupUint(props->v, "AvailableSourceTypes"),
-                      lookupUint(props->v, "AvailableCursorModes")};
+    ScreenCastOffer o{portalUint(props->v, "version"), portalUint(props->v, "AvailableSourceTypes"),
+                      portalUint(props->v, "AvailableCursorModes")};
     if (o.version == 0) return base::Error(kCastNotOffered);
     return o;
   }
@@ -71,11 +65,8 @@ struct PortalScreenCast::Impl {
     TRY(auto created, request(ctx, "CreateSession", kPortalStepSession, nullptr, [&](GVariantBuilder* o) {
           g_variant_builder_add(o, "{sv}", "session_handle_token", g_variant_new_string(sessionToken.c_str()));
         }));
-    const gchar* handle = nullptr;
-    if (!g_variant_lookup(created.v, "session_handle", "&s", &handle) || !handle) {
-      return base::Error(kCastNoSession);
-    }
-    session = handle;
+    session = portalSessionHandle(created.v);
+    if (session.empty()) return base::Error(kCastNoSession);
 
     const SelectSourcesOptions sel = selectSourcesOptions(what, choice);
     auto sessionArg = [this](GVariantBuilder* b) { g_variant_builder_add(b, "o", session.c_str()); };

@@ -36,15 +36,12 @@ void logFailure(const Listener& l, const base::Error& err) {
   if (!l.ctx.Done()) base::LogLine("F9 y F10 no quedaron asignados: " + err.text());
 }
 
-// The session handle the portal answered: a string or an object path.
-std::string sessionHandleOf(GVariant* results) {
-  VariantRef handle(g_variant_lookup_value(results, "session_handle", nullptr));
-  if (!handle.v) return "";
-  if (!g_variant_is_of_type(handle.v, G_VARIANT_TYPE_STRING) &&
-      !g_variant_is_of_type(handle.v, G_VARIANT_TYPE_OBJECT_PATH)) {
-    return "";
-  }
-  return g_variant_get_string(handle.v, nullptr);
+// No error when the portal on `bus` offers GlobalShortcuts.
+base::Error shortcutsOffered(PortalBus& bus) {
+  auto props = bus.Properties(kGlobalShortcuts);
+  if (!props.ok()) return base::Error(kShortcutsNotOffered + props.error().text());
+  if (portalUint(props->v, "version") == 0) return base::Error(kShortcutsNotOffered + std::string("versión 0"));
+  return {};
 }
 
 base::Error bind(Listener& l) {
@@ -54,7 +51,7 @@ base::Error bind(Listener& l) {
                                      g_variant_builder_add(o, "{sv}", "session_handle_token",
                                                            g_variant_new_string(token.c_str()));
                                    }));
-  l.session = sessionHandleOf(created.v);
+  l.session = portalSessionHandle(created.v);
   if (l.session.empty()) return base::Error(kShortcutsNoSession);
   const auto shortcuts = portalShortcutsFor(l.keys);
   TRY(auto bound, l.bus->Request(
@@ -133,11 +130,7 @@ int hotkeyIdOf(const std::vector<platform::HotkeyBinding>& keys, const std::stri
 
 bool PortalOffersGlobalShortcuts() {
   PortalBus bus;
-  if (bus.Connect(kShortcutsStepBind)) return false;
-  auto props = bus.Properties(kGlobalShortcuts);
-  guint32 version = 0;
-  if (props.ok() && props->v) (void)g_variant_lookup(props->v, "version", "u", &version);
-  return version > 0;
+  return !bus.Connect(kShortcutsStepBind) && !shortcutsOffered(bus);
 }
 
 base::Result<std::function<void()>> RunPortalHotkeyLoop(std::vector<platform::HotkeyBinding> keys,
@@ -145,8 +138,7 @@ base::Result<std::function<void()>> RunPortalHotkeyLoop(std::vector<platform::Ho
   auto l = std::make_shared<Listener>(base::Context::WithCancel(base::Context::Background()));
   l->bus = std::make_unique<PortalBus>();
   RETURN_IF_ERROR(l->bus->Connect(kShortcutsStepBind));
-  auto props = l->bus->Properties(kGlobalShortcuts);
-  if (!props.ok()) return base::Error(kShortcutsNotOffered + props.error().text());
+  RETURN_IF_ERROR(shortcutsOffered(*l->bus));
   l->keys = std::move(keys);
   l->onHotkey = std::move(onHotkey);
   l->thread = std::thread([l] { listen(*l); });

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "base/files.h"
 
@@ -17,10 +16,10 @@ base::Result<std::unique_ptr<PrivateBus>> PrivateBus::Start() {
                 "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>"));
   TRY(bus->daemon_,
       base::Process::Start(base::Context::Background(), "dbus-daemon", {"--nofork", "--config-file=" + conf}));
-  for (int i = 0; i < 200 && !std::filesystem::exists(bus->dir_.file("bus")); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  const std::string socket = bus->dir_.file("bus");
+  if (!Eventually([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(5))) {
+    return base::Error("dbus-daemon never listened");
   }
-  if (!std::filesystem::exists(bus->dir_.file("bus"))) return base::Error("dbus-daemon never listened");
   return bus;
 }
 
