@@ -52,7 +52,7 @@ base::Error HeadlessShell::Run(const AppOptions& options) {
   sigaction(SIGINT, &action, &old_int);
   sigaction(SIGTERM, &action, &old_term);
 
-  base::Error err = session_.Begin(options, *this);
+  base::Error err = session_.Begin(options, *this, ShellSession::Opener::kPerson);
   if (!err) {
     struct pollfd pfd {
       wake_read_, POLLIN, 0
