@@ -1,6 +1,9 @@
 #include "app/main_entry.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include "app/bindings.h"
 #include "app/command_line.h"
 #include "app/job_log.h"
+#include "app/texts.h"
 #include "base/log.h"
 #include "config/folders.h"
 #include "config/store.h"
@@ -82,6 +86,16 @@ int RunStudio(int argc, char** argv) {
       return 2;
     case CommandLine::Action::Run:
       break;
+  }
+  if (cl.automation) {
+    char parent[PATH_MAX];
+    std::string link = "/proc/" + std::to_string(::getppid()) + "/exe";
+    ssize_t n = ::readlink(link.c_str(), parent, sizeof(parent) - 1);
+    std::string exe = n > 0 ? std::string(parent, static_cast<size_t>(n)) : std::string();
+    if (!AutomationAllowed(exe, std::getenv("WEBKIT_INSPECTOR_SERVER"))) {
+      std::fprintf(stderr, "korvel-studio: %s\n", kErrAutomationNotDriver);
+      return 2;
+    }
   }
 
   // One studio per settings folder (that is, per user): a second start brings
