@@ -117,6 +117,9 @@ int RunStudio(int argc, char** argv) {
     return 0;
   }
 
+  // A token an older studio sealed in the settings file goes to the
+  // desktop's secret service now that one runs (nothing else runs yet).
+  if (base::Error moved = config::NewStore().MoveTokenToSecretService()) base::LogLine(moved.text());
   // A page or browser that goes away mid-answer must not end the process.
   std::signal(SIGPIPE, SIG_IGN);
   // WebKit starts its remote inspector (a TCP port any local process could
