@@ -162,7 +162,7 @@ TEST_F(CloudClientTest, PairingCodeOfSpacesSendsNothing) {
   EXPECT_TRUE(CloudDevRequests(server_.url()).empty());
 }
 
-TEST_F(CloudClientTest, LoginToANServerThatIsNotThereSaysWhichAddress) {
+TEST_F(CloudClientTest, LoginToAServerThatIsNotThereSaysWhatToDoAndLogsTheAddress) {
   // A port that was free a moment ago: nothing listens there.
   std::string gone;
   {
@@ -172,8 +172,10 @@ TEST_F(CloudClientTest, LoginToANServerThatIsNotThereSaysWhichAddress) {
   }
   auto r = client_.LoginWithCode(kCtx, gone, CloudDevServer::kPairingCode);
   ASSERT_FALSE(r.ok());
-  EXPECT_TRUE(base::StartsWith(r.error().text(), "no se pudo conectar con " + gone + ": ")) << r.error().text();
-  EXPECT_NE(r.error().text().find("no hay conexión con el servidor"), std::string::npos) << r.error().text();
+  EXPECT_TRUE(base::StartsWith(r.error().text(), "no se pudo conectar con KORVEL Cloud: el servidor no responde: "))
+      << r.error().text();
+  EXPECT_EQ(r.error().text().find(gone), std::string::npos) << r.error().text();
+  EXPECT_NE(r.error().detail().find(gone + "/api/studio/auth/code"), std::string::npos) << r.error().detail();
 }
 
 TEST_F(CloudClientTest, AnalysisPartsInOrderWithAndWithoutTheClickLog) {
