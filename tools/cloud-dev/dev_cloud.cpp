@@ -529,7 +529,11 @@ void DevCloud::Impl::publish(const Request& req, Response& res, const httplib::C
   api::PublishResponse r;
   r.asset_id = id;
   if (!meta->channel_account_ids.empty()) r.social_post_id = 5000 + id;
-  r.status = meta->mode == "schedule" ? "scheduled" : "published";
+  // What became of the video: a draft and a library upload are not published.
+  r.status = meta->mode == "schedule" ? "scheduled"
+             : meta->mode == "draft"  ? "draft"
+             : meta->mode == "library" ? "stored"
+                                       : "published";
   r.public_url = fmt::format("{}/dev/uploads/{}", address(), id);
   answerJson(res, 200, r.toJson());
 }
