@@ -432,7 +432,7 @@ TEST_F(CloudClientTest, TheRequestLimitIsASettingTheTestCanShorten) {
   ASSERT_FALSE(me.ok());
   EXPECT_LT(base::Clock::now() - started, std::chrono::seconds(10));
   EXPECT_FALSE(me.error().isContextEnd());
-  EXPECT_NE(me.error().text().find("se agotó el tiempo límite de 0.4 s"), std::string::npos) << me.error().text();
+  EXPECT_NE(me.error().text().find("el servidor no respondió dentro del límite de 0.4 s"), std::string::npos) << me.error().text();
   // The same client answers normally afterwards. A server kept busy past the
   // limit may not have taken up the stall yet: it must not hold this call.
   testing::CloudDevCall(server_.url(), "DELETE", "/dev/faults");
