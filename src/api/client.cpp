@@ -132,7 +132,7 @@ Result<LoginResponse> Client::login(const base::Context& ctx, const std::string&
   RETURN_IF_ERROR(HttpClient::CheckURL(req.url));
   RETURN_IF_ERROR(HttpClient::CheckSecureURL(req.url));
   auto resp = http_->Do(ctx, req);
-  if (!resp.ok()) return Errorf(kConnectFailedFmt, base, resp.error());
+  if (!resp.ok()) return Errorf(kConnectFailedFmt, resp.error());
   if (resp->status >= 400) return parseAPIError(resp->status, resp->body);
   auto answer = decodeAnswer<LoginResponse>(resp->body);
   if (answer.ok() && answer->tenant_url.empty()) answer->tenant_url = base;

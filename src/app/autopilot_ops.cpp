@@ -10,6 +10,8 @@
 #include "app/texts.h"
 #include "app/workspace.h"
 #include "autopilot/runner.h"
+#include "project/files.h"
+#include "base/files.h"
 #include "base/scope_exit.h"
 #include "base/text.h"
 #include "recorder/hotkeys.h"
@@ -59,7 +61,12 @@ base::Result<autopilot::RunResult> App::StartAutopilot(const autopilot::RunReque
     // F10 stops the run directly; F9 has nothing to pause during a run.
     setStopHotkeys(recorder::StartHotkeys(*effects_.desktop, nullptr, [this] { StopAutopilot(); }));
   }
-  return autopilot_->Run(runCtx, dir.value(), req, pageProgress(), autopilotWaitForUser(runCtx, queue));
+  auto result = autopilot_->Run(runCtx, dir.value(), req, pageProgress(), autopilotWaitForUser(runCtx, queue));
+  // A run that recorded nothing leaves no folder behind: it would never be listed.
+  if (!result.ok() && !base::PathExists(base::JoinPath(dir.value(), project::kRawCaptureFile))) {
+    (void)base::RemoveAll(dir.value());
+  }
+  return result;
 }
 
 std::function<bool(const std::string&, const std::string&, int)> App::autopilotWaitForUser(

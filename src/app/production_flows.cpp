@@ -188,11 +188,16 @@ base::Result<render::AssembleResult> App::RenderSegmentedVideo(const render::Ass
 }
 
 base::Result<api::PublishResponse> App::PublishToKorvel(const api::PublishRequest& req) {
+  // Publishing now or later goes to the ticked accounts: with none it would
+  // answer "published" and post nowhere.
+  const bool toAccounts = req.mode == "publish_now" || req.mode == "schedule";
+  if (toAccounts && req.channel_account_ids.empty()) return base::Error(kErrPublishNoAccounts);
+  if (req.mode == "schedule" && base::TrimSpace(req.scheduled_at).empty()) return base::Error(kErrScheduleNoDate);
   api::PublishRequest inside = req;
   TRY(inside.video_path, paths_.projectFile(req.video_path));
   emitProgress(kPublishingTitle, fmt::sprintf(kPublishingDetailFmt, media::fileSizeMB(inside.video_path)), 50);
   auto answer = client_->PublishVideo(baseContext(), inside);
-  if (answer.ok()) emitProgress(kPublishedTitle, kPublishedDetail, 100);
+  if (answer.ok()) emitProgress(toAccounts ? kPublishedTitle : kSentTitle, kPublishedDetail, 100);
   return answer;
 }
 

@@ -30,7 +30,11 @@ inline constexpr const char* kErrNarrationStepFmt = "error en el paso #%d: %w"; 
 inline constexpr const char* kPublishingTitle = "Subiendo video final a KORVEL Cloud...";
 inline constexpr const char* kPublishingDetailFmt = "Transfiriendo %.1f MB al banco de medios de tu tenant";  // MB
 inline constexpr const char* kPublishedTitle = "¡Publicado en KORVEL Cloud!";
+inline constexpr const char* kSentTitle = "¡Enviado a KORVEL Cloud!";  // a draft, a schedule, the library
 inline constexpr const char* kPublishedDetail = "Video registrado correctamente en tu tenant";
+inline constexpr const char* kErrPublishNoAccounts =
+    "elige al menos una cuenta social para publicar ahora o programar la publicación";
+inline constexpr const char* kErrScheduleNoDate = "indica la fecha y hora de la publicación programada";
 
 // Import.
 inline constexpr const char* kImportDialogTitle = "Seleccionar video para narrar con IA";

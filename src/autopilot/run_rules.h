@@ -18,6 +18,10 @@ inline constexpr int kMaxStepsLimit = 30;
 inline constexpr const char* kDefaultLanguage = "es";
 inline constexpr const char* kDefaultTone = "didactico";
 
+// The user's words for the browser's failure to open a page, from its error
+// code ("net::ERR_CONNECTION_REFUSED"); the code itself goes to the job line.
+std::string describePageFailure(const std::string& code);
+
 // "Detenido en paso %d: %s" with the step number and the question's title.
 std::string declinedReason(int step, const std::string& title);
 

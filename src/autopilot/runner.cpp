@@ -284,7 +284,11 @@ void withCookieLimit(Fn&& fn) {
 base::Result<cdp::Page> openStartPage(const base::Context& ctx, cdp::Browser& browser, const std::string& url,
                                       const RunnerConfig& cfg) {
   auto opened = browser.NewPage(ctx, url);
-  if (!opened.ok()) return base::Errorf(kErrOpenPageFmt, url, opened.error());
+  if (!opened.ok()) {
+    if (opened.error().isContextEnd()) return opened.error();
+    return base::Error(fmt::sprintf(kErrOpenPageFmt, describePageFailure(opened.error().text())))
+        .withDetail(url + ": " + opened.error().text());
+  }
   cdp::Page page = *opened;
   const base::Context background = base::Context::Background();
   (void)page.WithTimeout(kLoadLimit).WaitLoad(background);

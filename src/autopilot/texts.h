@@ -24,7 +24,24 @@ inline constexpr const char* kErrNoBrowser = "no se encontró Google Chrome ni M
 inline constexpr const char* kErrProfileInUseFmt = "el perfil del navegador está en uso (proceso %d)";  // owner
 inline constexpr const char* kErrBrowserStartFmt = "no se pudo iniciar el navegador: %w";
 inline constexpr const char* kErrDevToolsFmt = "no se pudo conectar a Chrome DevTools: %w";
-inline constexpr const char* kErrOpenPageFmt = "no se pudo abrir %s: %w";  // address
+inline constexpr const char* kErrOpenPageFmt = "no se pudo abrir la página de la plataforma: %s";  // why
+
+// Why the browser could not open the start page (from its error code).
+inline constexpr const char* kPageHttpError =
+    "el servidor respondió con un error (por ejemplo «página no encontrada»): revisa la dirección de la plataforma";
+inline constexpr const char* kPageNoAnswer =
+    "nadie responde en esa dirección: comprueba que la plataforma esté en marcha y que la dirección sea correcta";
+inline constexpr const char* kPageNoHost = "no se encontró el servidor: revisa la dirección y tu conexión a internet";
+inline constexpr const char* kPageOffline = "el equipo no tiene conexión a internet: conéctate y vuelve a intentarlo";
+inline constexpr const char* kPageTimeout =
+    "la plataforma tardó demasiado en responder: vuelve a intentarlo en unos minutos";
+inline constexpr const char* kPageCertificate =
+    "el certificado de seguridad de la página no es válido: revisa que la dirección sea la correcta";
+inline constexpr const char* kPageBadAddress =
+    "la dirección no es válida: escríbela completa, por ejemplo https://app.tuempresa.com";
+inline constexpr const char* kPageAborted = "la carga de la página se interrumpió: vuelve a intentarlo";
+inline constexpr const char* kPageOther =
+    "el navegador no pudo cargar la página: revisa la dirección y tu conexión, y vuelve a intentarlo";
 inline constexpr const char* kErrRecordingStartFmt = "no se pudo iniciar la grabación del piloto: %w";
 inline constexpr const char* kErrRecordingFinishFmt = "error finalizando grabación del piloto: %w";
 

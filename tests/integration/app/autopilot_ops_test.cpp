@@ -203,5 +203,26 @@ TEST_F(AppAutopilotTest, F10StopsTheRunAndAManualRecordingKeepsItFromStarting) {
   EXPECT_EQ(app_->userContinueQueue(), nullptr);
 }
 
+TEST_F(AppAutopilotTest, TheDemoTenantsOwnAddressIsAnApplicationToWalkAndAPageThatFailsLeavesNoFolder) {
+  // The address the form offers with the demo account connected: the tenant's.
+  autopilot::RunRequest demo = request("recorrer los pedidos");
+  demo.url = cloud_.url();
+  auto walked = app_->StartAutopilot(demo);
+  ASSERT_TRUE(walked.ok()) << walked.error().text();
+  EXPECT_GE(walked->steps_executed, 1);
+  EXPECT_TRUE(base::IsRegularFile(base::JoinPath(walked->project_dir, "raw_capture.mp4")));
+
+  const auto before = base::ListDir(projects);
+  autopilot::RunRequest missing = request("abrir");
+  missing.url = cloud_.url() + "/no-existe";
+  auto failed = app_->StartAutopilot(missing);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().text(),
+            "no se pudo abrir la página de la plataforma: el servidor respondió con un error (por ejemplo «página no "
+            "encontrada»): revisa la dirección de la plataforma");
+  EXPECT_EQ(failed.error().detail(), missing.url + ": net::ERR_HTTP_RESPONSE_CODE_FAILURE");
+  EXPECT_EQ(base::ListDir(projects), before) << "a run that recorded nothing leaves no folder";
+}
+
 }  // namespace
 }  // namespace korvel::app

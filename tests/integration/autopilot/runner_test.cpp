@@ -447,7 +447,10 @@ TEST_F(AutopilotRun, APageThatCannotBeOpenedEndsTheRunBeforeRecordingAndClosesTh
   auto r = runner_->Run(ctx_, project_, req,
                         [&](const std::string& title, const std::string&, int) { titles.push_back(title); });
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().text(), "no se pudo abrir " + req.url + ": net::ERR_CONNECTION_REFUSED");
+  EXPECT_EQ(r.error().text(),
+            "no se pudo abrir la página de la plataforma: nadie responde en esa dirección: comprueba que la "
+            "plataforma esté en marcha y que la dirección sea correcta");
+  EXPECT_EQ(r.error().detail(), req.url + ": net::ERR_CONNECTION_REFUSED");
   EXPECT_EQ(titles, std::vector<std::string>{"Abriendo navegador controlado..."});
   EXPECT_FALSE(recorder_->IsRecording());
   EXPECT_EQ(base::ListDir(project_), std::vector<std::string>{}) << "nothing is recorded or written";

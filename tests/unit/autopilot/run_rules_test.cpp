@@ -112,5 +112,29 @@ TEST(Script, TitleDescriptionTagsAndNullSegments) {
   EXPECT_EQ(boxOf(el), (api::HighlightBox{0.1235, 0.5, 0.0333, 0.9877}));
 }
 
+TEST(DescribePageFailure, SaysWhatWentWrongAndWhatToDoWithoutTheCode) {
+  const struct {
+    const char* code;
+    const char* text;
+  } cases[] = {
+      {"net::ERR_HTTP_RESPONSE_CODE_FAILURE", kPageHttpError},
+      {"net::ERR_CONNECTION_REFUSED", kPageNoAnswer},
+      {"net::ERR_NAME_NOT_RESOLVED", kPageNoHost},
+      {"net::ERR_INTERNET_DISCONNECTED", kPageOffline},
+      {"net::ERR_CONNECTION_TIMED_OUT", kPageTimeout},
+      {"net::ERR_CERT_AUTHORITY_INVALID", kPageCertificate},
+      {"net::ERR_SSL_PROTOCOL_ERROR", kPageCertificate},
+      {"net::ERR_INVALID_URL", kPageBadAddress},
+      {"ERR_ABORTED", kPageAborted},
+      {"net::ERR_BLOCKED_BY_CLIENT", kPageOther},
+      {"", kPageOther},
+  };
+  for (const auto& c : cases) {
+    const std::string text = describePageFailure(c.code);
+    EXPECT_EQ(text, c.text) << c.code;
+    EXPECT_EQ(text.find("ERR_"), std::string::npos) << c.code;
+  }
+}
+
 }  // namespace
 }  // namespace korvel::autopilot
