@@ -42,7 +42,8 @@ struct DesktopApplication::Impl {
 base::Result<std::unique_ptr<DesktopApplication>> DesktopApplication::Claim(const std::string& id, bool window,
                                                                             Outcome* outcome) {
   if (!g_application_id_is_valid(id.c_str())) return base::Error(kErrApplicationId + id);
-  g_set_application_name(kApplicationName);
+  // The name notifications carry beside the desktop entry (the window's class too).
+  if (!g_get_prgname()) g_set_prgname(kIconName);
   std::unique_ptr<DesktopApplication> da(new DesktopApplication());
   da->impl_ = std::make_unique<Impl>();
   Impl& impl = *da->impl_;

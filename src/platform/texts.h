@@ -54,8 +54,7 @@ inline constexpr const char* kErrListenPrefix = "no se pudo escuchar en ";  // +
 inline constexpr const char* kErrCreatePipe = "no se pudo crear la tubería";
 
 // The desktop application (session bus, notifications, recent files).
-inline constexpr const char* kApplicationName = "KORVEL Studio";
-inline constexpr const char* kIconName = "korvel-studio";
+inline constexpr const char* kIconName = "korvel-studio";  // also the program's name
 inline constexpr const char* kErrApplicationId = "identificador de aplicación inválido: ";  // + id
 inline constexpr const char* kErrRegisterApplication = "no se pudo registrar KORVEL Studio en el bus de sesión: ";  // + cause
 

@@ -176,7 +176,7 @@ TEST(DesktopApplication, OnAPrivateBusItOwnsItsNameAndItsNoticesReachTheDesktop)
         return !desktop.received().empty();
       },
       10s));
-  EXPECT_THAT(desktop.received(), ::testing::ElementsAre("KORVEL Studio|" + id + "|korvel-studio|Video final listo|Terminó en 42 s."));
+  EXPECT_THAT(desktop.received(), ::testing::ElementsAre("korvel-studio|" + id + "|korvel-studio|Video final listo|Terminó en 42 s."));
   g_object_unref(conn);
 }
 
