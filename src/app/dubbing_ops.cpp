@@ -4,7 +4,9 @@
 // forgets the held cancel only when it is still its own, so the end of a
 // cancelled job never drops the cancel of the job that replaced it.
 #include "app/app.h"
+#include "base/text.h"
 #include "dubbing/service.h"
+#include "dubbing/texts.h"
 #include "project/dub_folders.h"
 
 namespace korvel::app {
@@ -24,6 +26,8 @@ auto App::runDubbingJob(Call call) {
 std::vector<dubbing::LanguageOption> App::GetDubLanguages() { return dubbing::SupportedLanguages(); }
 
 base::Result<std::vector<dubbing::DubSummary>> App::ListProjectDubs(const std::string& projectDir) {
+  // No project chosen yet: there is nothing to list, which is not an error.
+  if (base::TrimSpace(projectDir).empty()) return std::vector<dubbing::DubSummary>{};
   TRY(std::string dir, paths_.projectFolder(projectDir));
   return dubbing_->ListDubs(dir);
 }
@@ -53,7 +57,7 @@ base::Error App::DeleteProjectDub(const std::string& projectDir, const std::stri
 
 base::Result<dubbing::DubProject> App::TranslateProjectDub(const dubbing::TranslateRequest& req) {
   dubbing::TranslateRequest inside = req;
-  TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
+  TRY(inside.project_dir, paths_.projectFolder(req.project_dir, dubbing::kSelectProjectFirst));
   return runDubbingJob([&](const base::Context& ctx) { return dubbing_->Translate(ctx, inside, pageProgress()); });
 }
 

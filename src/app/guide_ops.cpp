@@ -4,6 +4,7 @@
 // stopped with CancelJob.
 #include "app/app.h"
 #include "eduguide/generator.h"
+#include "eduguide/texts.h"
 
 namespace korvel::app {
 
@@ -22,7 +23,7 @@ base::Result<eduguide::EduGuide> containedGuide(const PathGuard& paths, const ed
 
 base::Result<eduguide::EduGuide> App::GenerateEduGuide(const eduguide::GenerateRequest& req) {
   eduguide::GenerateRequest inside = req;
-  TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
+  TRY(inside.project_dir, paths_.projectFolder(req.project_dir, eduguide::kSelectProjectFirst));
   return eduGuide_->Generate(baseContext(), inside, pageProgress());
 }
 
