@@ -198,6 +198,9 @@ int RunBatchCommand(const BatchCommand& cmd) {
       return finish(done.error(), done.ok() ? std::vector<std::string>{done->video_path} : std::vector<std::string>{});
     }
     case BatchCommand::Kind::Guide: {
+      if (!base::PathExists(base::JoinPath(base::JoinPath(dir, project::kGuideFolder), project::kEduGuideFile))) {
+        return finish(base::Error(kErrBatchNoGuide + dir), {});
+      }
       auto guide = app->LoadEduGuide(dir);
       if (!guide.ok()) return finish(guide.error(), {});
       if (guide->steps.empty()) return finish(base::Error(kErrBatchNoGuide + dir), {});
