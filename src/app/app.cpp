@@ -109,6 +109,15 @@ void App::startup(const base::Context& ctx) {
   if (state->connected()) client_->Configure(state->tenant_url, state->access_token);
 }
 
+void App::startBatch(const base::Context& ctx) {
+  {
+    std::lock_guard<std::mutex> lock(ctx_mu_);
+    ctx_ = ctx;
+  }
+  auto state = cfg_.Load();
+  if (state.ok() && state->connected()) client_->Configure(state->tenant_url, state->access_token);
+}
+
 base::Context App::baseContext() const { return shellContext().value_or(base::Context::Background()); }
 
 void App::recoverRecordings(const base::Context& ctx) {
@@ -222,6 +231,21 @@ void App::withShell(const std::function<void(platform::Shell&, const base::Conte
   auto ctx = shellContext();
   if (!ctx || !shell_) return;
   op(*shell_, *ctx);
+}
+
+bool App::windowFocused() {
+  bool focused = false;
+  withShell([&focused](platform::Shell& s, const base::Context& ctx) { focused = s.WindowFocused(ctx); });
+  return focused;
+}
+
+void App::notifyDesktop(const std::string& tag, const std::string& title, const std::string& body) {
+  withShell([&](platform::Shell& s, const base::Context& ctx) { s.Notify(ctx, tag, title, body); });
+}
+
+void App::addRecentFile(const std::string& path) {
+  if (path.empty()) return;
+  withShell([&path](platform::Shell& s, const base::Context& ctx) { s.AddRecentFile(ctx, path); });
 }
 
 void App::MinimizeApp() {

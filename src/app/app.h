@@ -137,6 +137,10 @@ class App {
   // Lifecycle (called by the shell).
   void startup(const base::Context& ctx);
   void shutdown(const base::Context& ctx);
+  // The start of a batch job (app/batch_command.h): the run context and the
+  // saved cloud session only. What a studio that died left behind is not
+  // touched: a studio may be running beside it.
+  void startBatch(const base::Context& ctx);
 
   // Status and connection.
   AppStatus GetStatus();
@@ -156,6 +160,12 @@ class App {
   void RestoreApp();
   void EnterFloatingBar();
   void ExitFloatingBar();
+
+  // The desktop's services through the shell (nothing before startup).
+  bool windowFocused();
+  void notifyDesktop(const std::string& tag, const std::string& title, const std::string& body);
+  // An output (final video, dub, guide PDF) among the desktop's recent files.
+  void addRecentFile(const std::string& path);
 
   // Opening things for the user.
   void OpenExternalURL(const std::string& url);

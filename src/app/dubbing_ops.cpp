@@ -72,7 +72,10 @@ base::Result<dubbing::RenderResult> App::RenderDubVideo(const dubbing::RenderReq
   TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
   // Checked before the dubbing job starts, so a refused render cancels nothing.
   TRY(JobSlot::Job projectJob, projectJobs_.Start(inside.project_dir, baseContext(), kJobDubRender));
-  return runDubbingJob([&](const base::Context& ctx) { return dubbing_->RenderDub(ctx, inside, pageProgress()); });
+  auto rendered =
+      runDubbingJob([&](const base::Context& ctx) { return dubbing_->RenderDub(ctx, inside, pageProgress()); });
+  if (rendered.ok()) addRecentFile(rendered->video_path);
+  return rendered;
 }
 
 void App::CancelDubbing() { clearCancelDubbing(); }

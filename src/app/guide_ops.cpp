@@ -48,7 +48,9 @@ base::Result<eduguide::ExportResult> App::ExportEduGuide(const eduguide::ExportR
   TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
   TRY(inside.guide, containedGuide(paths_, req.guide));
   TRY(JobSlot::Job job, projectJobs_.Start(inside.project_dir, baseContext(), kJobGuideExport));
-  return endedByUser(eduGuide_->Export(job.ctx(), inside, pageProgress()), job, kGuideExportCanceled);
+  auto exported = endedByUser(eduGuide_->Export(job.ctx(), inside, pageProgress()), job, kGuideExportCanceled);
+  if (exported.ok()) addRecentFile(exported->pdf_path);
+  return exported;
 }
 
 }  // namespace korvel::app

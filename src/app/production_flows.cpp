@@ -184,7 +184,9 @@ base::Result<render::AssembleRequest> App::containedRenderRequest(const render::
 base::Result<render::AssembleResult> App::RenderSegmentedVideo(const render::AssembleRequest& req) {
   TRY(render::AssembleRequest inside, containedRenderRequest(req));
   TRY(JobSlot::Job job, projectJobs_.Start(inside.project_dir, baseContext(), kJobRender));
-  return endedByUser(renderer_->AssembleSegments(job.ctx(), inside, pageProgress()), job, kRenderCanceled);
+  auto rendered = endedByUser(renderer_->AssembleSegments(job.ctx(), inside, pageProgress()), job, kRenderCanceled);
+  if (rendered.ok()) addRecentFile(rendered->video_path);
+  return rendered;
 }
 
 base::Result<api::PublishResponse> App::PublishToKorvel(const api::PublishRequest& req) {

@@ -53,6 +53,11 @@ inline constexpr const char* kErrCreateSocket = "no se pudo crear el socket";
 inline constexpr const char* kErrListenPrefix = "no se pudo escuchar en ";  // + socket
 inline constexpr const char* kErrCreatePipe = "no se pudo crear la tubería";
 
+// The desktop application (session bus, notifications, recent files).
+inline constexpr const char* kIconName = "korvel-studio";  // also the program's name
+inline constexpr const char* kErrApplicationId = "identificador de aplicación inválido: ";  // + id
+inline constexpr const char* kErrRegisterApplication = "no se pudo registrar KORVEL Studio en el bus de sesión: ";  // + cause
+
 // The Trash.
 inline constexpr const char* kErrMoveToTrashFmt = "no se pudo mover a la Papelera %s: %s";  // path, cause
 inline constexpr const char* kErrNotInTrashFmt = "no está en la Papelera: %s";  // path
