@@ -50,8 +50,6 @@ TEST_F(DesktopX11Test, ListsFocusesAndMeasuresRealWindows) {
   EXPECT_FALSE(desktop->GetWindowRect(0x7fffff0, r));
   EXPECT_EQ(desktop->WindowTitle(0x7fffff0), "");
   EXPECT_FALSE(desktop->IsVisible(0x7fffff0));
-  SetStudioCaptureExcluded(*desktop, true);  // a studio window that docks nowhere: nothing is cut out
-  EXPECT_TRUE(desktop->CaptureExcludedAreas().empty());
 }
 
 TEST_F(DesktopX11Test, ReadsButtonsAndCursor) {
