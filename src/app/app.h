@@ -137,6 +137,10 @@ class App {
   // Lifecycle (called by the shell).
   void startup(const base::Context& ctx);
   void shutdown(const base::Context& ctx);
+  // The display went away (the desktop or the window told): the recording in
+  // progress is finished (joined, listed) and the line to end with answered.
+  // Once: a second caller waits for the first and gets the same line.
+  std::string displayLost();
 
   // Status and connection.
   AppStatus GetStatus();
@@ -304,6 +308,10 @@ class App {
   std::string recoveryNotice_;
   void recoverRecordings(const base::Context& ctx);
   void recordingEnded(const base::Error& why, const base::Result<recorder::RecordingResult>& kept);
+
+  std::once_flag displayLostOnce_;
+  std::string displayLostLine_;
+  std::string recordingDir_;  // the folder of the last recording started (under job_mu_)
 
   AppEffects effects_;
   platform::Shell* shell_ = nullptr;
