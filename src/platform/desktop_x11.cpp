@@ -317,8 +317,8 @@ X11Desktop::~X11Desktop() {
     }
   }
   if (impl_->dpy) {
-    registerDisplay(impl_->dpy, false);
     XCloseDisplay(impl_->dpy);
+    registerDisplay(impl_->dpy, false);  // after: closing a lost connection meets the loss again
   }
 }
 
@@ -515,8 +515,8 @@ void hotkeyLoop(std::string displayName, std::vector<HotkeyBinding> keys, std::f
       for (unsigned int m : variants) XUngrabKey(d, it->first, m, root);
     }
   }
-  registerDisplay(d, false);
   XCloseDisplay(d);
+  registerDisplay(d, false);  // after: closing a lost connection meets the loss again
   ::close(wakeFd);
   *ended = true;
 }
@@ -553,8 +553,8 @@ void pressLoop(Display* d, int xiOpcode, std::function<void(const MousePress&)> 
     if (r < 0 || fds[1].revents != 0) break;
     if (fds[0].revents & (POLLERR | POLLHUP)) break;
   }
-  registerDisplay(d, false);
   XCloseDisplay(d);
+  registerDisplay(d, false);  // after: closing a lost connection meets the loss again
   ::close(wakeFd);
 }
 
@@ -566,8 +566,8 @@ std::function<void()> X11Desktop::RunMousePressLoop(std::function<void(const Mou
   if (!d) return {};
   registerDisplay(d, true, impl_->loss->reporter(impl_->loss));
   auto fail = [d]() -> std::function<void()> {
-    registerDisplay(d, false);
     XCloseDisplay(d);
+    registerDisplay(d, false);  // after: closing a lost connection meets the loss again
     return {};
   };
   int opcode = 0, firstEvent = 0, firstError = 0;

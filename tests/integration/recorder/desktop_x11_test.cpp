@@ -91,5 +91,40 @@ TEST_F(DesktopX11Test, F9AndF10ReachTheirCallbacksEvenWithNumLock) {
   stop();  // a second call does nothing
 }
 
+// The X server going away while F9 and F10 are held and presses are read:
+// the desktop says so once and answers "nothing there" from then on, the
+// process goes on (Xlib's own handler would end it from the hotkey thread),
+// and the desktop still goes away cleanly.
+TEST_F(DesktopX11Test, ALostServerIsReportedOnceAndTheProcessGoesOn) {
+  std::atomic<int> reports{0};
+  desktop->SetOnConnectionLost([&] { ++reports; });
+  auto releaseKeys = StartHotkeys(*desktop, [] {}, [] {});
+  auto stopPresses = desktop->RunMousePressLoop([](const platform::MousePress&) {});
+  ASSERT_TRUE(stopPresses);
+  {
+    // Its own connection is not the desktop's: it goes before the server does.
+    testwin::TestWindow editor(xvfb->display(), "Editor", 10, 10, 200, 100);
+    editor.map();
+    ASSERT_TRUE(testing::Eventually([&] { return desktop->FindWindowByTitle("Editor").has_value(); }, 10s));
+  }
+
+  xvfb->Stop();
+  // The loops meet the loss on their own; the desktop's connection on its next call.
+  ASSERT_TRUE(testing::Eventually(
+      [&] {
+        (void)desktop->TopLevelWindows();
+        return reports.load() > 0;
+      },
+      20s));
+  EXPECT_TRUE(desktop->TopLevelWindows().empty());
+  EXPECT_FALSE(desktop->FindWindowByTitle("Editor").has_value());
+  int x = 0, y = 0;
+  EXPECT_FALSE(desktop->CursorPosition(x, y));
+  releaseKeys();
+  stopPresses();
+  desktop.reset();
+  EXPECT_EQ(reports.load(), 1);
+}
+
 }  // namespace
 }  // namespace korvel::recorder
