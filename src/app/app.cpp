@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include <fmt/printf.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "app/workspace.h"
 #include "autopilot/runner.h"
 #include "base/files.h"
+#include "base/log.h"
 #include "base/text.h"
 #include "config/folders.h"
 #include "dubbing/service.h"
@@ -18,6 +21,7 @@
 #include "eduguide/pdf_print.h"
 #include "media/ffmpeg.h"
 #include "platform/open_external.h"
+#include "project/files.h"
 #include "project/script_file.h"
 #include "recorder/devices.h"
 #include "recorder/portal_shortcuts.h"
@@ -67,6 +71,7 @@ App::App(AppServices services, AppEffects effects)
 }
 
 App::~App() {
+  if (effects_.desktop) effects_.desktop->SetOnConnectionLost(nullptr);
   recorder_->setOnSessionEnded(nullptr);  // the recorder may outlive the application
   if (recovery_.joinable()) recovery_.join();
   releaseStudioLock(studioLock_);
@@ -102,6 +107,8 @@ void App::startup(const base::Context& ctx) {
   recorder_->setOnSessionEnded([this](const base::Error& why, const base::Result<recorder::RecordingResult>& kept) {
     recordingEnded(why, kept);
   });
+  // Without a window (the headless shell) the studio goes on once the display has gone.
+  if (effects_.desktop) effects_.desktop->SetOnConnectionLost([this] { base::LogLine(displayLost()); });
   // Finishing a killed recording (joins and a proxy) must not hold the window.
   if (!recovery_.joinable()) recovery_ = std::thread([this, ctx] { recoverRecordings(ctx); });
   auto state = cfg_.Load();
@@ -140,6 +147,23 @@ void App::recordingEnded(const base::Error& why, const base::Result<recorder::Re
   payload["error"] = kept.ok() ? why.text() : why.text() + kNothingLeftToPlay;
   payload["result"] = kept.ok() ? kept->toJson() : base::Json(nullptr);
   emitEvent(kEventRecordingEnded, payload);
+}
+
+std::string App::displayLost() {
+  std::call_once(displayLostOnce_, [this] {
+    const std::string screen = effects_.desktop ? effects_.desktop->ScreenName() : "";
+    // The capture ended with the display; the watch task may be finishing it already.
+    if (recorder_->IsRecording()) (void)recorder_->StopAndFinalize(baseContext());
+    recorder_->WaitForFinishes();
+    std::string dir;
+    {
+      std::lock_guard<std::mutex> lock(job_mu_);
+      dir = recordingDir_;
+    }
+    const bool kept = !dir.empty() && base::PathExists(base::JoinPath(dir, project::kRawCaptureFile));
+    displayLostLine_ = kept ? fmt::sprintf(kDisplayLostKeptFmt, screen, dir) : fmt::sprintf(kDisplayLostFmt, screen);
+  });
+  return displayLostLine_;
 }
 
 void App::shutdown(const base::Context&) {

@@ -141,6 +141,10 @@ class App {
   // saved cloud session only. What a studio that died left behind is not
   // touched: a studio may be running beside it.
   void startBatch(const base::Context& ctx);
+  // The display went away (the desktop or the window told): the recording in
+  // progress is finished (joined, listed) and the line to end with answered.
+  // Once: a second caller waits for the first and gets the same line.
+  std::string displayLost();
 
   // Status and connection.
   AppStatus GetStatus();
@@ -314,6 +318,10 @@ class App {
   std::string recoveryNotice_;
   void recoverRecordings(const base::Context& ctx);
   void recordingEnded(const base::Error& why, const base::Result<recorder::RecordingResult>& kept);
+
+  std::once_flag displayLostOnce_;
+  std::string displayLostLine_;
+  std::string recordingDir_;  // the folder of the last recording started (under job_mu_)
 
   AppEffects effects_;
   platform::Shell* shell_ = nullptr;

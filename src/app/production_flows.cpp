@@ -41,6 +41,10 @@ base::Result<std::string> App::StartRecording(const recorder::Options& opts) {
     ::rmdir(dir.c_str());
     return err;
   }
+  {
+    std::lock_guard<std::mutex> lock(job_mu_);
+    recordingDir_ = dir;
+  }
   clearHotkeys();
   if (effects_.desktop) {
     // Only events: the page decides whether F9 pauses or resumes.

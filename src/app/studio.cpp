@@ -69,6 +69,7 @@ platform::AppOptions StudioOptions(App& app) {
   o.local_handler = [&app](const platform::LocalRequest& req) { return app.localMediaHandler(req); };
   o.on_startup = [&app](const base::Context& ctx) { app.startup(ctx); };
   o.on_shutdown = [&app](const base::Context& ctx) { app.shutdown(ctx); };
+  o.on_display_lost = [&app] { return app.displayLost(); };
   o.methods = BindMethods(app);
   LogJobCalls(o.methods, LoggedJobs(), [](const std::string& line) { base::LogLine(line); });
   NotifyJobEnds(

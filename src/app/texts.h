@@ -76,6 +76,10 @@ inline constexpr const char* kNarrationCanceled = "proceso de narración cancela
 inline constexpr const char* kGuideExportCanceled = "proceso de exportación de la guía cancelado por el usuario";
 
 // Recording, session and Autopilot.
+// The one line the studio ends with when its display goes away.
+inline constexpr const char* kDisplayLostFmt = "KORVEL Studio: se perdió la conexión con la pantalla %s";  // screen
+inline constexpr const char* kDisplayLostKeptFmt =
+    "KORVEL Studio: se perdió la conexión con la pantalla %s; la grabación se guardó en %s";  // screen, folder
 inline constexpr const char* kNothingLeftToPlay = "; no quedó nada que reproducir";  // after the cause
 inline constexpr const char* kErrSaveSessionFmt = "no se pudo guardar la sesión local: %w";
 inline constexpr const char* kAutopilotAlreadyRunning =

@@ -19,6 +19,7 @@ inline constexpr const char* kErrBridgeStart = "no se pudo iniciar el puente loc
 
 // The window.
 inline constexpr const char* kErrOpenDisplay = "no se pudo abrir la pantalla para la ventana";
+inline constexpr const char* kDisplayLost = "KORVEL Studio: se perdió la conexión con la pantalla; el estudio se cierra";
 inline constexpr const char* kErrHeadlessShell = "no se pudo preparar el shell sin ventana";
 
 // Data protection.
