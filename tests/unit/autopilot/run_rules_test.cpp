@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace korvel::autopilot {
 namespace {
 
@@ -110,6 +112,25 @@ TEST(Script, TitleDescriptionTagsAndNullSegments) {
   ASSERT_NE(findElement(list, 4), nullptr);
   EXPECT_EQ(findElement(list, 5), nullptr);
   EXPECT_EQ(boxOf(el), (api::HighlightBox{0.1235, 0.5, 0.0333, 0.9877}));
+}
+
+TEST(WebOnly, TheStartAddressAndEveryPageShownToTheAgent) {
+  EXPECT_FALSE(checkStartAddress("  https://erp.example/login  "));
+  EXPECT_EQ(checkStartAddress("file:///home/ana/secret.txt").text(),
+            "el Piloto Automático solo abre direcciones web que empiezan por http:// o https://, no "
+            "file:///home/ana/secret.txt");
+  // A long address is named by its start only.
+  const std::string page = "data:text/html," + std::string(5000, 'x');
+  EXPECT_EQ(checkStartAddress(page).text(),
+            "el Piloto Automático solo abre direcciones web que empiezan por http:// o https://, no " +
+                page.substr(0, 100) + "...");
+
+  EXPECT_EQ(offTheWebReason("https://erp.example/pedidos"), std::nullopt);
+  EXPECT_EQ(offTheWebReason("file:///etc/passwd"),
+            "La página salió de la web (file:///etc/passwd): el Piloto Automático se detuvo sin enviarla a la IA");
+  EXPECT_EQ(offTheWebReason("about:blank"),
+            "La página salió de la web (about:blank): el Piloto Automático se detuvo sin enviarla a la IA");
+  EXPECT_EQ(offTheWebReason(""), kReasonAddressUnknown);
 }
 
 }  // namespace
