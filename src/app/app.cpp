@@ -15,6 +15,7 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "base/text.h"
+#include "base/web_address.h"
 #include "config/folders.h"
 #include "dubbing/service.h"
 #include "eduguide/generator.h"
@@ -306,7 +307,7 @@ void App::OpenExternalURL(const std::string& url) {
   std::string trimmed = base::TrimSpace(url);
   if (trimmed.empty()) return;
   // Only web addresses: a page must not make the desktop run other schemes.
-  if (!base::StartsWith(trimmed, "https://") && !base::StartsWith(trimmed, "http://")) return;
+  if (!base::IsWebAddress(trimmed)) return;
   withShell([&](platform::Shell& s, const base::Context& ctx) { s.BrowserOpenURL(ctx, trimmed); });
 }
 

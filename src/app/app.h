@@ -307,6 +307,9 @@ class App {
   PathGuard paths_;
   // The render request with every path checked and resolved.
   base::Result<render::AssembleRequest> containedRenderRequest(const render::AssembleRequest& req);
+  // A file a render reads (render/render_settings.h): blank stays blank; a
+  // brand file may also be one the saved brand kit holds. Answers it resolved.
+  base::Result<std::string> renderFile(const std::string& path, bool brandFile);
   // Moves a checked folder to the Trash (or deletes it where there is none).
   base::Error removeToTrash(const std::string& resolved);
   // A progress callback that forwards every report to emitProgress.
