@@ -39,9 +39,16 @@ AppEffects AppEffects::System() {
   e.setCaptureExclusion = [desktop = e.desktop](bool excluded) {
     recorder::SetStudioCaptureExcluded(*desktop, excluded);
   };
-  e.moveToTrash = platform::TrashOrDelete;
+  // Both work inside the projects folder only, from a descriptor held there.
+  e.moveToTrash = [](const std::string& path) -> base::Result<platform::Removal> {
+    TRY(std::string projects, config::ProjectsDir());
+    return platform::TrashOrDelete(path, projects);
+  };
   e.canTrash = platform::CanTrash;
-  e.restoreFromTrash = platform::RestoreFromTrash;
+  e.restoreFromTrash = [](const std::string& path) -> base::Error {
+    TRY(std::string projects, config::ProjectsDir());
+    return platform::RestoreFromTrash(path, projects);
+  };
   return e;
 }
 

@@ -207,8 +207,7 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   std::string target = uri ? uri : "";
-  std::string launch = impl->session.launchAddress();
-  std::string origin = launch.substr(0, launch.find("/?"));
+  std::string origin = impl->session.origin();
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && sameOrigin(target, origin)) return FALSE;
   webkit_policy_decision_ignore(decision);
   if (base::StartsWith(target, "https://") || base::StartsWith(target, "http://")) {
@@ -435,7 +434,7 @@ base::Error GtkShell::Run(const AppOptions& options) {
       return finish ? finish() : std::string(kDisplayLost);
     });
   }
-  RETURN_IF_ERROR(impl_->session.Begin(options, *this));
+  RETURN_IF_ERROR(impl_->session.Begin(options, *this, ShellSession::Opener::kWindow));
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   impl_->window = GTK_WINDOW(window);
