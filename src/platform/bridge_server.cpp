@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -108,14 +109,22 @@ struct BridgeServer::Impl {
   std::string index_page;  // index.html with the method list filled in
   std::string launch_code;  // 256 bits each, made at start
   std::string session;
-  int port = 0;
+  // Set once Start knows it; the front thread serves as soon as it is bound,
+  // so a request may come before that and waits for it (a wrong Host would
+  // be refused).
+  std::atomic<int> port{0};
   bool started = false;
   bool stopped = false;
   std::mutex stop_mu;
   HeadVerdict::Kind admitted = HeadVerdict::Kind::kAnswer;  // the gate's last decision (front thread)
 
-  std::string host() const { return "127.0.0.1:" + std::to_string(port); }
-  std::string origin() const { return "http://" + host(); }
+  // For requests, which can only come once the front is bound.
+  int boundPort() const {
+    port.wait(0);
+    return port.load();
+  }
+  static std::string hostOf(int p) { return "127.0.0.1:" + std::to_string(p); }
+  std::string origin() const { return "http://" + hostOf(port.load()); }
 
   bool hasSession(const httplib::Request& req) const {
     size_t n = req.get_header_value_count("Cookie");
@@ -126,7 +135,8 @@ struct BridgeServer::Impl {
   }
 
   httplib::Server::HandlerResponse guard(const httplib::Request& req, httplib::Response& res) {
-    if (req.get_header_value("Host") != host()) {
+    const std::string host = hostOf(boundPort());
+    if (req.get_header_value("Host") != host) {
       plainText(res, 403, kDenied);
       return httplib::Server::HandlerResponse::Handled;
     }
@@ -141,7 +151,7 @@ struct BridgeServer::Impl {
       return httplib::Server::HandlerResponse::Handled;
     }
     if (!hasSession(req) ||
-        (req.method != "GET" && req.method != "HEAD" && req.get_header_value("Origin") != origin())) {
+        (req.method != "GET" && req.method != "HEAD" && req.get_header_value("Origin") != "http://" + host)) {
       plainText(res, 403, kDenied);
       return httplib::Server::HandlerResponse::Handled;
     }
@@ -316,8 +326,9 @@ base::Result<std::string> BridgeServer::Start() {
       [impl](httplib::Stream& stream, bool last) { return impl->router.Handle(stream, last); });
   auto port = impl_->front->Start();
   if (!port.ok()) return port.error();
-  impl_->port = port.value();
   impl_->router.SetServing(true);
+  impl_->port.store(port.value());
+  impl_->port.notify_all();
   impl_->started = true;
   return launchAddress();
 }
@@ -340,7 +351,7 @@ void BridgeServer::Emit(const std::string& name, const base::Json& payload) {
   impl_->front->Publish("event: " + clean + "\ndata: " + base::DumpJsonCompact(payload) + "\n\n");
 }
 
-int BridgeServer::port() const { return impl_->port; }
+int BridgeServer::port() const { return impl_->port.load(); }
 std::string BridgeServer::origin() const { return impl_->origin(); }
 std::string BridgeServer::launchAddress() const { return impl_->origin() + "/?launch=" + impl_->launch_code; }
 size_t BridgeServer::eventStreamCount() const { return impl_->front ? impl_->front->streamCount() : 0; }
