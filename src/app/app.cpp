@@ -180,6 +180,7 @@ void App::shutdown(const base::Context&) {
   // Long jobs end with the window: their children must not outlive it.
   projectJobs_.CancelIf([](const std::string&) { return true; });
   narrationJobs_.CancelIf([](const std::string&) { return true; });
+  cloudJobs_.CancelAll();
   if (recovery_.joinable()) recovery_.join();  // a recovery still running is let finish
   clearHotkeys();
   recorder_->setOnSessionEnded(nullptr);  // the page is going: nothing left to tell
@@ -225,13 +226,13 @@ base::Result<AppStatus> App::finishLogin(const base::Result<api::LoginResponse>&
 
 base::Result<AppStatus> App::ConnectTenant(const std::string& tenantURL, const std::string& email,
                                            const std::string& password) {
-  auto ctx = shellContext().value_or(base::Context::Background());
-  return finishLogin(client_->Login(ctx, tenantURL, email, password));
+  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  return finishLogin(endedByUser(client_->Login(job.ctx(), tenantURL, email, password), job, kLoginCanceled));
 }
 
 base::Result<AppStatus> App::ConnectWithCode(const std::string& code, const std::string& serverURL) {
-  auto ctx = shellContext().value_or(base::Context::Background());
-  return finishLogin(client_->LoginWithCode(ctx, serverURL, code));
+  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  return finishLogin(endedByUser(client_->LoginWithCode(job.ctx(), serverURL, code), job, kLoginCanceled));
 }
 
 base::Error App::DisconnectTenant() {
@@ -240,7 +241,8 @@ base::Error App::DisconnectTenant() {
 }
 
 base::Result<api::MeResponse> App::GetAccountInfo() {
-  return client_->GetMe(shellContext().value_or(base::Context::Background()));
+  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  return endedByUser(client_->GetMe(job.ctx()), job, kAccountInfoCanceled);
 }
 
 base::Result<std::vector<std::string>> App::ListOpenWindows() {

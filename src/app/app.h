@@ -12,7 +12,8 @@
 // Every folder or file a bound method is given must lie inside the projects
 // folder (see app/containment.h); a project runs one render, dub render, guide
 // export or analysis at a time; CancelJob stops the running render, analysis,
-// narration or guide export.
+// narration, guide generation or export, publication, account refresh and
+// brand kit sync.
 #pragma once
 
 #include <chrono>
@@ -203,8 +204,10 @@ class App {
   base::Result<api::PublishResponse> PublishToKorvel(const api::PublishRequest& req);
   // A local development cloud the page offers as a one-click demo (scripts/run.sh); "" in a real studio.
   std::string demoCloudURL;
-  // Cancels the running render, analysis, narration and guide export (the
-  // dubbing jobs and the Autopilot have their own stops); nothing when none runs.
+  // Cancels the running render, analysis, narration, guide generation and
+  // export, and every call waiting on the cloud (log-in, account, brand kit
+  // sync, publication); the dubbing jobs and the Autopilot have their own
+  // stops. Nothing when none runs.
   void CancelJob();
   // The wait before a failed narration step is tried again; none sleeps on the context.
   std::function<void(const base::Context&, std::chrono::milliseconds)> narrationRetryPause;
@@ -296,6 +299,7 @@ class App {
   // narration per project.
   ProjectJobs projectJobs_;
   ProjectJobs narrationJobs_;
+  JobGroup cloudJobs_;  // account, brand kit sync, publication, guide generation
   template <typename Call>
   auto runDubbingJob(Call call);
   // The shell's context, or the background before startup.

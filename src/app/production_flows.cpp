@@ -206,9 +206,10 @@ base::Result<api::PublishResponse> App::PublishToKorvel(const api::PublishReques
   api::PublishRequest inside = req;
   TRY(inside.video_path, paths_.projectFile(req.video_path));
   emitProgress(kPublishingTitle, fmt::sprintf(kPublishingDetailFmt, media::fileSizeMB(inside.video_path)), 50);
-  auto answer = client_->PublishVideo(baseContext(), inside);
+  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  auto answer = client_->PublishVideo(job.ctx(), inside);
   if (answer.ok()) emitProgress(toAccounts ? kPublishedTitle : kSentTitle, kPublishedDetail, 100);
-  return answer;
+  return endedByUser(std::move(answer), job, kPublishCanceled);
 }
 
 void App::CancelJob() {
@@ -217,6 +218,7 @@ void App::CancelJob() {
   };
   projectJobs_.CancelIf(byUser);
   narrationJobs_.CancelIf([](const std::string&) { return true; });
+  cloudJobs_.CancelAll();
 }
 
 }  // namespace korvel::app

@@ -74,6 +74,11 @@ inline constexpr const char* kRenderCanceled = "renderizado cancelado por el usu
 inline constexpr const char* kAnalysisCanceled = "análisis cancelado por el usuario";
 inline constexpr const char* kNarrationCanceled = "proceso de narración cancelado por el usuario";
 inline constexpr const char* kGuideExportCanceled = "proceso de exportación de la guía cancelado por el usuario";
+inline constexpr const char* kGuideGenerationCanceled = "generación de la guía cancelada por el usuario";
+inline constexpr const char* kPublishCanceled = "publicación cancelada por el usuario";
+inline constexpr const char* kAccountInfoCanceled = "consulta de la cuenta cancelada por el usuario";
+inline constexpr const char* kLoginCanceled = "inicio de sesión cancelado por el usuario";
+inline constexpr const char* kBrandSyncCanceled = "sincronización del kit de marca cancelada por el usuario";
 
 // Recording, session and Autopilot.
 // The one line the studio ends with when its display goes away.
