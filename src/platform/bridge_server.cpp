@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -159,14 +160,22 @@ struct BridgeServer::Impl {
   std::vector<LaunchCode> codes;
   std::string first_launch;  // the address Start answered
   std::string session;  // 256 bits, made at start
-  int port = 0;
+  // Set once Start knows it; the front thread serves as soon as it is bound,
+  // so a request may come before that and waits for it (a wrong Host would
+  // be refused).
+  std::atomic<int> port{0};
   bool started = false;
   bool stopped = false;
   std::mutex stop_mu;
   HeadVerdict::Kind admitted = HeadVerdict::Kind::kAnswer;  // the gate's last decision (front thread)
 
-  std::string host() const { return "127.0.0.1:" + std::to_string(port); }
-  std::string origin() const { return "http://" + host(); }
+  // For requests, which can only come once the front is bound.
+  int boundPort() const {
+    port.wait(0);
+    return port.load();
+  }
+  static std::string hostOf(int p) { return "127.0.0.1:" + std::to_string(p); }
+  std::string origin() const { return "http://" + hostOf(port.load()); }
 
   std::string newLaunchAddress() {
     std::string code = randomHex(32);
@@ -198,7 +207,8 @@ struct BridgeServer::Impl {
   }
 
   httplib::Server::HandlerResponse guard(const httplib::Request& req, httplib::Response& res) {
-    if (req.get_header_value("Host") != host()) {
+    const std::string host = hostOf(boundPort());
+    if (req.get_header_value("Host") != host) {
       plainText(res, 403, kDenied);
       return httplib::Server::HandlerResponse::Handled;
     }
@@ -218,7 +228,7 @@ struct BridgeServer::Impl {
       return httplib::Server::HandlerResponse::Handled;
     }
     if (!hasSession(req) ||
-        (req.method != "GET" && req.method != "HEAD" && req.get_header_value("Origin") != origin())) {
+        (req.method != "GET" && req.method != "HEAD" && req.get_header_value("Origin") != "http://" + host)) {
       plainText(res, 403, kDenied);
       return httplib::Server::HandlerResponse::Handled;
     }
@@ -230,7 +240,7 @@ struct BridgeServer::Impl {
   // (refusal, redirect, malformed request) goes out as it wrote it.
   HeadVerdict classify(std::string_view head) {
     bool posting = !head.starts_with("GET ") && !head.starts_with("HEAD ");
-    if (!rawHeadIsExact(head, host(), posting ? origin() : std::string())) {
+    if (!rawHeadIsExact(head, hostOf(boundPort()), posting ? origin() : std::string())) {
       HeadVerdict refused;
       refused.answer = "HTTP/1.1 403 Forbidden\r\nContent-Type: " + std::string(kPlain) +
                        "\r\nContent-Length: " + std::to_string(std::strlen(kDenied)) + "\r\nConnection: close\r\n\r\n" +
@@ -401,8 +411,9 @@ base::Result<std::string> BridgeServer::Start() {
       [impl](httplib::Stream& stream, bool last) { return impl->router.Handle(stream, last); });
   auto port = impl_->front->Start();
   if (!port.ok()) return port.error();
-  impl_->port = port.value();
   impl_->router.SetServing(true);
+  impl_->port.store(port.value());
+  impl_->port.notify_all();
   impl_->started = true;
   impl_->first_launch = impl_->newLaunchAddress();
   return impl_->first_launch;
@@ -426,7 +437,7 @@ void BridgeServer::Emit(const std::string& name, const base::Json& payload) {
   impl_->front->Publish("event: " + clean + "\ndata: " + base::DumpJsonCompact(payload) + "\n\n");
 }
 
-int BridgeServer::port() const { return impl_->port; }
+int BridgeServer::port() const { return impl_->port.load(); }
 std::string BridgeServer::origin() const { return impl_->origin(); }
 std::string BridgeServer::launchAddress() const { return impl_->first_launch; }
 std::string BridgeServer::NewLaunchAddress() { return impl_->newLaunchAddress(); }
