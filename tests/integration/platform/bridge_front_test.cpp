@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -426,6 +427,60 @@ TEST_F(BridgeFrontTest, ABodyMustArriveWithinTheRequestDeadline) {
     EXPECT_TRUE(refused.WaitClosed(seconds(10))) << c.what;
     EXPECT_TRUE(refused.received.starts_with(c.status)) << c.what << ": " << refused.received;
   }
+}
+
+// On loopback every program has the same address; the kernel names the user
+// behind each connection. Another user's program gets a few connections
+// only, so it cannot crowd out the studio's own page.
+TEST_F(BridgeFrontTest, AnotherUsersProgramGetsAFewConnectionsOnly) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running a program as another user needs root";
+  BridgeConfig config;
+  config.request_deadline = seconds(60);
+  StartServer(std::move(config));
+  std::vector<std::unique_ptr<RawSocket>> own;
+  for (int i = 0; i < 20; ++i) {
+    own.push_back(std::make_unique<RawSocket>(bridge->port));
+    ASSERT_TRUE(own.back()->connected());
+  }
+  ASSERT_TRUE(Eventually([&] { return server->waitingConnectionCount() == 20; }));
+
+  int ready[2], hold[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(hold), 0);
+  const int port = bridge->port;
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Only async-signal-safe calls here: the test process has threads.
+    ::close(ready[0]);
+    ::close(hold[1]);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 40; ++i) {
+      int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+      if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) ::_exit(1);
+    }
+    char c = 'r';
+    if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+    ssize_t n = ::read(hold[0], &c, 1);  // until the test is done
+    ::_exit(n < 0 ? 1 : 0);
+  }
+  ::close(ready[1]);
+  ::close(hold[0]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  // The other user holds at most its few; the page's connections all stay.
+  EXPECT_TRUE(Eventually([&] { return server->waitingConnectionCount() == 20 + 16; }))
+      << server->waitingConnectionCount();
+  EXPECT_EQ(CallWithin(seconds(10)), Json::parse(R"({"result":["still here"]})"));
+  ::close(hold[1]);
+  ::close(ready[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // The media handler as the studio's: links resolved, only files inside the
