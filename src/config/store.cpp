@@ -47,8 +47,8 @@ base::Result<State> Store::Load() const {
   if (!decoded.ok()) err = base::Errorf(kErrSettingsBadValuesFmt, path_, decoded.error());
 
   if (state.access_token == kTokenInSecretService) {
-    auto kept = secretServiceFirst() ? secretsFor(path_).Lookup()
-                                     : base::Result<std::string>(base::Error(kErrNoSecretService));
+    auto kept =
+        secretServiceFirst() ? secretsFor(path_).Lookup() : base::Result<std::string>(base::Error(kErrNoSecretService));
     if (kept.ok() && kept->empty()) kept = base::Error(kErrTokenNotInSecretService);
     if (kept.ok()) {
       state.access_token = std::move(kept.value());

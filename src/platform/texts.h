@@ -37,7 +37,8 @@ inline constexpr const char* kErrProtectedForeign =
     "el valor protegido no se puede abrir con la clave de este usuario y equipo";
 
 // The desktop's secret service.
-inline constexpr const char* kErrSecretServiceFmt = "servicio de secretos del escritorio: no se pudo %s: %s";  // action, cause
+// action ("guardar", "leer", "borrar"), cause
+inline constexpr const char* kErrSecretServiceFmt = "servicio de secretos del escritorio: no se pudo %s: %s";
 inline constexpr const char* kSecretTokenLabel = "KORVEL Studio: token de acceso a la nube";
 
 // Opening files and addresses with the system's programs.

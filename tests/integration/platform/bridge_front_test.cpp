@@ -375,8 +375,8 @@ TEST_F(BridgeFrontTest, BodiesSentAByteAtATimeDoNotHoldUpACall) {
   config.max_waiting = 512;
   StartServer(std::move(config));
   const int kDrips = 300;
-  const std::string head = Head(*bridge, "POST", "/bridge/call/Echo",
-                                "Content-Type: application/json\r\nContent-Length: 100000\r\n");
+  const std::string head =
+      Head(*bridge, "POST", "/bridge/call/Echo", "Content-Type: application/json\r\nContent-Length: 100000\r\n");
   std::vector<std::unique_ptr<RawSocket>> drips;
   for (int i = 0; i < kDrips; ++i) {
     drips.push_back(std::make_unique<RawSocket>(bridge->port));

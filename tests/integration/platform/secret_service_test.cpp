@@ -78,8 +78,7 @@ TEST(SecretServiceStore, TheTokenLivesInTheKeyringAndTheFileKeepsNoCopy) {
   EXPECT_TRUE(loaded->connected());
   // A second start has nothing left to move.
   ASSERT_FALSE(store.MoveTokenToSecretService());
-  EXPECT_EQ(base::ParseJson(testing::ReadFileOrEmpty(settings)).value()["access_token"],
-            config::kTokenInSecretService);
+  EXPECT_EQ(base::ParseJson(testing::ReadFileOrEmpty(settings)).value()["access_token"], config::kTokenInSecretService);
 
   // A new session replaces the keyring's entry; the file never sees the token.
   session.access_token = "tok-nuevo-456";
@@ -102,8 +101,9 @@ TEST(SecretServiceStore, TheTokenLivesInTheKeyringAndTheFileKeepsNoCopy) {
   auto without = store.Load();
   EXPECT_EQ(without->access_token, "");
   EXPECT_EQ(without->tenant_name, "Acme");
-  EXPECT_EQ(without.error().text(),
-            "no se pudo recuperar el token de acceso guardado: el servicio de secretos del escritorio no está disponible");
+  EXPECT_EQ(
+      without.error().text(),
+      "no se pudo recuperar el token de acceso guardado: el servicio de secretos del escritorio no está disponible");
   // And a new token goes sealed into the file, as without a desktop.
   session.access_token = "tok-otra-789";
   ASSERT_FALSE(store.Save(session));

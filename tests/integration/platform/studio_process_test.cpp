@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "base/text.h"
-#include "support/platform_bridge_client.h"
 #include "studio_process.h"
+#include "support/platform_bridge_client.h"
 #include "support/xvfb_server.h"
 
 namespace korvel::platform {

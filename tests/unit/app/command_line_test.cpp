@@ -80,7 +80,8 @@ TEST(AutomationAllowed, OnlyUnderWebKitWebDriver) {
       {"", "127.0.0.1:44135", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(AutomationAllowed(c.parent, c.inspector), c.allowed) << c.parent << " " << (c.inspector ? c.inspector : "-");
+    EXPECT_EQ(AutomationAllowed(c.parent, c.inspector), c.allowed)
+        << c.parent << " " << (c.inspector ? c.inspector : "-");
   }
   // And --help does not offer it.
   EXPECT_EQ(StudioUsage().find("--automation"), std::string::npos);
