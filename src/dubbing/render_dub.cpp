@@ -31,6 +31,7 @@
 #include "render/brand_clip.h"
 #include "render/clip_jobs.h"
 #include "render/render_settings.h"
+#include "render/step_pictures.h"
 #include "render/timeline.h"
 #include "render/work_folder.h"
 
@@ -189,22 +190,26 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
       return Errorf("no se pudo escribir %s: %w", base::BaseName(path), err);
     }
   }
-  for (const auto& [name, text] : look.burn_files) RETURN_IF_ERROR(work.write(name, text).error());
+  // The pictures in runs of consecutive steps, as the tutorial's.
+  const render::StepPictures pictures = render::planStepPictures(look, std::nullopt);
+  RETURN_IF_ERROR(render::writeRunBurnFiles(work, look, pictures));
 
-  auto stepJob = [&](int m, bool picture) -> Job {
-    return [&, m, picture]() -> Error {
+  auto stepJob = [&](int m, std::vector<std::string> args) -> Job {
+    return [&, m, args = std::move(args)]() -> Error {
       if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
-      const auto args = picture ? render::stepClipArgs(look.steps[m]) : dubSoundArgs(plan.sounds[m]);
       if (Error err = media::RunFFmpeg(ctx, ffmpeg, args, work.parent())) {
         return Errorf("error renderizando segmento doblado %d: %w", m + 1, err);
       }
       return Error();
     };
   };
-  for (int m = 0; m < n; ++m) firstJobs.push_back(stepJob(m, false));
+  for (int m = 0; m < n; ++m) firstJobs.push_back(stepJob(m, dubSoundArgs(plan.sounds[m])));
   if (look.outro) firstJobs.push_back(cardJob(*look.outro, &outroSec));
   std::vector<Job> pictureJobs;
-  for (int m = 0; m < n; ++m) pictureJobs.push_back(stepJob(m, true));
+  for (const render::PictureRun& run : pictures.runs) {
+    pictureJobs.push_back(stepJob(static_cast<int>(run.first),
+                                  render::pictureRunArgs(look.steps, run, pictures.share.threads)));
+  }
 
   // Progress reads as when the steps ran one after another: step m+1 is
   // announced once m clips are done.
@@ -214,19 +219,19 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
            12 + static_cast<int>(double(m) / n * 65));
   };
   if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
-  std::vector<std::string> pictures, sounds;
-  for (const render::JoinClip& c : look.clips) {
-    pictures.push_back(render::concatLine(c.picture));
-    sounds.push_back(render::concatLine(c.sound));
-  }
-  TRY(const std::string pictureList, work.write("concat.txt", render::concatListText(pictures)));
+  std::vector<std::string> sounds;
+  for (const render::JoinClip& c : look.clips) sounds.push_back(render::concatLine(c.sound));
+  TRY(const std::string pictureList,
+      work.write("concat.txt", render::concatListText(render::joinPictureLines(look, pictures.runs))));
   TRY(const std::string soundList, work.write("concat_sound.txt", render::concatListText(sounds)));
   const std::string sound = work.file("sound.m4a");
   stepReport(0);
-  RETURN_IF_ERROR(
-      makeClips(ctx, ffmpeg, work, firstJobs, pictureJobs, render::clipWorkers(), soundList, sound, [&](int done) {
-        if (done < n) stepReport(done);
-      }));
+  int announced = 0;
+  RETURN_IF_ERROR(makeClips(ctx, ffmpeg, work, firstJobs, pictureJobs, pictures.share.workers, soundList, sound,
+                            [&](int runsDone) {
+                              const int done = render::stepsDone(pictures.runs, runsDone);
+                              while (announced + 1 < std::min(done + 1, n)) stepReport(++announced);
+                            }));
 
   const double total = timing.totalSec + introSec + outroSec;
   const std::string finalPath = project::dubVideoPath(req.project_dir, code);
