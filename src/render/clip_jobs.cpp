@@ -52,11 +52,14 @@ RenderShare renderShare(int cores, int64_t budgetBytes, int width, int height, i
     const int byMemory = static_cast<int>(std::max<int64_t>(1, budgetBytes / each));
     const int workers = std::max(1, std::min({cores / threads, clips, byMemory}));
     const int busy = workers * threads;
-    if (busy > bestBusy) {
+    // More threads an FFmpeg only for a tenth more cores busy.
+    if (busy * 10 > bestBusy * 11) {
       best = {workers, threads};
       bestBusy = busy;
     }
   }
+  // A lone FFmpeg has every core to itself.
+  if (best.workers == 1) best.threads = cores;
   return best;
 }
 

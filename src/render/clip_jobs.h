@@ -31,9 +31,9 @@ int64_t pictureProcessBytes(int width, int height, int threads);
 
 // The share for `cores` usable cores, `budgetBytes` of memory for the
 // children, frames of width × height and `clips` clips: as many cores busy as
-// can be (workers × threads never above the cores), the fewest threads per
-// FFmpeg among the ways that keep as many busy (an encoder's threads work
-// less well than separate encoders), never more workers than clips, and
+// can be (workers × threads never above the cores), yet more threads an
+// FFmpeg only where that keeps a tenth more cores busy (an encoder's threads
+// work less well than separate encoders), never more workers than clips, and
 // workers × pictureProcessBytes within the budget. At least one worker of
 // one thread.
 RenderShare renderShare(int cores, int64_t budgetBytes, int width, int height, int clips);
