@@ -59,7 +59,8 @@ double makeVoice(const std::string& program, const std::string& wav, int i, doub
 // empty, the logo laid in a corner: the cheapest way to make the same picture.
 // (its wall and CPU seconds and the memory it held).
 ChildMeter::Reading plainEncode(const std::string& program, const std::string& raw, const std::string& srtPath,
-                                const std::string& logo, double lengthSec, double recordingSec, const std::string& output);
+                                const std::string& logo, double lengthSec, double recordingSec,
+                                const std::string& output);
 
 // Prints the pairs' figures: wall and CPU ratios (job ÷ plain encode), each
 // side's peak memory, and the cores used.

@@ -213,8 +213,8 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   if (look.outro) firstJobs.push_back(cardJob(*look.outro, &outroSec));
   std::vector<Job> pictureJobs;
   for (const render::PictureRun& run : pictures.runs) {
-    pictureJobs.push_back(stepJob(static_cast<int>(run.first),
-                                  render::pictureRunArgs(look.steps, run, pictures.share.threads)));
+    pictureJobs.push_back(
+        stepJob(static_cast<int>(run.first), render::pictureRunArgs(look.steps, run, pictures.share.threads)));
   }
 
   // Progress reads as when the steps ran one after another: step m+1 is
@@ -233,11 +233,11 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   const std::string sound = work.file("sound.m4a");
   stepReport(0);
   int announced = 0;
-  RETURN_IF_ERROR(makeClips(ctx, ffmpeg, work, firstJobs, pictureJobs, pictures.share.workers, soundList, sound,
-                            [&](int runsDone) {
-                              const int done = render::stepsDone(pictures.runs, runsDone);
-                              while (announced + 1 < std::min(done + 1, n)) stepReport(++announced);
-                            }));
+  RETURN_IF_ERROR(
+      makeClips(ctx, ffmpeg, work, firstJobs, pictureJobs, pictures.share.workers, soundList, sound, [&](int runsDone) {
+        const int done = render::stepsDone(pictures.runs, runsDone);
+        while (announced + 1 < std::min(done + 1, n)) stepReport(++announced);
+      }));
 
   const double total = timing.totalSec + introSec + outroSec;
   const std::string finalPath = project::dubVideoPath(req.project_dir, code);

@@ -15,10 +15,10 @@
 #include "render/brand_clip.h"
 #include "render/clip_jobs.h"
 #include "render/picture_run.h"
-#include "render/step_pictures.h"
 #include "render/render_plan.h"
 #include "render/render_settings.h"
 #include "render/step_args.h"
+#include "render/step_pictures.h"
 #include "render/texts.h"
 #include "render/work_folder.h"
 

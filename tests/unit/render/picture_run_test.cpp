@@ -82,12 +82,31 @@ TEST(PictureRunArgs, OneDecodeSplitIntoTheStepsThenTheWatermarkAndCaptionsOverTh
   }
   steps[1].webcam = "cam.mp4";
   const PictureRun run{0, 2, "/w/part_001.mp4", "/w/run.ass"};
-  const std::string cam =
-      BuildWebcamOverlayFilter(1, "v_base_1", "v_out_1", 0, steps[1].webcam_config, "cam_circ_1");
+  const std::string cam = BuildWebcamOverlayFilter(1, "v_base_1", "v_out_1", 0, steps[1].webcam_config, "cam_circ_1");
   const std::string wm = BuildWatermarkOverlayFilter(2, "v_run", "v_wm", 1280, steps[0].brand_kit);
   EXPECT_EQ(pictureRunArgs(steps, run, 3),
-            (Args{"-y", "-filter_complex_threads", "3", "-threads", "3", "-ss", "2.000", "-t", "7.000", "-i", "raw.mp4",
-                  "-threads", "3", "-ss", "6.000", "-t", "3.000", "-i", "cam.mp4", "-i", "logo.png", "-filter_complex",
+            (Args{"-y",
+                  "-filter_complex_threads",
+                  "3",
+                  "-threads",
+                  "3",
+                  "-ss",
+                  "2.000",
+                  "-t",
+                  "7.000",
+                  "-i",
+                  "raw.mp4",
+                  "-threads",
+                  "3",
+                  "-ss",
+                  "6.000",
+                  "-t",
+                  "3.000",
+                  "-i",
+                  "cam.mp4",
+                  "-i",
+                  "logo.png",
+                  "-filter_complex",
                   "[0:v]split=2[s0][s1];"
                   "[s0]trim=start=0.000:duration=4.000,setpts=PTS-STARTPTS,fps=30,"
                   "tpad=stop_mode=clone:stop_duration=1.150,format=yuv420p[v_base_0];"
@@ -95,8 +114,21 @@ TEST(PictureRunArgs, OneDecodeSplitIntoTheStepsThenTheWatermarkAndCaptionsOverTh
                   "[s1]trim=start=4.000:duration=3.000,setpts=PTS-STARTPTS,fps=30,format=yuv420p[v_base_1];" +
                       cam + ";[v_out_1]trim=duration=3.000[b1];[b0][b1]concat=n=2:v=1:a=0[v_run];" + wm +
                       ";[v_wm]subtitles='/w/run.ass',format=yuv420p[v_final]",
-                  "-map", "[v_final]", "-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-r", "30",
-                  "-video_track_timescale", "15360", "-threads", "3", "/w/part_001.mp4"}));
+                  "-map",
+                  "[v_final]",
+                  "-c:v",
+                  "libx264",
+                  "-preset",
+                  "veryfast",
+                  "-crf",
+                  "16",
+                  "-r",
+                  "30",
+                  "-video_track_timescale",
+                  "15360",
+                  "-threads",
+                  "3",
+                  "/w/part_001.mp4"}));
   // A run of one step is the step's own clip, with its threads bounded.
   Args alone = stepClipArgs(steps[0]);
   alone.insert(alone.begin() + 1, {"-filter_complex_threads", "2", "-threads", "2"});
@@ -124,8 +156,8 @@ TEST(RenderShare, EveryCoreBusyWithTheFewestThreadsWithinTheMemoryBudget) {
   };
   for (const auto& c : cases) {
     const RenderShare got = renderShare(c.cores, c.budget, c.width, c.height, c.clips);
-    EXPECT_EQ(got, c.share) << c.cores << " cores, " << c.width << "x" << c.height << ", " << c.clips << " clips: "
-                            << got.workers << " x " << got.threads;
+    EXPECT_EQ(got, c.share) << c.cores << " cores, " << c.width << "x" << c.height << ", " << c.clips
+                            << " clips: " << got.workers << " x " << got.threads;
     EXPECT_LE(got.workers * got.threads, c.cores);
     if (got.workers > 1) {
       EXPECT_LE(got.workers * pictureProcessBytes(c.width, c.height, got.threads), c.budget);
