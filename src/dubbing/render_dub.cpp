@@ -30,6 +30,7 @@
 #include "project/files.h"
 #include "render/brand_clip.h"
 #include "render/clip_jobs.h"
+#include "render/merged_runs.h"
 #include "render/render_settings.h"
 #include "render/step_pictures.h"
 #include "render/timeline.h"
@@ -101,6 +102,9 @@ DubRenderInputs gatherInputs(const base::Context& ctx, const std::string& ffmpeg
   return in;
 }
 
+// How many sound jobs run beside `pictureWorkers` picture FFmpegs.
+int soundWorkers(int pictureWorkers) { return std::max(1, pictureWorkers / 3); }
+
 // Makes every clip of the plan: the sounds and cards (few workers) and then
 // the sounds' join run beside the pictures, which take the rest of the machine.
 // `pictureDone(count)` follows the pictures. Answers the pictures' error
@@ -110,7 +114,7 @@ Error makeClips(const base::Context& ctx, const std::string& ffmpeg, const rende
                 const std::string& soundList, const std::string& sound, const std::function<void(int)>& pictureDone) {
   Error soundError;
   std::thread soundSide([&] {
-    soundError = render::runClipJobs(soundJobs, std::max(1, workers / 3), nullptr);
+    soundError = render::runClipJobs(soundJobs, soundWorkers(workers), nullptr);
     if (soundError) return;
     if (Error err = media::RunFFmpeg(ctx, ffmpeg, render::soundJoinArgs(soundList, sound), work.parent())) {
       soundError = Errorf("error uniendo segmentos doblados: %w", err);
@@ -209,7 +213,12 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
       return Error();
     };
   };
-  for (int m = 0; m < n; ++m) firstJobs.push_back(stepJob(m, dubSoundArgs(plan.sounds[m])));
+  // A few steps' sounds a process, as many processes as the sound side runs at once.
+  for (const auto& [first, count] : render::evenGroups(plan.sounds.size(), soundWorkers(pictures.share.workers))) {
+    std::vector<std::vector<std::string>> sounds;
+    for (size_t m = first; m < first + count; ++m) sounds.push_back(dubSoundArgs(plan.sounds[m]));
+    firstJobs.push_back(stepJob(static_cast<int>(first), render::mergeFFmpegRuns(sounds)));
+  }
   if (look.outro) firstJobs.push_back(cardJob(*look.outro, &outroSec));
   std::vector<Job> pictureJobs;
   for (const render::PictureRun& run : pictures.runs) {

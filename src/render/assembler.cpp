@@ -14,6 +14,7 @@
 #include "media/ffmpeg_run.h"
 #include "render/brand_clip.h"
 #include "render/clip_jobs.h"
+#include "render/merged_runs.h"
 #include "render/picture_run.h"
 #include "render/render_plan.h"
 #include "render/render_settings.h"
@@ -158,8 +159,11 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
 
   // First the sounds (and the outro card, which brings its own): they are
   // quick, and their join can then be encoded while the pictures are made.
-  for (int i = 0; i < n; ++i) {
-    jobs.push_back(ffmpegJob(ctx, ffmpeg, work, stepSoundArgs(plan.steps[i]), stepError(i)));
+  // A few steps' sounds a process: each is little work beside a process start.
+  for (const auto& [first, count] : evenGroups(plan.steps.size(), clipWorkers())) {
+    std::vector<std::vector<std::string>> sounds;
+    for (size_t i = first; i < first + count; ++i) sounds.push_back(stepSoundArgs(plan.steps[i]));
+    jobs.push_back(ffmpegJob(ctx, ffmpeg, work, mergeFFmpegRuns(sounds), stepError(static_cast<int>(first))));
   }
   if (plan.outro) jobs.push_back(cardJob(ctx, ffmpeg, plan, *plan.outro, &outroLength));
   // Progress reads as when the steps ran one after another: step k+1 is

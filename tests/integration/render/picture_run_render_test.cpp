@@ -10,6 +10,8 @@
 #include "base/files.h"
 #include "media/ffmpeg.h"
 #include "render/assembler.h"
+#include "render/merged_runs.h"
+#include "render/step_args.h"
 #include "support/media_check.h"
 #include "support/test_support.h"
 
@@ -112,6 +114,40 @@ TEST(PictureRunRender, OneRunOfEveryStepShowsWhatAClipOfEachStepShows) {
     if (i + 1 < b.size() && farPixels(a[i], b[i + 1]) > 100) ++moving;
   }
   EXPECT_GT(moving, a.size() / 2) << "the check cannot tell neighbouring frames apart";
+}
+
+// The step sounds made by one FFmpeg are the very samples each step's own
+// FFmpeg makes: a voice padded, a voice cut, silence, a voice over the
+// recording's microphone.
+TEST(MergedRuns, TheStepSoundsOfOneFFmpegAreThoseOfAnFFmpegEach) {
+  testing::TempDir dir;
+  testing::MakeTestWav(dir.file("v1.wav"), 1.2);
+  testing::MakeTestWav(dir.file("v2.wav"), 2.5, 48000);
+  testing::MakeTestVideo(dir.file("mic.mp4"), 4, 64, 36, true);
+  std::vector<StepClipPlan> steps(4);
+  for (size_t i = 0; i < steps.size(); ++i) {
+    steps[i].start_sec = 0.5 * static_cast<double>(i);
+    steps[i].output_sec = 1.5 + 0.1 * static_cast<double>(i);
+  }
+  steps[0].voice = dir.file("v1.wav");
+  steps[1].voice = dir.file("v2.wav");
+  steps[3].voice = dir.file("v1.wav");
+  steps[3].multitrack = true;
+  steps[3].mic = dir.file("mic.mp4");
+  steps[3].mix.auto_ducking = true;
+  std::vector<std::vector<std::string>> runs;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    steps[i].sound_path = dir.file("apart_" + std::to_string(i) + ".wav");
+    testing::RunFFmpeg(stepSoundArgs(steps[i]));
+    steps[i].sound_path = dir.file("merged_" + std::to_string(i) + ".wav");
+    runs.push_back(stepSoundArgs(steps[i]));
+  }
+  testing::RunFFmpeg(mergeFFmpegRuns(runs));
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const std::string apart = testing::ReadFileOrEmpty(dir.file("apart_" + std::to_string(i) + ".wav"));
+    ASSERT_GT(apart.size(), 44u) << i;
+    EXPECT_TRUE(apart == testing::ReadFileOrEmpty(dir.file("merged_" + std::to_string(i) + ".wav"))) << "step " << i;
+  }
 }
 
 }  // namespace
