@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <re2/re2.h>
 
 #include "base/files.h"
 #include "base/text.h"
@@ -21,6 +22,7 @@
 #include "recorder/finalize.h"
 #include "recorder/session_journal.h"
 #include "recorder/session_type.h"
+#include "recorder/track_clock.h"
 
 namespace korvel::recorder {
 namespace {
@@ -111,13 +113,21 @@ CaptureDevices resolveLinuxDevices(const base::Context& ctx, const Options& opts
 std::string captureFailureLine(const std::string& output, const base::Error& exit) {
   // FFmpeg's closing remarks say that it failed, not why.
   static const char* const kGeneric[] = {"Conversion failed!", "Exiting normally", "Error closing file"};
+  // A line tagged with its level ("[x11grab @ 0x55] [error] ..."): only
+  // errors name a cause; the tag itself is dropped.
+  static const RE2 tagged(R"(^((?:\[[^\]]* @ 0x[0-9a-fA-F]+\] )?)\[(\w+)\] (.*)$)");
   std::string last;
   size_t start = 0;
   while (start < output.size()) {
     size_t end = output.find_first_of("\r\n", start);
     if (end == std::string::npos) end = output.size();
-    const std::string line = base::TrimSpace(output.substr(start, end - start));
+    std::string line = base::TrimSpace(output.substr(start, end - start));
     start = end + 1;
+    std::string context, level, text;
+    if (RE2::FullMatch(line, tagged, &context, &level, &text)) {
+      if (level != "error" && level != "fatal" && level != "panic") continue;
+      line = base::TrimSpace(context + text);
+    }
     if (line.empty()) continue;
     bool generic = false;
     for (const char* g : kGeneric) generic = generic || line.rfind(g, 0) == 0;
@@ -219,6 +229,7 @@ base::Error Service::Start(const base::Context& ctx, const std::string& projectD
   sysAudioSegs_.clear();
   missing_.clear();
   missingSources_.clear();
+  starts_.clear();
   accumulatedDur_ = {};
   paused_ = false;
   devices_ = cfg_.resolveDevices ? cfg_.resolveDevices(ctx, opts_) : resolveLinuxDevices(ctx, opts_, cfg_.ffmpeg);
@@ -338,11 +349,25 @@ void Service::noteMissingLocked(const std::string& source, const std::string& no
   missing_.push_back(note);
 }
 
+void Service::noteStartLocked(const std::string& segment, base::Process& capture) {
+  const std::string name = base::BaseName(segment);
+  if (starts_.count(name)) return;
+  if (auto start = captureStartTime(capture.Output())) starts_[name] = *start;
+}
+
+void Service::noteStartsLocked() {
+  if (cmd_ && !wayland_ && !segments_.empty()) noteStartLocked(segments_.back(), *cmd_);
+  for (auto* slot : {&webcamProc_, &micProc_, &sysAudioProc_}) {
+    if (*slot) noteStartLocked((*slot)->out, *(*slot)->cmd);
+  }
+}
+
 void Service::checkAuxiliaryLocked() {
   for (auto* slot : {&webcamProc_, &micProc_, &sysAudioProc_}) {
     if (!*slot || !(*slot)->cmd->Exited()) continue;
     auto& proc = **slot;
     base::Error exit = proc.cmd->Wait();
+    noteStartLocked(proc.out, *proc.cmd);  // what it recorded before it ended is laid by it
     noteMissingLocked(proc.source, proc.note + ": " + sourceFailureText(captureFailureLine(proc.cmd->Output(), exit)));
     slot->reset();
   }
@@ -368,6 +393,7 @@ void Service::writeJournalLocked() {
   j.system_segments = baseNames(sysAudioSegs_);
   j.missing_sources = missing_;
   if (clickTracker_) j.events = clickTracker_->Snapshot();
+  for (const auto& [file, start] : starts_) j.starts.push_back({file, start});
   (void)SaveSessionJournal(projectDir_, j);  // a full disk is caught by the watch task
 }
 
@@ -378,6 +404,7 @@ void Service::stopProcessLocked() {
   } else {
     askToQuit(*cmd_);
     (void)cmd_->Wait();  // asked to quit: how it ended is read from its output files
+    if (!segments_.empty()) noteStartLocked(segments_.back(), *cmd_);
   }
   cmd_.reset();
 }
@@ -400,6 +427,7 @@ void Service::stopAllProcessesLocked() {
     // A source that failed and wrote nothing is named; one that wrote and
     // only ended badly keeps its stretch.
     base::Error exit = s.exit.get();
+    noteStartLocked(s.proc.out, *s.proc.cmd);
     if (exit && !fileHasData(s.proc.out)) {
       noteMissingLocked(s.proc.source,
                         s.proc.note + ": " + sourceFailureText(captureFailureLine(s.proc.cmd->Output(), exit)));
@@ -452,6 +480,7 @@ FinishPlan Service::takeSessionLocked() {
   plan.micSegs.swap(micSegs_);
   plan.sysAudioSegs.swap(sysAudioSegs_);
   plan.missingSources = missing_;
+  plan.starts = starts_;
   wayland_.reset();  // the portal session ends with the recording
   active_ = false;
   paused_ = false;
@@ -477,6 +506,7 @@ void Service::watch(uint64_t session) {
   for (;;) {
     watchCv_.wait_for(lock, cfg_.watchInterval, [&] { return session_ != session || !active_; });
     if (session_ != session || !active_) return;
+    noteStartsLocked();
     checkAuxiliaryLocked();
     std::string why;
     if (!paused_ && cmd_ && cmd_->Exited()) {

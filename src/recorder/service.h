@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -109,6 +110,10 @@ class Service {
   // screen capture ended.
   base::Error confirmSegmentLocked();
   void noteMissingLocked(const std::string& source, const std::string& note);
+  // Reads where a segment's first packet lies on the wall clock from its
+  // capture's description, once it is there.
+  void noteStartLocked(const std::string& segment, base::Process& capture);
+  void noteStartsLocked();
   void checkAuxiliaryLocked();
   void writeJournalLocked();
   // The area the click log is measured in: the tracker's, else the primary screen.
@@ -139,6 +144,7 @@ class Service {
   bool paused_ = false;
   std::vector<std::string> missing_;  // notes on sources that could not be recorded
   std::vector<std::string> missingSources_;  // which sources ("mic"...) those notes are about
+  std::map<std::string, double> starts_;  // segment file name → wall clock of its first packet
   std::optional<base::Context> ctx_;  // the recording's context, for a finish by the watch task
   uint64_t session_ = 0;  // counts starts, so an old watch task knows it is done
   std::condition_variable watchCv_;

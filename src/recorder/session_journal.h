@@ -18,6 +18,20 @@
 
 namespace korvel::recorder {
 
+// Where a segment file's first packet lies on the wall clock (seconds since
+// 1970), as its capture reported it.
+struct SegmentStart {
+  std::string file;  // the segment's file name
+  double start = 0;
+
+  KORVEL_JSON_RECORD(SegmentStart);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("file", s.file);
+    v("start", s.start);
+  }
+};
+
 struct SessionJournal {
   int pid = 0;  // the studio process that records
   int64_t updated_at = 0;  // wall clock, seconds since 1970, of the last rewrite
@@ -31,6 +45,7 @@ struct SessionJournal {
   std::vector<std::string> system_segments;
   std::vector<std::string> missing_sources;  // Spanish notes, one per source that could not be recorded
   std::vector<project::InputEvent> events;  // the clicks known so far
+  std::vector<SegmentStart> starts;  // the segments' starts known so far
 
   KORVEL_JSON_RECORD(SessionJournal);
   template <class Self, class V>
@@ -46,6 +61,7 @@ struct SessionJournal {
     v("system_segments", s.system_segments);
     v("missing_sources", s.missing_sources);
     v("events", s.events);
+    v.omitEmpty("starts", s.starts);
   }
 };
 
