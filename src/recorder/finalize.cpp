@@ -10,9 +10,16 @@
 #include "base/process.h"
 #include "base/text.h"
 #include "recorder/mp4_boxes.h"
+#include "recorder/service.h"
 #include "recorder/texts.h"
 
 namespace korvel::recorder {
+namespace {
+
+// One line of what FFmpeg said: the page shows one line, never its log.
+std::string causeLine(const base::Result<std::string>& run) { return captureFailureLine(run.value(), run.error()); }
+
+}  // namespace
 
 std::string concatListText(const std::vector<std::string>& segments) {
   std::string out;
@@ -45,7 +52,7 @@ base::Error finalizeSegments(const base::Context& ctx, const std::string& projec
     // behind is either half-written output or a segment already joined.
     if (!run.ok()) {
       (void)base::RemoveFile(output);
-      return base::Errorf(kErrFinalizeFmt, base::BaseName(output), run.error(), base::TrimSpace(run.value()));
+      return base::Errorf(kErrFinalizeFmt, base::BaseName(output), run.error(), causeLine(run));
     }
     (void)base::RemoveFile(segments[0]);
     return {};
@@ -55,7 +62,7 @@ base::Error finalizeSegments(const base::Context& ctx, const std::string& projec
   auto run = base::RunCombined(ctx, program, concatArgs(listFile, output));
   if (!run.ok()) {
     (void)base::RemoveFile(output);
-    return base::Errorf(kErrJoinPausesFmt, base::BaseName(output), run.error(), run.value());
+    return base::Errorf(kErrJoinPausesFmt, base::BaseName(output), run.error(), causeLine(run));
   }
   (void)base::RemoveFile(listFile);
   for (const auto& s : segments) (void)base::RemoveFile(s);

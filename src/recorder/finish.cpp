@@ -1,6 +1,11 @@
 #include "recorder/finish.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <ctime>
+
+#include <fmt/format.h>
 
 #include "base/files.h"
 #include "base/process.h"
@@ -50,6 +55,27 @@ base::Error joinTrack(const base::Context& ctx, const std::vector<std::string>& 
   return {};
 }
 
+// The journal of a recording whose join failed, brought up to what the plan
+// holds; on a disk too full to write it, the last one written stays and
+// tells the same once it is old.
+void keepForLater(const FinishPlan& plan) {
+  SessionJournal j;
+  j.pid = static_cast<int>(::getpid());
+  j.updated_at = static_cast<int64_t>(std::time(nullptr));
+  j.fps = plan.fps;
+  j.screen_width = plan.screenWidth;
+  j.screen_height = plan.screenHeight;
+  for (const auto& s : plan.segments) j.segments.push_back(base::BaseName(s));
+  for (const auto& s : plan.webcamSegs) j.webcam_segments.push_back(base::BaseName(s));
+  for (const auto& s : plan.micSegs) j.mic_segments.push_back(base::BaseName(s));
+  for (const auto& s : plan.sysAudioSegs) j.system_segments.push_back(base::BaseName(s));
+  j.missing_sources = plan.missingSources;
+  j.events = plan.events;
+  for (const auto& [file, start] : plan.starts) j.starts.push_back({file, start});
+  j.ended = true;
+  (void)SaveSessionJournal(plan.dir, j);  // see above
+}
+
 }  // namespace
 
 std::vector<std::string> playableSegments(const base::Context& ctx, const std::vector<std::string>& segments) {
@@ -69,17 +95,28 @@ base::Result<RecordingResult> FinishRecording(const base::Context& ctx, const Fi
   r.proxy_video_path = base::JoinPath(dir, project::kProxyFile);
   r.events_json_path = base::JoinPath(dir, project::kEventsFile);
   r.missing_sources = plan.missingSources;
-  // The session is over whatever happens next: a failed join leaves the
-  // segments, never a journal that would be finished again at every start.
-  RemoveSessionJournal(dir);
-  // A Wayland recording's kept picture, left by a studio that did not stop it
-  // (tidying: the join below is what the answer tells).
-  (void)base::RemoveFile(base::JoinPath(dir, kLastFrameFile));
   const std::vector<std::string> screen = playableSegments(ctx, plan.segments);
+  if (screen.empty()) {
+    // Nothing plays: nothing to finish later either.
+    RemoveSessionJournal(dir);
+    return {RecordingResult{}, base::Error(kErrNoSegments)};
+  }
   const std::vector<ScreenSpan> spans = screenSpans(ctx, plan, screen);
   if (auto err = finalizeSegments(ctx, dir, screen, r.raw_video_path, project::kScreenJoinList, ffmpeg)) {
-    return {RecordingResult{}, err};
+    // What plays is kept: the segments stay with a journal that says the
+    // recording ended, so it is finished once there is room.
+    keepForLater(plan);
+    RecordingResult waiting;  // names only the folder that waits
+    waiting.project_dir = dir;
+    if (err.text().find("No space left on device") == std::string::npos) return {waiting, err};
+    double kept = 0;
+    for (const auto& s : spans) kept += s.duration_sec;
+    return {waiting, base::Error(fmt::format(kErrNoSpaceToFinishFmt, kept))};
   }
+  RemoveSessionJournal(dir);
+  // A Wayland recording's kept picture, left by a studio that did not stop it
+  // (tidying: the join above is what the answer tells).
+  (void)base::RemoveFile(base::JoinPath(dir, kLastFrameFile));
 
   // A track that cannot be joined is not reported: its path stays empty.
   auto joinAux = [&](const std::vector<std::string>& segs, const char* output, bool webcam,

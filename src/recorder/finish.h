@@ -30,7 +30,8 @@ struct FinishPlan {
 };
 
 // Joins, writes "events.json", makes the proxy and removes the session
-// journal. The microphone, system sound and camera tracks are laid on the
+// journal. When the capture's join fails (a full disk) the segments stay with
+// a journal marked ended, and the error's result names the folder. The microphone, system sound and camera tracks are laid on the
 // screen's clock (recorder/track_clock.h), each as long as the joined
 // capture. The duration is what the joined capture holds. A screen capture
 // with no playable segment fails with "no se grabó ningún segmento".

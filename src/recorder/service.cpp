@@ -3,6 +3,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <future>
@@ -47,12 +49,6 @@ constexpr const char* kSourceSystem = "system";
 std::string sourceNote(const char* label, const std::string& picked) {
   const std::string name = base::TrimSpace(picked);
   return name.empty() ? std::string(label) : fmt::format("{} «{}»", label, name);
-}
-
-int64_t statvfsFreeBytes(const std::string& dir) {
-  struct statvfs st {};
-  if (::statvfs(dir.c_str(), &st) != 0) return -1;
-  return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
 }
 
 std::string megabytes(int64_t bytes) { return fmt::format("{} MB", bytes / (1024 * 1024)); }
@@ -183,6 +179,50 @@ Service::~Service() {
   for (auto& t : tasks) t.join();
 }
 
+int64_t freeDiskBytes(const std::string& dir) {
+  struct statvfs st {};
+  if (::statvfs(dir.c_str(), &st) != 0) return -1;
+  return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+}
+
+double estimatedCaptureBytesPerSecond(int width, int height, int fps) {
+  // 0.15 bit per pixel and frame: what a moving screen takes at the
+  // capture's quality; the sound and the camera come well under 100 KB/s.
+  const double pixels = static_cast<double>(std::max(width, 64)) * std::max(height, 64) * std::max(fps, 1);
+  return pixels * 0.15 / 8 + 100 * 1024;
+}
+
+double minutesOfRecordingLeft(int64_t freeBytes, int64_t reserveBytes, double bytesPerSecond) {
+  if (bytesPerSecond <= 0) return 0;
+  return std::max<double>(0, static_cast<double>(freeBytes - reserveBytes)) / bytesPerSecond / 60;
+}
+
+void Service::setOnLowSpace(LowSpaceFunc f) {
+  std::lock_guard lock(endedMu_);
+  onLowSpace_ = std::move(f);
+}
+
+void Service::warnLowSpaceLocked(int64_t freeBytes, double bytesPerSecond, double limitMinutes) {
+  const double minutes = minutesOfRecordingLeft(freeBytes, cfg_.minFreeBytes, bytesPerSecond);
+  const int whole = static_cast<int>(std::ceil(minutes));
+  if (minutes >= limitMinutes || whole >= warnedMinutes_) return;
+  warnedMinutes_ = whole;
+  std::lock_guard ended(endedMu_);
+  if (onLowSpace_) onLowSpace_(minutes, fmt::format(kLowSpaceFmt, std::max(whole, 1)));
+}
+
+double Service::recordingRateLocked() {
+  const double recorded = seconds(accumulatedDur_ + (paused_ ? base::Clock::duration{} : now() - segStartedAt_));
+  int64_t written = 0;
+  for (const auto& seg : {segments_, webcamSegs_, micSegs_, sysAudioSegs_}) {
+    for (const auto& f : seg) written += std::max<int64_t>(0, base::FileSize(f));
+  }
+  // A few seconds in, the recording's own rate tells better than any estimate.
+  if (recorded >= 3 && written > 0) return static_cast<double>(written) / recorded;
+  const platform::ScreenSize area = hasBounds_ ? platform::ScreenSize{bounds_.W, bounds_.H} : clickLogSizeLocked();
+  return estimatedCaptureBytesPerSecond(area.width, area.height, opts_.fps);
+}
+
 void Service::setOnSessionEnded(SessionEndedFunc f) {
   std::lock_guard lock(endedMu_);  // waits for a report under way
   onEnded_ = std::move(f);
@@ -205,7 +245,7 @@ base::Error Service::Start(const base::Context& ctx, const std::string& projectD
     }
   }
 #endif
-  const int64_t free = cfg_.freeBytes ? cfg_.freeBytes(projectDir) : statvfsFreeBytes(projectDir);
+  const int64_t free = cfg_.freeBytes ? cfg_.freeBytes(projectDir) : freeDiskBytes(projectDir);
   if (free >= 0 && free < cfg_.minFreeBytes) {
     return base::Error(fmt::format(kErrLowDiskFmt, megabytes(free)));
   }
@@ -255,6 +295,12 @@ base::Error Service::Start(const base::Context& ctx, const std::string& projectD
   active_ = true;
   ctx_ = ctx;
   writeJournalLocked();
+  if (free >= 0) {
+    warnedMinutes_ = static_cast<int>(kWarnAtStartMinutes) + 1;
+    warnLowSpaceLocked(free, recordingRateLocked(), kWarnAtStartMinutes);
+    // While it records, the warning comes again under 2 minutes.
+    warnedMinutes_ = std::min(warnedMinutes_, static_cast<int>(kWarnWhileRecordingMinutes) + 1);
+  }
   const uint64_t session = ++session_;
   if (watch_.joinable()) retired_.push_back(std::move(watch_));
   watch_ = std::thread([this, session] { watch(session); });
@@ -514,11 +560,12 @@ void Service::watch(uint64_t session) {
       why = kStoppedCaptureEnded + captureFailureLine(cmd_->Output(), exit) + ")";
     } else if (Steady::now() - lastSecond >= std::chrono::seconds(1)) {
       lastSecond = Steady::now();
-      const int64_t free = cfg_.freeBytes ? cfg_.freeBytes(projectDir_) : statvfsFreeBytes(projectDir_);
+      const int64_t free = cfg_.freeBytes ? cfg_.freeBytes(projectDir_) : freeDiskBytes(projectDir_);
       if (free >= 0 && free < cfg_.minFreeBytes) {
         why = fmt::format(kStoppedDiskFullFmt, megabytes(free));
       } else {
         writeJournalLocked();
+        if (free >= 0 && !paused_) warnLowSpaceLocked(free, recordingRateLocked(), kWarnWhileRecordingMinutes);
       }
     }
     if (why.empty()) continue;
@@ -527,7 +574,8 @@ void Service::watch(uint64_t session) {
     const base::Context ctx = ctx_.value_or(base::Context::Background());
     lock.unlock();
     auto kept = FinishRecording(ctx, plan, cfg_.ffmpeg);
-    if (!kept.ok()) {
+    // What plays is kept whatever failed (a full disk): it is finished later.
+    if (!kept.ok() && playableSegments(ctx, plan.segments).empty()) {
       // Nothing played: no project is left, only what the user had there.
       for (const auto& seg : {plan.segments, plan.webcamSegs, plan.micSegs, plan.sysAudioSegs}) {
         for (const auto& f : seg) (void)base::RemoveFile(f);  // tidying: the event says why it ended
