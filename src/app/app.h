@@ -32,6 +32,7 @@
 #include "app/continue_queue.h"
 #include "app/job_slot.h"
 #include "app/project_summary.h"
+#include "app/recovery.h"
 #include "app/texts.h"
 #include "autopilot/records.h"
 #include "base/context.h"
@@ -83,6 +84,9 @@ inline constexpr const char* kEventHotkeyStop = "studio:hotkey:stop";
 inline constexpr const char* kEventAutopilotNeedsUser = "studio:autopilot:needs_user";
 // A recording ended without a stop: {"error": why, "result": what was kept, or null}.
 inline constexpr const char* kEventRecordingEnded = "studio:recording:ended";
+// The disk holds only a few minutes more of the recording (at its start: under
+// 10; while it records: under 2): {"minutes_left": 1.6, "message": ...}.
+inline constexpr const char* kEventRecordingLowSpace = "studio:recording:low_space";
 // An interrupted recording was finished at start: {"message": ...}.
 inline constexpr const char* kEventRecordingRecovered = "studio:recording:recovered";
 
@@ -324,6 +328,11 @@ class App {
   std::thread recovery_;
   std::string recoveryNotice_;
   void recoverRecordings(const base::Context& ctx);
+  void noteRecovered(const std::string& message);
+  // Recordings that ended on a full disk, finished once there is room.
+  std::unique_ptr<PendingRecordings> pending_;
+  // A recording whose finish failed but left it to finish later waits for room.
+  void waitForRoomIfInterrupted(const std::string& projectDir);
   void recordingEnded(const base::Error& why, const base::Result<recorder::RecordingResult>& kept);
 
   std::once_flag displayLostOnce_;

@@ -61,7 +61,9 @@ base::Error App::ResumeRecording() { return recorder_->Resume(baseContext()); }
 
 base::Result<recorder::RecordingResult> App::StopRecording() {
   clearHotkeys();
-  return recorder_->StopAndFinalize(baseContext());
+  auto r = recorder_->StopAndFinalize(baseContext());
+  if (!r.ok()) waitForRoomIfInterrupted(r->project_dir);  // a full disk: finished once there is room
+  return r;
 }
 
 base::Result<api::ScriptResponse> App::AnalyzeRecording(const std::string& projectDir, const std::string& language,

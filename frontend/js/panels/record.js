@@ -410,6 +410,11 @@ export function initRecord() {
   $('btn-import').addEventListener('click', importVideo);
   $('btn-refresh-projects').addEventListener('click', () => listProjects());
   on('studio:recording:ended', recordingEnded);
+  // The disk is filling up: how many minutes are left, while it lasts.
+  on('studio:recording:low_space', (p) => {
+    $('record-low-space').textContent = (p && p.message) || '';
+    $('record-low-space').hidden = !(p && p.message);
+  });
   on('studio:recording:recovered', (p) => recoveryNotice(p && p.message));
   onStatus((status) => {
     recoveryNotice(status.recovered_recording);
