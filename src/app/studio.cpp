@@ -18,6 +18,7 @@
 #include "app/job_notices.h"
 #include "base/files.h"
 #include "base/log.h"
+#include "base/memory.h"
 #include "config/folders.h"
 #include "config/store.h"
 #include "embedded/frontend.h"
@@ -101,6 +102,7 @@ std::string namedDisplay() {
 }  // namespace
 
 int RunStudio(int argc, char** argv) {
+  base::KeepFreedMemoryReturnable();
   CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
   switch (cl.action) {
     case CommandLine::Action::Help:
