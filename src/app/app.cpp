@@ -15,6 +15,7 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "base/text.h"
+#include "base/web_address.h"
 #include "config/folders.h"
 #include "dubbing/service.h"
 #include "eduguide/generator.h"
@@ -38,9 +39,16 @@ AppEffects AppEffects::System() {
   e.setCaptureExclusion = [desktop = e.desktop](bool excluded) {
     recorder::SetStudioCaptureExcluded(*desktop, excluded);
   };
-  e.moveToTrash = platform::TrashOrDelete;
+  // Both work inside the projects folder only, from a descriptor held there.
+  e.moveToTrash = [](const std::string& path) -> base::Result<platform::Removal> {
+    TRY(std::string projects, config::ProjectsDir());
+    return platform::TrashOrDelete(path, projects);
+  };
   e.canTrash = platform::CanTrash;
-  e.restoreFromTrash = platform::RestoreFromTrash;
+  e.restoreFromTrash = [](const std::string& path) -> base::Error {
+    TRY(std::string projects, config::ProjectsDir());
+    return platform::RestoreFromTrash(path, projects);
+  };
   return e;
 }
 
@@ -114,6 +122,15 @@ void App::startup(const base::Context& ctx) {
   auto state = cfg_.Load();
   if (!state.ok()) return;  // unreadable settings: stay disconnected
   if (state->connected()) client_->Configure(state->tenant_url, state->access_token);
+}
+
+void App::startBatch(const base::Context& ctx) {
+  {
+    std::lock_guard<std::mutex> lock(ctx_mu_);
+    ctx_ = ctx;
+  }
+  auto state = cfg_.Load();
+  if (state.ok() && state->connected()) client_->Configure(state->tenant_url, state->access_token);
 }
 
 base::Context App::baseContext() const { return shellContext().value_or(base::Context::Background()); }
@@ -248,6 +265,21 @@ void App::withShell(const std::function<void(platform::Shell&, const base::Conte
   op(*shell_, *ctx);
 }
 
+bool App::windowFocused() {
+  bool focused = false;
+  withShell([&focused](platform::Shell& s, const base::Context& ctx) { focused = s.WindowFocused(ctx); });
+  return focused;
+}
+
+void App::notifyDesktop(const std::string& tag, const std::string& title, const std::string& body) {
+  withShell([&](platform::Shell& s, const base::Context& ctx) { s.Notify(ctx, tag, title, body); });
+}
+
+void App::addRecentFile(const std::string& path) {
+  if (path.empty()) return;
+  withShell([&path](platform::Shell& s, const base::Context& ctx) { s.AddRecentFile(ctx, path); });
+}
+
 void App::MinimizeApp() {
   withShell([](platform::Shell& s, const base::Context& ctx) { s.WindowMinimise(ctx); });
 }
@@ -282,7 +314,7 @@ void App::OpenExternalURL(const std::string& url) {
   std::string trimmed = base::TrimSpace(url);
   if (trimmed.empty()) return;
   // Only web addresses: a page must not make the desktop run other schemes.
-  if (!base::StartsWith(trimmed, "https://") && !base::StartsWith(trimmed, "http://")) return;
+  if (!base::IsWebAddress(trimmed)) return;
   withShell([&](platform::Shell& s, const base::Context& ctx) { s.BrowserOpenURL(ctx, trimmed); });
 }
 

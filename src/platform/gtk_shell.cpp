@@ -16,6 +16,7 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "embedded/icons.h"
+#include "platform/desktop_application.h"
 #include "platform/lean_webkit.h"
 #include "platform/open_external.h"
 #include "platform/shell_session.h"
@@ -27,6 +28,7 @@ namespace korvel::platform {
 
 struct GtkShell::Impl {
   ShellSession session;
+  DesktopApplication* app = nullptr;
   bool allow_automation = false;
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
@@ -205,8 +207,7 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   std::string target = uri ? uri : "";
-  std::string launch = impl->session.launchAddress();
-  std::string origin = launch.substr(0, launch.find("/?"));
+  std::string origin = impl->session.origin();
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && sameOrigin(target, origin)) return FALSE;
   webkit_policy_decision_ignore(decision);
   if (base::StartsWith(target, "https://") || base::StartsWith(target, "http://")) {
@@ -410,6 +411,8 @@ GtkShell::GtkShell(bool allow_automation) : impl_(std::make_unique<Impl>()) {
 }
 GtkShell::~GtkShell() = default;
 
+void GtkShell::SetDesktopApplication(DesktopApplication* app) { impl_->app = app; }
+
 bool GtkShell::OpenDisplay() {
   KeepWebKitLean();
   preferSpanishTexts();
@@ -431,10 +434,13 @@ base::Error GtkShell::Run(const AppOptions& options) {
       return finish ? finish() : std::string(kDisplayLost);
     });
   }
-  RETURN_IF_ERROR(impl_->session.Begin(options, *this));
+  RETURN_IF_ERROR(impl_->session.Begin(options, *this, ShellSession::Opener::kWindow));
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   impl_->window = GTK_WINDOW(window);
+  // The application ID on the window lets the desktop match it with its
+  // desktop file and its notifications.
+  if (impl_->app) gtk_window_set_application(impl_->window, GTK_APPLICATION(impl_->app->handle()));
   gtk_window_set_title(impl_->window, options.title.c_str());
   WindowSize start = fitted(impl_->window, options.width, options.height);
   gtk_window_set_default_size(impl_->window, start.width, start.height);
@@ -608,6 +614,26 @@ void GtkShell::WindowStartMove(const base::Context&) {
 }
 void GtkShell::BrowserOpenURL(const base::Context&, const std::string& url) {
   if (auto err = OpenExternal(url)) base::LogLine(err.text());  // the page gets no answer: diagnostics only
+}
+
+bool GtkShell::WindowFocused(const base::Context&) {
+  bool focused = false;
+  impl_->onWindow([&focused](GtkWindow* w) { focused = gtk_window_is_active(w); });
+  return focused;
+}
+
+void GtkShell::Notify(const base::Context&, const std::string& tag, const std::string& title,
+                      const std::string& body) {
+  if (impl_->app) impl_->app->Notify(tag, title, body);
+}
+
+void GtkShell::AddRecentFile(const base::Context&, const std::string& path) {
+  impl_->onMain([&path] {
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    if (!uri) return;
+    gtk_recent_manager_add_item(gtk_recent_manager_get_default(), uri);
+    g_free(uri);
+  });
 }
 
 std::string CaseInsensitiveGlob(const std::string& pattern) {

@@ -13,6 +13,7 @@ add_library(korvel_platform_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/open_external.cpp
   ${CMAKE_CURRENT_LIST_DIR}/trash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/single_instance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/desktop_application.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_fit.cpp)
 target_include_directories(korvel_platform_shell PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(korvel_platform_shell

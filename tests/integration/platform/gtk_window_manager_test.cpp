@@ -39,7 +39,10 @@ TEST(StudioWindowManagerTest, AfterTheFloatingBarTheWindowHasItsSizeAndPlaceAgai
   ASSERT_THAT(workArea(), ::testing::HasSubstr("= 0, 0, 1366, 768"));
 
   StudioProcess studio(home.path(), x.display());
-  const std::string launch = studio.WaitLaunchAddress();
+  ASSERT_FALSE(studio.WaitLaunchAddress().empty()) << (studio.proc ? studio.proc->Output() : "");
+  // The window took the printed line's code privately; this test drives the
+  // studio through the address its launcher got.
+  const std::string launch = studio.LauncherAddress();
   ASSERT_FALSE(launch.empty()) << (studio.proc ? studio.proc->Output() : "");
   testing::BridgeClient bridge(launch);
   ASSERT_TRUE(bridge.Launch());
