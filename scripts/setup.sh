@@ -12,6 +12,8 @@ packages=(
   libfmt-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libre2-dev
   libutf8proc-dev libsodium-dev libgtk-3-dev libwebkit2gtk-4.1-dev libegl-dev libx11-dev
   libxi-dev libxi6
+  # the recording's controls in the desktop's status area (a StatusNotifierItem, with the XEmbed tray as fall-back)
+  libayatana-appindicator3-dev
   # runtime programs
   ffmpeg chromium xdg-utils ca-certificates fonts-dejavu-core fonts-noto-color-emoji fonts-noto-cjk
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
