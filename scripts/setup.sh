@@ -28,7 +28,9 @@ packages=(
   dpkg-dev file desktop-file-utils appstream
   # test programs
   xvfb xauth xdotool webkit2gtk-driver espeak-ng poppler-utils pulseaudio imagemagick procps iproute2 nodejs npm
-  # a window manager for the window's tests (work area, reserved strips)
+  # small X programs the window tests look with and record (xprop, xwininfo, xmessage)
+  x11-utils
+  # a window manager for the window's tests (work area, focus)
   openbox
   # the headless Wayland desktop of the recorder's Wayland test (and the preload it builds for the portal)
   # (pactl makes its test sound sources on PipeWire's pulse server)
