@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include <fmt/format.h>
 #include <fmt/printf.h>
 
 #include <cmath>
@@ -34,6 +35,15 @@
 #include "render/assembler.h"
 
 namespace korvel::app {
+namespace {
+
+// "01:02:03" for 3723.4 s: the recording's time as the page shows it.
+std::string elapsedClock(double seconds) {
+  const long total = seconds > 0 ? static_cast<long>(seconds) : 0;
+  return fmt::format("{:02}:{:02}:{:02}", total / 3600, total / 60 % 60, total % 60);
+}
+
+}  // namespace
 
 AppEffects AppEffects::System() {
   AppEffects e;
@@ -82,6 +92,7 @@ App::App(AppServices services, AppEffects effects)
 }
 
 App::~App() {
+  stopControlsTicker();
   if (effects_.desktop) effects_.desktop->SetOnConnectionLost(nullptr);
   recorder_->setOnSessionEnded(nullptr);  // the recorder may outlive the application
   recorder_->setOnLowSpace(nullptr);
@@ -175,6 +186,7 @@ void App::waitForRoomIfInterrupted(const std::string& projectDir) {
 
 void App::recordingEnded(const base::Error& why, const base::Result<recorder::RecordingResult>& kept) {
   clearHotkeys();
+  returnFromRecording();
   base::Json payload = base::Json::object();
   const bool waits = !kept.ok() && base::IsRegularFile(base::JoinPath(kept->project_dir, project::kSessionJournalFile));
   // Kept but not joined (a full disk): the cause says so, and it is finished once there is room.
@@ -210,6 +222,7 @@ void App::shutdown(const base::Context&) {
   cloudJobs_.CancelAll();
   if (recovery_.joinable()) recovery_.join();  // a recovery still running is let finish
   clearHotkeys();
+  stopControlsTicker();
   recorder_->setOnSessionEnded(nullptr);  // the page is going: nothing left to tell
   recorder_->setOnLowSpace(nullptr);
   pending_.reset();  // what still waits for room is finished at the next start
@@ -283,7 +296,10 @@ recorder::CaptureLimits App::GetCaptureLimits() {
   if (!effects_.desktop) return recorder::captureLimitsFor(recorder::DisplaySession::X11);
   const recorder::DisplaySession session = recorder::CurrentDisplaySession(*effects_.desktop);
   const bool portalKeys = session == recorder::DisplaySession::Wayland && recorder::PortalOffersGlobalShortcuts();
-  return recorder::captureLimitsFor(session, portalKeys);
+  recorder::CaptureLimits limits = recorder::captureLimitsFor(session, portalKeys);
+  limits.status_area = false;
+  withShell([&](platform::Shell& s, const base::Context& ctx) { limits.status_area = s.HasStatusArea(ctx); });
+  return limits;
 }
 
 recorder::MediaDevices App::ListMediaDevices() {
@@ -339,6 +355,54 @@ void App::ExitFloatingBar() {
     s.WindowSetSize(ctx, kWindowWidth, kWindowHeight);
     s.WindowCenter(ctx);
   });
+}
+
+void App::LeaveRecordedArea() {
+  withShell([this](platform::Shell& s, const base::Context& ctx) {
+    if (s.HasStatusArea(ctx)) {
+      stopControlsTicker();
+      // The same events as F9 and F10: the page decides whether F9 pauses or resumes.
+      s.ShowRecordingControls(
+          ctx, [this] { emitEvent(kEventHotkeyPause, nullptr); }, [this] { emitEvent(kEventHotkeyStop, nullptr); });
+      {
+        std::lock_guard<std::mutex> lock(controls_mu_);
+        controlsShown_ = true;
+      }
+      controlsTicker_ = std::thread([this, &s, ctx] {
+        std::unique_lock<std::mutex> lock(controls_mu_);
+        while (controlsShown_) {
+          lock.unlock();
+          s.UpdateRecordingControls(ctx, elapsedClock(recorder_->ElapsedSeconds()), recorder_->IsPaused());
+          lock.lock();
+          controls_cv_.wait_for(lock, std::chrono::milliseconds(500), [this] { return !controlsShown_; });
+        }
+      });
+    }
+    s.WindowHide(ctx);
+  });
+}
+
+void App::stopControlsTicker() {
+  {
+    std::lock_guard<std::mutex> lock(controls_mu_);
+    controlsShown_ = false;
+  }
+  controls_cv_.notify_all();
+  if (controlsTicker_.joinable()) controlsTicker_.join();
+}
+
+void App::returnFromRecording() {
+  stopControlsTicker();
+  withShell([this](platform::Shell& s, const base::Context& ctx) {
+    s.HideRecordingControls(ctx);
+    s.WindowUnminimise(ctx);
+    s.WindowShow(ctx);
+  });
+  // Asked of the window manager on the user's behalf too, as a pager does: the
+  // program that was recorded has the focus, and some managers keep it there otherwise.
+  if (effects_.desktop && shellContext()) {
+    if (auto w = effects_.desktop->FindWindowByTitle(kWindowTitle)) effects_.desktop->BringToFront(*w);
+  }
 }
 
 void App::OpenExternalURL(const std::string& url) {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -169,6 +170,10 @@ class App {
   void RestoreApp();
   void EnterFloatingBar();
   void ExitFloatingBar();
+  // Before a recording starts: the window leaves the screen, and the
+  // controls go to the desktop's status area where it has one (F9 and F10
+  // work either way), so no frame holds the studio.
+  void LeaveRecordedArea();
 
   // The desktop's services through the shell (nothing before startup).
   bool windowFocused();
@@ -334,6 +339,16 @@ class App {
   // A recording whose finish failed but left it to finish later waits for room.
   void waitForRoomIfInterrupted(const std::string& projectDir);
   void recordingEnded(const base::Error& why, const base::Result<recorder::RecordingResult>& kept);
+
+  // After a recording: the status-area controls go, and the window comes
+  // back in front of the program that was recorded.
+  void returnFromRecording();
+  // Keeps the status-area controls' time current while they show.
+  std::mutex controls_mu_;
+  std::condition_variable controls_cv_;
+  bool controlsShown_ = false;
+  std::thread controlsTicker_;
+  void stopControlsTicker();
 
   std::once_flag displayLostOnce_;
   std::string displayLostLine_;

@@ -12,7 +12,7 @@ const BOUND_METHODS = [
   'ContinueAutopilot', 'DeleteProject', 'DeleteProjectDub', 'DisconnectTenant', 'EnterFloatingBar',
   'ExitFloatingBar', 'ExportEduGuide', 'GenerateDubVoices', 'GenerateEduGuide', 'GenerateNarration',
   'GetAccountInfo', 'GetBrandKit', 'GetCaptureLimits', 'GetDubLanguages', 'GetStatus', 'ImportVideoFile',
-  'ListMediaDevices', 'ListOpenWindows', 'ListProjectDubs', 'ListProjects', 'LoadEduGuide', 'LoadProjectDub',
+  'LeaveRecordedArea', 'ListMediaDevices', 'ListOpenWindows', 'ListProjectDubs', 'ListProjects', 'LoadEduGuide', 'LoadProjectDub',
   'LoadProjectScript', 'MinimizeApp', 'OpenExternalURL', 'OpenFolder', 'OpenLocalFile', 'PauseRecording',
   'PlayVideo', 'PublishToKorvel', 'RecaptureGuideFrame', 'RenderDubVideo', 'RenderSegmentedVideo',
   'RestoreApp', 'RestoreFromTrash', 'ResumeRecording', 'SaveBrandKit', 'SaveEduGuide', 'SaveProjectDub',
