@@ -36,6 +36,9 @@ inline constexpr std::chrono::seconds kLoginTimeLimit{30};
 inline constexpr std::chrono::seconds kUploadStallLimit{180};
 // Successful JSON answers are read only this far; a longer one is refused.
 inline constexpr int64_t kMaxAnswerBytes = 32ll << 20;
+// After an answer of this size or more, the memory it took is handed back to
+// the system (base/memory.h).
+inline constexpr size_t kLargeAnswerBytes = 1u << 20;
 // A speech answer carries every clip of the request in base64 (96 MB: about
 // 25 minutes of 24 kHz 16-bit mono narration).
 inline constexpr int64_t kMaxSpeechAnswerBytes = 96ll << 20;

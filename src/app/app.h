@@ -138,6 +138,14 @@ class App {
   // Lifecycle (called by the shell).
   void startup(const base::Context& ctx);
   void shutdown(const base::Context& ctx);
+  // The start of a batch job (app/batch_command.h): the run context and the
+  // saved cloud session only. What a studio that died left behind is not
+  // touched: a studio may be running beside it.
+  void startBatch(const base::Context& ctx);
+  // The display went away (the desktop or the window told): the recording in
+  // progress is finished (joined, listed) and the line to end with answered.
+  // Once: a second caller waits for the first and gets the same line.
+  std::string displayLost();
 
   // Status and connection.
   AppStatus GetStatus();
@@ -157,6 +165,12 @@ class App {
   void RestoreApp();
   void EnterFloatingBar();
   void ExitFloatingBar();
+
+  // The desktop's services through the shell (nothing before startup).
+  bool windowFocused();
+  void notifyDesktop(const std::string& tag, const std::string& title, const std::string& body);
+  // An output (final video, dub, guide PDF) among the desktop's recent files.
+  void addRecentFile(const std::string& path);
 
   // Opening things for the user.
   void OpenExternalURL(const std::string& url);
@@ -297,6 +311,9 @@ class App {
   PathGuard paths_;
   // The render request with every path checked and resolved.
   base::Result<render::AssembleRequest> containedRenderRequest(const render::AssembleRequest& req);
+  // A file a render reads (render/render_settings.h): blank stays blank; a
+  // brand file may also be one the saved brand kit holds. Answers it resolved.
+  base::Result<std::string> renderFile(const std::string& path, bool brandFile);
   // Moves a checked folder to the Trash (or deletes it where there is none).
   base::Error removeToTrash(const std::string& resolved);
   // A progress callback that forwards every report to emitProgress.
@@ -308,6 +325,10 @@ class App {
   std::string recoveryNotice_;
   void recoverRecordings(const base::Context& ctx);
   void recordingEnded(const base::Error& why, const base::Result<recorder::RecordingResult>& kept);
+
+  std::once_flag displayLostOnce_;
+  std::string displayLostLine_;
+  std::string recordingDir_;  // the folder of the last recording started (under job_mu_)
 
   AppEffects effects_;
   platform::Shell* shell_ = nullptr;

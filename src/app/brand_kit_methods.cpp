@@ -11,6 +11,8 @@
 #include "app/app.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "base/web_address.h"
+#include "config/brand_kit.h"
 #include "config/folders.h"
 
 namespace korvel::app {
@@ -34,7 +36,7 @@ std::string brandAssetExtension(const std::string& contentType) {
 
 base::Result<std::string> downloadBrandAssetTo(const base::Context& ctx, const std::string& url,
                                                const std::string& folder) {
-  if (!base::StartsWith(url, "http://") && !base::StartsWith(url, "https://")) return std::string();
+  if (!base::IsWebAddress(url)) return std::string();
   api::HttpClient http(kBrandDownloadLimit);
   api::HttpRequest req;
   req.url = url;
@@ -125,9 +127,17 @@ base::Result<config::BrandKit> App::SyncBrandKitFromCloud() {
     const api::CloudBrandKit& cloud = *me->brand_kit;
     takeTrimmed(kit.brand_name, cloud.brand_name);
     takeTrimmed(kit.tagline, cloud.tagline);
-    takeTrimmed(kit.primary_color, cloud.primary_color);
-    takeTrimmed(kit.secondary_color, cloud.secondary_color);
-    takeTrimmed(kit.text_color, cloud.text_color);
+    // The cloud's colours are stored only as "#rrggbb"; anything else it
+    // sends puts the colour back to its default.
+    const config::BrandKit defaults = config::DefaultBrandKit();
+    auto takeColour = [](std::string& field, const std::string& value, const std::string& fallback) {
+      const std::string trimmed = base::TrimSpace(value);
+      if (trimmed.empty()) return;  // the cloud has none: the local colour stays
+      field = config::IsHexColour(trimmed) ? trimmed : fallback;
+    };
+    takeColour(kit.primary_color, cloud.primary_color, defaults.primary_color);
+    takeColour(kit.secondary_color, cloud.secondary_color, defaults.secondary_color);
+    takeColour(kit.text_color, cloud.text_color, defaults.text_color);
     const std::string logo = base::TrimSpace(cloud.logo_url);
     if (!logo.empty()) {
       kit.logo_url = logo;

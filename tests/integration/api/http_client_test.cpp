@@ -57,8 +57,13 @@ TEST(HttpClientLoopback, TransportFailuresSayWhatHappened) {
   req.url = gone + "/api/studio/me";
   auto r = http.Do(kCtx, req);
   ASSERT_FALSE(r.ok());
-  EXPECT_TRUE(base::StartsWith(r.error().text(), "POST " + req.url + ": no hay conexión con el servidor"))
-      << r.error().text();
+  // The page's sentence says what to do and names no address; the job line
+  // gets the address and libcurl's words.
+  EXPECT_EQ(r.error().text(),
+            "el servidor no responde: comprueba tu conexión a internet y que el servidor esté en marcha, y vuelve a "
+            "intentarlo");
+  EXPECT_TRUE(base::StartsWith(r.error().detail(), "POST " + req.url + ": ")) << r.error().detail();
+  EXPECT_GT(r.error().detail().size(), ("POST " + req.url + ": ").size());
 
   auto [ctx, cancel] = base::Context::WithCancel(kCtx);
   cancel();

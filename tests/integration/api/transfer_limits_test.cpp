@@ -84,7 +84,9 @@ TEST_F(SlowPeer, AnUploadEndsWhenNothingMovesAndNotWhileItMoves) {
   stalled.stall_limit = 1s;
   auto ended = http.Do(kCtx, stalled);
   ASSERT_FALSE(ended.ok());
-  EXPECT_EQ(ended.error().text(), "POST " + stalled.url + ": la transferencia no avanzó en 1 s");
+  EXPECT_EQ(ended.error().text(),
+            "la transferencia con el servidor no avanzó en 1 s: comprueba tu conexión y vuelve a intentarlo");
+  EXPECT_EQ(ended.error().detail().rfind("POST " + stalled.url + ": ", 0), 0u) << ended.error().detail();
 }
 
 }  // namespace

@@ -216,5 +216,41 @@ TEST_F(NarrationTest, APublicationThatFailsReportsOnlyItsStart) {
   EXPECT_THAT(shell.percents(), ElementsAre(50));
 }
 
+TEST_F(NarrationTest, PublishingNowOrLaterNeedsAnAccountAndASchedulingADate) {
+  api::PublishRequest req;
+  req.video_path = base::JoinPath(project, "final.mp4");
+  testing::MakeTestVideo(req.video_path, 1.0, 64, 36);
+  req.title = "Sin cuentas";
+  const struct {
+    const char* mode;
+    std::vector<int64_t> accounts;
+    const char* when;
+    const char* refusal;  // nullptr: sent
+    const char* status;
+  } cases[] = {
+      {"publish_now", {}, "", "elige al menos una cuenta social para publicar ahora o programar la publicación", ""},
+      {"schedule", {}, "2027-03-01T10:30", "elige al menos una cuenta social para publicar ahora o programar la publicación", ""},
+      {"schedule", {101}, "  ", "indica la fecha y hora de la publicación programada", ""},
+      {"publish_now", {101}, "", nullptr, "published"},
+      {"draft", {}, "", nullptr, "draft"},
+      {"library", {}, "", nullptr, "stored"},
+  };
+  for (const auto& c : cases) {
+    testing::CloudDevCall(cloud.url(), "DELETE", "/dev/requests");
+    req.mode = c.mode;
+    req.channel_account_ids = c.accounts;
+    req.scheduled_at = c.when;
+    auto published = app->PublishToKorvel(req);
+    if (c.refusal) {
+      ASSERT_FALSE(published.ok()) << c.mode;
+      EXPECT_EQ(published.error().text(), c.refusal) << c.mode;
+      EXPECT_TRUE(received("/api/studio/publish").empty()) << c.mode;
+    } else {
+      ASSERT_TRUE(published.ok()) << c.mode << ": " << published.error().text();
+      EXPECT_EQ(published->status, c.status) << c.mode;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvel::app

@@ -23,6 +23,17 @@ TEST(Errorf, WrapsTextAndKeepsTheCauseKind) {
   EXPECT_FALSE(static_cast<bool>(Error()));
 }
 
+TEST(Errorf, KeepsTheFirstWrappedTechnicalDetail) {
+  Error plain("sin detalle");
+  Error net = Error("el servidor no responde").withDetail("GET http://127.0.0.1:9/me: refused");
+  Error e = Errorf("%w; %w", plain, net);
+  EXPECT_EQ(e.text(), "sin detalle; el servidor no responde");
+  EXPECT_EQ(e.detail(), "GET http://127.0.0.1:9/me: refused");
+  EXPECT_EQ(Errorf("otro: %w", plain).detail(), "");
+  // The detail is for the diagnostics line: two errors the user reads alike are alike.
+  EXPECT_EQ(net, Error("el servidor no responde"));
+}
+
 Result<int> half(int v) {
   if (v % 2) return Error("impar");
   return v / 2;
