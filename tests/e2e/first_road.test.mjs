@@ -65,3 +65,35 @@ test('the choices come back at the next start', async () => {
   assert.equal(await page.inputValue('#zoom-factor'), '1.65');
   assert.equal(await page.isEnabled('#zoom-factor'), true, 'a restored box brings its options with it');
 });
+
+test('a toast never covers a field: every field of a panel stays reachable while toasts show', async () => {
+  const { page } = studio;
+  for (const key of ['dubbing', 'publish', 'connect']) {
+    await studio.openPanel(key);
+    await page.evaluate(async () => {
+      const fb = await import('/app.js');
+      for (let i = 0; i < 3; i++) fb.toast(`Aviso ${i + 1} con un texto largo que ocupa su sitio en la pantalla`, 'error', 0);
+    });
+    // Each field the panel shows, scrolled to the bottom of the panel's area
+    // (where toasts used to float), is the element under its own centre.
+    const covered = await page.evaluate(() => {
+      const out = [];
+      const fields = [...document.querySelectorAll('#content input, #content select, #content textarea, #content button')].filter(
+        (el) => el.getClientRects().length && !el.closest('[hidden]'),
+      );
+      for (const el of fields) {
+        el.scrollIntoView({ block: 'end' });
+        const r = el.getBoundingClientRect();
+        const x = r.left + r.width / 2;
+        const y = r.top + r.height / 2;
+        const top = document.elementFromPoint(x, y);
+        if (top && top.closest('#toasts')) out.push(el.id || el.className);
+      }
+      return out;
+    });
+    assert.deepEqual(covered, [], key);
+    await page.evaluate(() => {
+      for (const close of document.querySelectorAll('#toasts .toast-close')) close.click();
+    });
+  }
+});
