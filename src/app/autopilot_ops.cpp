@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/texts.h"
 #include "app/workspace.h"
+#include "autopilot/run_rules.h"
 #include "autopilot/runner.h"
 #include "project/files.h"
 #include "base/files.h"
@@ -26,6 +27,8 @@ base::Result<autopilot::RunResult> App::StartAutopilot(const autopilot::RunReque
 
   const std::string url = base::TrimSpace(req.url);
   if (!url.empty()) {
+    // Only web addresses, refused before the address is kept or a folder made.
+    RETURN_IF_ERROR(autopilot::checkStartAddress(url));
     // The form offers the last address next time; failing to keep it is not
     // worth stopping the run for.
     auto state = cfg_.Load();

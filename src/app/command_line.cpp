@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <algorithm>
+
 #include "app/texts.h"
 #include "base/text.h"
 #include "korvel/version.h"
@@ -33,6 +35,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     cl.error = std::move(text);
     return cl;
   };
+  // `korvel-studio render|dub|guide PROJECT ...`: a job without a window.
+  if (!args.empty() && IsBatchCommand(args[0])) {
+    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+      cl.action = CommandLine::Action::Help;
+      return cl;
+    }
+    auto batch = ParseBatchCommand(args);
+    if (!batch.ok()) return fail(batch.error().text());
+    cl.action = CommandLine::Action::Batch;
+    cl.batch = std::move(batch.value());
+    return cl;
+  }
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {

@@ -7,14 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "app/batch_command.h"
+
 namespace korvel::app {
 
 struct CommandLine {
-  enum class Action { Run, Help, Version, Error };
+  enum class Action { Run, Help, Version, Batch, Error };
   Action action = Action::Run;
   std::string demo_cloud;  // "http://127.0.0.1:PORT" or empty
   // Tests only: the window may be driven through WebKitWebDriver.
   bool automation = false;
+  BatchCommand batch;  // for Action::Batch
   std::string error;  // Spanish text for Action::Error
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/text.h"
+#include "base/web_address.h"
 
 namespace korvel::autopilot {
 
@@ -28,6 +29,30 @@ std::string describePageFailure(const std::string& code) {
     if (base::StartsWith(c, r.prefix)) return r.text;
   }
   return kPageOther;
+}
+
+namespace {
+
+// An address as the user is shown it: a long one (a data: address can hold a
+// whole document) is cut to whole characters.
+std::string shownAddress(const std::string& url) {
+  constexpr size_t kShownChars = 100;
+  if (base::RuneCount(url) <= kShownChars) return url;
+  return base::TruncateRunes(url, kShownChars) + "...";
+}
+
+}  // namespace
+
+base::Error checkStartAddress(const std::string& url) {
+  const std::string trimmed = base::TrimSpace(url);
+  if (base::IsWebAddress(trimmed)) return {};
+  return base::Errorf(kErrNotWebAddressFmt, shownAddress(trimmed));
+}
+
+std::optional<std::string> offTheWebReason(const std::string& url) {
+  if (url.empty()) return std::string(kReasonAddressUnknown);
+  if (base::IsWebAddress(url)) return std::nullopt;
+  return fmt::sprintf(kReasonLeftTheWebFmt, shownAddress(url));
 }
 
 std::string declinedReason(int step, const std::string& title) {

@@ -10,6 +10,7 @@
 #include "api/records.h"
 #include "autopilot/records.h"
 #include "autopilot/texts.h"
+#include "base/error.h"
 
 namespace korvel::autopilot {
 
@@ -31,6 +32,13 @@ inline constexpr const char* kActionType = "type";
 inline constexpr const char* kActionWait = "wait";
 inline constexpr const char* kActionScroll = "scroll";
 inline constexpr const char* kActionFinish = "finish";
+
+// The Autopilot opens and shows the agent only web pages (base/web_address.h).
+// The start address, trimmed: an error naming it when it is not a web address.
+base::Error checkStartAddress(const std::string& url);
+// Why a run stops on a page whose address is `url` (empty when it could not
+// be read), or none when that page is on the web and may be shown to the agent.
+std::optional<std::string> offTheWebReason(const std::string& url);
 
 // The step limit: the requested one when it is 1 to 30, otherwise 15.
 int effectiveMaxSteps(int requested);

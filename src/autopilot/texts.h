@@ -20,6 +20,8 @@ inline constexpr const char* kDoneDetailFmt = "%d pasos grabados con resaltado e
 
 // Errors.
 inline constexpr const char* kErrMissingURLOrGoal = "indica la URL de la plataforma y el objetivo del tutorial";
+inline constexpr const char* kErrNotWebAddressFmt =
+    "el Piloto Automático solo abre direcciones web que empiezan por http:// o https://, no %s";  // address
 inline constexpr const char* kErrNoBrowser = "no se encontró Google Chrome ni Microsoft Edge instalado en este equipo";
 inline constexpr const char* kErrProfileInUseFmt = "el perfil del navegador está en uso (proceso %d)";  // owner
 inline constexpr const char* kErrBrowserStartFmt = "no se pudo iniciar el navegador: %w";
@@ -51,6 +53,10 @@ inline constexpr const char* kReasonStopped = "Detenido por el usuario";
 inline constexpr const char* kReasonDOMUnreadable = "No se pudo leer el DOM de la página";
 inline constexpr const char* kReasonAgentErrorPrefix = "Error consultando al agente IA: ";
 inline constexpr const char* kReasonFinished = "Tutorial completado automáticamente por la IA";
+inline constexpr const char* kReasonLeftTheWebFmt =
+    "La página salió de la web (%s): el Piloto Automático se detuvo sin enviarla a la IA";  // address
+inline constexpr const char* kReasonAddressUnknown =
+    "No se pudo comprobar la dirección de la página: el Piloto Automático se detuvo sin enviarla a la IA";
 
 // What the user is asked before a step.
 inline constexpr const char* kTitleUserAction = "Autenticación o intervención requerida";

@@ -13,11 +13,12 @@ add_library(korvel_platform_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/open_external.cpp
   ${CMAKE_CURRENT_LIST_DIR}/trash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/single_instance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/desktop_application.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_fit.cpp)
 target_include_directories(korvel_platform_shell PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(korvel_platform_shell
   PUBLIC korvel_base
-  PRIVATE PkgConfig::HTTPLIB PkgConfig::SODIUM PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::EGL)
+  PRIVATE korvel_platform_desktop PkgConfig::HTTPLIB PkgConfig::SODIUM PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::EGL)
 
 # The window icon, so the window has one also when run from the build folder.
 korvel_embed(korvel_icons SYMBOL icons BASE ${CMAKE_SOURCE_DIR}/data/icons/hicolor

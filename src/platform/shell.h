@@ -87,6 +87,9 @@ struct AppOptions {
   LocalHandler local_handler;  // every GET path the page files do not hold
   std::function<void(const base::Context&)> on_startup;
   std::function<void(const base::Context&)> on_shutdown;
+  // The window's display went away (the X server ended): finishes what must
+  // not be lost and answers the one line the process ends with (status 1).
+  std::function<std::string()> on_display_lost;
   MethodTable methods;
 };
 
@@ -118,6 +121,15 @@ class Shell {
   virtual void WindowStartMove(const base::Context& ctx) = 0;
 
   virtual void BrowserOpenURL(const base::Context& ctx, const std::string& url) = 0;
+
+  // The desktop's services. A shell without a desktop keeps these defaults.
+  // Whether the user is looking at the studio: its window has the focus.
+  virtual bool WindowFocused(const base::Context&) { return false; }
+  // A desktop notification; a later one with the same `tag` replaces it.
+  virtual void Notify(const base::Context&, const std::string& /*tag*/, const std::string& /*title*/,
+                      const std::string& /*body*/) {}
+  // Puts a file the studio made among the desktop's recent files.
+  virtual void AddRecentFile(const base::Context&, const std::string& /*path*/) {}
 };
 
 // The name under which both shells offer WindowStartMove to the page, beside

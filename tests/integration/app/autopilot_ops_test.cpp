@@ -224,5 +224,26 @@ TEST_F(AppAutopilotTest, TheDemoTenantsOwnAddressIsAnApplicationToWalkAndAPageTh
   EXPECT_EQ(base::ListDir(projects), before) << "a run that recorded nothing leaves no folder";
 }
 
+TEST_F(AppAutopilotTest, AStartOffTheWebLeavesNoFolderNoAddressAndSendsNothing) {
+  ASSERT_FALSE(base::WriteFileAtomic(home.file("secret.txt"), "contraseña del banco: 1234"));
+  const std::string before = app_->GetStatus().last_autopilot_url;
+  for (const std::string& url : {"file://" + home.file("secret.txt"), std::string("  javascript:alert(1)"),
+                                 std::string("data:text/html,<h1>hola</h1>"), std::string("chrome://version")}) {
+    autopilot::RunRequest req = request("leer el archivo");
+    req.url = url;
+    auto run = app_->StartAutopilot(req);
+    ASSERT_FALSE(run.ok()) << url;
+    EXPECT_THAT(run.error().text(),
+                StartsWith("el Piloto Automático solo abre direcciones web que empiezan por http:// o https://, no "))
+        << url;
+  }
+  EXPECT_THAT(base::ListDir(projects), ::testing::IsEmpty());
+  EXPECT_EQ(app_->GetStatus().last_autopilot_url, before);
+  EXPECT_THAT(shell_.windowOps(), ::testing::IsEmpty());  // the window never left
+  for (const auto& r : korvel::testing::CloudDevRequests(cloud_.url())) {
+    EXPECT_NE(r["path"], "/api/studio/agent/step");
+  }
+}
+
 }  // namespace
 }  // namespace korvel::app

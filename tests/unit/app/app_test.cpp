@@ -294,6 +294,31 @@ TEST_F(AppTest, OpensFoldersAndFilesOfTheProjects) {
   EXPECT_EQ(app->OpenFolder(dir).text(), openError.text());
 }
 
+// Before a project is chosen the page still calls these; each answers in its
+// own words (or with nothing to list) instead of a generic folder error.
+TEST_F(AppTest, ABlankProjectFolderGetsEachMethodsOwnAnswer) {
+  start();
+  auto dubs = app->ListProjectDubs("  ");
+  EXPECT_TRUE(dubs.ok());
+  EXPECT_THAT(dubs.value(), IsEmpty());
+  dubbing::TranslateRequest translate;
+  translate.project_dir = " ";
+  translate.target_language = "en";
+  eduguide::GenerateRequest guide;
+  guide.project_dir = "\t";
+  struct Case {
+    const char* method;
+    std::string answer;
+  } cases[] = {
+      {"TranslateProjectDub", app->TranslateProjectDub(translate).error().text()},
+      {"GenerateEduGuide", app->GenerateEduGuide(guide).error().text()},
+      {"LoadProjectDub", app->LoadProjectDub("", "en").error().text()},
+  };
+  EXPECT_EQ(cases[0].answer, "selecciona una grabación o proyecto primero") << cases[0].method;
+  EXPECT_EQ(cases[1].answer, "selecciona una grabación o proyecto primero") << cases[1].method;
+  EXPECT_EQ(cases[2].answer, "carpeta de proyecto requerida") << cases[2].method;
+}
+
 TEST_F(AppTest, ProgressBecomesOneEvent) {
   start();
   app->emitProgress("Importando video...", "Preparando", 20);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace korvel::autopilot {
 namespace {
 
@@ -134,6 +136,25 @@ TEST(DescribePageFailure, SaysWhatWentWrongAndWhatToDoWithoutTheCode) {
     EXPECT_EQ(text, c.text) << c.code;
     EXPECT_EQ(text.find("ERR_"), std::string::npos) << c.code;
   }
+}
+
+TEST(WebOnly, TheStartAddressAndEveryPageShownToTheAgent) {
+  EXPECT_FALSE(checkStartAddress("  https://erp.example/login  "));
+  EXPECT_EQ(checkStartAddress("file:///home/ana/secret.txt").text(),
+            "el Piloto Automático solo abre direcciones web que empiezan por http:// o https://, no "
+            "file:///home/ana/secret.txt");
+  // A long address is named by its start only.
+  const std::string page = "data:text/html," + std::string(5000, 'x');
+  EXPECT_EQ(checkStartAddress(page).text(),
+            "el Piloto Automático solo abre direcciones web que empiezan por http:// o https://, no " +
+                page.substr(0, 100) + "...");
+
+  EXPECT_EQ(offTheWebReason("https://erp.example/pedidos"), std::nullopt);
+  EXPECT_EQ(offTheWebReason("file:///etc/passwd"),
+            "La página salió de la web (file:///etc/passwd): el Piloto Automático se detuvo sin enviarla a la IA");
+  EXPECT_EQ(offTheWebReason("about:blank"),
+            "La página salió de la web (about:blank): el Piloto Automático se detuvo sin enviarla a la IA");
+  EXPECT_EQ(offTheWebReason(""), kReasonAddressUnknown);
 }
 
 }  // namespace
