@@ -221,6 +221,12 @@ class App {
   // The wait before a failed narration step is tried again; none sleeps on the context.
   std::function<void(const base::Context&, std::chrono::milliseconds)> narrationRetryPause;
 
+  // The page's remembered choices (record and render options): an object of
+  // short plain values the page writes and reads back at the next start, kept
+  // beside the settings. GetPageChoices answers {} when none were saved.
+  base::Json GetPageChoices();
+  base::Result<bool> SavePageChoices(const base::Json& choices);
+
   // Brand kit
   config::BrandKit GetBrandKit();
   base::Result<config::BrandKit> SaveBrandKit(const config::BrandKit& kit);

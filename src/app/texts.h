@@ -26,6 +26,10 @@ inline constexpr const char* kVoicesReadyDetailFmt = "%d clips WAV descargados l
 inline constexpr const char* kErrNoSegmentsToNarrate = "no hay segmentos para narrar";
 inline constexpr const char* kErrNarrationStepFmt = "error en el paso #%d: %w";  // step id
 
+// Remembered page choices.
+inline constexpr const char* kErrPageChoicesShape =
+    "las opciones de la página deben ser pares nombre-valor sencillos (sí/no, número o texto corto)";
+
 // Publication.
 inline constexpr const char* kPublishingTitle = "Subiendo video final a KORVEL Cloud...";
 inline constexpr const char* kPublishingDetailFmt = "Transfiriendo %.1f MB al banco de medios de tu tenant";  // MB

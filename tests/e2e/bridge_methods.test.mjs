@@ -11,11 +11,11 @@ const BOUND_METHODS = [
   'AnalyzeRecording', 'CanMoveToTrash', 'CancelDubbing', 'CancelJob', 'ConnectTenant', 'ConnectWithCode',
   'ContinueAutopilot', 'DeleteProject', 'DeleteProjectDub', 'DisconnectTenant', 'EnterFloatingBar',
   'ExitFloatingBar', 'ExportEduGuide', 'GenerateDubVoices', 'GenerateEduGuide', 'GenerateNarration',
-  'GetAccountInfo', 'GetBrandKit', 'GetCaptureLimits', 'GetDubLanguages', 'GetStatus', 'ImportVideoFile',
+  'GetAccountInfo', 'GetBrandKit', 'GetCaptureLimits', 'GetDubLanguages', 'GetPageChoices', 'GetStatus', 'ImportVideoFile',
   'LeaveRecordedArea', 'ListMediaDevices', 'ListOpenWindows', 'ListProjectDubs', 'ListProjects', 'LoadEduGuide', 'LoadProjectDub',
   'LoadProjectScript', 'MinimizeApp', 'OpenExternalURL', 'OpenFolder', 'OpenLocalFile', 'PauseRecording',
   'PlayVideo', 'PublishToKorvel', 'RecaptureGuideFrame', 'RenderDubVideo', 'RenderSegmentedVideo',
-  'RestoreApp', 'RestoreFromTrash', 'ResumeRecording', 'SaveBrandKit', 'SaveEduGuide', 'SaveProjectDub',
+  'RestoreApp', 'RestoreFromTrash', 'ResumeRecording', 'SaveBrandKit', 'SaveEduGuide', 'SavePageChoices', 'SaveProjectDub',
   'SaveScript', 'SelectBrandFile', 'StartAutopilot', 'StartRecording', 'StartWindowMove', 'StopAutopilot',
   'StopRecording', 'SyncBrandKitFromCloud', 'TranslateProjectDub',
 ];

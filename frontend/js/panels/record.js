@@ -409,7 +409,18 @@ async function importVideo() {
   await selectProject(project);
 }
 
+// The click log makes the zoom: while it is off, the start button says so.
+function syncClicksHint() {
+  $('rec-clicks-hint').hidden = $('opt-clicks').checked;
+}
+
 export function initRecord() {
+  $('opt-clicks').addEventListener('change', syncClicksHint);
+  $('btn-enable-clicks').addEventListener('click', () => {
+    $('opt-clicks').checked = true;
+    $('opt-clicks').dispatchEvent(new Event('change', { bubbles: true }));
+  });
+  syncClicksHint();
   $('record-target').addEventListener('change', updateTargetLabel);
   $('record-fps').addEventListener('change', updateTargetLabel);
   $('opt-floating').addEventListener('change', updateControlsNote);
