@@ -11,7 +11,7 @@ const BOUND_METHODS = [
   'AnalyzeRecording', 'CanMoveToTrash', 'CancelDubbing', 'CancelJob', 'ConnectTenant', 'ConnectWithCode',
   'ContinueAutopilot', 'DeleteProject', 'DeleteProjectDub', 'DisconnectTenant', 'EnterFloatingBar',
   'ExitFloatingBar', 'ExportEduGuide', 'GenerateDubVoices', 'GenerateEduGuide', 'GenerateNarration',
-  'GetAccountInfo', 'GetBrandKit', 'GetCaptureLimits', 'GetDubLanguages', 'GetStatus', 'ImportVideoFile',
+  'GetAccountInfo', 'GetBrandKit', 'GetCaptureLimits', 'GetDiagnostics', 'GetDubLanguages', 'GetStatus', 'ImportVideoFile',
   'ListMediaDevices', 'ListOpenWindows', 'ListProjectDubs', 'ListProjects', 'LoadEduGuide', 'LoadProjectDub',
   'LoadProjectScript', 'MinimizeApp', 'OpenExternalURL', 'OpenFolder', 'OpenLocalFile', 'PauseRecording',
   'PlayVideo', 'PublishToKorvel', 'RecaptureGuideFrame', 'RenderDubVideo', 'RenderSegmentedVideo',
