@@ -70,9 +70,11 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/korvel-studio" --ver
 [ "$out" = "korvel-studio $version" ] || fail "packaged --version printed: $out"
 # The program is built with the distribution's hardening: full RELRO with
 # BIND_NOW, and the checked (fortified) library calls.
-readelf -d "$work/root/usr/bin/korvel-studio" | grep -Eq 'FLAGS.*BIND_NOW' || fail "the program is not linked with BIND_NOW"
-readelf -lW "$work/root/usr/bin/korvel-studio" | grep -q GNU_RELRO || fail "the program has no RELRO"
-readelf --dyn-syms -W "$work/root/usr/bin/korvel-studio" | grep -q '__[a-z_]*_chk@' || fail "the program has no fortified calls"
+# (Read whole first: grep -q leaving early would make readelf fail under pipefail.)
+readelf -d -lW --dyn-syms "$work/root/usr/bin/korvel-studio" >"$work/elf.txt"
+grep -Eq 'FLAGS.*BIND_NOW' "$work/elf.txt" || fail "the program is not linked with BIND_NOW"
+grep -q GNU_RELRO "$work/elf.txt" || fail "the program has no RELRO"
+grep -q '__[a-z_]*_chk@' "$work/elf.txt" || fail "the program has no fortified calls"
 # lintian, as the distribution checks a package: no error and no warning.
 lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || {
   cat "$work/lintian.log"
