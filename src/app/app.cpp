@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include <fmt/printf.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,13 +13,16 @@
 #include "app/workspace.h"
 #include "autopilot/runner.h"
 #include "base/files.h"
+#include "base/log.h"
 #include "base/text.h"
+#include "base/web_address.h"
 #include "config/folders.h"
 #include "dubbing/service.h"
 #include "eduguide/generator.h"
 #include "eduguide/pdf_print.h"
 #include "media/ffmpeg.h"
 #include "platform/open_external.h"
+#include "project/files.h"
 #include "project/script_file.h"
 #include "recorder/devices.h"
 #include "recorder/portal_shortcuts.h"
@@ -34,9 +39,16 @@ AppEffects AppEffects::System() {
   e.setCaptureExclusion = [desktop = e.desktop](bool excluded) {
     recorder::SetStudioCaptureExcluded(*desktop, excluded);
   };
-  e.moveToTrash = platform::TrashOrDelete;
+  // Both work inside the projects folder only, from a descriptor held there.
+  e.moveToTrash = [](const std::string& path) -> base::Result<platform::Removal> {
+    TRY(std::string projects, config::ProjectsDir());
+    return platform::TrashOrDelete(path, projects);
+  };
   e.canTrash = platform::CanTrash;
-  e.restoreFromTrash = platform::RestoreFromTrash;
+  e.restoreFromTrash = [](const std::string& path) -> base::Error {
+    TRY(std::string projects, config::ProjectsDir());
+    return platform::RestoreFromTrash(path, projects);
+  };
   return e;
 }
 
@@ -67,6 +79,7 @@ App::App(AppServices services, AppEffects effects)
 }
 
 App::~App() {
+  if (effects_.desktop) effects_.desktop->SetOnConnectionLost(nullptr);
   recorder_->setOnSessionEnded(nullptr);  // the recorder may outlive the application
   if (recovery_.joinable()) recovery_.join();
   releaseStudioLock(studioLock_);
@@ -102,6 +115,8 @@ void App::startup(const base::Context& ctx) {
   recorder_->setOnSessionEnded([this](const base::Error& why, const base::Result<recorder::RecordingResult>& kept) {
     recordingEnded(why, kept);
   });
+  // Without a window (the headless shell) the studio goes on once the display has gone.
+  if (effects_.desktop) effects_.desktop->SetOnConnectionLost([this] { base::LogLine(displayLost()); });
   // Finishing a killed recording (joins and a proxy) must not hold the window.
   if (!recovery_.joinable()) recovery_ = std::thread([this, ctx] { recoverRecordings(ctx); });
   auto state = cfg_.Load();
@@ -142,12 +157,30 @@ void App::recordingEnded(const base::Error& why, const base::Result<recorder::Re
   emitEvent(kEventRecordingEnded, payload);
 }
 
+std::string App::displayLost() {
+  std::call_once(displayLostOnce_, [this] {
+    const std::string screen = effects_.desktop ? effects_.desktop->ScreenName() : "";
+    // The capture ended with the display; the watch task may be finishing it already.
+    if (recorder_->IsRecording()) (void)recorder_->StopAndFinalize(baseContext());
+    recorder_->WaitForFinishes();
+    std::string dir;
+    {
+      std::lock_guard<std::mutex> lock(job_mu_);
+      dir = recordingDir_;
+    }
+    const bool kept = !dir.empty() && base::PathExists(base::JoinPath(dir, project::kRawCaptureFile));
+    displayLostLine_ = kept ? fmt::sprintf(kDisplayLostKeptFmt, screen, dir) : fmt::sprintf(kDisplayLostFmt, screen);
+  });
+  return displayLostLine_;
+}
+
 void App::shutdown(const base::Context&) {
   stopAutopilotJob();
   dubbingJob_.Cancel();
   // Long jobs end with the window: their children must not outlive it.
   projectJobs_.CancelIf([](const std::string&) { return true; });
   narrationJobs_.CancelIf([](const std::string&) { return true; });
+  cloudJobs_.CancelAll();
   if (recovery_.joinable()) recovery_.join();  // a recovery still running is let finish
   clearHotkeys();
   recorder_->setOnSessionEnded(nullptr);  // the page is going: nothing left to tell
@@ -193,13 +226,13 @@ base::Result<AppStatus> App::finishLogin(const base::Result<api::LoginResponse>&
 
 base::Result<AppStatus> App::ConnectTenant(const std::string& tenantURL, const std::string& email,
                                            const std::string& password) {
-  auto ctx = shellContext().value_or(base::Context::Background());
-  return finishLogin(client_->Login(ctx, tenantURL, email, password));
+  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  return finishLogin(endedByUser(client_->Login(job.ctx(), tenantURL, email, password), job, kLoginCanceled));
 }
 
 base::Result<AppStatus> App::ConnectWithCode(const std::string& code, const std::string& serverURL) {
-  auto ctx = shellContext().value_or(base::Context::Background());
-  return finishLogin(client_->LoginWithCode(ctx, serverURL, code));
+  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  return finishLogin(endedByUser(client_->LoginWithCode(job.ctx(), serverURL, code), job, kLoginCanceled));
 }
 
 base::Error App::DisconnectTenant() {
@@ -208,7 +241,8 @@ base::Error App::DisconnectTenant() {
 }
 
 base::Result<api::MeResponse> App::GetAccountInfo() {
-  return client_->GetMe(shellContext().value_or(base::Context::Background()));
+  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  return endedByUser(client_->GetMe(job.ctx()), job, kAccountInfoCanceled);
 }
 
 base::Result<std::vector<std::string>> App::ListOpenWindows() {
@@ -282,7 +316,7 @@ void App::OpenExternalURL(const std::string& url) {
   std::string trimmed = base::TrimSpace(url);
   if (trimmed.empty()) return;
   // Only web addresses: a page must not make the desktop run other schemes.
-  if (!base::StartsWith(trimmed, "https://") && !base::StartsWith(trimmed, "http://")) return;
+  if (!base::IsWebAddress(trimmed)) return;
   withShell([&](platform::Shell& s, const base::Context& ctx) { s.BrowserOpenURL(ctx, trimmed); });
 }
 

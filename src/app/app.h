@@ -12,7 +12,8 @@
 // Every folder or file a bound method is given must lie inside the projects
 // folder (see app/containment.h); a project runs one render, dub render, guide
 // export or analysis at a time; CancelJob stops the running render, analysis,
-// narration or guide export.
+// narration, guide generation or export, publication, account refresh and
+// brand kit sync.
 #pragma once
 
 #include <chrono>
@@ -141,6 +142,10 @@ class App {
   // saved cloud session only. What a studio that died left behind is not
   // touched: a studio may be running beside it.
   void startBatch(const base::Context& ctx);
+  // The display went away (the desktop or the window told): the recording in
+  // progress is finished (joined, listed) and the line to end with answered.
+  // Once: a second caller waits for the first and gets the same line.
+  std::string displayLost();
 
   // Status and connection.
   AppStatus GetStatus();
@@ -199,8 +204,10 @@ class App {
   base::Result<api::PublishResponse> PublishToKorvel(const api::PublishRequest& req);
   // A local development cloud the page offers as a one-click demo (scripts/run.sh); "" in a real studio.
   std::string demoCloudURL;
-  // Cancels the running render, analysis, narration and guide export (the
-  // dubbing jobs and the Autopilot have their own stops); nothing when none runs.
+  // Cancels the running render, analysis, narration, guide generation and
+  // export, and every call waiting on the cloud (log-in, account, brand kit
+  // sync, publication); the dubbing jobs and the Autopilot have their own
+  // stops. Nothing when none runs.
   void CancelJob();
   // The wait before a failed narration step is tried again; none sleeps on the context.
   std::function<void(const base::Context&, std::chrono::milliseconds)> narrationRetryPause;
@@ -292,6 +299,7 @@ class App {
   // narration per project.
   ProjectJobs projectJobs_;
   ProjectJobs narrationJobs_;
+  JobGroup cloudJobs_;  // account, brand kit sync, publication, guide generation
   template <typename Call>
   auto runDubbingJob(Call call);
   // The shell's context, or the background before startup.
@@ -303,6 +311,9 @@ class App {
   PathGuard paths_;
   // The render request with every path checked and resolved.
   base::Result<render::AssembleRequest> containedRenderRequest(const render::AssembleRequest& req);
+  // A file a render reads (render/render_settings.h): blank stays blank; a
+  // brand file may also be one the saved brand kit holds. Answers it resolved.
+  base::Result<std::string> renderFile(const std::string& path, bool brandFile);
   // Moves a checked folder to the Trash (or deletes it where there is none).
   base::Error removeToTrash(const std::string& resolved);
   // A progress callback that forwards every report to emitProgress.
@@ -314,6 +325,10 @@ class App {
   std::string recoveryNotice_;
   void recoverRecordings(const base::Context& ctx);
   void recordingEnded(const base::Error& why, const base::Result<recorder::RecordingResult>& kept);
+
+  std::once_flag displayLostOnce_;
+  std::string displayLostLine_;
+  std::string recordingDir_;  // the folder of the last recording started (under job_mu_)
 
   AppEffects effects_;
   platform::Shell* shell_ = nullptr;

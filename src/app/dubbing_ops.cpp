@@ -72,8 +72,10 @@ base::Result<dubbing::RenderResult> App::RenderDubVideo(const dubbing::RenderReq
   TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
   // Checked before the dubbing job starts, so a refused render cancels nothing.
   TRY(JobSlot::Job projectJob, projectJobs_.Start(inside.project_dir, baseContext(), kJobDubRender));
-  auto rendered =
-      runDubbingJob([&](const base::Context& ctx) { return dubbing_->RenderDub(ctx, inside, pageProgress()); });
+  // The project's last render settings name files too: held to a render request's rule.
+  auto allowed = [this](const std::string& path, bool brandFile) { return renderFile(path, brandFile); };
+  auto rendered = runDubbingJob(
+      [&](const base::Context& ctx) { return dubbing_->RenderDub(ctx, inside, pageProgress(), allowed); });
   if (rendered.ok()) addRecentFile(rendered->video_path);
   return rendered;
 }

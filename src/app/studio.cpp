@@ -70,6 +70,7 @@ platform::AppOptions StudioOptions(App& app) {
   o.local_handler = [&app](const platform::LocalRequest& req) { return app.localMediaHandler(req); };
   o.on_startup = [&app](const base::Context& ctx) { app.startup(ctx); };
   o.on_shutdown = [&app](const base::Context& ctx) { app.shutdown(ctx); };
+  o.on_display_lost = [&app] { return app.displayLost(); };
   o.methods = BindMethods(app);
   // The method the page's "Acerca de / Copiar diagnóstico" shows; it runs the
   // tools for their versions, so it is not answered from a cache.

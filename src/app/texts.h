@@ -30,7 +30,11 @@ inline constexpr const char* kErrNarrationStepFmt = "error en el paso #%d: %w"; 
 inline constexpr const char* kPublishingTitle = "Subiendo video final a KORVEL Cloud...";
 inline constexpr const char* kPublishingDetailFmt = "Transfiriendo %.1f MB al banco de medios de tu tenant";  // MB
 inline constexpr const char* kPublishedTitle = "¡Publicado en KORVEL Cloud!";
+inline constexpr const char* kSentTitle = "¡Enviado a KORVEL Cloud!";  // a draft, a schedule, the library
 inline constexpr const char* kPublishedDetail = "Video registrado correctamente en tu tenant";
+inline constexpr const char* kErrPublishNoAccounts =
+    "elige al menos una cuenta social para publicar ahora o programar la publicación";
+inline constexpr const char* kErrScheduleNoDate = "indica la fecha y hora de la publicación programada";
 
 // Import.
 inline constexpr const char* kImportDialogTitle = "Seleccionar video para narrar con IA";
@@ -70,8 +74,17 @@ inline constexpr const char* kRenderCanceled = "renderizado cancelado por el usu
 inline constexpr const char* kAnalysisCanceled = "análisis cancelado por el usuario";
 inline constexpr const char* kNarrationCanceled = "proceso de narración cancelado por el usuario";
 inline constexpr const char* kGuideExportCanceled = "proceso de exportación de la guía cancelado por el usuario";
+inline constexpr const char* kGuideGenerationCanceled = "generación de la guía cancelada por el usuario";
+inline constexpr const char* kPublishCanceled = "publicación cancelada por el usuario";
+inline constexpr const char* kAccountInfoCanceled = "consulta de la cuenta cancelada por el usuario";
+inline constexpr const char* kLoginCanceled = "inicio de sesión cancelado por el usuario";
+inline constexpr const char* kBrandSyncCanceled = "sincronización del kit de marca cancelada por el usuario";
 
 // Recording, session and Autopilot.
+// The one line the studio ends with when its display goes away.
+inline constexpr const char* kDisplayLostFmt = "KORVEL Studio: se perdió la conexión con la pantalla %s";  // screen
+inline constexpr const char* kDisplayLostKeptFmt =
+    "KORVEL Studio: se perdió la conexión con la pantalla %s; la grabación se guardó en %s";  // screen, folder
 inline constexpr const char* kNothingLeftToPlay = "; no quedó nada que reproducir";  // after the cause
 inline constexpr const char* kErrSaveSessionFmt = "no se pudo guardar la sesión local: %w";
 inline constexpr const char* kAutopilotAlreadyRunning =

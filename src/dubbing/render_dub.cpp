@@ -77,7 +77,8 @@ std::map<int, render::HighlightBox> highlightBoxes(const std::optional<api::Scri
 // script's highlight boxes and title, and what the tutorial's look needs (the
 // recording's frame, the click log, the bubble's video, the logo).
 DubRenderInputs gatherInputs(const base::Context& ctx, const std::string& ffmpeg, const RenderRequest& req,
-                             const DubProject& dub, const std::string& mode, double volume) {
+                             const DubProject& dub, const std::string& mode, double volume,
+                             const render::RenderFileCheck& allowedFiles) {
   DubRenderInputs in;
   in.timing = timingOf(dub.segments, mode);
   const std::string raw = base::JoinPath(req.project_dir, project::kRawCaptureFile);
@@ -85,7 +86,11 @@ DubRenderInputs gatherInputs(const base::Context& ctx, const std::string& ffmpeg
   in.mix_original = mixesOriginalAudio(req.mix_original_audio, volume,
                                        req.mix_original_audio && media::hasAudioStream(ctx, ffmpeg, raw));
   in.original_volume = volume;
-  const render::RenderSettings settings = render::LoadRenderSettings(req.project_dir);
+  // The settings file lies in the project like any other: what it names is
+  // read only when a render request could name it too.
+  const render::RenderSettings settings =
+      render::ContainedSettings(render::LoadRenderSettings(req.project_dir),
+                                allowedFiles ? allowedFiles : render::ProjectFilesOnly(req.project_dir));
   const std::optional<api::ScriptResponse> script = usableScript(req.project_dir);
   const std::string title = dubIntroTitle(dub.title, settings.video_title, script ? script->title : "");
   in.look =
@@ -118,7 +123,8 @@ Error makeClips(const base::Context& ctx, const std::string& ffmpeg, const rende
 }  // namespace
 
 Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRequest& req,
-                                        const ProgressFunc& progress) const {
+                                        const ProgressFunc& progress,
+                                        const render::RenderFileCheck& allowedFiles) const {
   auto report = [&](const std::string& title, const std::string& detail, int percent) {
     if (progress) progress(title, detail, percent);
   };
@@ -147,7 +153,7 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   const int n = static_cast<int>(dub.segments.size());
   report(fmt::sprintf("Calculando línea de tiempo (%s)...", lang.name),
          fmt::sprintf("Modo %s · %d segmentos", syncModeLabel(mode), n), 6);
-  const DubRenderInputs in = gatherInputs(ctx, ffmpeg, req, dub, mode, volume);
+  const DubRenderInputs in = gatherInputs(ctx, ffmpeg, req, dub, mode, volume, allowedFiles);
 
   auto made = render::WorkFolder::Create(langDir);
   if (!made.ok()) return made.error();

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <glib-unix.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -21,6 +22,7 @@
 #include "platform/shell_session.h"
 #include "platform/texts.h"
 #include "platform/window_fit.h"
+#include "platform/x11_connection_loss.h"
 
 namespace korvel::platform {
 
@@ -37,11 +39,11 @@ struct GtkShell::Impl {
   int pending_w = 0, pending_h = 0;
   int pending_x = -1;  // the position last asked for, likewise (-1: none)
   // Floating-bar mode (the window kept above the others): undecorated, off the
-  // taskbar and pager, docked at the top edge in a strip it reserves.
+  // taskbar and pager, docked at the top edge.
   bool floating = false;
-  // The height of the top strip the bar reserves, and of the one it gave back
-  // last (counted as free while the window manager catches up).
-  int reserved_strip = 0, released_strip = 0;
+  // The height of a top strip given back last (counted as free while the
+  // window manager catches up); the bar reserves none now.
+  int released_strip = 0;
   guint redock_source = 0;
   // Leaving the bar: the size last asked for and whether a centre was asked
   // since, held against a window manager that re-decorates the window a
@@ -90,7 +92,6 @@ struct GtkShell::Impl {
   }
 
   void setFloatingBar(GtkWindow* w, bool on);
-  void reserveStrip(GtkWindow* w, int x, int width, int height);
   void redockLater();
   void centre(GtkWindow* w);
   void keepFrameInside(GtkWindow* w);
@@ -206,8 +207,7 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   std::string target = uri ? uri : "";
-  std::string launch = impl->session.launchAddress();
-  std::string origin = launch.substr(0, launch.find("/?"));
+  std::string origin = impl->session.origin();
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && sameOrigin(target, origin)) return FALSE;
   webkit_policy_decision_ignore(decision);
   if (base::StartsWith(target, "https://") || base::StartsWith(target, "http://")) {
@@ -253,10 +253,10 @@ bool leftButtonHeld(GtkWidget* widget) {
 
 }  // namespace
 
-// X11 cannot keep a window out of another client's screen grab. The bar
-// therefore docks at the top edge and reserves that strip
-// (_NET_WM_STRUT_PARTIAL): a window manager keeps other windows out of it, and
-// the recorder leaves the strip out of the captured area.
+// X11 cannot keep a window out of another client's screen grab: the bar is
+// recorded with the screen (the page says so where it is offered). It docks
+// at the top edge and reserves no strip, so the recorded programs keep the
+// whole screen.
 void GtkShell::Impl::setFloatingBar(GtkWindow* w, bool on) {
   floating = on;
   gtk_window_set_keep_above(w, on);
@@ -267,26 +267,15 @@ void GtkShell::Impl::setFloatingBar(GtkWindow* w, bool on) {
   if (!on) {
     if (redock_source) g_source_remove(redock_source);
     redock_source = 0;
-    released_strip = reserved_strip;
-    reserved_strip = 0;
+    released_strip = 0;
     asked_centre = false;
     settleAfterBar();
-    if (gdk_window) {
-      gdk_property_delete(gdk_window, gdk_atom_intern_static_string("_NET_WM_STRUT_PARTIAL"));
-      gdk_property_delete(gdk_window, gdk_atom_intern_static_string("_NET_WM_STRUT"));
-    }
     return;
   }
-  int x = 0, y = 0, width = 0, height = 0;
+  int x = 0, y = 0;
   if (gdk_window) gdk_window_get_origin(gdk_window, &x, &y);
   if (pending_x >= 0) x = pending_x;
-  gtk_window_get_size(w, &width, &height);
-  if (pending_w > 0 && pending_h > 0) {
-    width = pending_w;
-    height = pending_h;
-  }
   gtk_window_move(w, x, 0);
-  reserveStrip(w, x, width, height);
 }
 
 void GtkShell::Impl::centre(GtkWindow* w) {
@@ -344,25 +333,6 @@ void GtkShell::Impl::settleAfterBar() {
         return G_SOURCE_CONTINUE;
       },
       this);
-}
-
-void GtkShell::Impl::reserveStrip(GtkWindow* w, int x, int width, int height) {
-  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
-  if (!gdk_window || width <= 0 || height <= 0) return;
-  reserved_strip = height;
-  released_strip = 0;
-  const int scale = gdk_window_get_scale_factor(gdk_window);  // the hints are in device pixels
-  const gulong top = static_cast<gulong>(height * scale);
-  const gulong start = static_cast<gulong>(std::max(0, x) * scale);
-  const gulong end = start + static_cast<gulong>(width * scale) - 1;
-  // left, right, top, bottom, then the start and end of each strip along its edge
-  const gulong partial[12] = {0, 0, top, 0, 0, 0, 0, 0, start, end, 0, 0};
-  const gulong whole[4] = {0, 0, top, 0};
-  GdkAtom cardinal = gdk_atom_intern_static_string("CARDINAL");
-  gdk_property_change(gdk_window, gdk_atom_intern_static_string("_NET_WM_STRUT_PARTIAL"), cardinal, 32,
-                      GDK_PROP_MODE_REPLACE, reinterpret_cast<const guchar*>(partial), 12);
-  gdk_property_change(gdk_window, gdk_atom_intern_static_string("_NET_WM_STRUT"), cardinal, 32, GDK_PROP_MODE_REPLACE,
-                      reinterpret_cast<const guchar*>(whole), 4);
 }
 
 // A bar moved off the top edge some other way (a window manager's own move)
@@ -455,7 +425,16 @@ bool GtkShell::OpenDisplay() {
 
 base::Error GtkShell::Run(const AppOptions& options) {
   if (!OpenDisplay()) return base::Error(kErrOpenDisplay);
-  RETURN_IF_ERROR(impl_->session.Begin(options, *this));
+  // GTK's own handler ends the process from whichever thread meets the loss
+  // of the X server; the studio first finishes the recording.
+  GdkDisplay* display = gdk_display_get_default();
+  if (display && GDK_IS_X11_DISPLAY(display)) {
+    GuardX11Connections();
+    EndProcessOnConnectionLoss(gdk_x11_display_get_xdisplay(display), [finish = options.on_display_lost] {
+      return finish ? finish() : std::string(kDisplayLost);
+    });
+  }
+  RETURN_IF_ERROR(impl_->session.Begin(options, *this, ShellSession::Opener::kWindow));
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   impl_->window = GTK_WINDOW(window);
@@ -506,10 +485,7 @@ base::Error GtkShell::Run(const AppOptions& options) {
                        impl->pending_w = impl->pending_h = 0;
                      }
                      impl->pending_x = -1;
-                     if (impl->floating && impl->window) {
-                       impl->reserveStrip(impl->window, c.x, c.width, c.height);
-                       if (c.y != 0) impl->redockLater();
-                     }
+                     if (impl->floating && impl->window && c.y != 0) impl->redockLater();
                      return FALSE;
                    }),
                    impl_.get());

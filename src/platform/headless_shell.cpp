@@ -54,7 +54,7 @@ base::Error HeadlessShell::Run(const AppOptions& options) {
   sigaction(SIGINT, &action, &old_int);
   sigaction(SIGTERM, &action, &old_term);
 
-  base::Error err = session_.Begin(options, *this);
+  base::Error err = session_.Begin(options, *this, ShellSession::Opener::kPerson);
   if (!err) {
     // The main context carries the desktop application's bus traffic (a later
     // start's activation, notifications) until a stop request arrives.

@@ -18,7 +18,7 @@ add_library(korvel_platform_shell STATIC
 target_include_directories(korvel_platform_shell PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(korvel_platform_shell
   PUBLIC korvel_base
-  PRIVATE PkgConfig::HTTPLIB PkgConfig::SODIUM PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::EGL)
+  PRIVATE korvel_platform_desktop PkgConfig::HTTPLIB PkgConfig::SODIUM PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::EGL)
 
 # The window icon, so the window has one also when run from the build folder.
 korvel_embed(korvel_icons SYMBOL icons BASE ${CMAKE_SOURCE_DIR}/data/icons/hicolor

@@ -87,6 +87,9 @@ struct AppOptions {
   LocalHandler local_handler;  // every GET path the page files do not hold
   std::function<void(const base::Context&)> on_startup;
   std::function<void(const base::Context&)> on_shutdown;
+  // The window's display went away (the X server ended): finishes what must
+  // not be lost and answers the one line the process ends with (status 1).
+  std::function<std::string()> on_display_lost;
   MethodTable methods;
 };
 

@@ -16,9 +16,13 @@ inline constexpr const char* kErrTooManyEventStreams = "demasiadas conexiones de
 inline constexpr const char* kErrBridgeRunning = "el puente ya está en marcha";
 inline constexpr const char* kErrBridgePort = "no se pudo abrir el puerto local del puente";
 inline constexpr const char* kErrBridgeStart = "no se pudo iniciar el puente local";
+inline constexpr const char* kErrHeadTooLarge = "encabezado demasiado grande";
+inline constexpr const char* kErrBodyLengthRequired = "la petición debe indicar la longitud de su cuerpo";
+inline constexpr const char* kErrBodyTooLarge = "el cuerpo de la petición es demasiado grande";
 
 // The window.
 inline constexpr const char* kErrOpenDisplay = "no se pudo abrir la pantalla para la ventana";
+inline constexpr const char* kDisplayLost = "KORVEL Studio: se perdió la conexión con la pantalla; el estudio se cierra";
 inline constexpr const char* kErrHeadlessShell = "no se pudo preparar el shell sin ventana";
 
 // Data protection.
@@ -63,5 +67,8 @@ inline constexpr const char* kErrMoveToTrashFmt = "no se pudo mover a la Papeler
 inline constexpr const char* kErrNotInTrashFmt = "no está en la Papelera: %s";  // path
 inline constexpr const char* kErrRestoreExistsFmt = "ya existe %s: no se restauró desde la Papelera";  // path
 inline constexpr const char* kErrRestoreFmt = "no se pudo restaurar desde la Papelera %s: %s";  // path, cause
+inline constexpr const char* kErrTrashOutsideFmt = "%s no está dentro de %s";  // path, folder
+inline constexpr const char* kErrTrashLinkOnWay = "una carpeta del camino es un enlace";
+inline constexpr const char* kErrTrashFolder = "no se pudo preparar la carpeta de la Papelera";
 
 }  // namespace korvel::platform

@@ -317,3 +317,40 @@ test('the status belongs to its project: another project shows its own, coming b
   await page().waitForSelector('#dub-workspace', { state: 'hidden' });
   assert.equal(await page().textContent('#dub-status'), '');
 });
+
+test('a batch that loses the cloud says which language failed and which were never tried', async () => {
+  await studio.openPanel('dubbing');
+  await page().selectOption('#dub-project', project.project_dir);
+  await page().waitForSelector('#dub-workspace:not([hidden])');
+  const wanted = ['pt', 'it', 'ja', 'ko'];
+  for (const code of wanted) {
+    if (!(await selectedChips()).includes(code)) await page().click(`#dub-chips .dub-chip[data-code="${code}"]`);
+  }
+  for (const code of await selectedChips()) {
+    if (!wanted.includes(code)) await page().click(`#dub-chips .dub-chip[data-code="${code}"]`);
+  }
+  assert.deepEqual([...(await selectedChips())].sort(), [...wanted].sort());
+  const order = await selectedChips();
+  // The voices of the first language fail: the rest are never reached.
+  await cloud('POST', '/dev/faults', {
+    path: '/api/studio/tts',
+    status: 503,
+    body: '{"message":"servicio de voz no disponible"}',
+    count: 50,
+  });
+  try {
+    await page().click('#dub-full');
+    await page().waitForFunction(() => document.getElementById('dub-status').textContent.startsWith('No se pudo doblar a'), null, {
+      timeout: 240000,
+    });
+  } finally {
+    await cloud('DELETE', '/dev/faults');
+  }
+  const names = { pt: 'Portugués', it: 'Italiano', ja: 'Japonés', ko: 'Coreano' };
+  const text = await page().textContent('#dub-status');
+  const rest = order.slice(1).map((c) => names[c]).join(', ');
+  assert.ok(text.startsWith(`No se pudo doblar a ${names[order[0]]}: `), text);
+  assert.ok(text.endsWith(`. Sin intentar: ${rest}. Vuelve a lanzar el doblaje con esos idiomas cuando se resuelva.`), text);
+  assert.equal(await studio.toast('error', 'Sin intentar'), text);
+  await page().waitForSelector('#loading-overlay', { state: 'hidden' });
+});

@@ -3,7 +3,7 @@
 // environment variable (any local process could drive the page through it).
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { connect, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -27,6 +27,42 @@ const answers = (port) =>
     });
     s.on('error', () => resolve(false));
   });
+
+// The names (comm) of every process below `root`.
+function descendantNames(root) {
+  const parent = new Map();
+  const name = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const close = stat.lastIndexOf(')');
+      name.set(Number(entry), stat.slice(stat.indexOf('(') + 1, close));
+      parent.set(Number(entry), Number(stat.slice(close + 2).split(' ')[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const found = [];
+  for (const [pid] of parent) {
+    for (let p = parent.get(pid); p; p = parent.get(p)) {
+      if (p === root) {
+        found.push(name.get(pid));
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+// Resolves once `check` answers true, checked again at each turn; rejects after `timeout`.
+async function until(check, timeout, what) {
+  const end = Date.now() + timeout;
+  while (!(await check())) {
+    if (Date.now() > end) throw new Error(`never happened: ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
 
 function waitForLine(child, re, timeout) {
   let out = '';
@@ -64,12 +100,15 @@ for (const [name, args, open] of [
     });
     try {
       await waitForLine(studio, /^KORVEL Studio: /m, 60000);
-      // The inspector starts with the web context, before the page loads;
-      // wait for a web process of this studio to be sure it had its chance.
-      const end = Date.now() + 20000;
-      let seen = false;
-      while (Date.now() < end && !(seen = await answers(port))) await new Promise((r) => setTimeout(r, 250));
-      assert.equal(seen, open);
+      // The inspector starts with the web context, before its first web
+      // process: once this studio runs one, the port had its chance.
+      await until(
+        () => descendantNames(studio.pid).some((n) => n.startsWith('WebKitWebProces')),
+        60000,
+        'a web process of the studio'
+      );
+      if (open) await until(() => answers(port), 20000, 'the inspector port answering');
+      assert.equal(await answers(port), open);
     } finally {
       // WebKit's processes may still be writing into the home while the
       // studio closes: it goes first, and whole.

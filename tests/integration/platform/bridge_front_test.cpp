@@ -143,7 +143,7 @@ class BridgeFrontTest : public ::testing::Test {
 TEST_F(BridgeFrontTest, CallsAnswerUnderSlowHeadsAndManyEventStreams) {
   BridgeConfig config;
   // Long enough that the slow sockets are surely still held during the call.
-  config.head_deadline = seconds(60);
+  config.request_deadline = seconds(60);
   StartServer(std::move(config));
 
   auto streams = OpenStreams(100);
@@ -187,7 +187,7 @@ TEST_F(BridgeFrontTest, CallsAnswerUnderSlowHeadsAndManyEventStreams) {
 
 TEST_F(BridgeFrontTest, AHeadMustArriveWholeWithinItsDeadline) {
   BridgeConfig config;
-  config.head_deadline = milliseconds(1000);
+  config.request_deadline = milliseconds(1000);
   StartServer(std::move(config));
   const std::string head = Head(*bridge, "GET", "/bridge/methods");
 
@@ -222,7 +222,7 @@ TEST_F(BridgeFrontTest, AHeadMustArriveWholeWithinItsDeadline) {
 TEST_F(BridgeFrontTest, IdleConnectionsAreCappedOldestFirst) {
   BridgeConfig config;
   config.max_waiting = 40;
-  config.head_deadline = seconds(60);
+  config.request_deadline = seconds(60);
   StartServer(std::move(config));
 
   std::vector<std::unique_ptr<RawSocket>> idle;

@@ -148,7 +148,8 @@ TEST(GtkWindowTest, ShowsThePageAndCarriesOutWindowOperations) {
     shell.WindowStartMove(seen.ctx);  // no button is held: nothing moves, nothing hangs
 
     // The floating bar, shaped as the studio shapes it: kept above, it docks
-    // at the top edge without decorations and reserves its strip.
+    // at the top edge without decorations and reserves no strip (the recorded
+    // programs keep the whole screen).
     shell.WindowSetMinSize(seen.ctx, 420, 96);
     shell.WindowSetSize(seen.ctx, 520, 112);
     shell.WindowSetPosition(seen.ctx, 40, 24);
@@ -164,7 +165,7 @@ TEST(GtkWindowTest, ShowsThePageAndCarriesOutWindowOperations) {
     };
     EXPECT_THAT(waitGeometry("40,0"), ::testing::HasSubstr("Position: 40,0"));
     auto prop = [&](const char* name) { return x.Run("xprop", {"-id", window, name}).value(); };
-    EXPECT_THAT(prop("_NET_WM_STRUT_PARTIAL"), ::testing::HasSubstr("= 0, 0, 112, 0, 0, 0, 0, 0, 40, 559, 0, 0"));
+    EXPECT_THAT(prop("_NET_WM_STRUT_PARTIAL"), ::testing::Not(::testing::HasSubstr("=")));
     EXPECT_THAT(prop("_MOTIF_WM_HINTS"), ::testing::HasSubstr("= 0x2, 0x0, 0x0,"));  // no decorations
     // Its drag slides it along the strip, never down into the recorded area.
     EXPECT_TRUE(x.Run("xdotool", {"mousemove", "250", "100", "mousedown", "1"}).ok());
@@ -172,9 +173,7 @@ TEST(GtkWindowTest, ShowsThePageAndCarriesOutWindowOperations) {
     EXPECT_TRUE(x.Run("xdotool", {"mousemove", "400", "200", "sleep", "0.1", "mousemove", "600", "400"}).ok());
     EXPECT_THAT(waitGeometry("390,0"), ::testing::HasSubstr("Position: 390,0"));
     EXPECT_TRUE(x.Run("xdotool", {"mouseup", "1"}).ok());
-    EXPECT_THAT(prop("_NET_WM_STRUT_PARTIAL"), ::testing::HasSubstr(", 390, 909, 0, 0"));
     shell.WindowSetAlwaysOnTop(seen.ctx, false);
-    EXPECT_THAT(prop("_NET_WM_STRUT_PARTIAL"), ::testing::HasSubstr("not found"));
     EXPECT_THAT(prop("_MOTIF_WM_HINTS"), ::testing::HasSubstr("= 0x2, 0x0, 0x1,"));
 
     ::kill(::getpid(), SIGTERM);  // closes the window as the user would
