@@ -163,9 +163,10 @@ TEST_F(SideOpsTest, ARunThatCannotOpenItsBrowserCleansUpAndRefusesASecondStart) 
   EXPECT_EQ(desktop.released(), 1);
   EXPECT_EQ(app->userContinueQueue(), nullptr);
 
-  // The trimmed address is kept for next time; the refused start changed nothing.
+  // The trimmed address is kept for next time; the run that could not start
+  // left no folder behind, and the refused start changed nothing.
   EXPECT_EQ(app->GetStatus().last_autopilot_url, "https://erp.example/login");
-  EXPECT_EQ(base::ListDir(projects).size(), 1u);
+  EXPECT_THAT(base::ListDir(projects), ::testing::IsEmpty());
 
   // Once the run is over another one may start.
   shell.setOnEvent(nullptr);
