@@ -33,8 +33,9 @@ test('the diagnostics name the version, the tools and the last jobs, and never t
   assert.equal(await page.evaluate(() => document.activeElement.id), 'about-copy');
 
   await page.click('#about-copy');
-  const toast = await page.waitForSelector('.toast', { timeout: 10000 });
-  assert.match(await toast.textContent(), /Diagnóstico copiado|No se pudo copiar/);
+  // Headless Chromium may refuse the clipboard: then the page says how to copy by hand.
+  const said = page.locator('#toasts .toast', { hasText: /Diagnóstico copiado|No se pudo copiar/ });
+  await said.first().waitFor({ timeout: 10000 });
 
   // Escape closes it and gives the focus back to the link.
   await page.keyboard.press('Escape');
