@@ -26,8 +26,9 @@ packages=(
   tesseract-ocr tesseract-ocr-eng
   # Spanish texts in GTK's own dialogs (es_ES.UTF-8 generated below)
   locales
-  # packaging: the .deb (CPack with dpkg-shlibdeps) and the desktop-file and AppStream checks
-  dpkg-dev file desktop-file-utils appstream
+  # packaging: the .deb (CPack with dpkg-shlibdeps, the hardening flags of dpkg-buildflags), the
+  # desktop-file and AppStream checks, lintian, and the manual page's check (man)
+  dpkg-dev file desktop-file-utils appstream lintian man-db
   # test programs
   xvfb xauth xdotool webkit2gtk-driver espeak-ng poppler-utils pulseaudio imagemagick procps iproute2 nodejs npm
   # small X programs the window tests look with and record (xprop, xwininfo, xmessage)
