@@ -25,6 +25,16 @@ inline constexpr const char* kErrOpenDisplay = "no se pudo abrir la pantalla par
 inline constexpr const char* kDisplayLost = "KORVEL Studio: se perdió la conexión con la pantalla; el estudio se cierra";
 inline constexpr const char* kErrHeadlessShell = "no se pudo preparar el shell sin ventana";
 
+// The recording's controls in the desktop's status area.
+inline constexpr const char* kStatusTitle = "KORVEL Studio: grabación";
+inline constexpr const char* kStatusRecordingFmt = "● Grabando {}";  // elapsed
+inline constexpr const char* kStatusPausedFmt = "En pausa {}";  // elapsed
+inline constexpr const char* kStatusPause = "⏸ Pausar (F9)";
+inline constexpr const char* kStatusResume = "▶ Reanudar (F9)";
+inline constexpr const char* kStatusStop = "■ Detener (F10)";
+inline constexpr const char* kStatusRecordingIcon = "Grabando";
+inline constexpr const char* kStatusPausedIcon = "En pausa";
+
 // Data protection.
 inline constexpr const char* kErrSodiumInit = "protección de datos: no se pudo iniciar libsodium";
 inline constexpr const char* kErrKeyDamagedFmt = "clave de protección dañada: %s";  // path
