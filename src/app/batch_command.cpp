@@ -159,6 +159,18 @@ render::AssembleRequest BatchRenderRequest(const std::string& projectDir, const 
   return req;
 }
 
+dubbing::RenderRequest BatchDubRequest(const std::string& projectDir, const dubbing::DubProject& dub,
+                                       const BatchCommand& cmd) {
+  dubbing::RenderRequest req;
+  req.project_dir = projectDir;
+  req.target_language = cmd.language;
+  req.sync_mode = cmd.sync_mode.empty() ? dub.sync_mode : cmd.sync_mode;
+  req.mix_original_audio = dub.mix_original_audio;
+  req.original_audio_volume = dub.original_audio_volume;
+  req.burn_subtitles = dub.burn_subtitles || cmd.subtitles;
+  return req;
+}
+
 std::string BatchProjectDir(const std::string& project, const std::string& projectsDir) {
   if (project.find('/') == std::string::npos) return base::JoinPath(projectsDir, project);
   return project;
@@ -189,12 +201,9 @@ int RunBatchCommand(const BatchCommand& cmd) {
       return finish(done.error(), done.ok() ? std::vector<std::string>{done->video_path} : std::vector<std::string>{});
     }
     case BatchCommand::Kind::Dub: {
-      dubbing::RenderRequest req;
-      req.project_dir = dir;
-      req.target_language = cmd.language;
-      req.sync_mode = cmd.sync_mode;
-      req.burn_subtitles = cmd.subtitles;
-      auto done = app->RenderDubVideo(req);
+      auto dub = app->LoadProjectDub(dir, cmd.language);
+      if (!dub.ok()) return finish(dub.error(), {});
+      auto done = app->RenderDubVideo(BatchDubRequest(dir, *dub, cmd));
       return finish(done.error(), done.ok() ? std::vector<std::string>{done->video_path} : std::vector<std::string>{});
     }
     case BatchCommand::Kind::Guide: {

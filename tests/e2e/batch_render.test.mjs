@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { startStudio } from './harness.mjs';
@@ -111,6 +112,35 @@ test('the batch render makes the video the screen made', async () => {
   assert.equal(status.connected, true);
 });
 
+test('the batch dub makes the dubbed video the screen made', async () => {
+  const { page } = studio;
+  await studio.openPanel('dubbing');
+  await page.selectOption('#dub-project', projectDir);
+  await page.waitForSelector('#banner-dubbing', { state: 'hidden' });
+  await page.click('#dub-full');
+  await page.waitForFunction(
+    () => document.getElementById('dub-status').textContent.startsWith('Doblaje completo finalizado:'),
+    null,
+    { timeout: 240000 },
+  );
+  await page.waitForSelector('#loading-overlay', { state: 'hidden' });
+  const [code] = await page.$$eval('#dub-versions .dub-version', (els) => els.map((e) => e.dataset.code));
+  assert.ok(code, 'the page made no dub');
+  const screenVideo = join(projectDir, 'dubs', code, `tutorial_dub_${code}.mp4`);
+  const screen = probe(screenVideo);
+  const screenFrame = frameAtOneSecond(screenVideo);
+
+  // The batch writes the same file again: what it holds is compared with what the screen made.
+  const r = batch(['dub', projectDir, '--lang', code]);
+  assert.equal(r.status, 0, r.stderr);
+  assert.equal(r.stdout, `${screenVideo}\n`);
+  assert.match(r.stderr, /^\[100%\] /m);
+  const made = probe(screenVideo);
+  assert.deepEqual(made.streams, screen.streams);
+  assert.ok(Math.abs(made.duration - screen.duration) < 0.05, `${made.duration} s against ${screen.duration} s`);
+  assert.equal(frameAtOneSecond(screenVideo), screenFrame);
+});
+
 test('a batch job that cannot run says why and ends with status 1', async () => {
   const cases = [
     { args: ['render', 'no-existe'], error: /^korvel-studio: no existe la carpeta del proyecto: .*no-existe$/m },
@@ -127,4 +157,28 @@ test('a batch job that cannot run says why and ends with status 1', async () => 
   const wrong = batch(['dub', projectDir]);
   assert.equal(wrong.status, 2);
   assert.match(wrong.stderr, /^korvel-studio: falta el idioma del doblaje/);
+});
+
+test('the batch guide exports the guide made in the page: its HTML, quiz and PDF', async () => {
+  const { page } = studio;
+  await studio.afterAnswer('LoadEduGuide', () => studio.openPanel('eduguide'));
+  await page.selectOption('#edu-project', projectDir);
+  await page.uncheck('#edu-use-ai');
+  await page.click('#edu-generate');
+  await page.waitForFunction(() => document.getElementById('edu-status').textContent.startsWith('¡Listo!'), null, {
+    timeout: 120000,
+  });
+  await page.waitForSelector('#loading-overlay', { state: 'hidden' });
+
+  const r = batch(['guide', projectDir]);
+  assert.equal(r.status, 0, r.stderr);
+  const made = r.stdout.trim().split('\n');
+  assert.deepEqual(
+    made.map((p) => p.slice(p.lastIndexOf('/') + 1)),
+    ['guia_paso_a_paso.html', 'quiz_interactivo.html', 'guia_paso_a_paso.pdf'],
+    r.stderr,
+  );
+  for (const file of made) assert.ok(existsSync(file), file);
+  assert.equal(readFileSync(made[2]).subarray(0, 5).toString(), '%PDF-');
+  assert.match(r.stderr, /^\[100%\] /m);
 });

@@ -149,6 +149,27 @@ TEST(BatchRenderRequest, IsTheScreensRequestForTheProject) {
   EXPECT_EQ(req.video_title, "Otro título");
 }
 
+TEST(BatchDubRequest, TheDubsOwnChoicesWithTheCommandsOnTop) {
+  dubbing::DubProject dub;
+  dub.target_language = "en";
+  dub.sync_mode = "fit_speed";
+  dub.mix_original_audio = true;
+  dub.original_audio_volume = 0.15;
+  dub.burn_subtitles = true;
+  BatchCommand cmd;
+  cmd.language = "en";
+  dubbing::RenderRequest req = BatchDubRequest("/p", dub, cmd);
+  EXPECT_EQ(req.toJson().dump(),
+            R"({"project_dir":"/p","target_language":"en","sync_mode":"fit_speed","mix_original_audio":true,)"
+            R"("original_audio_volume":0.15,"burn_subtitles":true})");
+  dub.burn_subtitles = false;
+  cmd.sync_mode = "freeze";
+  cmd.subtitles = true;
+  req = BatchDubRequest("/p", dub, cmd);
+  EXPECT_EQ(req.sync_mode, "freeze");
+  EXPECT_TRUE(req.burn_subtitles);
+}
+
 TEST(BatchProjectDir, ANameIsAFolderOfTheProjectsFolder) {
   EXPECT_EQ(BatchProjectDir("20270104-093000", "/home/ana/Videos/KORVEL Studio"),
             "/home/ana/Videos/KORVEL Studio/20270104-093000");
