@@ -27,8 +27,8 @@ class StderrShell : public platform::Shell {
   base::Error Run(const platform::AppOptions&) override { return {}; }
   void EmitEvent(const base::Context&, const std::string& name, const base::Json& payload) override {
     if (name != kEventProgress || !payload.is_object()) return;
-    std::string line = BatchProgressLine(payload.value("title", ""), payload.value("detail", ""),
-                                         payload.value("percent", 0));
+    std::string line =
+        BatchProgressLine(payload.value("title", ""), payload.value("detail", ""), payload.value("percent", 0));
     std::fprintf(stderr, "%s\n", line.c_str());
   }
   base::Result<std::string> OpenFileDialog(const base::Context&, const std::string&,
@@ -135,7 +135,9 @@ render::AssembleRequest BatchRenderRequest(const std::string& projectDir, const 
   req.project_dir = projectDir;
   req.raw_video_path = base::JoinPath(projectDir, project::kRawCaptureFile);
   req.output_file_name = cmd.output.empty() ? project::kFinalVideoFile : cmd.output;
-  req.video_title = !cmd.title.empty() ? cmd.title : !settings.video_title.empty() ? settings.video_title : script.title;
+  req.video_title = !cmd.title.empty()              ? cmd.title
+                    : !settings.video_title.empty() ? settings.video_title
+                                                    : script.title;
   req.burn_subtitles = settings.burn_subtitles || cmd.subtitles;
   req.highlight_areas = settings.highlight_areas || cmd.highlight;
   for (const auto& s : script.segments) {
@@ -220,9 +222,9 @@ int RunBatchCommand(const BatchCommand& cmd) {
       req.include_answers_in_pdf = cmd.answers_in_pdf;
       auto done = app->ExportEduGuide(req);
       if (done.ok() && !done->warning.empty()) std::fprintf(stderr, "%s\n", done->warning.c_str());
-      return finish(done.error(), done.ok() ? std::vector<std::string>{done->guide_html_path, done->quiz_html_path,
-                                                                         done->pdf_path}
-                                            : std::vector<std::string>{});
+      return finish(done.error(),
+                    done.ok() ? std::vector<std::string>{done->guide_html_path, done->quiz_html_path, done->pdf_path}
+                              : std::vector<std::string>{});
     }
   }
   return 1;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "api/records.h"
+#include "base/result.h"
 #include "dubbing/dub_records.h"
 #include "dubbing/job_records.h"
-#include "base/result.h"
 #include "render/assemble_request.h"
 #include "render/render_settings.h"
 

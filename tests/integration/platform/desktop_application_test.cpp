@@ -104,10 +104,10 @@ class FakeNotifications {
     if (conn && info) {
       (void)g_dbus_connection_register_object(conn, "/org/freedesktop/Notifications", info->interfaces[0], &vtable,
                                               this, nullptr, nullptr);
-      GVariant* r = g_dbus_connection_call_sync(
-          conn, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-          g_variant_new("(su)", "org.freedesktop.Notifications", 4u), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-          nullptr);
+      GVariant* r =
+          g_dbus_connection_call_sync(conn, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                      "RequestName", g_variant_new("(su)", "org.freedesktop.Notifications", 4u),
+                                      nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
       if (r) {
         g_variant_unref(r);
         owned_ = true;
@@ -158,9 +158,9 @@ TEST(DesktopApplication, OnAPrivateBusItOwnsItsNameAndItsNoticesReachTheDesktop)
   // The name is the studio's on the bus, as a later start finds it.
   GDBusConnection* conn = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   ASSERT_NE(conn, nullptr);
-  GVariant* owner = g_dbus_connection_call_sync(conn, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", id.c_str()),
-                                                G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  GVariant* owner = g_dbus_connection_call_sync(
+      conn, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", id.c_str()), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
   ASSERT_NE(owner, nullptr);
   gboolean has = FALSE;
   g_variant_get(owner, "(b)", &has);
@@ -171,12 +171,12 @@ TEST(DesktopApplication, OnAPrivateBusItOwnsItsNameAndItsNoticesReachTheDesktop)
   std::thread([&] { (*app)->Notify("RenderSegmentedVideo", "Video final listo", "Terminó en 42 s."); }).join();
   ASSERT_TRUE(testing::Eventually(
       [&] {
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
+        while (g_main_context_iteration(nullptr, FALSE)) {}
         return !desktop.received().empty();
       },
       10s));
-  EXPECT_THAT(desktop.received(), ::testing::ElementsAre("korvel-studio|" + id + "|korvel-studio|Video final listo|Terminó en 42 s."));
+  EXPECT_THAT(desktop.received(),
+              ::testing::ElementsAre("korvel-studio|" + id + "|korvel-studio|Video final listo|Terminó en 42 s."));
   g_object_unref(conn);
 }
 

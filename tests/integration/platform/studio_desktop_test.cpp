@@ -8,8 +8,8 @@
 #include "base/text.h"
 #include "platform/desktop_application.h"
 #include "platform/single_instance.h"
-#include "support/private_bus.h"
 #include "studio_process.h"
+#include "support/private_bus.h"
 #include "support/test_support.h"
 #include "support/xvfb_server.h"
 
@@ -181,7 +181,8 @@ TEST(StudioProcessTest, ASecondStartRaisesTheFirstWindowAndEnds) {
       EXPECT_THAT(id.ok() ? id.value() : "", HasSubstr("\"" + expectedId + "\"")) << first->Output();
     }
     // The lock file is the fallback only.
-    EXPECT_EQ(base::IsRegularFile(runtime.file(InstanceName(base::JoinPath(home.path(), ".config", "KORVEL Studio")) + ".lock")),
+    EXPECT_EQ(base::IsRegularFile(
+                  runtime.file(InstanceName(base::JoinPath(home.path(), ".config", "KORVEL Studio")) + ".lock")),
               !onBus);
     // Hidden (there is no window manager to minimise it), so that coming
     // forward shows in the window's map state.
@@ -215,17 +216,18 @@ TEST(StudioProcessTest, WithoutADisplayASecondStartOnTheBusEnds) {
   auto bus = testing::PrivateBus::Start();
   ASSERT_TRUE(bus.ok()) << bus.error().text();
   testing::TempDir home, runtime;
-  std::vector<std::string> env = {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + base::JoinPath(home.path(), ".config"),
+  std::vector<std::string> env = {"HOME=" + home.path(),
+                                  "XDG_CONFIG_HOME=" + base::JoinPath(home.path(), ".config"),
                                   "XDG_RUNTIME_DIR=" + runtime.path(),
-                                  "DBUS_SESSION_BUS_ADDRESS=" + bus.value()->address(), "DISPLAY=",
+                                  "DBUS_SESSION_BUS_ADDRESS=" + bus.value()->address(),
+                                  "DISPLAY=",
                                   "WAYLAND_DISPLAY="};
   base::ProcessOptions opts;
   opts.extra_env = env;
   auto first = base::Process::Start(base::Context::Background(), StudioProcess::binary(), {}, opts);
   ASSERT_TRUE(first.ok());
-  ASSERT_TRUE(testing::Eventually([&] {
-    return (*first)->Output().find("KORVEL Studio: http") != std::string::npos || (*first)->Exited();
-  }));
+  ASSERT_TRUE(testing::Eventually(
+      [&] { return (*first)->Output().find("KORVEL Studio: http") != std::string::npos || (*first)->Exited(); }));
   ASSERT_FALSE((*first)->Exited()) << (*first)->Output();
   // No display was named: nothing is said about one.
   EXPECT_THAT((*first)->Output(), ::testing::Not(HasSubstr("no se pudo abrir la pantalla")));
@@ -241,16 +243,18 @@ TEST(StudioProcessTest, WithoutADisplayASecondStartOnTheBusEnds) {
 // A display that is named but does not open: the studio says it runs without a window.
 TEST(StudioProcessTest, ADisplayThatIsGoneIsSaidOnStandardError) {
   testing::TempDir home;
-  std::vector<std::string> env = {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + base::JoinPath(home.path(), ".config"),
-                                  "XDG_RUNTIME_DIR=" + home.path(), "DISPLAY=:99417", "WAYLAND_DISPLAY=",
+  std::vector<std::string> env = {"HOME=" + home.path(),
+                                  "XDG_CONFIG_HOME=" + base::JoinPath(home.path(), ".config"),
+                                  "XDG_RUNTIME_DIR=" + home.path(),
+                                  "DISPLAY=:99417",
+                                  "WAYLAND_DISPLAY=",
                                   "DBUS_SESSION_BUS_ADDRESS=unix:path=" + home.file("no-bus")};
   base::ProcessOptions opts;
   opts.extra_env = env;
   auto studio = base::Process::Start(base::Context::Background(), StudioProcess::binary(), {}, opts);
   ASSERT_TRUE(studio.ok());
-  ASSERT_TRUE(testing::Eventually([&] {
-    return (*studio)->Output().find("KORVEL Studio: http") != std::string::npos || (*studio)->Exited();
-  }));
+  ASSERT_TRUE(testing::Eventually(
+      [&] { return (*studio)->Output().find("KORVEL Studio: http") != std::string::npos || (*studio)->Exited(); }));
   EXPECT_THAT((*studio)->Output(),
               HasSubstr("KORVEL Studio: no se pudo abrir la pantalla :99417; sigue sin ventana: abre en un navegador "
                         "la dirección que se muestra abajo.\n"));

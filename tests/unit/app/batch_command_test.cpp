@@ -29,7 +29,8 @@ TEST(ParseBatchCommand, JobsOptionsAndMistakes) {
       {{"dub", "p", "--lang"}, "falta el valor después de --lang"},
       {{"dub", "p", "--lang", "en", "--sync", "stretch"}, "--sync espera freeze o fit_speed: stretch"},
       // The video goes into the project folder, never elsewhere.
-      {{"render", "p", "--output", "../../.bashrc"}, "--output espera un nombre de archivo sin carpetas: ../../.bashrc"},
+      {{"render", "p", "--output", "../../.bashrc"},
+       "--output espera un nombre de archivo sin carpetas: ../../.bashrc"},
       {{"render", "p", "--output=.."}, "--output espera un nombre de archivo sin carpetas: .."},
   };
   for (const auto& c : cases) {
