@@ -16,6 +16,7 @@ import { initPublish } from './panels/publish.js';
 import { detectDevices, initRecord, recordPanel, refreshWindows, stopRecording, togglePause } from './panels/record.js';
 import { initScript, setVoices } from './panels/script.js';
 import { initValidationTexts } from './validation.js';
+import { restoreChoices } from './remembered.js';
 import { PROCESSING } from './texts.js';
 
 // The shared feedback, for the console and the page tests: the page is served
@@ -72,6 +73,7 @@ async function start() {
   await loadBrandKit();
   await detectDevices(false);
   restoreDraft();
+  await restoreChoices();
   document.body.dataset.loaded = 'true';
 }
 

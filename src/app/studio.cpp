@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +18,10 @@
 #include "app/diagnostics.h"
 #include "app/job_log.h"
 #include "app/job_notices.h"
+#include "app/texts.h"
 #include "base/files.h"
 #include "base/log.h"
+#include "base/memory.h"
 #include "config/folders.h"
 #include "config/store.h"
 #include "embedded/frontend.h"
@@ -113,6 +116,7 @@ std::string namedDisplay() {
 }  // namespace
 
 int RunStudio(int argc, char** argv) {
+  base::KeepFreedMemoryReturnable();
   CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
   switch (cl.action) {
     case CommandLine::Action::Help:
@@ -129,6 +133,16 @@ int RunStudio(int argc, char** argv) {
       return RunBatchCommand(cl.batch);
     case CommandLine::Action::Run:
       break;
+  }
+  if (cl.automation) {
+    char parent[PATH_MAX];
+    std::string link = "/proc/" + std::to_string(::getppid()) + "/exe";
+    ssize_t n = ::readlink(link.c_str(), parent, sizeof(parent) - 1);
+    std::string exe = n > 0 ? std::string(parent, static_cast<size_t>(n)) : std::string();
+    if (!AutomationAllowed(exe, std::getenv("WEBKIT_INSPECTOR_SERVER"))) {
+      std::fprintf(stderr, "korvel-studio: %s\n", kErrAutomationNotDriver);
+      return 2;
+    }
   }
 
   // A page or browser that goes away mid-answer must not end the process.
@@ -181,6 +195,9 @@ int RunStudio(int argc, char** argv) {
     }
     lockInstance = std::move(instance.value());
   }
+  // A token an older studio sealed in the settings file goes to the
+  // desktop's secret service now that one runs.
+  if (base::Error moved = config::NewStore().MoveTokenToSecretService()) base::LogLine(moved.text());
 
   auto app = NewApp();
   app->demoCloudURL = cl.demo_cloud;
