@@ -10,6 +10,7 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "config/folders.h"
+#include "media/ffmpeg.h"
 #include "project/files.h"
 #include "project/script_file.h"
 
@@ -184,6 +185,54 @@ std::string BatchProgressLine(const std::string& title, const std::string& detai
   return line;
 }
 
+namespace {
+
+// The job's status, with the way to get FFmpeg after a render that failed for the lack of it.
+int withFFmpegHint(int status) {
+  if (status != 0 && media::DetectFFmpeg().empty())
+    std::fprintf(stderr, "korvel-studio: FFmpeg: %s\n", kFFmpegInstallHint);
+  return status;
+}
+
+int runJob(App& app, const BatchCommand& cmd, const std::string& dir) {
+  switch (cmd.kind) {
+    case BatchCommand::Kind::Render: {
+      auto script = app.LoadProjectScript(dir);
+      if (!script.ok()) return finish(script.error(), {});
+      if (script->segments.empty()) return finish(base::Error(kErrBatchNoScript + dir), {});
+      auto done = app.RenderSegmentedVideo(BatchRenderRequest(dir, *script, render::LoadRenderSettings(dir), cmd));
+      return finish(done.error(), done.ok() ? std::vector<std::string>{done->video_path} : std::vector<std::string>{});
+    }
+    case BatchCommand::Kind::Dub: {
+      auto dub = app.LoadProjectDub(dir, cmd.language);
+      if (!dub.ok()) return finish(dub.error(), {});
+      auto done = app.RenderDubVideo(BatchDubRequest(dir, *dub, cmd));
+      return finish(done.error(), done.ok() ? std::vector<std::string>{done->video_path} : std::vector<std::string>{});
+    }
+    case BatchCommand::Kind::Guide: {
+      if (!base::PathExists(base::JoinPath(base::JoinPath(dir, project::kGuideFolder), project::kEduGuideFile))) {
+        return finish(base::Error(kErrBatchNoGuide + dir), {});
+      }
+      auto guide = app.LoadEduGuide(dir);
+      if (!guide.ok()) return finish(guide.error(), {});
+      if (guide->steps.empty()) return finish(base::Error(kErrBatchNoGuide + dir), {});
+      eduguide::ExportRequest req;
+      req.project_dir = dir;
+      req.guide = *guide;
+      req.include_quiz_in_pdf = cmd.quiz_in_pdf;
+      req.include_answers_in_pdf = cmd.answers_in_pdf;
+      auto done = app.ExportEduGuide(req);
+      if (done.ok() && !done->warning.empty()) std::fprintf(stderr, "%s\n", done->warning.c_str());
+      return finish(done.error(),
+                    done.ok() ? std::vector<std::string>{done->guide_html_path, done->quiz_html_path, done->pdf_path}
+                              : std::vector<std::string>{});
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
 int RunBatchCommand(const BatchCommand& cmd) {
   std::signal(SIGPIPE, SIG_IGN);
   auto projects = config::ProjectsDir();
@@ -194,40 +243,8 @@ int RunBatchCommand(const BatchCommand& cmd) {
   StderrShell shell;
   app->setShell(&shell);
   app->startBatch(base::Context::Background());
-  switch (cmd.kind) {
-    case BatchCommand::Kind::Render: {
-      auto script = app->LoadProjectScript(dir);
-      if (!script.ok()) return finish(script.error(), {});
-      if (script->segments.empty()) return finish(base::Error(kErrBatchNoScript + dir), {});
-      auto done = app->RenderSegmentedVideo(BatchRenderRequest(dir, *script, render::LoadRenderSettings(dir), cmd));
-      return finish(done.error(), done.ok() ? std::vector<std::string>{done->video_path} : std::vector<std::string>{});
-    }
-    case BatchCommand::Kind::Dub: {
-      auto dub = app->LoadProjectDub(dir, cmd.language);
-      if (!dub.ok()) return finish(dub.error(), {});
-      auto done = app->RenderDubVideo(BatchDubRequest(dir, *dub, cmd));
-      return finish(done.error(), done.ok() ? std::vector<std::string>{done->video_path} : std::vector<std::string>{});
-    }
-    case BatchCommand::Kind::Guide: {
-      if (!base::PathExists(base::JoinPath(base::JoinPath(dir, project::kGuideFolder), project::kEduGuideFile))) {
-        return finish(base::Error(kErrBatchNoGuide + dir), {});
-      }
-      auto guide = app->LoadEduGuide(dir);
-      if (!guide.ok()) return finish(guide.error(), {});
-      if (guide->steps.empty()) return finish(base::Error(kErrBatchNoGuide + dir), {});
-      eduguide::ExportRequest req;
-      req.project_dir = dir;
-      req.guide = *guide;
-      req.include_quiz_in_pdf = cmd.quiz_in_pdf;
-      req.include_answers_in_pdf = cmd.answers_in_pdf;
-      auto done = app->ExportEduGuide(req);
-      if (done.ok() && !done->warning.empty()) std::fprintf(stderr, "%s\n", done->warning.c_str());
-      return finish(done.error(),
-                    done.ok() ? std::vector<std::string>{done->guide_html_path, done->quiz_html_path, done->pdf_path}
-                              : std::vector<std::string>{});
-    }
-  }
-  return 1;
+  int status = runJob(*app, cmd, dir);
+  return cmd.kind == BatchCommand::Kind::Guide ? status : withFFmpegHint(status);
 }
 
 }  // namespace korvel::app

@@ -40,9 +40,16 @@ function studioBinary() {
 }
 
 // The batch command as a script runs it: the studio's home, no display.
-function batch(args) {
+function batch(args, more = {}) {
   const home = studio.info.home;
-  const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config'), DISPLAY: '', WAYLAND_DISPLAY: '' };
+  const env = {
+    ...process.env,
+    HOME: home,
+    XDG_CONFIG_HOME: join(home, '.config'),
+    DISPLAY: '',
+    WAYLAND_DISPLAY: '',
+    ...more,
+  };
   return spawnSync(studioBinary(), args, { env, encoding: 'utf8', timeout: 240000 });
 }
 
@@ -153,6 +160,12 @@ test('a batch job that cannot run says why and ends with status 1', async () => 
     assert.match(r.stderr, c.error, c.args.join(' '));
     assert.equal(r.stdout, '', c.args.join(' '));
   }
+  // Without FFmpeg the render says so, and how to install it.
+  const bare = batch(['render', projectDir, '--output', 'sin_ffmpeg.mp4'], { PATH: '/nonexistent' });
+  assert.equal(bare.status, 1, bare.stderr);
+  assert.match(bare.stderr, /^korvel-studio: no se encontró FFmpeg en el equipo$/m);
+  assert.match(bare.stderr, /^korvel-studio: FFmpeg: instálalo con: sudo apt install ffmpeg$/m);
+  assert.equal(existsSync(join(projectDir, 'sin_ffmpeg.mp4')), false);
   // A wrong command line is status 2, with the usage.
   const wrong = batch(['dub', projectDir]);
   assert.equal(wrong.status, 2);
