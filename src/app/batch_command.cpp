@@ -10,6 +10,7 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "config/folders.h"
+#include "media/ffmpeg.h"
 #include "project/files.h"
 #include "project/script_file.h"
 
@@ -27,8 +28,8 @@ class StderrShell : public platform::Shell {
   base::Error Run(const platform::AppOptions&) override { return {}; }
   void EmitEvent(const base::Context&, const std::string& name, const base::Json& payload) override {
     if (name != kEventProgress || !payload.is_object()) return;
-    std::string line = BatchProgressLine(payload.value("title", ""), payload.value("detail", ""),
-                                         payload.value("percent", 0));
+    std::string line =
+        BatchProgressLine(payload.value("title", ""), payload.value("detail", ""), payload.value("percent", 0));
     std::fprintf(stderr, "%s\n", line.c_str());
   }
   base::Result<std::string> OpenFileDialog(const base::Context&, const std::string&,
@@ -135,7 +136,9 @@ render::AssembleRequest BatchRenderRequest(const std::string& projectDir, const 
   req.project_dir = projectDir;
   req.raw_video_path = base::JoinPath(projectDir, project::kRawCaptureFile);
   req.output_file_name = cmd.output.empty() ? project::kFinalVideoFile : cmd.output;
-  req.video_title = !cmd.title.empty() ? cmd.title : !settings.video_title.empty() ? settings.video_title : script.title;
+  req.video_title = !cmd.title.empty()              ? cmd.title
+                    : !settings.video_title.empty() ? settings.video_title
+                                                    : script.title;
   req.burn_subtitles = settings.burn_subtitles || cmd.subtitles;
   req.highlight_areas = settings.highlight_areas || cmd.highlight;
   for (const auto& s : script.segments) {
@@ -159,6 +162,18 @@ render::AssembleRequest BatchRenderRequest(const std::string& projectDir, const 
   return req;
 }
 
+dubbing::RenderRequest BatchDubRequest(const std::string& projectDir, const dubbing::DubProject& dub,
+                                       const BatchCommand& cmd) {
+  dubbing::RenderRequest req;
+  req.project_dir = projectDir;
+  req.target_language = cmd.language;
+  req.sync_mode = cmd.sync_mode.empty() ? dub.sync_mode : cmd.sync_mode;
+  req.mix_original_audio = dub.mix_original_audio;
+  req.original_audio_volume = dub.original_audio_volume;
+  req.burn_subtitles = dub.burn_subtitles || cmd.subtitles;
+  return req;
+}
+
 std::string BatchProjectDir(const std::string& project, const std::string& projectsDir) {
   if (project.find('/') == std::string::npos) return base::JoinPath(projectsDir, project);
   return project;
@@ -170,6 +185,54 @@ std::string BatchProgressLine(const std::string& title, const std::string& detai
   return line;
 }
 
+namespace {
+
+// The job's status, with the way to get FFmpeg after a render that failed for the lack of it.
+int withFFmpegHint(int status) {
+  if (status != 0 && media::DetectFFmpeg().empty())
+    std::fprintf(stderr, "korvel-studio: FFmpeg: %s\n", kFFmpegInstallHint);
+  return status;
+}
+
+int runJob(App& app, const BatchCommand& cmd, const std::string& dir) {
+  switch (cmd.kind) {
+    case BatchCommand::Kind::Render: {
+      auto script = app.LoadProjectScript(dir);
+      if (!script.ok()) return finish(script.error(), {});
+      if (script->segments.empty()) return finish(base::Error(kErrBatchNoScript + dir), {});
+      auto done = app.RenderSegmentedVideo(BatchRenderRequest(dir, *script, render::LoadRenderSettings(dir), cmd));
+      return finish(done.error(), done.ok() ? std::vector<std::string>{done->video_path} : std::vector<std::string>{});
+    }
+    case BatchCommand::Kind::Dub: {
+      auto dub = app.LoadProjectDub(dir, cmd.language);
+      if (!dub.ok()) return finish(dub.error(), {});
+      auto done = app.RenderDubVideo(BatchDubRequest(dir, *dub, cmd));
+      return finish(done.error(), done.ok() ? std::vector<std::string>{done->video_path} : std::vector<std::string>{});
+    }
+    case BatchCommand::Kind::Guide: {
+      if (!base::PathExists(base::JoinPath(base::JoinPath(dir, project::kGuideFolder), project::kEduGuideFile))) {
+        return finish(base::Error(kErrBatchNoGuide + dir), {});
+      }
+      auto guide = app.LoadEduGuide(dir);
+      if (!guide.ok()) return finish(guide.error(), {});
+      if (guide->steps.empty()) return finish(base::Error(kErrBatchNoGuide + dir), {});
+      eduguide::ExportRequest req;
+      req.project_dir = dir;
+      req.guide = *guide;
+      req.include_quiz_in_pdf = cmd.quiz_in_pdf;
+      req.include_answers_in_pdf = cmd.answers_in_pdf;
+      auto done = app.ExportEduGuide(req);
+      if (done.ok() && !done->warning.empty()) std::fprintf(stderr, "%s\n", done->warning.c_str());
+      return finish(done.error(),
+                    done.ok() ? std::vector<std::string>{done->guide_html_path, done->quiz_html_path, done->pdf_path}
+                              : std::vector<std::string>{});
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
 int RunBatchCommand(const BatchCommand& cmd) {
   std::signal(SIGPIPE, SIG_IGN);
   auto projects = config::ProjectsDir();
@@ -180,43 +243,8 @@ int RunBatchCommand(const BatchCommand& cmd) {
   StderrShell shell;
   app->setShell(&shell);
   app->startBatch(base::Context::Background());
-  switch (cmd.kind) {
-    case BatchCommand::Kind::Render: {
-      auto script = app->LoadProjectScript(dir);
-      if (!script.ok()) return finish(script.error(), {});
-      if (script->segments.empty()) return finish(base::Error(kErrBatchNoScript + dir), {});
-      auto done = app->RenderSegmentedVideo(BatchRenderRequest(dir, *script, render::LoadRenderSettings(dir), cmd));
-      return finish(done.error(), done.ok() ? std::vector<std::string>{done->video_path} : std::vector<std::string>{});
-    }
-    case BatchCommand::Kind::Dub: {
-      dubbing::RenderRequest req;
-      req.project_dir = dir;
-      req.target_language = cmd.language;
-      req.sync_mode = cmd.sync_mode;
-      req.burn_subtitles = cmd.subtitles;
-      auto done = app->RenderDubVideo(req);
-      return finish(done.error(), done.ok() ? std::vector<std::string>{done->video_path} : std::vector<std::string>{});
-    }
-    case BatchCommand::Kind::Guide: {
-      if (!base::PathExists(base::JoinPath(base::JoinPath(dir, project::kGuideFolder), project::kEduGuideFile))) {
-        return finish(base::Error(kErrBatchNoGuide + dir), {});
-      }
-      auto guide = app->LoadEduGuide(dir);
-      if (!guide.ok()) return finish(guide.error(), {});
-      if (guide->steps.empty()) return finish(base::Error(kErrBatchNoGuide + dir), {});
-      eduguide::ExportRequest req;
-      req.project_dir = dir;
-      req.guide = *guide;
-      req.include_quiz_in_pdf = cmd.quiz_in_pdf;
-      req.include_answers_in_pdf = cmd.answers_in_pdf;
-      auto done = app->ExportEduGuide(req);
-      if (done.ok() && !done->warning.empty()) std::fprintf(stderr, "%s\n", done->warning.c_str());
-      return finish(done.error(), done.ok() ? std::vector<std::string>{done->guide_html_path, done->quiz_html_path,
-                                                                         done->pdf_path}
-                                            : std::vector<std::string>{});
-    }
-  }
-  return 1;
+  int status = runJob(*app, cmd, dir);
+  return cmd.kind == BatchCommand::Kind::Guide ? status : withFFmpegHint(status);
 }
 
 }  // namespace korvel::app

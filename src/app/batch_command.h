@@ -9,6 +9,8 @@
 
 #include "api/records.h"
 #include "base/result.h"
+#include "dubbing/dub_records.h"
+#include "dubbing/job_records.h"
 #include "render/assemble_request.h"
 #include "render/render_settings.h"
 
@@ -42,6 +44,11 @@ base::Result<BatchCommand> ParseBatchCommand(const std::vector<std::string>& arg
 // bubble and brand kit of the last render.
 render::AssembleRequest BatchRenderRequest(const std::string& projectDir, const api::ScriptResponse& script,
                                            const render::RenderSettings& settings, const BatchCommand& cmd);
+
+// The dub render the screen would ask for `dub`: its language and its saved
+// choices (timing, original sound, burned captions), the command's on top.
+dubbing::RenderRequest BatchDubRequest(const std::string& projectDir, const dubbing::DubProject& dub,
+                                       const BatchCommand& cmd);
 
 // The folder `project` names: a path (anything with a '/'), else a folder
 // of `projectsDir`.

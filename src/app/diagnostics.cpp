@@ -40,7 +40,8 @@ std::string DiagnosticsReport(const DiagnosticFacts& f, const std::vector<std::s
   out += fmt::format("{}: {}{}\n", kDiagSession, orUnknown(f.session), f.display.empty() ? "" : ", " + f.display);
   for (const auto& t : f.tools) {
     if (t.path.empty()) {
-      out += fmt::format("{}: {}{}\n", t.name, kDiagNotFound, t.install_hint.empty() ? "" : " (" + t.install_hint + ")");
+      out +=
+          fmt::format("{}: {}{}\n", t.name, kDiagNotFound, t.install_hint.empty() ? "" : " (" + t.install_hint + ")");
     } else {
       out += fmt::format("{}: {} ({})\n", t.name, t.path, orUnknown(t.version));
     }

@@ -76,7 +76,8 @@ void NotifyJobEnds(platform::MethodTable& methods, std::function<bool()> focused
                    std::function<void(const JobNotice&)> notify) {
   for (auto& m : methods) {
     if (!NotifiedJobs().count(m.name)) continue;
-    m.handler = [name = m.name, inner = m.handler, focused, notify](const base::Json& args) -> base::Result<base::Json> {
+    m.handler = [name = m.name, inner = m.handler, focused,
+                 notify](const base::Json& args) -> base::Result<base::Json> {
       auto started = std::chrono::steady_clock::now();
       base::Result<base::Json> result = inner(args);
       double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -40,8 +40,7 @@ class DesktopApplication {
   // Registers `id` on the session bus. `window`: a GtkApplication (GTK must
   // be initialised), else a plain GApplication. The application is null for
   // RaisedRunning. An error only when registering fails on a working bus.
-  static base::Result<std::unique_ptr<DesktopApplication>> Claim(const std::string& id, bool window,
-                                                                 Outcome* outcome);
+  static base::Result<std::unique_ptr<DesktopApplication>> Claim(const std::string& id, bool window, Outcome* outcome);
 
   // False when there was no session bus: no uniqueness, no notifications.
   bool OnBus() const;

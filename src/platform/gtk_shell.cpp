@@ -1,8 +1,8 @@
 #include "platform/gtk_shell.h"
 
 #include <fmt/format.h>
-#include <glib-unix.h>
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -657,8 +657,7 @@ bool GtkShell::WindowFocused(const base::Context&) {
   return focused;
 }
 
-void GtkShell::Notify(const base::Context&, const std::string& tag, const std::string& title,
-                      const std::string& body) {
+void GtkShell::Notify(const base::Context&, const std::string& tag, const std::string& title, const std::string& body) {
   if (impl_->app) impl_->app->Notify(tag, title, body);
 }
 

@@ -16,10 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <string>
-#include <vector>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -109,8 +109,8 @@ struct SingleInstance::Impl {
       if (!callers.empty()) {
         auto next = callers.front().deadline;
         for (const Caller& c : callers) next = std::min(next, c.deadline);
-        timeout = static_cast<int>(
-            std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count() + 1));
+        timeout = static_cast<int>(std::max<long long>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count() + 1));
       }
       if (::poll(fds.data(), fds.size(), timeout) < 0) {
         if (errno == EINTR) continue;

@@ -22,7 +22,8 @@ inline constexpr const char* kErrBodyTooLarge = "el cuerpo de la petición es de
 
 // The window.
 inline constexpr const char* kErrOpenDisplay = "no se pudo abrir la pantalla para la ventana";
-inline constexpr const char* kDisplayLost = "KORVEL Studio: se perdió la conexión con la pantalla; el estudio se cierra";
+inline constexpr const char* kDisplayLost =
+    "KORVEL Studio: se perdió la conexión con la pantalla; el estudio se cierra";
 inline constexpr const char* kErrHeadlessShell = "no se pudo preparar el shell sin ventana";
 
 // The recording's controls in the desktop's status area.
@@ -75,7 +76,8 @@ inline constexpr const char* kErrCreatePipe = "no se pudo crear la tubería";
 // The desktop application (session bus, notifications, recent files).
 inline constexpr const char* kIconName = "korvel-studio";  // also the program's name
 inline constexpr const char* kErrApplicationId = "identificador de aplicación inválido: ";  // + id
-inline constexpr const char* kErrRegisterApplication = "no se pudo registrar KORVEL Studio en el bus de sesión: ";  // + cause
+inline constexpr const char* kErrRegisterApplication =
+    "no se pudo registrar KORVEL Studio en el bus de sesión: ";  // + cause
 
 // The Trash.
 inline constexpr const char* kErrMoveToTrashFmt = "no se pudo mover a la Papelera %s: %s";  // path, cause

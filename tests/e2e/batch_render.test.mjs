@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { startStudio } from './harness.mjs';
@@ -39,9 +40,16 @@ function studioBinary() {
 }
 
 // The batch command as a script runs it: the studio's home, no display.
-function batch(args) {
+function batch(args, more = {}) {
   const home = studio.info.home;
-  const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config'), DISPLAY: '', WAYLAND_DISPLAY: '' };
+  const env = {
+    ...process.env,
+    HOME: home,
+    XDG_CONFIG_HOME: join(home, '.config'),
+    DISPLAY: '',
+    WAYLAND_DISPLAY: '',
+    ...more,
+  };
   return spawnSync(studioBinary(), args, { env, encoding: 'utf8', timeout: 240000 });
 }
 
@@ -111,6 +119,35 @@ test('the batch render makes the video the screen made', async () => {
   assert.equal(status.connected, true);
 });
 
+test('the batch dub makes the dubbed video the screen made', async () => {
+  const { page } = studio;
+  await studio.openPanel('dubbing');
+  await page.selectOption('#dub-project', projectDir);
+  await page.waitForSelector('#banner-dubbing', { state: 'hidden' });
+  await page.click('#dub-full');
+  await page.waitForFunction(
+    () => document.getElementById('dub-status').textContent.startsWith('Doblaje completo finalizado:'),
+    null,
+    { timeout: 240000 },
+  );
+  await page.waitForSelector('#loading-overlay', { state: 'hidden' });
+  const [code] = await page.$$eval('#dub-versions .dub-version', (els) => els.map((e) => e.dataset.code));
+  assert.ok(code, 'the page made no dub');
+  const screenVideo = join(projectDir, 'dubs', code, `tutorial_dub_${code}.mp4`);
+  const screen = probe(screenVideo);
+  const screenFrame = frameAtOneSecond(screenVideo);
+
+  // The batch writes the same file again: what it holds is compared with what the screen made.
+  const r = batch(['dub', projectDir, '--lang', code]);
+  assert.equal(r.status, 0, r.stderr);
+  assert.equal(r.stdout, `${screenVideo}\n`);
+  assert.match(r.stderr, /^\[100%\] /m);
+  const made = probe(screenVideo);
+  assert.deepEqual(made.streams, screen.streams);
+  assert.ok(Math.abs(made.duration - screen.duration) < 0.05, `${made.duration} s against ${screen.duration} s`);
+  assert.equal(frameAtOneSecond(screenVideo), screenFrame);
+});
+
 test('a batch job that cannot run says why and ends with status 1', async () => {
   const cases = [
     { args: ['render', 'no-existe'], error: /^korvel-studio: no existe la carpeta del proyecto: .*no-existe$/m },
@@ -123,8 +160,38 @@ test('a batch job that cannot run says why and ends with status 1', async () => 
     assert.match(r.stderr, c.error, c.args.join(' '));
     assert.equal(r.stdout, '', c.args.join(' '));
   }
+  // Without FFmpeg the render says so, and how to install it.
+  const bare = batch(['render', projectDir, '--output', 'sin_ffmpeg.mp4'], { PATH: '/nonexistent' });
+  assert.equal(bare.status, 1, bare.stderr);
+  assert.match(bare.stderr, /^korvel-studio: no se encontró FFmpeg en el equipo$/m);
+  assert.match(bare.stderr, /^korvel-studio: FFmpeg: instálalo con: sudo apt install ffmpeg$/m);
+  assert.equal(existsSync(join(projectDir, 'sin_ffmpeg.mp4')), false);
   // A wrong command line is status 2, with the usage.
   const wrong = batch(['dub', projectDir]);
   assert.equal(wrong.status, 2);
   assert.match(wrong.stderr, /^korvel-studio: falta el idioma del doblaje/);
+});
+
+test('the batch guide exports the guide made in the page: its HTML, quiz and PDF', async () => {
+  const { page } = studio;
+  await studio.afterAnswer('LoadEduGuide', () => studio.openPanel('eduguide'));
+  await page.selectOption('#edu-project', projectDir);
+  await page.uncheck('#edu-use-ai');
+  await page.click('#edu-generate');
+  await page.waitForFunction(() => document.getElementById('edu-status').textContent.startsWith('¡Listo!'), null, {
+    timeout: 120000,
+  });
+  await page.waitForSelector('#loading-overlay', { state: 'hidden' });
+
+  const r = batch(['guide', projectDir]);
+  assert.equal(r.status, 0, r.stderr);
+  const made = r.stdout.trim().split('\n');
+  assert.deepEqual(
+    made.map((p) => p.slice(p.lastIndexOf('/') + 1)),
+    ['guia_paso_a_paso.html', 'quiz_interactivo.html', 'guia_paso_a_paso.pdf'],
+    r.stderr,
+  );
+  for (const file of made) assert.ok(existsSync(file), file);
+  assert.equal(readFileSync(made[2]).subarray(0, 5).toString(), '%PDF-');
+  assert.match(r.stderr, /^\[100%\] /m);
 });

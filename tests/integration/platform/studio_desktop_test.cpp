@@ -8,8 +8,13 @@
 #include "base/text.h"
 #include "platform/desktop_application.h"
 #include "platform/single_instance.h"
-#include "support/private_bus.h"
 #include "studio_process.h"
+#include "support/cloud_dev_controls.h"
+#include "support/cloud_dev_server.h"
+#include "support/env_guard.h"
+#include "support/fake_notifications.h"
+#include "support/platform_bridge_client.h"
+#include "support/private_bus.h"
 #include "support/test_support.h"
 #include "support/xvfb_server.h"
 
@@ -181,7 +186,8 @@ TEST(StudioProcessTest, ASecondStartRaisesTheFirstWindowAndEnds) {
       EXPECT_THAT(id.ok() ? id.value() : "", HasSubstr("\"" + expectedId + "\"")) << first->Output();
     }
     // The lock file is the fallback only.
-    EXPECT_EQ(base::IsRegularFile(runtime.file(InstanceName(base::JoinPath(home.path(), ".config", "KORVEL Studio")) + ".lock")),
+    EXPECT_EQ(base::IsRegularFile(
+                  runtime.file(InstanceName(base::JoinPath(home.path(), ".config", "KORVEL Studio")) + ".lock")),
               !onBus);
     // Hidden (there is no window manager to minimise it), so that coming
     // forward shows in the window's map state.
@@ -215,17 +221,18 @@ TEST(StudioProcessTest, WithoutADisplayASecondStartOnTheBusEnds) {
   auto bus = testing::PrivateBus::Start();
   ASSERT_TRUE(bus.ok()) << bus.error().text();
   testing::TempDir home, runtime;
-  std::vector<std::string> env = {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + base::JoinPath(home.path(), ".config"),
+  std::vector<std::string> env = {"HOME=" + home.path(),
+                                  "XDG_CONFIG_HOME=" + base::JoinPath(home.path(), ".config"),
                                   "XDG_RUNTIME_DIR=" + runtime.path(),
-                                  "DBUS_SESSION_BUS_ADDRESS=" + bus.value()->address(), "DISPLAY=",
+                                  "DBUS_SESSION_BUS_ADDRESS=" + bus.value()->address(),
+                                  "DISPLAY=",
                                   "WAYLAND_DISPLAY="};
   base::ProcessOptions opts;
   opts.extra_env = env;
   auto first = base::Process::Start(base::Context::Background(), StudioProcess::binary(), {}, opts);
   ASSERT_TRUE(first.ok());
-  ASSERT_TRUE(testing::Eventually([&] {
-    return (*first)->Output().find("KORVEL Studio: http") != std::string::npos || (*first)->Exited();
-  }));
+  ASSERT_TRUE(testing::Eventually(
+      [&] { return (*first)->Output().find("KORVEL Studio: http") != std::string::npos || (*first)->Exited(); }));
   ASSERT_FALSE((*first)->Exited()) << (*first)->Output();
   // No display was named: nothing is said about one.
   EXPECT_THAT((*first)->Output(), ::testing::Not(HasSubstr("no se pudo abrir la pantalla")));
@@ -238,19 +245,72 @@ TEST(StudioProcessTest, WithoutADisplayASecondStartOnTheBusEnds) {
   EXPECT_TRUE((*first)->Wait().ok()) << (*first)->Output();
 }
 
+// A long job of a studio without a window ends with a desktop notification:
+// an analysis the cloud holds for 11 s, with the desktop's notification
+// service (a stand-in of the test's own) on the studio's session bus.
+TEST(StudioProcessTest, ALongJobEndsWithADesktopNotification) {
+  if (base::LookPath("dbus-daemon").empty()) GTEST_SKIP() << "dbus-daemon is not installed";
+  auto bus = testing::PrivateBus::Start();
+  ASSERT_TRUE(bus.ok()) << bus.error().text();
+  testing::EnvGuard busEnv;
+  busEnv.set("DBUS_SESSION_BUS_ADDRESS", bus.value()->address());
+  testing::FakeNotifications desktop;
+  testing::CloudDevServer cloud;
+  ASSERT_TRUE(cloud.ok());
+
+  testing::TempDir home, runtime;
+  const std::string project = base::JoinPath(home.path(), "Videos", "KORVEL Studio", "20270104-100000");
+  ASSERT_FALSE(base::MkdirAll(project));
+  testing::MakeTestVideo(base::JoinPath(project, "raw_capture.mp4"), 2.0, 160, 90);
+  base::ProcessOptions opts;
+  opts.extra_env = {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + base::JoinPath(home.path(), ".config"),
+                    "XDG_RUNTIME_DIR=" + runtime.path(), "DISPLAY=", "WAYLAND_DISPLAY="};
+  auto studio = base::Process::Start(base::Context::Background(), StudioProcess::binary(), {}, opts);
+  ASSERT_TRUE(studio.ok());
+  std::string launch;
+  ASSERT_TRUE(testing::Eventually([&] {
+    std::string out = (*studio)->Output();
+    size_t at = out.find("KORVEL Studio: http");
+    size_t nl = at == std::string::npos ? std::string::npos : out.find('\n', at);
+    if (nl != std::string::npos) launch = out.substr(at + 15, nl - at - 15);
+    return !launch.empty() || (*studio)->Exited();
+  }));
+  ASSERT_FALSE(launch.empty()) << (*studio)->Output();
+  testing::BridgeClient bridge(launch);
+  ASSERT_TRUE(bridge.Launch());
+  base::Json connected =
+      bridge.Call("ConnectWithCode", base::Json::array({testing::CloudDevServer::kPairingCode, cloud.url()}));
+  ASSERT_TRUE(connected.contains("result")) << connected.dump();
+
+  testing::CloudDevFault(cloud.url(), "/api/studio/analyze", 0, "", 1, 11000);
+  // The call outlasts this client's patience; the studio finishes the job all the same.
+  (void)bridge.Call("AnalyzeRecording", base::Json::array({project, "es", "amigable", ""}));
+  ASSERT_TRUE(testing::Eventually([&] { return !desktop.received().empty(); }, std::chrono::seconds(60)))
+      << (*studio)->Output();
+  const std::string id = ApplicationId(base::JoinPath(home.path(), ".config", "KORVEL Studio"), "");
+  // "application|desktop entry|icon|summary|body"; the time depends on the machine, past the 11 s held.
+  ASSERT_EQ(desktop.received().size(), 1u);
+  EXPECT_THAT(desktop.received()[0],
+              ::testing::StartsWith("korvel-studio|" + id + "|korvel-studio|Guion listo|Terminó en "));
+  ::kill((*studio)->pid(), SIGTERM);
+  EXPECT_TRUE((*studio)->Wait().ok()) << (*studio)->Output();
+}
+
 // A display that is named but does not open: the studio says it runs without a window.
 TEST(StudioProcessTest, ADisplayThatIsGoneIsSaidOnStandardError) {
   testing::TempDir home;
-  std::vector<std::string> env = {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + base::JoinPath(home.path(), ".config"),
-                                  "XDG_RUNTIME_DIR=" + home.path(), "DISPLAY=:99417", "WAYLAND_DISPLAY=",
+  std::vector<std::string> env = {"HOME=" + home.path(),
+                                  "XDG_CONFIG_HOME=" + base::JoinPath(home.path(), ".config"),
+                                  "XDG_RUNTIME_DIR=" + home.path(),
+                                  "DISPLAY=:99417",
+                                  "WAYLAND_DISPLAY=",
                                   "DBUS_SESSION_BUS_ADDRESS=unix:path=" + home.file("no-bus")};
   base::ProcessOptions opts;
   opts.extra_env = env;
   auto studio = base::Process::Start(base::Context::Background(), StudioProcess::binary(), {}, opts);
   ASSERT_TRUE(studio.ok());
-  ASSERT_TRUE(testing::Eventually([&] {
-    return (*studio)->Output().find("KORVEL Studio: http") != std::string::npos || (*studio)->Exited();
-  }));
+  ASSERT_TRUE(testing::Eventually(
+      [&] { return (*studio)->Output().find("KORVEL Studio: http") != std::string::npos || (*studio)->Exited(); }));
   EXPECT_THAT((*studio)->Output(),
               HasSubstr("KORVEL Studio: no se pudo abrir la pantalla :99417; sigue sin ventana: abre en un navegador "
                         "la dirección que se muestra abajo.\n"));

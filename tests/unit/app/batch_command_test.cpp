@@ -29,7 +29,8 @@ TEST(ParseBatchCommand, JobsOptionsAndMistakes) {
       {{"dub", "p", "--lang"}, "falta el valor después de --lang"},
       {{"dub", "p", "--lang", "en", "--sync", "stretch"}, "--sync espera freeze o fit_speed: stretch"},
       // The video goes into the project folder, never elsewhere.
-      {{"render", "p", "--output", "../../.bashrc"}, "--output espera un nombre de archivo sin carpetas: ../../.bashrc"},
+      {{"render", "p", "--output", "../../.bashrc"},
+       "--output espera un nombre de archivo sin carpetas: ../../.bashrc"},
       {{"render", "p", "--output=.."}, "--output espera un nombre de archivo sin carpetas: .."},
   };
   for (const auto& c : cases) {
@@ -147,6 +148,27 @@ TEST(BatchRenderRequest, IsTheScreensRequestForTheProject) {
   EXPECT_DOUBLE_EQ(req.auto_zoom->zoom_factor, 1.4);
   EXPECT_DOUBLE_EQ(req.auto_zoom->smooth_sec, 0.5);
   EXPECT_EQ(req.video_title, "Otro título");
+}
+
+TEST(BatchDubRequest, TheDubsOwnChoicesWithTheCommandsOnTop) {
+  dubbing::DubProject dub;
+  dub.target_language = "en";
+  dub.sync_mode = "fit_speed";
+  dub.mix_original_audio = true;
+  dub.original_audio_volume = 0.15;
+  dub.burn_subtitles = true;
+  BatchCommand cmd;
+  cmd.language = "en";
+  dubbing::RenderRequest req = BatchDubRequest("/p", dub, cmd);
+  EXPECT_EQ(req.toJson().dump(),
+            R"({"project_dir":"/p","target_language":"en","sync_mode":"fit_speed","mix_original_audio":true,)"
+            R"("original_audio_volume":0.15,"burn_subtitles":true})");
+  dub.burn_subtitles = false;
+  cmd.sync_mode = "freeze";
+  cmd.subtitles = true;
+  req = BatchDubRequest("/p", dub, cmd);
+  EXPECT_EQ(req.sync_mode, "freeze");
+  EXPECT_TRUE(req.burn_subtitles);
 }
 
 TEST(BatchProjectDir, ANameIsAFolderOfTheProjectsFolder) {

@@ -43,18 +43,17 @@ TEST(JobEndNotice, OnlyLongJobsTheUserIsNotWatching) {
 
 // Every job the studio logs as long, bar the recording the user ends, has its notice.
 TEST(NotifiedJobs, RenderDubAndGuideJobs) {
-  for (const char* job : {"RenderSegmentedVideo", "TranslateProjectDub", "GenerateDubVoices", "RenderDubVideo",
-                          "GenerateEduGuide", "ExportEduGuide", "AnalyzeRecording", "GenerateNarration",
-                          "PublishToKorvel", "StartAutopilot"}) {
+  for (const char* job :
+       {"RenderSegmentedVideo", "TranslateProjectDub", "GenerateDubVoices", "RenderDubVideo", "GenerateEduGuide",
+        "ExportEduGuide", "AnalyzeRecording", "GenerateNarration", "PublishToKorvel", "StartAutopilot"}) {
     EXPECT_EQ(NotifiedJobs().count(job), 1u) << job;
   }
 }
 
 // A quick job never asks whether the window has the focus (a call to the window's thread).
 TEST(NotifyJobEnds, AQuickJobAsksNothing) {
-  platform::MethodTable methods = {{"RenderSegmentedVideo", [](const base::Json&) -> base::Result<base::Json> {
-                                      return base::Json(1);
-                                    }}};
+  platform::MethodTable methods = {
+      {"RenderSegmentedVideo", [](const base::Json&) -> base::Result<base::Json> { return base::Json(1); }}};
   int asked = 0, told = 0;
   NotifyJobEnds(
       methods, [&] { return ++asked, false; }, [&](const JobNotice&) { ++told; });
