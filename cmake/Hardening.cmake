@@ -5,6 +5,7 @@
 # checked library calls, and for builds without optimisation, where
 # _FORTIFY_SOURCE does nothing but warn.
 option(KORVEL_HARDENING "Build with the distribution's hardening flags (dpkg-buildflags)" ON)
+set(KORVEL_HARDENED OFF)  # whether the flags were applied (the packaging test checks them then)
 find_program(KORVEL_DPKG_BUILDFLAGS dpkg-buildflags)
 if(KORVEL_HARDENING AND NOT KORVEL_SANITIZE AND NOT KORVEL_FUZZ AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug"
    AND KORVEL_DPKG_BUILDFLAGS)
@@ -28,5 +29,6 @@ if(KORVEL_HARDENING AND NOT KORVEL_SANITIZE AND NOT KORVEL_FUZZ AND NOT CMAKE_BU
       endif()
     endforeach()
   endforeach()
+  set(KORVEL_HARDENED ON)
   message(STATUS "Hardening: the distribution's flags (dpkg-buildflags, hardening=+all)")
 endif()

@@ -71,10 +71,13 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/korvel-studio" --ver
 # The program is built with the distribution's hardening: full RELRO with
 # BIND_NOW, and the checked (fortified) library calls.
 # (Read whole first: grep -q leaving early would make readelf fail under pipefail.)
-readelf -d -lW --dyn-syms "$work/root/usr/bin/korvel-studio" >"$work/elf.txt"
-grep -Eq 'FLAGS.*BIND_NOW' "$work/elf.txt" || fail "the program is not linked with BIND_NOW"
-grep -q GNU_RELRO "$work/elf.txt" || fail "the program has no RELRO"
-grep -q '__[a-z_]*_chk@' "$work/elf.txt" || fail "the program has no fortified calls"
+# A sanitizer or Debug build is made without them (its third argument says so).
+if [ "${3:-hardened}" = hardened ]; then
+  readelf -d -lW --dyn-syms "$work/root/usr/bin/korvel-studio" >"$work/elf.txt"
+  grep -Eq 'FLAGS.*BIND_NOW' "$work/elf.txt" || fail "the program is not linked with BIND_NOW"
+  grep -q GNU_RELRO "$work/elf.txt" || fail "the program has no RELRO"
+  grep -q '__[a-z_]*_chk@' "$work/elf.txt" || fail "the program has no fortified calls"
+fi
 # lintian, as the distribution checks a package: no error and no warning.
 lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || {
   cat "$work/lintian.log"
