@@ -1,5 +1,6 @@
 // The page's start: builds the navigation, wires every panel, listens to the
 // studio's events and loads the first data in a fixed order.
+import { initAbout } from './about.js';
 import { on } from './bridge.js';
 import { hideLoading, initFeedback, openIntervention, showLoading } from './feedback.js';
 import { buildNavigation, openStartPanel, provideNeeds, registerPanels } from './nav.js';
@@ -47,6 +48,7 @@ on('studio:hotkey:stop', () => stopRecording());
 buildNavigation();
 initValidationTexts();
 initFeedback();
+initAbout();
 initHome();
 initConnect();
 initRecord();

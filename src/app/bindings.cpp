@@ -21,6 +21,7 @@ platform::MethodTable BindMethods(App& app) {
       bind(app, "RestoreApp", &App::RestoreApp),
       bind(app, "EnterFloatingBar", &App::EnterFloatingBar),
       bind(app, "ExitFloatingBar", &App::ExitFloatingBar),
+      bind(app, "LeaveRecordedArea", &App::LeaveRecordedArea),
       bind(app, "OpenExternalURL", &App::OpenExternalURL),
       bind(app, "OpenFolder", &App::OpenFolder),
       bind(app, "PlayVideo", &App::PlayVideo),

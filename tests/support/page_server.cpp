@@ -10,9 +10,8 @@ PageServer::PageServer() {
   server_.Post(".*", serve);
   port_ = server_.bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { server_.listen_after_bind(); });
-  // stop() does nothing to a server that is not listening yet, and its
-  // listening would then never end: a test done before the thread got going
-  // hung in the destructor. Wait until it listens.
+  // A stop before the server runs is lost (it would then accept forever):
+  // the server is running before anyone can stop it.
   while (port_ > 0 && !server_.is_running()) std::this_thread::yield();
 }
 
