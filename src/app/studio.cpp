@@ -83,10 +83,13 @@ platform::AppOptions StudioOptions(App& app) {
                          return base::Json(
                              DiagnosticsReport(facts, {state.access_token, state.screencast_restore_token}));
                        }});
-  LogJobCalls(o.methods, LoggedJobs(), [](const std::string& line) {
-    base::LogLine(line);
-    RecentJobLines().add(line);
-  });
+  LogJobCalls(
+      o.methods, LoggedJobs(),
+      [](const std::string& line) {
+        base::LogLine(line);
+        RecentJobLines().add(line);
+      },
+      LoggedFailures());
   NotifyJobEnds(
       o.methods, [&app] { return app.windowFocused(); },
       [&app](const JobNotice& n) { app.notifyDesktop(n.tag, n.title, n.body); });
