@@ -95,7 +95,8 @@ test('run.sh on the second day: the saved demo session is dead, and one click re
     await page.click('#btn-demo-reconnect');
     await page.waitForSelector('#tenant-dead', { state: 'hidden', timeout: 30000 });
     assert.equal(await page.textContent('#connected-url'), run.cloud);
-    assert.equal(await page.textContent('#connected-social-count'), '2');
+    // The new session's account answers: its two social accounts show.
+    await page.waitForFunction(() => document.getElementById('connected-social-count').textContent === '2');
     assert.match(await page.textContent('#connect-subtitle'), /Tu sesión está activa y sincronizada/);
   });
   await stopRunScript(run);
