@@ -6,6 +6,27 @@ import { state, store } from './state.js';
 import { $, errorText, setText } from './util.js';
 import { FFMPEG_INSTALL_HINT, FFMPEG_MISSING, FFMPEG_READY } from './texts.js';
 
+const LOOPBACK = /^http:\/\/(127\.0\.0\.1|localhost|\[::1\])(:\d+)?(\/|$)/;
+const originOf = (url) => {
+  try {
+    return new URL(url).origin;
+  } catch {
+    return '';
+  }
+};
+let offeredAutopilotUrl = '';
+
+// The address the Autopilot form offers: the last one used, else the
+// tenant's. A last address on another development cloud of this machine was
+// yesterday's demo, gone with it: today's demo tenant serves the demo
+// application at its own address.
+export function autopilotAddress(status) {
+  const last = status.last_autopilot_url || '';
+  const tenant = status.tenant_url || '';
+  if (last && tenant && LOOPBACK.test(last) && LOOPBACK.test(tenant) && originOf(last) !== originOf(tenant)) return tenant;
+  return last || tenant;
+}
+
 // Filled by the panels that show status or account data.
 const listeners = { status: [], account: [] };
 export function onStatus(fn) {
@@ -40,7 +61,12 @@ export async function loadStatus() {
     hint.hidden = !!status.ffmpeg_ready;
   }
   const autopilotUrl = $('autopilot-url');
-  if (autopilotUrl && !autopilotUrl.value) autopilotUrl.value = status.last_autopilot_url || status.tenant_url || '';
+  // Filled while empty or still holding what was offered before (not typed),
+  // so a new session offers its own address.
+  if (autopilotUrl && (!autopilotUrl.value || autopilotUrl.value === offeredAutopilotUrl)) {
+    offeredAutopilotUrl = autopilotAddress(status);
+    autopilotUrl.value = offeredAutopilotUrl;
+  }
   for (const fn of listeners.status) fn(status);
   document.body.dataset.status = 'ready';
   if (state.connected) await loadAccount();

@@ -535,7 +535,7 @@ Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest&
   t.resp.status = static_cast<int>(status);
   if (t.stopped_at_limit && (req.refuse_longer_body || t.file >= 0) && status < 400) {
     (void)finishFile(false);
-    return Errorf(kBodyTooLongFmt, req.method, req.url, formatMegabytes(req.max_body_bytes));
+    return Errorf(kBodyTooLongFmt, formatMegabytes(req.max_body_bytes)).withDetail(req.method + " " + req.url);
   }
   RETURN_IF_ERROR(finishFile(status < 400));
   return std::move(t.resp);

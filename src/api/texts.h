@@ -40,7 +40,8 @@ inline constexpr const char* kHttpErrorFmt = "el servidor respondió con error H
 inline constexpr const char* kStalledTransferFmt =
     "la transferencia con el servidor no avanzó en %s: comprueba tu conexión y vuelve a intentarlo";  // seconds
 inline constexpr const char* kBodyTooLongFmt =
-    "%s %s: la respuesta del servidor supera el límite de %s";  // method, url, MB
+    "la respuesta del servidor supera el límite de %s: revisa que la dirección sea la de tu servidor de KORVEL "
+    "Cloud";  // MB
 
 // Voice clips.
 inline constexpr const char* kBadClipFormatFmt = "formato de audio inválido en segmento %d: \"%s\"";  // step, format

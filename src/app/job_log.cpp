@@ -18,9 +18,38 @@ const std::set<std::string>& LoggedJobs() {
   return jobs;
 }
 
+const std::set<std::string>& LoggedFailures() {
+  static const std::set<std::string> reads = {"GetAccountInfo"};
+  return reads;
+}
+
+namespace {
+
+// "Name: error (1.2 s): text [detail]": the page shows the text; the
+// technical detail is for this line only.
+std::string errorLine(const std::string& name, double secs, const base::Error& err) {
+  std::string line = fmt::format("{}: error ({:.1f} s): {}", name, secs, err.text());
+  if (!err.detail().empty()) line += " [" + err.detail() + "]";
+  return base::TailOf(line, 4000);
+}
+
+}  // namespace
+
 void LogJobCalls(platform::MethodTable& methods, const std::set<std::string>& jobs,
-                 std::function<void(const std::string&)> log) {
+                 std::function<void(const std::string&)> log, const std::set<std::string>& failuresOnly) {
   for (auto& m : methods) {
+    if (failuresOnly.count(m.name) && !jobs.count(m.name)) {
+      m.handler = [name = m.name, inner = m.handler, log](const base::Json& args) -> base::Result<base::Json> {
+        auto started = std::chrono::steady_clock::now();
+        base::Result<base::Json> result = inner(args);
+        if (!result.ok()) {
+          log(errorLine(name, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+                        result.error()));
+        }
+        return result;
+      };
+      continue;
+    }
     if (!jobs.count(m.name)) continue;
     m.handler = [name = m.name, inner = m.handler, log](const base::Json& args) -> base::Result<base::Json> {
       log(name + ": empieza");
@@ -30,10 +59,7 @@ void LogJobCalls(platform::MethodTable& methods, const std::set<std::string>& jo
       if (result.ok()) {
         log(fmt::format("{}: termina ({:.1f} s)", name, secs));
       } else {
-        // The page shows the text; the technical detail is for this line only.
-        std::string line = fmt::format("{}: error ({:.1f} s): {}", name, secs, result.error().text());
-        if (!result.error().detail().empty()) line += " [" + result.error().detail() + "]";
-        log(base::TailOf(line, 4000));
+        log(errorLine(name, secs, result.error()));
       }
       return result;
     };

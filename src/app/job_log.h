@@ -14,10 +14,14 @@ namespace korvel::app {
 
 // The bound methods whose calls are logged.
 const std::set<std::string>& LoggedJobs();
+// Quick reads the page makes often (the account): only their failures are
+// logged, so a tenant that stops answering leaves its address and cause.
+const std::set<std::string>& LoggedFailures();
 
 // Wraps the handlers of `methods` named in `jobs` so their calls are logged
-// through `log` (base::LogLine in the studio).
+// through `log` (base::LogLine in the studio), and those in `failuresOnly`
+// so their failures are.
 void LogJobCalls(platform::MethodTable& methods, const std::set<std::string>& jobs,
-                 std::function<void(const std::string&)> log);
+                 std::function<void(const std::string&)> log, const std::set<std::string>& failuresOnly = {});
 
 }  // namespace korvel::app

@@ -213,7 +213,9 @@ base::Result<api::PublishResponse> App::PublishToKorvel(const api::PublishReques
   emitProgress(kPublishingTitle, fmt::sprintf(kPublishingDetailFmt, media::fileSizeMB(inside.video_path)), 50);
   JobGroup::Job job = cloudJobs_.Start(baseContext());
   auto answer = client_->PublishVideo(job.ctx(), inside);
-  if (answer.ok()) emitProgress(toAccounts ? kPublishedTitle : kSentTitle, kPublishedDetail, 100);
+  // A draft, a schedule or a library upload is sent, not published.
+  const bool sentOnly = req.mode == "draft" || req.mode == "library" || req.mode == "schedule";
+  if (answer.ok()) emitProgress(sentOnly ? kSentTitle : kPublishedTitle, kPublishedDetail, 100);
   return endedByUser(std::move(answer), job, kPublishCanceled);
 }
 

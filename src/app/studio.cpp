@@ -77,16 +77,19 @@ platform::AppOptions StudioOptions(App& app) {
   o.methods = BindMethods(app);
   // The method the page's "Acerca de / Copiar diagnóstico" shows; it runs the
   // tools for their versions, so it is not answered from a cache.
-  o.methods.push_back(
-      {kDiagnosticsMethod, [&app](const base::Json&) -> base::Result<base::Json> {
-         config::State state = app.cfg().Load().value();  // what could not be read stays empty
-         DiagnosticFacts facts = GatherDiagnostics(base::Context::Background(), state);
-         return base::Json(DiagnosticsReport(facts, {state.access_token, state.screencast_restore_token}));
-       }});
-  LogJobCalls(o.methods, LoggedJobs(), [](const std::string& line) {
-    base::LogLine(line);
-    RecentJobLines().add(line);
-  });
+  o.methods.push_back({kDiagnosticsMethod, [&app](const base::Json&) -> base::Result<base::Json> {
+                         config::State state = app.cfg().Load().value();  // what could not be read stays empty
+                         DiagnosticFacts facts = GatherDiagnostics(base::Context::Background(), state);
+                         return base::Json(
+                             DiagnosticsReport(facts, {state.access_token, state.screencast_restore_token}));
+                       }});
+  LogJobCalls(
+      o.methods, LoggedJobs(),
+      [](const std::string& line) {
+        base::LogLine(line);
+        RecentJobLines().add(line);
+      },
+      LoggedFailures());
   NotifyJobEnds(
       o.methods, [&app] { return app.windowFocused(); },
       [&app](const JobNotice& n) { app.notifyDesktop(n.tag, n.title, n.body); });

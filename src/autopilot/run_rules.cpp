@@ -15,15 +15,24 @@ std::string describePageFailure(const std::string& code) {
     const char* prefix;
     const char* text;
   } rules[] = {
-      {"ERR_HTTP_RESPONSE_CODE_FAILURE", kPageHttpError}, {"ERR_CONNECTION_REFUSED", kPageNoAnswer},
-      {"ERR_CONNECTION_RESET", kPageNoAnswer},            {"ERR_CONNECTION_CLOSED", kPageNoAnswer},
-      {"ERR_EMPTY_RESPONSE", kPageNoAnswer},              {"ERR_NAME_NOT_RESOLVED", kPageNoHost},
-      {"ERR_NAME_RESOLUTION_FAILED", kPageNoHost},        {"ERR_ADDRESS_UNREACHABLE", kPageNoHost},
-      {"ERR_INTERNET_DISCONNECTED", kPageOffline},        {"ERR_NETWORK_CHANGED", kPageOffline},
-      {"ERR_CONNECTION_TIMED_OUT", kPageTimeout},         {"ERR_TIMED_OUT", kPageTimeout},
-      {"ERR_CERT_", kPageCertificate},                    {"ERR_SSL_", kPageCertificate},
-      {"ERR_INVALID_URL", kPageBadAddress},               {"ERR_UNKNOWN_URL_SCHEME", kPageBadAddress},
-      {"ERR_DISALLOWED_URL_SCHEME", kPageBadAddress},     {"ERR_ABORTED", kPageAborted},
+      {"ERR_HTTP_RESPONSE_CODE_FAILURE", kPageHttpError},
+      {"ERR_CONNECTION_REFUSED", kPageNoAnswer},
+      {"ERR_CONNECTION_RESET", kPageNoAnswer},
+      {"ERR_CONNECTION_CLOSED", kPageNoAnswer},
+      {"ERR_EMPTY_RESPONSE", kPageNoAnswer},
+      {"ERR_NAME_NOT_RESOLVED", kPageNoHost},
+      {"ERR_NAME_RESOLUTION_FAILED", kPageNoHost},
+      {"ERR_ADDRESS_UNREACHABLE", kPageNoHost},
+      {"ERR_INTERNET_DISCONNECTED", kPageOffline},
+      {"ERR_NETWORK_CHANGED", kPageOffline},
+      {"ERR_CONNECTION_TIMED_OUT", kPageTimeout},
+      {"ERR_TIMED_OUT", kPageTimeout},
+      {"ERR_CERT_", kPageCertificate},
+      {"ERR_SSL_", kPageCertificate},
+      {"ERR_INVALID_URL", kPageBadAddress},
+      {"ERR_UNKNOWN_URL_SCHEME", kPageBadAddress},
+      {"ERR_DISALLOWED_URL_SCHEME", kPageBadAddress},
+      {"ERR_ABORTED", kPageAborted},
   };
   for (const auto& r : rules) {
     if (base::StartsWith(c, r.prefix)) return r.text;

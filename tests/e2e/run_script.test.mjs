@@ -89,13 +89,18 @@ test('run.sh on the second day: the saved demo session is dead, and one click re
   assert.match(run.output(), /^run\.sh: la sesión guardada \(http:\/\/127\.0\.0\.1:\d+\) no responde/m);
   await withPage(run, async (page) => {
     await page.waitForSelector('#tenant-dead:not([hidden])', { timeout: 30000 });
+    const yesterday = await page.inputValue('#autopilot-url');
+    assert.notEqual(yesterday, run.cloud);
     const subtitle = await page.textContent('#connect-subtitle');
     assert.doesNotMatch(subtitle, /activa y sincronizada/);
     assert.match(await page.textContent('#tenant-dead-text'), /No se pudo leer tu cuenta \(el servidor no responde/);
     await page.click('#btn-demo-reconnect');
     await page.waitForSelector('#tenant-dead', { state: 'hidden', timeout: 30000 });
     assert.equal(await page.textContent('#connected-url'), run.cloud);
-    assert.equal(await page.textContent('#connected-social-count'), '2');
+    // The new session's account answers: its two social accounts show.
+    await page.waitForFunction(() => document.getElementById('connected-social-count').textContent === '2');
+    // The Autopilot offers today's demo application, not yesterday's address.
+    assert.equal(await page.inputValue('#autopilot-url'), run.cloud);
     assert.match(await page.textContent('#connect-subtitle'), /Tu sesión está activa y sincronizada/);
   });
   await stopRunScript(run);

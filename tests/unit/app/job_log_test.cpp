@@ -48,5 +48,25 @@ TEST(LogJobCalls, AnErrorsTechnicalDetailReachesTheLineButNotThePage) {
                                      "responde \\[POST http://127.0.0.1:9/x: refused\\]"));
 }
 
+TEST(LogJobCalls, AnAccountReadIsLoggedOnlyWhenItFails) {
+  bool fail = false;
+  platform::MethodTable methods = {
+      {"GetAccountInfo", [&fail](const base::Json&) -> base::Result<base::Json> {
+         if (fail)
+           return base::Error("el servidor no responde").withDetail("GET http://127.0.0.1:9/api/studio/me: refused");
+         return base::Json::object();
+       }}};
+  std::vector<std::string> lines;
+  LogJobCalls(
+      methods, LoggedJobs(), [&](const std::string& l) { lines.push_back(l); }, LoggedFailures());
+  EXPECT_TRUE(methods[0].handler(base::Json::array()).ok());
+  EXPECT_THAT(lines, ::testing::IsEmpty()) << "a read that works says nothing";
+  fail = true;
+  EXPECT_FALSE(methods[0].handler(base::Json::array()).ok());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_THAT(lines[0], MatchesRegex("GetAccountInfo: error \\([0-9.]+ s\\): el servidor no responde "
+                                     "\\[GET http://127.0.0.1:9/api/studio/me: refused\\]"));
+}
+
 }  // namespace
 }  // namespace korvel::app
