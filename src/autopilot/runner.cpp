@@ -104,6 +104,8 @@ class Session {
   }
   void pause(std::chrono::milliseconds d) const { pacedPause(d, cfg_.pace); }
   void focusBrowser() const;
+  // The page's address, or "" when it cannot be read.
+  std::string currentAddress() const;
   void leavePage() const;
   void execute(const api::AgentStepResponse& answer, bool found);
 
@@ -121,6 +123,11 @@ class Session {
   std::set<std::string> seen_;
   std::vector<api::AgentHistoryItem> history_;
 };
+
+std::string Session::currentAddress() const {
+  auto info = page_.WithTimeout(kInfoLimit).Info(browserCtx_);
+  return info.ok() ? info->url : "";
+}
 
 void Session::leavePage() const {
   // The recording goes on until the run finalises it: the page leaves the screen now.
@@ -154,9 +161,9 @@ std::string Session::loop(const base::Context& ctx) {
 
     // Nothing of a page off the web reaches the agent, neither its controls nor
     // a picture of it: a click, a redirect or a new tab may have ended on a
-    // local file or a browser page.
-    auto info = page_.WithTimeout(kInfoLimit).Info(browserCtx_);
-    const std::string address = info.ok() ? info->url : "";
+    // local file or a browser page. The address is read before the page is
+    // looked at and again once its picture is taken.
+    const std::string address = currentAddress();
     if (auto offTheWeb = offTheWebReason(address)) {
       leavePage();
       return *offTheWeb;
@@ -164,6 +171,10 @@ std::string Session::loop(const base::Context& ctx) {
     auto elements = extractVisibleElements(browserCtx_, page_);
     if (!elements.ok()) return kReasonDOMUnreadable;
     auto shot = page_.WithTimeout(kShotLimit).ScreenshotJPEG(browserCtx_, 55);
+    if (auto offTheWeb = offTheWebReason(currentAddress())) {
+      leavePage();
+      return *offTheWeb;
+    }
 
     api::AgentStepRequest areq;
     areq.goal = asked_.goal;

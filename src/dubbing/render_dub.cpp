@@ -6,6 +6,7 @@
 // them, the pictures copied. The job's own work folder goes on every way out;
 // the video takes its name only when whole, and the dub record is saved only
 // after a successful render.
+#include <fmt/format.h>
 #include <fmt/printf.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/log.h"
 #include "base/text.h"
 #include "base/timefmt.h"
 #include "dubbing/dub_render_plan.h"
@@ -89,10 +91,9 @@ DubRenderInputs gatherInputs(const base::Context& ctx, const std::string& ffmpeg
                                        req.mix_original_audio && media::hasAudioStream(ctx, ffmpeg, raw));
   in.original_volume = volume;
   // The settings file lies in the project like any other: what it names is
-  // read only when a render request could name it too.
+  // read only when a render request could name it too (`allowedFiles`).
   const render::RenderSettings settings =
-      render::ContainedSettings(render::LoadRenderSettings(req.project_dir),
-                                allowedFiles ? allowedFiles : render::ProjectFilesOnly(req.project_dir));
+      render::ContainedSettings(render::LoadRenderSettings(req.project_dir), allowedFiles);
   const std::optional<api::ScriptResponse> script = usableScript(req.project_dir);
   const std::string title = dubIntroTitle(dub.title, settings.video_title, script ? script->title : "");
   in.look =
@@ -104,6 +105,23 @@ DubRenderInputs gatherInputs(const base::Context& ctx, const std::string& ffmpeg
 
 // How many sound jobs run beside `pictureWorkers` picture FFmpegs.
 int soundWorkers(int pictureWorkers) { return std::max(1, pictureWorkers / 3); }
+
+// The dub's file lies in the project like any other: a voice it names is
+// played only when a render may read that file; another is left out (the step
+// keeps its picture's length), after a diagnostics line.
+void keepReadableVoices(std::vector<DubSegment>& segments, const render::RenderFileCheck& mayRead) {
+  for (auto& seg : segments) {
+    if (seg.audio_path.empty()) continue;
+    auto allowed = mayRead(seg.audio_path, false);
+    if (allowed.ok()) {
+      seg.audio_path = std::move(allowed).value();
+      continue;
+    }
+    base::LogLine(fmt::format("dub step {}: voice left out ({}): {}", seg.id, seg.audio_path, allowed.error().text()));
+    seg.audio_path.clear();
+    seg.audio_dur_sec = 0;
+  }
+}
 
 // Makes every clip of the plan: the sounds and cards (few workers) and then
 // the sounds' join run beside the pictures, which take the rest of the machine.
@@ -140,6 +158,8 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   if (!loaded.ok()) return Errorf("no se encontró el doblaje para %s: %w", req.target_language, loaded.error());
   DubProject dub = std::move(loaded).value();
   if (dub.segments.empty()) return Error(kNoSegmentsToRender);
+  const render::RenderFileCheck mayRead = allowedFiles ? allowedFiles : render::ProjectFilesOnly(req.project_dir);
+  keepReadableVoices(dub.segments, mayRead);
   const std::string raw = base::JoinPath(req.project_dir, project::kRawCaptureFile);
   if (!base::PathExists(raw)) return Error(kNoRawCapture);
 
@@ -158,7 +178,7 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   const int n = static_cast<int>(dub.segments.size());
   report(fmt::sprintf("Calculando línea de tiempo (%s)...", lang.name),
          fmt::sprintf("Modo %s · %d segmentos", syncModeLabel(mode), n), 6);
-  const DubRenderInputs in = gatherInputs(ctx, ffmpeg, req, dub, mode, volume, allowedFiles);
+  const DubRenderInputs in = gatherInputs(ctx, ffmpeg, req, dub, mode, volume, mayRead);
 
   auto made = render::WorkFolder::Create(langDir);
   if (!made.ok()) return made.error();

@@ -115,6 +115,34 @@ test('starting without an address or a goal warns and starts nothing', async () 
   assert.equal(await studio.call('E2ECallCount', 'StartAutopilot'), 0);
 });
 
+test('an address off the web is refused with its reason: no browser, no recording, nothing sent', async () => {
+  const { page } = studio;
+  await ensureConnected();
+  await studio.openPanel('autopilot');
+  const root = join(studio.info.home, 'Videos', 'KORVEL Studio');
+  const foldersBefore = (() => {
+    try {
+      return readdirSync(root).length;
+    } catch {
+      return 0;
+    }
+  })();
+  const calls = await studio.call('E2ECallCount', 'StartAutopilot');
+  await page.fill('#autopilot-url', 'file:///etc/passwd');
+  await page.fill('#autopilot-goal', 'leer el archivo');
+  await page.click('#btn-autopilot-start');
+  const refused =
+    'el Piloto Automático solo abre direcciones web que empiezan por http:// o https://, no file:///etc/passwd';
+  assert.equal(await studio.toast('error', 'el Piloto Automático solo abre'), refused);
+  assert.equal(await page.textContent('#autopilot-output'), refused);
+  assert.equal(await studio.call('E2ECallCount', 'StartAutopilot'), calls + 1);
+  let foldersAfter = 0;
+  try {
+    foldersAfter = readdirSync(root).length;
+  } catch {}
+  assert.equal(foldersAfter, foldersBefore, 'a refused start leaves no project folder');
+});
+
 test('a run asks for the user, continues on "▶ Ya terminé, continuar" and fills the result', async () => {
   const { page } = studio;
   await ensureConnected();

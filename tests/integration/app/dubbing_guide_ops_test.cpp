@@ -11,16 +11,19 @@
 #include "api/client.h"
 #include "app/app.h"
 #include "base/files.h"
+#include "config/folders.h"
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "eduguide/generator.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
+#include "render/render_settings.h"
 #include "support/app_builder.h"
 #include "support/cloud_dev_controls.h"
 #include "support/cloud_dev_server.h"
 #include "support/fake_shell.h"
 #include "support/home_fixture.h"
+#include "support/media_check.h"
 #include "support/test_support.h"
 
 namespace korvel::app {
@@ -194,6 +197,50 @@ TEST_F(AppSideJobsTest, AGuideGeneratedSavedRetakenAndExported) {
   auto html = base::ReadFile(exported->guide_html_path);
   ASSERT_TRUE(html.ok());
   EXPECT_THAT(html.value(), HasSubstr("Alta de clientes en el CRM"));
+}
+
+// A render_settings.json planted in a project names an intro clip elsewhere
+// on the disk: the dub from the page plays the generated card instead. The
+// same clip in the brand assets folder, which a render may read, is played.
+TEST_F(AppSideJobsTest, ADubReadsOnlyWhatARenderMayReadWhateverItsSettingsFileSays) {
+  korvel::testing::MakeTestVideo(base::JoinPath(project_, "raw_capture.mp4"), 6, 160, 90);
+  dubbing::DubProject dub;
+  dub.project_dir = project_;
+  dub.target_language = "fr";
+  dub.sync_mode = "freeze";
+  dub.segments = {{1, 0, 2, "", "", "Un", "Un", "", 0},
+                  {2, 2, 4, "", "", "Deux", "Deux", "", 0},
+                  {3, 4, 6, "", "", "Trois", "Trois", "", 0}};
+  ASSERT_FALSE(app_->SaveProjectDub(dub));
+  const std::string outside = home.file("private.mp4");
+  const std::string assets = base::JoinPath(config::BrandAssetsDir(), "intro.mp4");
+  ASSERT_FALSE(base::MkdirAll(config::BrandAssetsDir()));
+  for (const std::string& clip : {outside, assets}) {
+    korvel::testing::RunFFmpeg({"-f", "lavfi", "-i", "color=c=red:s=160x90:r=30:d=3", "-pix_fmt", "yuv420p", clip});
+  }
+  dubbing::RenderRequest req;
+  req.project_dir = project_;
+  req.target_language = "fr";
+  req.sync_mode = "freeze";
+  // The dub's picture 1 s in: the intro, generated or the named clip.
+  auto introWith = [&](const std::string& clip) {
+    render::RenderSettings planted;
+    render::BrandKitOptions kit;
+    kit.enabled = true;
+    kit.intro_enabled = true;
+    kit.intro_video_path = clip;
+    kit.intro_duration_sec = 2;
+    planted.brand_kit = kit;
+    EXPECT_FALSE(render::SaveRenderSettings(project_, planted));
+    auto rendered = app_->RenderDubVideo(req);
+    EXPECT_TRUE(rendered.ok()) << rendered.error().text();
+    if (!rendered.ok()) return korvel::testing::check::Rgb{};
+    return korvel::testing::check::PixelAt(korvel::testing::check::RgbFrame(rendered->video_path, 1.0, 160, 90), 160,
+                                           80, 45);
+  };
+  const korvel::testing::check::Rgb red{255, 0, 0};
+  EXPECT_GT(korvel::testing::check::ColourDistance(introWith(outside), red), 100) << "the clip outside was played";
+  EXPECT_LT(korvel::testing::check::ColourDistance(introWith(assets), red), 40) << "the brand clip was left out";
 }
 
 }  // namespace

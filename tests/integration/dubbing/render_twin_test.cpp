@@ -214,5 +214,21 @@ TEST_F(RenderTwinTest, APlantedSettingsFileReadsNothingOutsideTheProject) {
   EXPECT_GT(frameDiff(inside.video_path, 2 + 2.55 + 1.0, plain.video_path, 2.55 + 1.0), 3.0);
 }
 
+// A dub file planted in the project that names a "voice" elsewhere on the
+// disk: the dub does not play it, and the step keeps its picture's length.
+TEST_F(RenderTwinTest, APlantedDubFileReadsNoVoiceOutsideTheProject) {
+  korvel::testing::TempDir elsewhere;
+  korvel::testing::MakeTestWav(elsewhere.file("private.wav"), 3.4);
+  auto loaded = service_->LoadDub(project(), "fr");
+  ASSERT_TRUE(loaded.ok()) << loaded.error().text();
+  DubProject planted = *loaded;
+  planted.segments[1].audio_path = elsewhere.file("private.wav");  // step 2 (2-4 s)
+  ASSERT_FALSE(service_->SaveDub(planted));
+  const RenderResult dub = dubTo("dub.mp4");
+  // Step 1's own voice holds 0.55 s; a 3.4 s voice on step 2 would hold 1.4 s more.
+  EXPECT_NEAR(dub.total_duration_sec, 6.55, 1e-9);
+  EXPECT_NEAR(check::Duration(dub.video_path), 6.55, 0.1);
+}
+
 }  // namespace
 }  // namespace korvel::dubbing::testing

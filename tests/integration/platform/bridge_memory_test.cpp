@@ -60,6 +60,7 @@ TEST(BridgeMemory, AThirtyMegabyteAnswerLeavesTheStudioAsBigAsBefore) {
   {
     // The page's side reads the answer without keeping it.
     httplib::Client client = bridge.client();
+    client.set_read_timeout(120, 0);  // a sanitizer build takes a while to build the answer
     httplib::Request req;
     req.method = "POST";
     req.path = "/bridge/call/GetAccountInfo";
