@@ -130,7 +130,7 @@ void App::recoverRecordings(const base::Context& ctx) {
   for (const auto& message : recoverInterruptedRecordings(ctx, projects.value())) noteRecovered(message);
   // Those the disk has no room for yet are finished once it has.
   for (const auto& name : base::ListDir(projects.value())) {
-    waitForRoomIfInterrupted(base::JoinPath(projects.value(), name));
+    waitForRoom(base::JoinPath(projects.value(), name), false);
   }
 }
 
@@ -144,9 +144,10 @@ void App::noteRecovered(const std::string& message) {
   emitEvent(kEventRecordingRecovered, payload);
 }
 
-void App::waitForRoomIfInterrupted(const std::string& projectDir) {
+void App::waitForRoom(const std::string& projectDir, bool ended) {
   if (projectDir.empty() || !pending_) return;
-  if (!recorder::IsInterrupted(projectDir, static_cast<int64_t>(std::time(nullptr)))) return;
+  if (!base::IsRegularFile(base::JoinPath(projectDir, project::kSessionJournalFile))) return;
+  if (!ended && !recorder::IsInterrupted(projectDir, static_cast<int64_t>(std::time(nullptr)))) return;
   pending_->add(baseContext(), projectDir);
 }
 
@@ -156,7 +157,7 @@ void App::recordingEnded(const base::Error& why, const base::Result<recorder::Re
   const bool waits = !kept.ok() && base::IsRegularFile(base::JoinPath(kept->project_dir, project::kSessionJournalFile));
   // Kept but not joined (a full disk): the cause says so, and it is finished once there is room.
   payload["error"] = kept.ok() ? why.text() : why.text() + (waits ? "; " + kept.error().text() : kNothingLeftToPlay);
-  if (waits) waitForRoomIfInterrupted(kept->project_dir);
+  if (waits) waitForRoom(kept->project_dir, true);
   payload["result"] = kept.ok() ? kept->toJson() : base::Json(nullptr);
   emitEvent(kEventRecordingEnded, payload);
 }

@@ -310,8 +310,9 @@ class App {
   void noteRecovered(const std::string& message);
   // Recordings that ended on a full disk, finished once there is room.
   std::unique_ptr<PendingRecordings> pending_;
-  // A recording whose finish failed but left it to finish later waits for room.
-  void waitForRoomIfInterrupted(const std::string& projectDir);
+  // A recording whose finish failed but left its segments waits for room.
+  // `ended`: this studio ended it; otherwise only an interrupted one waits.
+  void waitForRoom(const std::string& projectDir, bool ended);
   void recordingEnded(const base::Error& why, const base::Result<recorder::RecordingResult>& kept);
 
   AppEffects effects_;

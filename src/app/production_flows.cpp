@@ -58,7 +58,7 @@ base::Error App::ResumeRecording() { return recorder_->Resume(baseContext()); }
 base::Result<recorder::RecordingResult> App::StopRecording() {
   clearHotkeys();
   auto r = recorder_->StopAndFinalize(baseContext());
-  if (!r.ok()) waitForRoomIfInterrupted(r->project_dir);  // a full disk: finished once there is room
+  if (!r.ok()) waitForRoom(r->project_dir, true);  // a full disk: finished once there is room
   return r;
 }
 
