@@ -4,8 +4,11 @@
 # Without a connected tenant it also starts the development cloud
 # (korvel-cloud-dev) on a free loopback port and tells the studio its address
 # (--demo-cloud), so the connection panel offers «Probar con la nube de
-# demostración». The development cloud stops with the studio. An installed
-# studio never does this: it is only this script's doing.
+# demostración». It does so too when the saved session is a demo's (a
+# development cloud on this machine, gone with yesterday's run) or when the
+# saved tenant does not answer: the panel then offers to reconnect to the demo.
+# The development cloud stops with the studio. An installed studio never does
+# this: it is only this script's doing.
 #
 #   scripts/run.sh              set up, build, run
 #   scripts/run.sh --no-build   run what is built (in $KORVEL_BUILD_DIR, default build/)
@@ -19,7 +22,7 @@ for a in "$@"; do
   case "$a" in
     --no-build) do_build=0 ;;
     --no-demo) demo=0 ;;
-    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: opción desconocida: $a" >&2; exit 2 ;;
   esac
 done
@@ -36,9 +39,33 @@ connected() {
   [ -f "$settings" ] || return 1
   grep -q '"tenant_url": *"[^"]' "$settings" && grep -q '"access_token": *"[^"]' "$settings"
 }
+saved_tenant() { sed -n 's/.*"tenant_url": *"\([^"]*\)".*/\1/p' "$settings" | head -n1; }
+# The demo's session: a cloud on this machine (a real tenant is never one).
+demo_session() {
+  case "$(saved_tenant)" in
+    http://127.0.0.1:*|http://localhost:*|http://\[::1\]:*) return 0 ;;
+    *) return 1 ;;
+  esac
+}
+# Whether the saved tenant's host accepts a connection within 5 s.
+tenant_answers() {
+  local url hostport host port
+  url=$(saved_tenant)
+  hostport=${url#*://}
+  hostport=${hostport%%/*}
+  host=${hostport%:*}
+  port=${hostport##*:}
+  if [ "$host" = "$hostport" ]; then
+    case "$url" in https://*) port=443 ;; *) port=80 ;; esac
+  fi
+  timeout 5 bash -c ': >"/dev/tcp/$1/$2"' _ "$host" "$port" 2>/dev/null
+}
 
-if [ "$demo" = 0 ] || connected; then
+if [ "$demo" = 0 ] || { connected && ! demo_session && tenant_answers; }; then
   exec "$build/korvel-studio"
+fi
+if connected; then
+  echo "run.sh: la sesión guardada ($(saved_tenant)) no responde o era de la nube de demostración: «Conexión Tenant» ofrece reconectar."
 fi
 
 log=$(mktemp /tmp/korvel-cloud-dev-XXXXXX.log)

@@ -13,6 +13,19 @@ import { VOICES_READY } from './texts.js';
 // the selection.
 store.subscribe(renderProjects, ['projects', 'resumeProject']);
 store.subscribe(markSelected, ['projectDir']);
+// The result cards speak of the selected project: with none selected (it was
+// deleted, moved to the Trash or discarded) they go, with their «Continuar a
+// Guion y Voz IA →».
+store.subscribe(
+  ({ projectDir }) => {
+    if (projectDir) return;
+    for (const id of ['record-result', 'autopilot-result']) {
+      const card = $(id);
+      if (card) card.hidden = true;
+    }
+  },
+  ['projectDir'],
+);
 
 // Panels that react to a project being chosen (with its summary) or to a
 // script being loaded register here.

@@ -24,6 +24,9 @@ export const store = createStore({
   projects: [],
   // The last GetStatus answer (null before the first one).
   status: null,
+  // Whether the connected tenant answered its last account request: "" not
+  // asked yet (or not connected), "ok", or the failure's text.
+  tenantAnswer: '',
 
   // Guide screen.
   eduGuide: null,

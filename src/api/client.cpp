@@ -11,6 +11,7 @@
 #include "api/texts.h"
 #include "base/files.h"
 #include "base/json.h"
+#include "base/memory.h"
 #include "base/text.h"
 
 namespace korvel::api {
@@ -32,9 +33,16 @@ std::string trimURL(const std::string& url) {
 
 Headers jsonHeaders() { return {{"Accept", "application/json"}, {"Content-Type", "application/json"}}; }
 
+// Decodes an answer and frees its text. Once a large answer is decoded, the
+// memory its text and parsed form took goes back to the system: a 30 MB answer
+// would otherwise leave the studio hundreds of MB bigger for good.
 template <typename T>
-Result<T> decodeAnswer(const std::string& body) {
-  return base::DecodeRecord<T>(body);
+Result<T> decodeAnswer(std::string&& body) {
+  const bool large = body.size() >= kLargeAnswerBytes;
+  Result<T> answer = base::DecodeRecord<T>(body);
+  std::string().swap(body);
+  if (large) base::ReturnFreedMemory();
+  return answer;
 }
 
 Result<std::string> decodeBase64(const std::string& text) {
@@ -129,12 +137,13 @@ Result<LoginResponse> Client::login(const base::Context& ctx, const std::string&
   req.max_error_body_bytes = kErrorBodyLimit;
   req.max_body_bytes = kMaxAnswerBytes;
   req.refuse_longer_body = true;
+  req.time_limit = kLoginTimeLimit;
   RETURN_IF_ERROR(HttpClient::CheckURL(req.url));
   RETURN_IF_ERROR(HttpClient::CheckSecureURL(req.url));
   auto resp = http_->Do(ctx, req);
-  if (!resp.ok()) return Errorf(kConnectFailedFmt, base, resp.error());
+  if (!resp.ok()) return Errorf(kConnectFailedFmt, resp.error());
   if (resp->status >= 400) return parseAPIError(resp->status, resp->body);
-  auto answer = decodeAnswer<LoginResponse>(resp->body);
+  auto answer = decodeAnswer<LoginResponse>(std::move(resp->body));
   if (answer.ok() && answer->tenant_url.empty()) answer->tenant_url = base;
   return answer;
 }
@@ -172,22 +181,22 @@ Result<MeResponse> Client::GetMe(const base::Context& ctx) const {
   HttpRequest req;
   req.url = kMePath;
   TRY(std::string body, call(ctx, std::move(req)));
-  return decodeAnswer<MeResponse>(body);
+  return decodeAnswer<MeResponse>(std::move(body));
 }
 
 Result<AgentStepResponse> Client::DecideAgentStep(const base::Context& ctx, const AgentStepRequest& r) const {
   TRY(std::string body, call(ctx, jsonPost(kAgentStepPath, r.toJson())));
-  return decodeAnswer<AgentStepResponse>(body);
+  return decodeAnswer<AgentStepResponse>(std::move(body));
 }
 
 Result<EduGuideResponse> Client::GenerateEduGuide(const base::Context& ctx, const EduGuideRequest& r) const {
   TRY(std::string body, call(ctx, jsonPost(kGuidePath, r.toJson())));
-  return decodeAnswer<EduGuideResponse>(body);
+  return decodeAnswer<EduGuideResponse>(std::move(body));
 }
 
 Result<DubTranslateResponse> Client::TranslateScript(const base::Context& ctx, const DubTranslateRequest& r) const {
   TRY(std::string body, call(ctx, jsonPost(kDubTranslatePath, r.toJson())));
-  return decodeAnswer<DubTranslateResponse>(body);
+  return decodeAnswer<DubTranslateResponse>(std::move(body));
 }
 
 Result<ScriptResponse> Client::AnalyzeVideo(const base::Context& ctx, const AnalyzeRequest& r) const {
@@ -205,8 +214,9 @@ Result<ScriptResponse> Client::AnalyzeVideo(const base::Context& ctx, const Anal
   req.method = "POST";
   req.url = kAnalyzePath;
   req.multipart = std::move(form);
+  req.stall_limit = kUploadStallLimit;
   TRY(std::string body, call(ctx, std::move(req)));
-  return decodeAnswer<ScriptResponse>(body);
+  return decodeAnswer<ScriptResponse>(std::move(body));
 }
 
 Result<PublishResponse> Client::PublishVideo(const base::Context& ctx, const PublishRequest& r) const {
@@ -218,8 +228,9 @@ Result<PublishResponse> Client::PublishVideo(const base::Context& ctx, const Pub
   req.method = "POST";
   req.url = kPublishPath;
   req.multipart = std::move(form);
+  req.stall_limit = kUploadStallLimit;
   TRY(std::string body, call(ctx, std::move(req)));
-  return decodeAnswer<PublishResponse>(body);
+  return decodeAnswer<PublishResponse>(std::move(body));
 }
 
 Result<TTSResponse> Client::GenerateTTS(const base::Context& ctx, const std::string& projectDir,
@@ -243,7 +254,7 @@ Result<TTSResponse> Client::GenerateTTSToDir(const base::Context& ctx, const std
   TTSResponse answer;
   {  // the answer's text is freed before the clips are decoded
     TRY(std::string text, call(ctx, std::move(req)));
-    TRY(answer, decodeAnswer<TTSResponse>(text));
+    TRY(answer, decodeAnswer<TTSResponse>(std::move(text)));
   }
   RETURN_IF_ERROR(base::MkdirAll(dir, 0755));
   for (auto& clip : answer.clips) {

@@ -298,33 +298,44 @@ size_t onBody(char* data, size_t size, size_t n, void* user) {
   return len;
 }
 
-std::string describe(CURLcode code, const char* detail, int64_t timeout_ms) {
+// The user's sentence for a transport failure; libcurl's own words and the
+// address go into the error's detail.
+base::Error describe(const HttpRequest& req, CURLcode code, const char* detail, int64_t timeout_ms) {
   std::string d = detail && *detail ? detail : curl_easy_strerror(code);
   while (!d.empty() && (d.back() == '\n' || d.back() == '\r')) d.pop_back();
+  std::string text;
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-      return fmt::format("no se encontró el servidor ({})", d);
+      text = kNetNoHost;
+      break;
     case CURLE_COULDNT_CONNECT:
-      return fmt::format("no hay conexión con el servidor ({})", d);
+      text = kNetNoAnswer;
+      break;
     case CURLE_OPERATION_TIMEDOUT:
-      return fmt::format("se agotó el tiempo límite de {} de la solicitud", formatSeconds(timeout_ms));
+      text = fmt::sprintf(kNetTimeoutFmt, formatSeconds(timeout_ms));
+      break;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE:
-      return fmt::format("falló la conexión segura con el servidor ({})", d);
+      text = kNetInsecure;
+      break;
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
-      return fmt::format("se cortó la conexión con el servidor ({})", d);
+      text = kNetCut;
+      break;
     case CURLE_READ_ERROR:
-      return fmt::format("no se pudo leer el archivo a enviar ({})", d);
+      text = kNetReadFile;
+      break;
     default:
-      return fmt::format("falló la solicitud ({})", d);
+      text = kNetOther;
+      break;
   }
+  return Error(std::move(text)).withDetail(fmt::format("{} {}: {}", req.method, req.url, d));
 }
 
 // Clears everything a previous request set on a pooled handle.
@@ -436,7 +447,10 @@ Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest&
   CURL* e = lane->easy;
   prepare(e, pool_->share);
 
-  const int64_t timeout_ms = timeout_ms_.load();
+  const int64_t stall_ms = req.stall_limit.count();
+  const int64_t timeout_ms = stall_ms > 0                 ? 0
+                             : req.time_limit.count() > 0 ? req.time_limit.count()
+                                                          : timeout_ms_.load();
   Transfer t;
   t.max_body = req.max_body_bytes;
   t.max_error_body = req.max_error_body_bytes;
@@ -450,6 +464,11 @@ Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest&
   curl_easy_setopt(e, CURLOPT_NOPROXY, no_proxy.c_str());
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
   if (timeout_ms > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_ms));
+  if (stall_ms > 0) {
+    // libcurl counts whole seconds below one byte a second.
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<int64_t>(1, (stall_ms + 999) / 1000)));
+  }
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &onHeader);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
@@ -507,7 +526,11 @@ Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest&
   if (result != CURLE_OK) {
     (void)finishFile(false);
     if (ctx.Done()) return ctx.Err();
-    return Errorf("%s %s: %s", req.method, req.url, describe(result, errbuf, timeout_ms));
+    if (result == CURLE_OPERATION_TIMEDOUT && stall_ms > 0) {
+      return Error(fmt::sprintf(kStalledTransferFmt, formatSeconds(stall_ms)))
+          .withDetail(fmt::format("{} {}: {}", req.method, req.url, errbuf));
+    }
+    return describe(req, result, errbuf, timeout_ms);
   }
   t.resp.status = static_cast<int>(status);
   if (t.stopped_at_limit && (req.refuse_longer_body || t.file >= 0) && status < 400) {

@@ -8,7 +8,7 @@ namespace korvel::api {
 // Before a request.
 inline constexpr const char* kEnterPairingCode =
     "ingresa el código seguro generado en tu base de datos de KORVEL Cloud";
-inline constexpr const char* kConnectFailedFmt = "no se pudo conectar con %s: %w";  // address
+inline constexpr const char* kConnectFailedFmt = "no se pudo conectar con KORVEL Cloud: %w";
 inline constexpr const char* kOpenFileFailedFmt = "no se pudo abrir %s: %s";  // path, why
 inline constexpr const char* kReadFolderFmt = "no se pudo leer %s: es una carpeta";  // path
 inline constexpr const char* kInsecureURLFmt =
@@ -17,12 +17,28 @@ inline constexpr const char* kInsecureURLFmt =
 inline constexpr const char* kInvalidURLFmt = "dirección inválida \"%s\": %s";  // address, why
 inline constexpr const char* kHttpOnlyFmt = "dirección inválida \"%s\": solo se admiten http y https";  // address
 
+// The network's failures: what went wrong and what to do, in one sentence. The
+// address and libcurl's own words go into the error's detail (the job line).
+inline constexpr const char* kNetNoHost = "no se encontró el servidor: revisa la dirección y tu conexión a internet";
+inline constexpr const char* kNetNoAnswer =
+    "el servidor no responde: comprueba tu conexión a internet y que el servidor esté en marcha, y vuelve a "
+    "intentarlo";
+inline constexpr const char* kNetTimeoutFmt =
+    "el servidor no respondió dentro del límite de %s: vuelve a intentarlo en unos minutos";  // seconds
+inline constexpr const char* kNetInsecure =
+    "no se pudo establecer una conexión segura con el servidor: revisa la dirección y la fecha y hora del equipo";
+inline constexpr const char* kNetCut = "se cortó la conexión con el servidor: vuelve a intentarlo";
+inline constexpr const char* kNetReadFile = "no se pudo leer el archivo a enviar: comprueba que sigue en su carpeta";
+inline constexpr const char* kNetOther = "falló la comunicación con el servidor: vuelve a intentarlo";
+
 // The cloud's answers.
 inline constexpr const char* kGatewayTimeoutWithBody =
     "el servidor tardó demasiado en responder (tiempo de espera 504). Intenta nuevamente.";
 inline constexpr const char* kGatewayTimeout = "el servidor tardó demasiado en responder (504). Intenta nuevamente.";
 inline constexpr const char* kServerErrorFmt = "error del servidor (%d): %s";  // status, text
 inline constexpr const char* kHttpErrorFmt = "el servidor respondió con error HTTP %d";  // status
+inline constexpr const char* kStalledTransferFmt =
+    "la transferencia con el servidor no avanzó en %s: comprueba tu conexión y vuelve a intentarlo";  // seconds
 inline constexpr const char* kBodyTooLongFmt =
     "%s %s: la respuesta del servidor supera el límite de %s";  // method, url, MB
 

@@ -1,5 +1,8 @@
 #include "app/app.h"
 
+#include <fmt/format.h>
+#include <fmt/printf.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +16,9 @@
 #include "app/workspace.h"
 #include "autopilot/runner.h"
 #include "base/files.h"
+#include "base/log.h"
 #include "base/text.h"
+#include "base/web_address.h"
 #include "config/folders.h"
 #include "dubbing/service.h"
 #include "eduguide/generator.h"
@@ -30,6 +35,15 @@
 #include "render/assembler.h"
 
 namespace korvel::app {
+namespace {
+
+// "01:02:03" for 3723.4 s: the recording's time as the page shows it.
+std::string elapsedClock(double seconds) {
+  const long total = seconds > 0 ? static_cast<long>(seconds) : 0;
+  return fmt::format("{:02}:{:02}:{:02}", total / 3600, total / 60 % 60, total % 60);
+}
+
+}  // namespace
 
 AppEffects AppEffects::System() {
   AppEffects e;
@@ -38,9 +52,16 @@ AppEffects AppEffects::System() {
   e.setCaptureExclusion = [desktop = e.desktop](bool excluded) {
     recorder::SetStudioCaptureExcluded(*desktop, excluded);
   };
-  e.moveToTrash = platform::TrashOrDelete;
+  // Both work inside the projects folder only, from a descriptor held there.
+  e.moveToTrash = [](const std::string& path) -> base::Result<platform::Removal> {
+    TRY(std::string projects, config::ProjectsDir());
+    return platform::TrashOrDelete(path, projects);
+  };
   e.canTrash = platform::CanTrash;
-  e.restoreFromTrash = platform::RestoreFromTrash;
+  e.restoreFromTrash = [](const std::string& path) -> base::Error {
+    TRY(std::string projects, config::ProjectsDir());
+    return platform::RestoreFromTrash(path, projects);
+  };
   return e;
 }
 
@@ -71,6 +92,8 @@ App::App(AppServices services, AppEffects effects)
 }
 
 App::~App() {
+  stopControlsTicker();
+  if (effects_.desktop) effects_.desktop->SetOnConnectionLost(nullptr);
   recorder_->setOnSessionEnded(nullptr);  // the recorder may outlive the application
   recorder_->setOnLowSpace(nullptr);
   pending_.reset();
@@ -108,6 +131,8 @@ void App::startup(const base::Context& ctx) {
   recorder_->setOnSessionEnded([this](const base::Error& why, const base::Result<recorder::RecordingResult>& kept) {
     recordingEnded(why, kept);
   });
+  // Without a window (the headless shell) the studio goes on once the display has gone.
+  if (effects_.desktop) effects_.desktop->SetOnConnectionLost([this] { base::LogLine(displayLost()); });
   recorder_->setOnLowSpace([this](double minutes, const std::string& message) {
     base::Json payload = base::Json::object();
     payload["minutes_left"] = std::round(minutes * 10) / 10;
@@ -120,6 +145,15 @@ void App::startup(const base::Context& ctx) {
   auto state = cfg_.Load();
   if (!state.ok()) return;  // unreadable settings: stay disconnected
   if (state->connected()) client_->Configure(state->tenant_url, state->access_token);
+}
+
+void App::startBatch(const base::Context& ctx) {
+  {
+    std::lock_guard<std::mutex> lock(ctx_mu_);
+    ctx_ = ctx;
+  }
+  auto state = cfg_.Load();
+  if (state.ok() && state->connected()) client_->Configure(state->tenant_url, state->access_token);
 }
 
 base::Context App::baseContext() const { return shellContext().value_or(base::Context::Background()); }
@@ -153,6 +187,7 @@ void App::waitForRoom(const std::string& projectDir, bool ended) {
 
 void App::recordingEnded(const base::Error& why, const base::Result<recorder::RecordingResult>& kept) {
   clearHotkeys();
+  returnFromRecording();
   base::Json payload = base::Json::object();
   const bool waits = !kept.ok() && base::IsRegularFile(base::JoinPath(kept->project_dir, project::kSessionJournalFile));
   // Kept but not joined (a full disk): the cause says so, and it is finished once there is room.
@@ -162,14 +197,33 @@ void App::recordingEnded(const base::Error& why, const base::Result<recorder::Re
   emitEvent(kEventRecordingEnded, payload);
 }
 
+std::string App::displayLost() {
+  std::call_once(displayLostOnce_, [this] {
+    const std::string screen = effects_.desktop ? effects_.desktop->ScreenName() : "";
+    // The capture ended with the display; the watch task may be finishing it already.
+    if (recorder_->IsRecording()) (void)recorder_->StopAndFinalize(baseContext());
+    recorder_->WaitForFinishes();
+    std::string dir;
+    {
+      std::lock_guard<std::mutex> lock(job_mu_);
+      dir = recordingDir_;
+    }
+    const bool kept = !dir.empty() && base::PathExists(base::JoinPath(dir, project::kRawCaptureFile));
+    displayLostLine_ = kept ? fmt::sprintf(kDisplayLostKeptFmt, screen, dir) : fmt::sprintf(kDisplayLostFmt, screen);
+  });
+  return displayLostLine_;
+}
+
 void App::shutdown(const base::Context&) {
   stopAutopilotJob();
   dubbingJob_.Cancel();
   // Long jobs end with the window: their children must not outlive it.
   projectJobs_.CancelIf([](const std::string&) { return true; });
   narrationJobs_.CancelIf([](const std::string&) { return true; });
+  cloudJobs_.CancelAll();
   if (recovery_.joinable()) recovery_.join();  // a recovery still running is let finish
   clearHotkeys();
+  stopControlsTicker();
   recorder_->setOnSessionEnded(nullptr);  // the page is going: nothing left to tell
   recorder_->setOnLowSpace(nullptr);
   pending_.reset();  // what still waits for room is finished at the next start
@@ -215,13 +269,13 @@ base::Result<AppStatus> App::finishLogin(const base::Result<api::LoginResponse>&
 
 base::Result<AppStatus> App::ConnectTenant(const std::string& tenantURL, const std::string& email,
                                            const std::string& password) {
-  auto ctx = shellContext().value_or(base::Context::Background());
-  return finishLogin(client_->Login(ctx, tenantURL, email, password));
+  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  return finishLogin(endedByUser(client_->Login(job.ctx(), tenantURL, email, password), job, kLoginCanceled));
 }
 
 base::Result<AppStatus> App::ConnectWithCode(const std::string& code, const std::string& serverURL) {
-  auto ctx = shellContext().value_or(base::Context::Background());
-  return finishLogin(client_->LoginWithCode(ctx, serverURL, code));
+  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  return finishLogin(endedByUser(client_->LoginWithCode(job.ctx(), serverURL, code), job, kLoginCanceled));
 }
 
 base::Error App::DisconnectTenant() {
@@ -230,7 +284,8 @@ base::Error App::DisconnectTenant() {
 }
 
 base::Result<api::MeResponse> App::GetAccountInfo() {
-  return client_->GetMe(shellContext().value_or(base::Context::Background()));
+  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  return endedByUser(client_->GetMe(job.ctx()), job, kAccountInfoCanceled);
 }
 
 base::Result<std::vector<std::string>> App::ListOpenWindows() {
@@ -242,7 +297,10 @@ recorder::CaptureLimits App::GetCaptureLimits() {
   if (!effects_.desktop) return recorder::captureLimitsFor(recorder::DisplaySession::X11);
   const recorder::DisplaySession session = recorder::CurrentDisplaySession(*effects_.desktop);
   const bool portalKeys = session == recorder::DisplaySession::Wayland && recorder::PortalOffersGlobalShortcuts();
-  return recorder::captureLimitsFor(session, portalKeys);
+  recorder::CaptureLimits limits = recorder::captureLimitsFor(session, portalKeys);
+  limits.status_area = false;
+  withShell([&](platform::Shell& s, const base::Context& ctx) { limits.status_area = s.HasStatusArea(ctx); });
+  return limits;
 }
 
 recorder::MediaDevices App::ListMediaDevices() {
@@ -253,6 +311,21 @@ void App::withShell(const std::function<void(platform::Shell&, const base::Conte
   auto ctx = shellContext();
   if (!ctx || !shell_) return;
   op(*shell_, *ctx);
+}
+
+bool App::windowFocused() {
+  bool focused = false;
+  withShell([&focused](platform::Shell& s, const base::Context& ctx) { focused = s.WindowFocused(ctx); });
+  return focused;
+}
+
+void App::notifyDesktop(const std::string& tag, const std::string& title, const std::string& body) {
+  withShell([&](platform::Shell& s, const base::Context& ctx) { s.Notify(ctx, tag, title, body); });
+}
+
+void App::addRecentFile(const std::string& path) {
+  if (path.empty()) return;
+  withShell([&path](platform::Shell& s, const base::Context& ctx) { s.AddRecentFile(ctx, path); });
 }
 
 void App::MinimizeApp() {
@@ -285,11 +358,59 @@ void App::ExitFloatingBar() {
   });
 }
 
+void App::LeaveRecordedArea() {
+  withShell([this](platform::Shell& s, const base::Context& ctx) {
+    if (s.HasStatusArea(ctx)) {
+      stopControlsTicker();
+      // The same events as F9 and F10: the page decides whether F9 pauses or resumes.
+      s.ShowRecordingControls(
+          ctx, [this] { emitEvent(kEventHotkeyPause, nullptr); }, [this] { emitEvent(kEventHotkeyStop, nullptr); });
+      {
+        std::lock_guard<std::mutex> lock(controls_mu_);
+        controlsShown_ = true;
+      }
+      controlsTicker_ = std::thread([this, &s, ctx] {
+        std::unique_lock<std::mutex> lock(controls_mu_);
+        while (controlsShown_) {
+          lock.unlock();
+          s.UpdateRecordingControls(ctx, elapsedClock(recorder_->ElapsedSeconds()), recorder_->IsPaused());
+          lock.lock();
+          controls_cv_.wait_for(lock, std::chrono::milliseconds(500), [this] { return !controlsShown_; });
+        }
+      });
+    }
+    s.WindowHide(ctx);
+  });
+}
+
+void App::stopControlsTicker() {
+  {
+    std::lock_guard<std::mutex> lock(controls_mu_);
+    controlsShown_ = false;
+  }
+  controls_cv_.notify_all();
+  if (controlsTicker_.joinable()) controlsTicker_.join();
+}
+
+void App::returnFromRecording() {
+  stopControlsTicker();
+  withShell([this](platform::Shell& s, const base::Context& ctx) {
+    s.HideRecordingControls(ctx);
+    s.WindowUnminimise(ctx);
+    s.WindowShow(ctx);
+  });
+  // Asked of the window manager on the user's behalf too, as a pager does: the
+  // program that was recorded has the focus, and some managers keep it there otherwise.
+  if (effects_.desktop && shellContext()) {
+    if (auto w = effects_.desktop->FindWindowByTitle(kWindowTitle)) effects_.desktop->BringToFront(*w);
+  }
+}
+
 void App::OpenExternalURL(const std::string& url) {
   std::string trimmed = base::TrimSpace(url);
   if (trimmed.empty()) return;
   // Only web addresses: a page must not make the desktop run other schemes.
-  if (!base::StartsWith(trimmed, "https://") && !base::StartsWith(trimmed, "http://")) return;
+  if (!base::IsWebAddress(trimmed)) return;
   withShell([&](platform::Shell& s, const base::Context& ctx) { s.BrowserOpenURL(ctx, trimmed); });
 }
 

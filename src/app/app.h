@@ -12,10 +12,12 @@
 // Every folder or file a bound method is given must lie inside the projects
 // folder (see app/containment.h); a project runs one render, dub render, guide
 // export or analysis at a time; CancelJob stops the running render, analysis,
-// narration or guide export.
+// narration, guide generation or export, publication, account refresh and
+// brand kit sync.
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -141,6 +143,14 @@ class App {
   // Lifecycle (called by the shell).
   void startup(const base::Context& ctx);
   void shutdown(const base::Context& ctx);
+  // The start of a batch job (app/batch_command.h): the run context and the
+  // saved cloud session only. What a studio that died left behind is not
+  // touched: a studio may be running beside it.
+  void startBatch(const base::Context& ctx);
+  // The display went away (the desktop or the window told): the recording in
+  // progress is finished (joined, listed) and the line to end with answered.
+  // Once: a second caller waits for the first and gets the same line.
+  std::string displayLost();
 
   // Status and connection.
   AppStatus GetStatus();
@@ -160,6 +170,16 @@ class App {
   void RestoreApp();
   void EnterFloatingBar();
   void ExitFloatingBar();
+  // Before a recording starts: the window leaves the screen, and the
+  // controls go to the desktop's status area where it has one (F9 and F10
+  // work either way), so no frame holds the studio.
+  void LeaveRecordedArea();
+
+  // The desktop's services through the shell (nothing before startup).
+  bool windowFocused();
+  void notifyDesktop(const std::string& tag, const std::string& title, const std::string& body);
+  // An output (final video, dub, guide PDF) among the desktop's recent files.
+  void addRecentFile(const std::string& path);
 
   // Opening things for the user.
   void OpenExternalURL(const std::string& url);
@@ -193,11 +213,19 @@ class App {
   base::Result<api::PublishResponse> PublishToKorvel(const api::PublishRequest& req);
   // A local development cloud the page offers as a one-click demo (scripts/run.sh); "" in a real studio.
   std::string demoCloudURL;
-  // Cancels the running render, analysis, narration and guide export (the
-  // dubbing jobs and the Autopilot have their own stops); nothing when none runs.
+  // Cancels the running render, analysis, narration, guide generation and
+  // export, and every call waiting on the cloud (log-in, account, brand kit
+  // sync, publication); the dubbing jobs and the Autopilot have their own
+  // stops. Nothing when none runs.
   void CancelJob();
   // The wait before a failed narration step is tried again; none sleeps on the context.
   std::function<void(const base::Context&, std::chrono::milliseconds)> narrationRetryPause;
+
+  // The page's remembered choices (record and render options): an object of
+  // short plain values the page writes and reads back at the next start, kept
+  // beside the settings. GetPageChoices answers {} when none were saved.
+  base::Json GetPageChoices();
+  base::Result<bool> SavePageChoices(const base::Json& choices);
 
   // Brand kit
   config::BrandKit GetBrandKit();
@@ -286,6 +314,7 @@ class App {
   // narration per project.
   ProjectJobs projectJobs_;
   ProjectJobs narrationJobs_;
+  JobGroup cloudJobs_;  // account, brand kit sync, publication, guide generation
   template <typename Call>
   auto runDubbingJob(Call call);
   // The shell's context, or the background before startup.
@@ -297,6 +326,9 @@ class App {
   PathGuard paths_;
   // The render request with every path checked and resolved.
   base::Result<render::AssembleRequest> containedRenderRequest(const render::AssembleRequest& req);
+  // A file a render reads (render/render_settings.h): blank stays blank; a
+  // brand file may also be one the saved brand kit holds. Answers it resolved.
+  base::Result<std::string> renderFile(const std::string& path, bool brandFile);
   // Moves a checked folder to the Trash (or deletes it where there is none).
   base::Error removeToTrash(const std::string& resolved);
   // A progress callback that forwards every report to emitProgress.
@@ -314,6 +346,20 @@ class App {
   // `ended`: this studio ended it; otherwise only an interrupted one waits.
   void waitForRoom(const std::string& projectDir, bool ended);
   void recordingEnded(const base::Error& why, const base::Result<recorder::RecordingResult>& kept);
+
+  // After a recording: the status-area controls go, and the window comes
+  // back in front of the program that was recorded.
+  void returnFromRecording();
+  // Keeps the status-area controls' time current while they show.
+  std::mutex controls_mu_;
+  std::condition_variable controls_cv_;
+  bool controlsShown_ = false;
+  std::thread controlsTicker_;
+  void stopControlsTicker();
+
+  std::once_flag displayLostOnce_;
+  std::string displayLostLine_;
+  std::string recordingDir_;  // the folder of the last recording started (under job_mu_)
 
   AppEffects effects_;
   platform::Shell* shell_ = nullptr;

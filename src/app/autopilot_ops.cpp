@@ -9,7 +9,10 @@
 #include "app/app.h"
 #include "app/texts.h"
 #include "app/workspace.h"
+#include "autopilot/run_rules.h"
 #include "autopilot/runner.h"
+#include "project/files.h"
+#include "base/files.h"
 #include "base/scope_exit.h"
 #include "base/text.h"
 #include "recorder/hotkeys.h"
@@ -24,6 +27,8 @@ base::Result<autopilot::RunResult> App::StartAutopilot(const autopilot::RunReque
 
   const std::string url = base::TrimSpace(req.url);
   if (!url.empty()) {
+    // Only web addresses, refused before the address is kept or a folder made.
+    RETURN_IF_ERROR(autopilot::checkStartAddress(url));
     // The form offers the last address next time; failing to keep it is not
     // worth stopping the run for.
     auto state = cfg_.Load();
@@ -59,7 +64,12 @@ base::Result<autopilot::RunResult> App::StartAutopilot(const autopilot::RunReque
     // F10 stops the run directly; F9 has nothing to pause during a run.
     setStopHotkeys(recorder::StartHotkeys(*effects_.desktop, nullptr, [this] { StopAutopilot(); }));
   }
-  return autopilot_->Run(runCtx, dir.value(), req, pageProgress(), autopilotWaitForUser(runCtx, queue));
+  auto result = autopilot_->Run(runCtx, dir.value(), req, pageProgress(), autopilotWaitForUser(runCtx, queue));
+  // A run that recorded nothing leaves no folder behind: it would never be listed.
+  if (!result.ok() && !base::PathExists(base::JoinPath(dir.value(), project::kRawCaptureFile))) {
+    (void)base::RemoveAll(dir.value());
+  }
+  return result;
 }
 
 std::function<bool(const std::string&, const std::string&, int)> App::autopilotWaitForUser(

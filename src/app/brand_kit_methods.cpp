@@ -11,6 +11,8 @@
 #include "app/app.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "base/web_address.h"
+#include "config/brand_kit.h"
 #include "config/folders.h"
 
 namespace korvel::app {
@@ -34,7 +36,7 @@ std::string brandAssetExtension(const std::string& contentType) {
 
 base::Result<std::string> downloadBrandAssetTo(const base::Context& ctx, const std::string& url,
                                                const std::string& folder) {
-  if (!base::StartsWith(url, "http://") && !base::StartsWith(url, "https://")) return std::string();
+  if (!base::IsWebAddress(url)) return std::string();
   api::HttpClient http(kBrandDownloadLimit);
   api::HttpRequest req;
   req.url = url;
@@ -110,10 +112,11 @@ base::Result<config::BrandKit> App::SaveBrandKit(const config::BrandKit& kit) {
 }
 
 base::Result<config::BrandKit> App::SyncBrandKitFromCloud() {
-  const base::Context ctx = shellContext().value_or(base::Context::Background());
+  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  const base::Context& ctx = job.ctx();
   config::BrandKit kit = GetBrandKit();
   auto me = client_->GetMe(ctx);
-  if (!me.ok()) return base::Result<config::BrandKit>(std::move(kit), me.error());
+  if (!me.ok()) return endedByUser(base::Result<config::BrandKit>(std::move(kit), me.error()), job, kBrandSyncCanceled);
 
   auto takeTrimmed = [](std::string& field, const std::string& value) {
     std::string trimmed = base::TrimSpace(value);
@@ -124,9 +127,17 @@ base::Result<config::BrandKit> App::SyncBrandKitFromCloud() {
     const api::CloudBrandKit& cloud = *me->brand_kit;
     takeTrimmed(kit.brand_name, cloud.brand_name);
     takeTrimmed(kit.tagline, cloud.tagline);
-    takeTrimmed(kit.primary_color, cloud.primary_color);
-    takeTrimmed(kit.secondary_color, cloud.secondary_color);
-    takeTrimmed(kit.text_color, cloud.text_color);
+    // The cloud's colours are stored only as "#rrggbb"; anything else it
+    // sends puts the colour back to its default.
+    const config::BrandKit defaults = config::DefaultBrandKit();
+    auto takeColour = [](std::string& field, const std::string& value, const std::string& fallback) {
+      const std::string trimmed = base::TrimSpace(value);
+      if (trimmed.empty()) return;  // the cloud has none: the local colour stays
+      field = config::IsHexColour(trimmed) ? trimmed : fallback;
+    };
+    takeColour(kit.primary_color, cloud.primary_color, defaults.primary_color);
+    takeColour(kit.secondary_color, cloud.secondary_color, defaults.secondary_color);
+    takeColour(kit.text_color, cloud.text_color, defaults.text_color);
     const std::string logo = base::TrimSpace(cloud.logo_url);
     if (!logo.empty()) {
       kit.logo_url = logo;
@@ -135,6 +146,9 @@ base::Result<config::BrandKit> App::SyncBrandKitFromCloud() {
       if (path.ok() && !path.value().empty()) kit.logo_path = path.value();
     }
   }
+  // A sync stopped while the logo came saves nothing.
+  if (job.cancelled())
+    return base::Result<config::BrandKit>(GetBrandKit(), base::Error(kBrandSyncCanceled, base::ErrorKind::Canceled));
   kit.synced_from_cloud = true;
   return SaveBrandKit(kit);
 }

@@ -1,6 +1,9 @@
 #include "app/command_line.h"
 
+#include <algorithm>
+
 #include "app/texts.h"
+#include "base/files.h"
 #include "base/text.h"
 #include "korvel/version.h"
 
@@ -33,6 +36,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     cl.error = std::move(text);
     return cl;
   };
+  // `korvel-studio render|dub|guide PROJECT ...`: a job without a window.
+  if (!args.empty() && IsBatchCommand(args[0])) {
+    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+      cl.action = CommandLine::Action::Help;
+      return cl;
+    }
+    auto batch = ParseBatchCommand(args);
+    if (!batch.ok()) return fail(batch.error().text());
+    cl.action = CommandLine::Action::Batch;
+    cl.batch = std::move(batch.value());
+    return cl;
+  }
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
@@ -63,6 +78,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     cl.demo_cloud = value;
   }
   return cl;
+}
+
+bool AutomationAllowed(const std::string& parent_executable, const char* inspector_server) {
+  if (base::BaseName(parent_executable) != "WebKitWebDriver" || !inspector_server) return false;
+  const std::string server = inspector_server;
+  const std::string prefix = "127.0.0.1:";
+  if (!base::StartsWith(server, prefix) || server.size() == prefix.size() || server.size() > prefix.size() + 5) {
+    return false;
+  }
+  for (char c : server.substr(prefix.size())) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
 }
 
 std::string StudioUsage() { return kUsage; }

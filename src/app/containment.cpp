@@ -30,8 +30,8 @@ bool PathGuard::insideAllowedFolders(const std::string& resolved) const {
   return insideProjects(resolved) || base::IsInsideFolder(resolved, config::BrandAssetsDir());
 }
 
-base::Result<std::string> PathGuard::projectFolder(const std::string& dir) const {
-  if (base::TrimSpace(dir).empty()) return base::Error(kErrProjectFolderRequired);
+base::Result<std::string> PathGuard::projectFolder(const std::string& dir, const char* blankText) const {
+  if (base::TrimSpace(dir).empty()) return base::Error(blankText);
   const std::string resolved = base::ResolvePath(dir);
   if (!insideProjects(resolved)) return base::Error(kErrPathOutsideProjects);
   return resolved;

@@ -28,9 +28,11 @@ base::Result<std::string> checkOutputFileName(const std::string& name);
 
 class PathGuard {
  public:
-  // A project folder named by the page: blank is "carpeta de proyecto
-  // requerida", outside the projects folder is refused. Answers it resolved.
-  base::Result<std::string> projectFolder(const std::string& dir) const;
+  // A project folder named by the page: blank is `blankText` ("carpeta de
+  // proyecto requerida" unless the method words it otherwise), outside the
+  // projects folder is refused. Answers it resolved.
+  base::Result<std::string> projectFolder(const std::string& dir,
+                                          const char* blankText = kErrProjectFolderRequired) const;
   // A file the page names as input (a clip, a screenshot, a video to upload):
   // blank stays blank; otherwise inside the projects folder, inside the brand
   // assets folder, or picked by the user. Answers it resolved.

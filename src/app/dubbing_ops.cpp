@@ -4,7 +4,9 @@
 // forgets the held cancel only when it is still its own, so the end of a
 // cancelled job never drops the cancel of the job that replaced it.
 #include "app/app.h"
+#include "base/text.h"
 #include "dubbing/service.h"
+#include "dubbing/texts.h"
 #include "project/dub_folders.h"
 
 namespace korvel::app {
@@ -24,6 +26,8 @@ auto App::runDubbingJob(Call call) {
 std::vector<dubbing::LanguageOption> App::GetDubLanguages() { return dubbing::SupportedLanguages(); }
 
 base::Result<std::vector<dubbing::DubSummary>> App::ListProjectDubs(const std::string& projectDir) {
+  // No project chosen yet: there is nothing to list, which is not an error.
+  if (base::TrimSpace(projectDir).empty()) return std::vector<dubbing::DubSummary>{};
   TRY(std::string dir, paths_.projectFolder(projectDir));
   return dubbing_->ListDubs(dir);
 }
@@ -53,7 +57,7 @@ base::Error App::DeleteProjectDub(const std::string& projectDir, const std::stri
 
 base::Result<dubbing::DubProject> App::TranslateProjectDub(const dubbing::TranslateRequest& req) {
   dubbing::TranslateRequest inside = req;
-  TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
+  TRY(inside.project_dir, paths_.projectFolder(req.project_dir, dubbing::kSelectProjectFirst));
   return runDubbingJob([&](const base::Context& ctx) { return dubbing_->Translate(ctx, inside, pageProgress()); });
 }
 
@@ -68,7 +72,12 @@ base::Result<dubbing::RenderResult> App::RenderDubVideo(const dubbing::RenderReq
   TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
   // Checked before the dubbing job starts, so a refused render cancels nothing.
   TRY(JobSlot::Job projectJob, projectJobs_.Start(inside.project_dir, baseContext(), kJobDubRender));
-  return runDubbingJob([&](const base::Context& ctx) { return dubbing_->RenderDub(ctx, inside, pageProgress()); });
+  // The project's last render settings name files too: held to a render request's rule.
+  auto allowed = [this](const std::string& path, bool brandFile) { return renderFile(path, brandFile); };
+  auto rendered = runDubbingJob(
+      [&](const base::Context& ctx) { return dubbing_->RenderDub(ctx, inside, pageProgress(), allowed); });
+  if (rendered.ok()) addRecentFile(rendered->video_path);
+  return rendered;
 }
 
 void App::CancelDubbing() { clearCancelDubbing(); }

@@ -1,9 +1,10 @@
 // Educational guides from the page: thin calls into the guide Generator with
 // the shell's context and progress to the page. Every folder and screenshot
-// must be a project's own; an export holds its project's job slot and can be
-// stopped with CancelJob.
+// must be a project's own; an export holds its project's job slot, and both
+// a generation and an export can be stopped with CancelJob.
 #include "app/app.h"
 #include "eduguide/generator.h"
+#include "eduguide/texts.h"
 
 namespace korvel::app {
 
@@ -22,8 +23,9 @@ base::Result<eduguide::EduGuide> containedGuide(const PathGuard& paths, const ed
 
 base::Result<eduguide::EduGuide> App::GenerateEduGuide(const eduguide::GenerateRequest& req) {
   eduguide::GenerateRequest inside = req;
-  TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
-  return eduGuide_->Generate(baseContext(), inside, pageProgress());
+  TRY(inside.project_dir, paths_.projectFolder(req.project_dir, eduguide::kSelectProjectFirst));
+  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  return endedByUser(eduGuide_->Generate(job.ctx(), inside, pageProgress()), job, kGuideGenerationCanceled);
 }
 
 base::Result<eduguide::EduGuide> App::LoadEduGuide(const std::string& projectDir) {
@@ -47,7 +49,9 @@ base::Result<eduguide::ExportResult> App::ExportEduGuide(const eduguide::ExportR
   TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
   TRY(inside.guide, containedGuide(paths_, req.guide));
   TRY(JobSlot::Job job, projectJobs_.Start(inside.project_dir, baseContext(), kJobGuideExport));
-  return endedByUser(eduGuide_->Export(job.ctx(), inside, pageProgress()), job, kGuideExportCanceled);
+  auto exported = endedByUser(eduGuide_->Export(job.ctx(), inside, pageProgress()), job, kGuideExportCanceled);
+  if (exported.ok()) addRecentFile(exported->pdf_path);
+  return exported;
 }
 
 }  // namespace korvel::app

@@ -30,7 +30,10 @@ void LogJobCalls(platform::MethodTable& methods, const std::set<std::string>& jo
       if (result.ok()) {
         log(fmt::format("{}: termina ({:.1f} s)", name, secs));
       } else {
-        log(fmt::format("{}: error ({:.1f} s): {}", name, secs, base::TailOf(result.error().text(), 4000)));
+        // The page shows the text; the technical detail is for this line only.
+        std::string line = fmt::format("{}: error ({:.1f} s): {}", name, secs, result.error().text());
+        if (!result.error().detail().empty()) line += " [" + result.error().detail() + "]";
+        log(base::TailOf(line, 4000));
       }
       return result;
     };

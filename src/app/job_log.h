@@ -1,7 +1,7 @@
 // app/job_log.h: diagnostics lines for the studio's jobs. The long bound
 // methods (recording, analysis, narration, renders, publication, Autopilot,
 // dubbing, guides, log-in) write one line when they start and one when they
-// end or fail, with the time they took and the error's text; never their
+// end or fail, with the time they took and the error's text and technical detail; never their
 // arguments, which hold passwords and codes.
 #pragma once
 

@@ -39,7 +39,12 @@ base::Result<std::string> App::StartRecording(const recorder::Options& opts) {
     // A recording that cannot start leaves no folder (only an empty one is
     // removed: two projects made in the same second share their folder).
     ::rmdir(dir.c_str());
+    returnFromRecording();  // the window had left the screen for it
     return err;
+  }
+  {
+    std::lock_guard<std::mutex> lock(job_mu_);
+    recordingDir_ = dir;
   }
   clearHotkeys();
   if (effects_.desktop) {
@@ -57,6 +62,8 @@ base::Error App::ResumeRecording() { return recorder_->Resume(baseContext()); }
 
 base::Result<recorder::RecordingResult> App::StopRecording() {
   clearHotkeys();
+  // In front again at once, on the project being finished (the page shows it).
+  returnFromRecording();
   auto r = recorder_->StopAndFinalize(baseContext());
   if (!r.ok()) waitForRoom(r->project_dir, true);  // a full disk: finished once there is room
   return r;
@@ -149,6 +156,22 @@ base::Result<api::TTSResponse> App::GenerateNarration(const std::string& project
   return result;
 }
 
+base::Result<std::string> App::renderFile(const std::string& path, bool brandFile) {
+  if (brandFile && !base::TrimSpace(path).empty()) {
+    // The brand files are the user's own choice: picked in a dialog, or kept
+    // in the saved brand kit (which only takes such files).
+    const auto saved = cfg_.Load();
+    if (saved.ok() && saved->brand_kit) {
+      const config::BrandKit& kit = *saved->brand_kit;
+      const std::string resolved = base::ResolvePath(path);
+      for (const std::string* own : {&kit.logo_path, &kit.intro_video_path, &kit.outro_video_path}) {
+        if (!base::TrimSpace(*own).empty() && resolved == base::ResolvePath(*own)) return resolved;
+      }
+    }
+  }
+  return paths_.inputFile(path);
+}
+
 base::Result<render::AssembleRequest> App::containedRenderRequest(const render::AssembleRequest& req) {
   render::AssembleRequest inside = req;
   TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
@@ -158,27 +181,15 @@ base::Result<render::AssembleRequest> App::containedRenderRequest(const render::
     TRY(seg.audio_path, paths_.inputFile(seg.audio_path));
   }
   if (inside.auto_zoom) {
-    TRY(inside.auto_zoom->events_path, paths_.inputFile(req.auto_zoom->events_path));
+    TRY(inside.auto_zoom->events_path, renderFile(req.auto_zoom->events_path, false));
   }
   if (inside.webcam) {
-    TRY(inside.webcam->video_path, paths_.inputFile(req.webcam->video_path));
+    TRY(inside.webcam->video_path, renderFile(req.webcam->video_path, false));
   }
   if (inside.brand_kit) {
-    // The brand files are the user's own choice: picked in a dialog, or kept
-    // in the saved brand kit (which only takes such files).
-    const auto saved = cfg_.Load();
-    const std::optional<config::BrandKit> kit = saved.ok() ? saved->brand_kit : std::nullopt;
-    auto brandFile = [&](const std::string& path, const std::string& savedPath) -> base::Result<std::string> {
-      if (!base::TrimSpace(path).empty() && base::ResolvePath(path) == base::ResolvePath(savedPath)) {
-        return base::ResolvePath(path);
-      }
-      return paths_.inputFile(path);
-    };
-    TRY(inside.brand_kit->logo_path, brandFile(req.brand_kit->logo_path, kit ? kit->logo_path : ""));
-    TRY(inside.brand_kit->intro_video_path,
-        brandFile(req.brand_kit->intro_video_path, kit ? kit->intro_video_path : ""));
-    TRY(inside.brand_kit->outro_video_path,
-        brandFile(req.brand_kit->outro_video_path, kit ? kit->outro_video_path : ""));
+    TRY(inside.brand_kit->logo_path, renderFile(req.brand_kit->logo_path, true));
+    TRY(inside.brand_kit->intro_video_path, renderFile(req.brand_kit->intro_video_path, true));
+    TRY(inside.brand_kit->outro_video_path, renderFile(req.brand_kit->outro_video_path, true));
   }
   return inside;
 }
@@ -186,16 +197,24 @@ base::Result<render::AssembleRequest> App::containedRenderRequest(const render::
 base::Result<render::AssembleResult> App::RenderSegmentedVideo(const render::AssembleRequest& req) {
   TRY(render::AssembleRequest inside, containedRenderRequest(req));
   TRY(JobSlot::Job job, projectJobs_.Start(inside.project_dir, baseContext(), kJobRender));
-  return endedByUser(renderer_->AssembleSegments(job.ctx(), inside, pageProgress()), job, kRenderCanceled);
+  auto rendered = endedByUser(renderer_->AssembleSegments(job.ctx(), inside, pageProgress()), job, kRenderCanceled);
+  if (rendered.ok()) addRecentFile(rendered->video_path);
+  return rendered;
 }
 
 base::Result<api::PublishResponse> App::PublishToKorvel(const api::PublishRequest& req) {
+  // Publishing now or later goes to the ticked accounts: with none it would
+  // answer "published" and post nowhere.
+  const bool toAccounts = req.mode == "publish_now" || req.mode == "schedule";
+  if (toAccounts && req.channel_account_ids.empty()) return base::Error(kErrPublishNoAccounts);
+  if (req.mode == "schedule" && base::TrimSpace(req.scheduled_at).empty()) return base::Error(kErrScheduleNoDate);
   api::PublishRequest inside = req;
   TRY(inside.video_path, paths_.projectFile(req.video_path));
   emitProgress(kPublishingTitle, fmt::sprintf(kPublishingDetailFmt, media::fileSizeMB(inside.video_path)), 50);
-  auto answer = client_->PublishVideo(baseContext(), inside);
-  if (answer.ok()) emitProgress(kPublishedTitle, kPublishedDetail, 100);
-  return answer;
+  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  auto answer = client_->PublishVideo(job.ctx(), inside);
+  if (answer.ok()) emitProgress(toAccounts ? kPublishedTitle : kSentTitle, kPublishedDetail, 100);
+  return endedByUser(std::move(answer), job, kPublishCanceled);
 }
 
 void App::CancelJob() {
@@ -204,6 +223,7 @@ void App::CancelJob() {
   };
   projectJobs_.CancelIf(byUser);
   narrationJobs_.CancelIf([](const std::string&) { return true; });
+  cloudJobs_.CancelAll();
 }
 
 }  // namespace korvel::app

@@ -1,6 +1,10 @@
 #include "app/main_entry.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +15,17 @@
 #include "app/app.h"
 #include "app/bindings.h"
 #include "app/command_line.h"
+#include "app/diagnostics.h"
 #include "app/job_log.h"
+#include "app/job_notices.h"
+#include "app/texts.h"
+#include "base/files.h"
 #include "base/log.h"
+#include "base/memory.h"
 #include "config/folders.h"
 #include "config/store.h"
 #include "embedded/frontend.h"
+#include "platform/desktop_application.h"
 #include "platform/gtk_shell.h"
 #include "platform/headless_shell.h"
 #include "platform/lean_webkit.h"
@@ -63,12 +73,50 @@ platform::AppOptions StudioOptions(App& app) {
   o.local_handler = [&app](const platform::LocalRequest& req) { return app.localMediaHandler(req); };
   o.on_startup = [&app](const base::Context& ctx) { app.startup(ctx); };
   o.on_shutdown = [&app](const base::Context& ctx) { app.shutdown(ctx); };
+  o.on_display_lost = [&app] { return app.displayLost(); };
   o.methods = BindMethods(app);
-  LogJobCalls(o.methods, LoggedJobs(), [](const std::string& line) { base::LogLine(line); });
+  // The method the page's "Acerca de / Copiar diagnóstico" shows; it runs the
+  // tools for their versions, so it is not answered from a cache.
+  o.methods.push_back({kDiagnosticsMethod, [&app](const base::Json&) -> base::Result<base::Json> {
+                         config::State state = app.cfg().Load().value();  // what could not be read stays empty
+                         DiagnosticFacts facts = GatherDiagnostics(base::Context::Background(), state);
+                         return base::Json(
+                             DiagnosticsReport(facts, {state.access_token, state.screencast_restore_token}));
+                       }});
+  LogJobCalls(o.methods, LoggedJobs(), [](const std::string& line) {
+    base::LogLine(line);
+    RecentJobLines().add(line);
+  });
+  NotifyJobEnds(
+      o.methods, [&app] { return app.windowFocused(); },
+      [&app](const JobNotice& n) { app.notifyDesktop(n.tag, n.title, n.body); });
   return o;
 }
 
+namespace {
+
+// The settings folder of the account itself (its home in the password
+// database), whatever HOME and XDG_CONFIG_HOME say: the one whose studio
+// carries the plain AppStream ID.
+std::string accountSettingsDir() {
+  const passwd* pw = ::getpwuid(::getuid());
+  if (!pw || !pw->pw_dir) return {};
+  return base::JoinPath(base::JoinPath(pw->pw_dir, ".config"), config::kAppFolderName);
+}
+
+// The display the environment names, "" when it names none.
+std::string namedDisplay() {
+  for (const char* var : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+    const char* v = std::getenv(var);
+    if (v && *v) return v;
+  }
+  return {};
+}
+
+}  // namespace
+
 int RunStudio(int argc, char** argv) {
+  base::KeepFreedMemoryReturnable();
   CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
   switch (cl.action) {
     case CommandLine::Action::Help:
@@ -80,27 +128,21 @@ int RunStudio(int argc, char** argv) {
     case CommandLine::Action::Error:
       std::fprintf(stderr, "korvel-studio: %s\n\n%s", cl.error.c_str(), StudioUsage().c_str());
       return 2;
+    case CommandLine::Action::Batch:
+      // A job of its own: no window, no single instance, no word to a running studio.
+      return RunBatchCommand(cl.batch);
     case CommandLine::Action::Run:
       break;
   }
-
-  // One studio per settings folder (that is, per user): a second start brings
-  // the first window forward and ends.
-  auto runtimeDir = platform::RuntimeDir();
-  if (!runtimeDir.ok()) {
-    std::fprintf(stderr, "%s\n", runtimeDir.error().text().c_str());
-    return 1;
-  }
-  platform::SingleInstance::Outcome outcome{};
-  auto instance =
-      platform::SingleInstance::Acquire(*runtimeDir, platform::InstanceName(config::AppConfigDir()), &outcome);
-  if (!instance.ok()) {
-    std::fprintf(stderr, "%s\n", instance.error().text().c_str());
-    return 1;
-  }
-  if (outcome == platform::SingleInstance::Outcome::RaisedRunning) {
-    std::puts(kAlreadyOpen);
-    return 0;
+  if (cl.automation) {
+    char parent[PATH_MAX];
+    std::string link = "/proc/" + std::to_string(::getppid()) + "/exe";
+    ssize_t n = ::readlink(link.c_str(), parent, sizeof(parent) - 1);
+    std::string exe = n > 0 ? std::string(parent, static_cast<size_t>(n)) : std::string();
+    if (!AutomationAllowed(exe, std::getenv("WEBKIT_INSPECTOR_SERVER"))) {
+      std::fprintf(stderr, "korvel-studio: %s\n", kErrAutomationNotDriver);
+      return 2;
+    }
   }
 
   // A page or browser that goes away mid-answer must not end the process.
@@ -114,21 +156,72 @@ int RunStudio(int argc, char** argv) {
   }
   // While this is the only thread: it changes the environment.
   platform::KeepWebKitLean();
+  const bool windowed = platform::GtkShell::OpenDisplay();
+  // A display that is named but does not open (gone, or not this user's) is
+  // said, or the studio would seem to start and show nothing.
+  if (!windowed && !namedDisplay().empty()) std::fprintf(stderr, kHeadlessFallbackFmt, namedDisplay().c_str());
+
+  // One studio per settings folder (that is, per user): a second start brings
+  // the first window forward and ends. The session bus does it when there is
+  // one; without it, a lock file and a socket in the runtime folder.
+  platform::DesktopApplication::Outcome outcome{};
+  auto desktop = platform::DesktopApplication::Claim(
+      platform::ApplicationId(config::AppConfigDir(), accountSettingsDir()), windowed, &outcome);
+  if (!desktop.ok()) {
+    std::fprintf(stderr, "%s\n", desktop.error().text().c_str());
+    return 1;
+  }
+  if (outcome == platform::DesktopApplication::Outcome::RaisedRunning) {
+    std::puts(kAlreadyOpen);
+    return 0;
+  }
+  std::unique_ptr<platform::SingleInstance> lockInstance;
+  if (!(*desktop)->OnBus()) {
+    auto runtimeDir = platform::RuntimeDir();
+    if (!runtimeDir.ok()) {
+      std::fprintf(stderr, "%s\n", runtimeDir.error().text().c_str());
+      return 1;
+    }
+    platform::SingleInstance::Outcome held{};
+    auto instance =
+        platform::SingleInstance::Acquire(*runtimeDir, platform::InstanceName(config::AppConfigDir()), &held);
+    if (!instance.ok()) {
+      std::fprintf(stderr, "%s\n", instance.error().text().c_str());
+      return 1;
+    }
+    if (held == platform::SingleInstance::Outcome::RaisedRunning) {
+      std::puts(kAlreadyOpen);
+      return 0;
+    }
+    lockInstance = std::move(instance.value());
+  }
+  // A token an older studio sealed in the settings file goes to the
+  // desktop's secret service now that one runs.
+  if (base::Error moved = config::NewStore().MoveTokenToSecretService()) base::LogLine(moved.text());
+
   auto app = NewApp();
   app->demoCloudURL = cl.demo_cloud;
   std::unique_ptr<platform::Shell> shell;
-  if (platform::GtkShell::OpenDisplay())
-    shell = std::make_unique<platform::GtkShell>(cl.automation);
-  else
-    shell = std::make_unique<platform::HeadlessShell>();
+  if (windowed) {
+    auto gtk = std::make_unique<platform::GtkShell>(cl.automation);
+    gtk->SetDesktopApplication(desktop->get());
+    shell = std::move(gtk);
+  } else {
+    auto headless = std::make_unique<platform::HeadlessShell>();
+    headless->SetDesktopApplication(desktop->get());
+    shell = std::move(headless);
+  }
   app->setShell(shell.get());
-  (*instance)->Listen([shell = shell.get()] {
+  auto raise = [shell = shell.get()] {
     shell->WindowUnminimise(base::Context::Background());
     shell->WindowShow(base::Context::Background());
-  });
+  };
+  (*desktop)->OnActivate(raise);
+  if (lockInstance) lockInstance->Listen(raise);
   base::Error err = shell->Run(StudioOptions(*app));
   // No raise request may reach a shell that is gone.
-  instance->reset();
+  lockInstance.reset();
+  (*desktop)->OnActivate(nullptr);
   if (err) {
     std::fprintf(stderr, "%s\n", err.text().c_str());
     return 1;

@@ -5,8 +5,55 @@
 #include <cmath>
 
 #include "base/text.h"
+#include "base/web_address.h"
 
 namespace korvel::autopilot {
+
+std::string describePageFailure(const std::string& code) {
+  const std::string c = base::StartsWith(code, "net::") ? code.substr(5) : code;
+  const struct {
+    const char* prefix;
+    const char* text;
+  } rules[] = {
+      {"ERR_HTTP_RESPONSE_CODE_FAILURE", kPageHttpError}, {"ERR_CONNECTION_REFUSED", kPageNoAnswer},
+      {"ERR_CONNECTION_RESET", kPageNoAnswer},            {"ERR_CONNECTION_CLOSED", kPageNoAnswer},
+      {"ERR_EMPTY_RESPONSE", kPageNoAnswer},              {"ERR_NAME_NOT_RESOLVED", kPageNoHost},
+      {"ERR_NAME_RESOLUTION_FAILED", kPageNoHost},        {"ERR_ADDRESS_UNREACHABLE", kPageNoHost},
+      {"ERR_INTERNET_DISCONNECTED", kPageOffline},        {"ERR_NETWORK_CHANGED", kPageOffline},
+      {"ERR_CONNECTION_TIMED_OUT", kPageTimeout},         {"ERR_TIMED_OUT", kPageTimeout},
+      {"ERR_CERT_", kPageCertificate},                    {"ERR_SSL_", kPageCertificate},
+      {"ERR_INVALID_URL", kPageBadAddress},               {"ERR_UNKNOWN_URL_SCHEME", kPageBadAddress},
+      {"ERR_DISALLOWED_URL_SCHEME", kPageBadAddress},     {"ERR_ABORTED", kPageAborted},
+  };
+  for (const auto& r : rules) {
+    if (base::StartsWith(c, r.prefix)) return r.text;
+  }
+  return kPageOther;
+}
+
+namespace {
+
+// An address as the user is shown it: a long one (a data: address can hold a
+// whole document) is cut to whole characters.
+std::string shownAddress(const std::string& url) {
+  constexpr size_t kShownChars = 100;
+  if (base::RuneCount(url) <= kShownChars) return url;
+  return base::TruncateRunes(url, kShownChars) + "...";
+}
+
+}  // namespace
+
+base::Error checkStartAddress(const std::string& url) {
+  const std::string trimmed = base::TrimSpace(url);
+  if (base::IsWebAddress(trimmed)) return {};
+  return base::Errorf(kErrNotWebAddressFmt, shownAddress(trimmed));
+}
+
+std::optional<std::string> offTheWebReason(const std::string& url) {
+  if (url.empty()) return std::string(kReasonAddressUnknown);
+  if (base::IsWebAddress(url)) return std::nullopt;
+  return fmt::sprintf(kReasonLeftTheWebFmt, shownAddress(url));
+}
 
 std::string declinedReason(int step, const std::string& title) {
   return fmt::sprintf("Detenido en paso %d: %s", step, title);

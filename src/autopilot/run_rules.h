@@ -10,6 +10,7 @@
 #include "api/records.h"
 #include "autopilot/records.h"
 #include "autopilot/texts.h"
+#include "base/error.h"
 
 namespace korvel::autopilot {
 
@@ -17,6 +18,10 @@ inline constexpr int kDefaultMaxSteps = 15;
 inline constexpr int kMaxStepsLimit = 30;
 inline constexpr const char* kDefaultLanguage = "es";
 inline constexpr const char* kDefaultTone = "didactico";
+
+// The user's words for the browser's failure to open a page, from its error
+// code ("net::ERR_CONNECTION_REFUSED"); the code itself goes to the job line.
+std::string describePageFailure(const std::string& code);
 
 // "Detenido en paso %d: %s" with the step number and the question's title.
 std::string declinedReason(int step, const std::string& title);
@@ -27,6 +32,13 @@ inline constexpr const char* kActionType = "type";
 inline constexpr const char* kActionWait = "wait";
 inline constexpr const char* kActionScroll = "scroll";
 inline constexpr const char* kActionFinish = "finish";
+
+// The Autopilot opens and shows the agent only web pages (base/web_address.h).
+// The start address, trimmed: an error naming it when it is not a web address.
+base::Error checkStartAddress(const std::string& url);
+// Why a run stops on a page whose address is `url` (empty when it could not
+// be read), or none when that page is on the web and may be shown to the agent.
+std::optional<std::string> offTheWebReason(const std::string& url);
 
 // The step limit: the requested one when it is 1 to 30, otherwise 15.
 int effectiveMaxSteps(int requested);

@@ -104,6 +104,7 @@ class Session {
   }
   void pause(std::chrono::milliseconds d) const { pacedPause(d, cfg_.pace); }
   void focusBrowser() const;
+  void leavePage() const;
   void execute(const api::AgentStepResponse& answer, bool found);
 
   api::Client& client_;
@@ -120,6 +121,11 @@ class Session {
   std::set<std::string> seen_;
   std::vector<api::AgentHistoryItem> history_;
 };
+
+void Session::leavePage() const {
+  // The recording goes on until the run finalises it: the page leaves the screen now.
+  (void)page_.WithTimeout(kLoadLimit).Navigate(browserCtx_, "about:blank");
+}
 
 void Session::focusBrowser() const {
   auto info = page_.WithTimeout(kInfoLimit).Info(browserCtx_);
@@ -146,14 +152,22 @@ std::string Session::loop(const base::Context& ctx) {
     const std::string title = fmt::sprintf(kStepTitleFmt, u, limit);
     report(title, kReadingPageDetail, p + kLookPercent);
 
+    // Nothing of a page off the web reaches the agent, neither its controls nor
+    // a picture of it: a click, a redirect or a new tab may have ended on a
+    // local file or a browser page.
+    auto info = page_.WithTimeout(kInfoLimit).Info(browserCtx_);
+    const std::string address = info.ok() ? info->url : "";
+    if (auto offTheWeb = offTheWebReason(address)) {
+      leavePage();
+      return *offTheWeb;
+    }
     auto elements = extractVisibleElements(browserCtx_, page_);
     if (!elements.ok()) return kReasonDOMUnreadable;
     auto shot = page_.WithTimeout(kShotLimit).ScreenshotJPEG(browserCtx_, 55);
-    auto info = page_.WithTimeout(kInfoLimit).Info(browserCtx_);
 
     api::AgentStepRequest areq;
     areq.goal = asked_.goal;
-    areq.url = info.ok() && !info->url.empty() ? info->url : asked_.url;
+    areq.url = address;
     areq.step_number = u;
     areq.max_steps = limit;
     areq.language = req_.language;
@@ -284,7 +298,11 @@ void withCookieLimit(Fn&& fn) {
 base::Result<cdp::Page> openStartPage(const base::Context& ctx, cdp::Browser& browser, const std::string& url,
                                       const RunnerConfig& cfg) {
   auto opened = browser.NewPage(ctx, url);
-  if (!opened.ok()) return base::Errorf(kErrOpenPageFmt, url, opened.error());
+  if (!opened.ok()) {
+    if (opened.error().isContextEnd()) return opened.error();
+    return base::Error(fmt::sprintf(kErrOpenPageFmt, describePageFailure(opened.error().text())))
+        .withDetail(url + ": " + opened.error().text());
+  }
   cdp::Page page = *opened;
   const base::Context background = base::Context::Background();
   (void)page.WithTimeout(kLoadLimit).WaitLoad(background);
@@ -337,6 +355,8 @@ base::Result<RunResult> Runner::Run(const base::Context& ctx, const std::string&
   if (base::TrimSpace(asked.url).empty() || base::TrimSpace(asked.goal).empty()) {
     return base::Error(kErrMissingURLOrGoal);
   }
+  // Refused before any browser starts: nothing opens it, nothing records it.
+  RETURN_IF_ERROR(checkStartAddress(asked.url));
   const RunRequest req = withDefaults(asked);
   std::string browserPath = cfg_.browserPath;
   if (browserPath.empty()) {
@@ -354,7 +374,7 @@ base::Result<RunResult> Runner::Run(const base::Context& ctx, const std::string&
     pacedPause(kAfterBrowserClose, cfg_.pace);
   });
   withCookieLimit([&](const base::Context& c) { restoreBrowserCookies(c, browser, cookiesPath); });
-  TRY(cdp::Page page, openStartPage(ctx, browser, asked.url, cfg_));
+  TRY(cdp::Page page, openStartPage(ctx, browser, base::TrimSpace(asked.url), cfg_));
 
   report(kStartingRecordingTitle, kStartingRecordingDetail, 12);
   // Only the stop protocol of the recorder ends its processes, never the user's stop.

@@ -20,11 +20,30 @@ inline constexpr const char* kDoneDetailFmt = "%d pasos grabados con resaltado e
 
 // Errors.
 inline constexpr const char* kErrMissingURLOrGoal = "indica la URL de la plataforma y el objetivo del tutorial";
+inline constexpr const char* kErrNotWebAddressFmt =
+    "el Piloto Automático solo abre direcciones web que empiezan por http:// o https://, no %s";  // address
 inline constexpr const char* kErrNoBrowser = "no se encontró Google Chrome ni Microsoft Edge instalado en este equipo";
 inline constexpr const char* kErrProfileInUseFmt = "el perfil del navegador está en uso (proceso %d)";  // owner
 inline constexpr const char* kErrBrowserStartFmt = "no se pudo iniciar el navegador: %w";
 inline constexpr const char* kErrDevToolsFmt = "no se pudo conectar a Chrome DevTools: %w";
-inline constexpr const char* kErrOpenPageFmt = "no se pudo abrir %s: %w";  // address
+inline constexpr const char* kErrOpenPageFmt = "no se pudo abrir la página de la plataforma: %s";  // why
+
+// Why the browser could not open the start page (from its error code).
+inline constexpr const char* kPageHttpError =
+    "el servidor respondió con un error (por ejemplo «página no encontrada»): revisa la dirección de la plataforma";
+inline constexpr const char* kPageNoAnswer =
+    "nadie responde en esa dirección: comprueba que la plataforma esté en marcha y que la dirección sea correcta";
+inline constexpr const char* kPageNoHost = "no se encontró el servidor: revisa la dirección y tu conexión a internet";
+inline constexpr const char* kPageOffline = "el equipo no tiene conexión a internet: conéctate y vuelve a intentarlo";
+inline constexpr const char* kPageTimeout =
+    "la plataforma tardó demasiado en responder: vuelve a intentarlo en unos minutos";
+inline constexpr const char* kPageCertificate =
+    "el certificado de seguridad de la página no es válido: revisa que la dirección sea la correcta";
+inline constexpr const char* kPageBadAddress =
+    "la dirección no es válida: escríbela completa, por ejemplo https://app.tuempresa.com";
+inline constexpr const char* kPageAborted = "la carga de la página se interrumpió: vuelve a intentarlo";
+inline constexpr const char* kPageOther =
+    "el navegador no pudo cargar la página: revisa la dirección y tu conexión, y vuelve a intentarlo";
 inline constexpr const char* kErrRecordingStartFmt = "no se pudo iniciar la grabación del piloto: %w";
 inline constexpr const char* kErrRecordingFinishFmt = "error finalizando grabación del piloto: %w";
 
@@ -34,6 +53,10 @@ inline constexpr const char* kReasonStopped = "Detenido por el usuario";
 inline constexpr const char* kReasonDOMUnreadable = "No se pudo leer el DOM de la página";
 inline constexpr const char* kReasonAgentErrorPrefix = "Error consultando al agente IA: ";
 inline constexpr const char* kReasonFinished = "Tutorial completado automáticamente por la IA";
+inline constexpr const char* kReasonLeftTheWebFmt =
+    "La página salió de la web (%s): el Piloto Automático se detuvo sin enviarla a la IA";  // address
+inline constexpr const char* kReasonAddressUnknown =
+    "No se pudo comprobar la dirección de la página: el Piloto Automático se detuvo sin enviarla a la IA";
 
 // What the user is asked before a step.
 inline constexpr const char* kTitleUserAction = "Autenticación o intervención requerida";

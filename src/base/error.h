@@ -1,6 +1,8 @@
 // base/error.h: errors as values. An Error carries the user-facing text (which
 // already holds any wrapped cause) and a kind that survives wrapping, so a
 // caller can tell a cancellation from a failure however deep it came from.
+// It may also carry a technical detail (the failing address, a library's own
+// words) for the diagnostics line on standard error, never for the page.
 // Error and Result are [[nodiscard]]: an error dropped on purpose is written
 // `(void)call();` with the reason beside it.
 #pragma once
@@ -33,10 +35,19 @@ class [[nodiscard]] Error {
   bool isContextEnd() const { return isCanceled() || isDeadline(); }
   bool isNotFound() const { return kind_ == ErrorKind::NotFound; }
 
+  // The technical detail for diagnostics; empty when there is none.
+  const std::string& detail() const { return detail_; }
+  Error withDetail(std::string detail) const {
+    Error e = *this;
+    e.detail_ = std::move(detail);
+    return e;
+  }
+
   bool operator==(const Error& o) const { return kind_ == o.kind_ && text_ == o.text_; }
 
  private:
   std::string text_;
+  std::string detail_;
   ErrorKind kind_ = ErrorKind::None;
 };
 
@@ -45,6 +56,14 @@ inline std::string formatArg(const Error& e) { return e.text(); }
 template <typename T>
 decltype(auto) formatArg(const T& v) {
   return v;
+}
+inline std::string firstDetail() { return {}; }
+template <typename T, typename... Rest>
+std::string firstDetail(const T& first, const Rest&... rest) {
+  if constexpr (std::is_same_v<T, Error>) {
+    if (!first.detail().empty()) return first.detail();
+  }
+  return firstDetail(rest...);
 }
 inline ErrorKind firstKind() { return ErrorKind::None; }
 template <typename T, typename... Rest>
@@ -59,12 +78,14 @@ std::string wrapVerbs(std::string_view format);
 
 // Formats an error with a printf-style format in which "%w" stands for a
 // wrapped Error's text. The result takes the kind of the first wrapped error
-// that holds one, so "error x: %w" of a cancellation is still a cancellation.
+// that holds one, so "error x: %w" of a cancellation is still a cancellation,
+// and the technical detail of the first wrapped error that has one.
 template <typename... Args>
 Error Errorf(std::string_view format, const Args&... args) {
   ErrorKind kind = detail::firstKind(args...);
   std::string text = fmt::sprintf(detail::wrapVerbs(format), detail::formatArg(args)...);
-  return Error(std::move(text), kind == ErrorKind::None ? ErrorKind::Other : kind);
+  return Error(std::move(text), kind == ErrorKind::None ? ErrorKind::Other : kind)
+      .withDetail(detail::firstDetail(args...));
 }
 
 }  // namespace korvel::base

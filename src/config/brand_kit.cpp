@@ -1,5 +1,7 @@
 #include "config/brand_kit.h"
 
+#include <cctype>
+
 #include "base/text.h"
 
 namespace korvel::config {
@@ -20,6 +22,14 @@ bool knownCorner(const std::string& p) {
 }  // namespace
 
 BrandKit DefaultBrandKit() { return BrandKit{}; }
+
+bool IsHexColour(std::string_view colour) {
+  if (colour.size() != 7 || colour[0] != '#') return false;
+  for (char c : colour.substr(1)) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
 
 BrandKit BrandKit::Normalize() const {
   const BrandKit d;

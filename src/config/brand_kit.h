@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/json_fields.h"
 
@@ -65,5 +66,8 @@ struct BrandKit {
 
 // The kit used when none is stored.
 BrandKit DefaultBrandKit();
+
+// A colour as the kit writes it: "#" and six hexadecimal digits, any case.
+bool IsHexColour(std::string_view colour);
 
 }  // namespace korvel::config

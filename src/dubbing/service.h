@@ -16,6 +16,7 @@
 #include "dubbing/dub_records.h"
 #include "dubbing/job_records.h"
 #include "render/assembler.h"
+#include "render/render_settings.h"
 
 namespace korvel::api {
 class Client;
@@ -57,9 +58,13 @@ class Service {
   // Voices the selected steps; the dub is answered (and saved) also on failure.
   base::Result<DubProject> GenerateVoices(const base::Context& ctx, const GenerateVoicesRequest& req,
                                           const ProgressFunc& progress = nullptr) const;
-  // Renders "tutorial_dub_<code>.mp4" with "subtitles_<code>.srt" and ".vtt".
+  // Renders "tutorial_dub_<code>.mp4" with "subtitles_<code>.srt" and ".vtt",
+  // with the look of the project's last render. The files its settings name
+  // are read only when `allowedFiles` lets them (when empty: files of the
+  // project folder); a refused one is left out of the dub's look.
   base::Result<RenderResult> RenderDub(const base::Context& ctx, const RenderRequest& req,
-                                       const ProgressFunc& progress = nullptr) const;
+                                       const ProgressFunc& progress = nullptr,
+                                       const render::RenderFileCheck& allowedFiles = nullptr) const;
 
   const PublicTranslators& translators() const { return translators_; }
 

@@ -6,14 +6,17 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <ctime>
 #include <exception>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 #include "base/files.h"
+#include "base/memory.h"
 #include "base/text.h"
 #include "platform/contained_file.h"
 #include "platform/http_front.h"
@@ -27,6 +30,8 @@ constexpr const char* kDenied = "acceso denegado";
 constexpr const char* kPlain = "text/plain; charset=utf-8";
 constexpr size_t kMaxCallBody = 32u << 20;
 constexpr int kRequestsPerConnection = 100;
+// After an answer of this size or more, its memory goes back to the system (base/memory.h).
+constexpr size_t kLargeReplyBytes = 1u << 20;
 
 std::string randomHex(size_t bytes) {
   std::vector<unsigned char> buf(bytes);
@@ -39,6 +44,49 @@ std::string randomHex(size_t bytes) {
 
 bool sameSecret(const std::string& given, const std::string& secret) {
   return given.size() == secret.size() && sodium_memcmp(given.data(), secret.data(), secret.size()) == 0;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The head exactly as sent, before any parser tidies it: no NUL, no line
+// ending but CRLF, no folded line, and each named header once with exactly
+// the value wanted ("Name: value" or "Name:value", nothing around it).
+// A header with an empty wanted value is not checked. `head` ends with the
+// empty line.
+bool rawHeadIsExact(std::string_view head, std::string_view host, std::string_view origin) {
+  if (head.find('\0') != std::string_view::npos) return false;
+  for (size_t i = 0; i < head.size(); ++i) {
+    if (head[i] == '\r' && (i + 1 >= head.size() || head[i + 1] != '\n')) return false;
+    if (head[i] == '\n' && (i == 0 || head[i - 1] != '\r')) return false;
+  }
+  int hosts = 0, origins = 0;
+  size_t pos = head.find("\r\n");  // past the request line
+  while (pos != std::string_view::npos && pos + 2 < head.size()) {
+    size_t start = pos + 2;
+    size_t end = head.find("\r\n", start);
+    if (end == std::string_view::npos || end == start) break;
+    std::string_view line = head.substr(start, end - start);
+    if (line[0] == ' ' || line[0] == '\t') return false;  // obsolete folding
+    size_t colon = line.find(':');
+    std::string_view name = line.substr(0, colon);
+    std::string_view value = colon == std::string_view::npos ? std::string_view() : line.substr(colon + 1);
+    if (!value.empty() && value[0] == ' ') value.remove_prefix(1);
+    std::string trimmed = base::TrimSpace(name);
+    for (auto [wanted, want, count] : {std::tuple{"host", host, &hosts}, std::tuple{"origin", origin, &origins}}) {
+      if (!equalsIgnoringCase(trimmed, wanted)) continue;
+      ++*count;
+      if (name.size() != trimmed.size() || (!want.empty() && value != want)) return false;
+    }
+    pos = end;
+  }
+  return hosts == 1 && origins <= 1;
 }
 
 void plainText(httplib::Response& res, int status, const std::string& text) {
@@ -106,16 +154,52 @@ struct BridgeServer::Impl {
   Router router;  // serves admitted requests on the workers
   std::unique_ptr<HttpFront> front;
   std::string index_page;  // index.html with the method list filled in
-  std::string launch_code;  // 256 bits each, made at start
-  std::string session;
-  int port = 0;
+  // Launch codes not yet used, each 256 bits, and when each stops working.
+  struct LaunchCode {
+    std::string code;
+    std::chrono::steady_clock::time_point expires;
+  };
+  std::mutex codes_mu;
+  std::vector<LaunchCode> codes;
+  std::string first_launch;  // the address Start answered
+  std::string session;  // 256 bits, made at start
+  // Set once Start knows it; the front thread serves as soon as it is bound,
+  // so a request may come before that and waits for it (a wrong Host would
+  // be refused).
+  std::atomic<int> port{0};
   bool started = false;
   bool stopped = false;
   std::mutex stop_mu;
   HeadVerdict::Kind admitted = HeadVerdict::Kind::kAnswer;  // the gate's last decision (front thread)
 
-  std::string host() const { return "127.0.0.1:" + std::to_string(port); }
-  std::string origin() const { return "http://" + host(); }
+  // For requests, which can only come once the front is bound.
+  int boundPort() const {
+    port.wait(0);
+    return port.load();
+  }
+  static std::string hostOf(int p) { return "127.0.0.1:" + std::to_string(p); }
+  std::string origin() const { return "http://" + hostOf(port.load()); }
+
+  std::string newLaunchAddress() {
+    std::string code = randomHex(32);
+    std::lock_guard<std::mutex> lock(codes_mu);
+    codes.push_back({code, std::chrono::steady_clock::now() + config.launch_code_lifetime});
+    return origin() + "/?launch=" + code;
+  }
+
+  // True when `given` is a live launch code; it is spent either way, and
+  // stale ones go with it.
+  bool spendLaunchCode(const std::string& given) {
+    auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(codes_mu);
+    bool found = false;
+    std::erase_if(codes, [&](const LaunchCode& c) {
+      bool match = sameSecret(given, c.code);
+      found = found || (match && now < c.expires);
+      return match || now >= c.expires;
+    });
+    return found;
+  }
 
   bool hasSession(const httplib::Request& req) const {
     size_t n = req.get_header_value_count("Cookie");
@@ -126,22 +210,28 @@ struct BridgeServer::Impl {
   }
 
   httplib::Server::HandlerResponse guard(const httplib::Request& req, httplib::Response& res) {
-    if (req.get_header_value("Host") != host()) {
+    const std::string host = hostOf(boundPort());
+    if (req.get_header_value("Host") != host) {
       plainText(res, 403, kDenied);
       return httplib::Server::HandlerResponse::Handled;
     }
     if (req.method == "GET" && req.path == "/" && req.has_param("launch")) {
-      if (!sameSecret(req.get_param_value("launch"), launch_code)) {
+      // A page that already has its session (an old address in its history)
+      // just goes home; anyone else needs a code that was never used.
+      bool fresh = spendLaunchCode(req.get_param_value("launch"));
+      if (!fresh && !hasSession(req)) {
         plainText(res, 403, kDenied);
         return httplib::Server::HandlerResponse::Handled;
       }
-      res.set_header("Set-Cookie", std::string(kCookieName) + "=" + session + "; Path=/; HttpOnly; SameSite=Strict");
+      if (fresh) {
+        res.set_header("Set-Cookie", std::string(kCookieName) + "=" + session + "; Path=/; HttpOnly; SameSite=Strict");
+      }
       res.set_header("Cache-Control", "no-store");
       res.set_redirect("/", 303);
       return httplib::Server::HandlerResponse::Handled;
     }
     if (!hasSession(req) ||
-        (req.method != "GET" && req.method != "HEAD" && req.get_header_value("Origin") != origin())) {
+        (req.method != "GET" && req.method != "HEAD" && req.get_header_value("Origin") != "http://" + host)) {
       plainText(res, 403, kDenied);
       return httplib::Server::HandlerResponse::Handled;
     }
@@ -152,6 +242,14 @@ struct BridgeServer::Impl {
   // as the workers, without reading any body. Whatever the gate answers
   // (refusal, redirect, malformed request) goes out as it wrote it.
   HeadVerdict classify(std::string_view head) {
+    bool posting = !head.starts_with("GET ") && !head.starts_with("HEAD ");
+    if (!rawHeadIsExact(head, hostOf(boundPort()), posting ? origin() : std::string())) {
+      HeadVerdict refused;
+      refused.answer = "HTTP/1.1 403 Forbidden\r\nContent-Type: " + std::string(kPlain) +
+                       "\r\nContent-Length: " + std::to_string(std::strlen(kDenied)) + "\r\nConnection: close\r\n\r\n" +
+                       kDenied;
+      return refused;
+    }
     HeadStream stream(head);
     admitted = HeadVerdict::Kind::kAnswer;
     gate.Handle(stream, /*last=*/true);
@@ -168,28 +266,48 @@ struct BridgeServer::Impl {
     return nullptr;
   }
 
+  // The envelope of one call: {"result": ...} or {"error": "..."}.
+  static base::Json envelopeOf(const std::string& name, const MethodHandler& handler, const std::string& body) {
+    base::Json envelope = base::Json::object();
+    auto args = body.empty() ? base::Result<base::Json>(base::Json::array()) : base::ParseJson(body);
+    if (!args.ok() || !args->is_array()) {
+      envelope["error"] = kErrBadArgumentsPrefix + name + kErrBadArgumentsSuffix;
+      return envelope;
+    }
+    base::Result<base::Json> out = base::Error(kErrInternal);
+    try {
+      out = handler(*args);
+    } catch (const std::exception& e) {
+      out = base::Error(std::string("error interno: ") + e.what());
+    }
+    if (out.ok())
+      envelope["result"] = std::move(out.value());
+    else
+      envelope["error"] = out.error().text();
+    return envelope;
+  }
+
   void call(const httplib::Request& req, httplib::Response& res) {
     const std::string name = req.matches[1];
     const MethodHandler* handler = findMethod(name);
     if (!handler) return plainText(res, 404, kErrUnknownMethod + name);
-    base::Json envelope = base::Json::object();
-    auto args = req.body.empty() ? base::Result<base::Json>(base::Json::array()) : base::ParseJson(req.body);
-    if (!args.ok() || !args->is_array()) {
-      envelope["error"] = kErrBadArgumentsPrefix + name + kErrBadArgumentsSuffix;
-    } else {
-      base::Result<base::Json> out = base::Error(kErrInternal);
-      try {
-        out = (*handler)(*args);
-      } catch (const std::exception& e) {
-        out = base::Error(std::string("error interno: ") + e.what());
-      }
-      if (out.ok())
-        envelope["result"] = std::move(out.value());
-      else
-        envelope["error"] = out.error().text();
-    }
+    std::string reply = base::DumpJsonCompact(envelopeOf(name, *handler, req.body));
     res.status = 200;
-    res.set_content(base::DumpJsonCompact(envelope), "application/json");
+    if (reply.size() < kLargeReplyBytes) return res.set_content(reply, "application/json");
+    // A large answer (an account with thousands of voices) leaves its parsed
+    // form, and once sent its text, freed in blocks the allocator would keep:
+    // both go back to the system, or the studio would stay that much bigger.
+    base::ReturnFreedMemory();
+    auto text = std::make_shared<std::string>(std::move(reply));
+    res.set_content_provider(
+        text->size(), "application/json",
+        [text](size_t offset, size_t length, httplib::DataSink& sink) {
+          return sink.write(text->data() + offset, std::min<size_t>(length, 1u << 20));
+        },
+        [text](bool) {
+          std::string().swap(*text);
+          base::ReturnFreedMemory();
+        });
   }
 
   void serveAsset(const httplib::Request& req, httplib::Response& res) {
@@ -249,7 +367,7 @@ struct BridgeServer::Impl {
     });
 
     router.set_payload_max_length(kMaxCallBody);
-    router.set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(config.head_deadline).count());
+    router.set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(config.request_deadline).count());
     router.set_keep_alive_max_count(static_cast<size_t>(kRequestsPerConnection));
     // Every request passed the gate; the guard stays as the router's own rule.
     router.set_pre_routing_handler(
@@ -301,14 +419,14 @@ base::Result<std::string> BridgeServer::Start() {
   if (impl_->started) return launchAddress();
   // Without a sound random source the session could be guessed: refuse to start.
   if (sodium_init() < 0) return base::Error(kErrBridgeRandom);
-  impl_->launch_code = randomHex(32);
   impl_->session = randomHex(32);
   impl_->routes();
   FrontLimits limits;
   limits.workers = impl_->config.workers;
   limits.max_workers = impl_->config.max_workers;
-  limits.head_deadline = impl_->config.head_deadline;
+  limits.request_deadline = impl_->config.request_deadline;
   limits.max_waiting = impl_->config.max_waiting;
+  limits.max_body_bytes = kMaxCallBody;
   limits.max_requests_per_connection = kRequestsPerConnection;
   Impl* impl = impl_.get();
   impl_->front = std::make_unique<HttpFront>(
@@ -316,10 +434,12 @@ base::Result<std::string> BridgeServer::Start() {
       [impl](httplib::Stream& stream, bool last) { return impl->router.Handle(stream, last); });
   auto port = impl_->front->Start();
   if (!port.ok()) return port.error();
-  impl_->port = port.value();
   impl_->router.SetServing(true);
+  impl_->port.store(port.value());
+  impl_->port.notify_all();
   impl_->started = true;
-  return launchAddress();
+  impl_->first_launch = impl_->newLaunchAddress();
+  return impl_->first_launch;
 }
 
 void BridgeServer::Stop() {
@@ -340,9 +460,10 @@ void BridgeServer::Emit(const std::string& name, const base::Json& payload) {
   impl_->front->Publish("event: " + clean + "\ndata: " + base::DumpJsonCompact(payload) + "\n\n");
 }
 
-int BridgeServer::port() const { return impl_->port; }
+int BridgeServer::port() const { return impl_->port.load(); }
 std::string BridgeServer::origin() const { return impl_->origin(); }
-std::string BridgeServer::launchAddress() const { return impl_->origin() + "/?launch=" + impl_->launch_code; }
+std::string BridgeServer::launchAddress() const { return impl_->first_launch; }
+std::string BridgeServer::NewLaunchAddress() { return impl_->newLaunchAddress(); }
 size_t BridgeServer::eventStreamCount() const { return impl_->front ? impl_->front->streamCount() : 0; }
 size_t BridgeServer::waitingConnectionCount() const { return impl_->front ? impl_->front->waitingCount() : 0; }
 

@@ -1,9 +1,11 @@
 // platform/bridge_server.h: the loopback HTTP server between the page and the
 // studio. It serves the embedded page, runs bound method calls, streams events
 // (Server-Sent Events) and hands other paths to the application's local media
-// handler. Only the holder of the launch address gets the session cookie, and
-// every request must carry it with the exact loopback Host (and Origin on
-// POST): other local users and web pages in the user's browser (DNS rebinding,
+// handler. Only the holder of a launch address gets the session cookie: each
+// launch code works once and only for a minute, so an address seen later (in
+// a log, a history, a process list) opens nothing. Every request must carry
+// the cookie with the exact loopback Host (and Origin on POST), byte for byte:
+// other local users and web pages in the user's browser (DNS rebinding,
 // cross-site requests) cannot reach the user's files or methods. A front door
 // of its own (platform/http_front.h) reads each request head against a
 // deadline and checks it before any worker is involved.
@@ -29,14 +31,17 @@ struct BridgeConfig {
   // Calls and file transfers each hold a worker while they last; long jobs
   // must never starve status calls, so more are added while all are busy, up
   // to max_workers. Event streams and connections still sending their
-  // request head hold none.
+  // request hold none.
   int workers = 48;
   int max_workers = 256;
-  // The whole head of a request must arrive within this time.
-  std::chrono::milliseconds head_deadline{5000};
-  // Connections still sending their head (or being refused); past this the
-  // oldest is closed.
+  // The whole request, head and body, must arrive within this time; no
+  // worker waits for it (a cookie does not buy a slow body a worker).
+  std::chrono::milliseconds request_deadline{5000};
+  // Connections still sending their request (or being refused); past this
+  // the oldest is closed.
   size_t max_waiting = 256;
+  // A launch code opens one session, within this time of being made.
+  std::chrono::milliseconds launch_code_lifetime{60000};
 };
 
 class BridgeServer {
@@ -47,8 +52,11 @@ class BridgeServer {
   BridgeServer& operator=(const BridgeServer&) = delete;
 
   // Binds 127.0.0.1 on a port the system picks and starts serving. Answers
-  // the launch address "http://127.0.0.1:PORT/?launch=CODE".
+  // the first launch address "http://127.0.0.1:PORT/?launch=CODE".
   base::Result<std::string> Start();
+  // Another launch address with a code of its own (single-use, short-lived),
+  // for a second page the studio opens itself. REQUIRES: started.
+  std::string NewLaunchAddress();
   // Ends the event streams and stops serving; waits for running requests.
   void Stop();
 
@@ -60,6 +68,7 @@ class BridgeServer {
   size_t eventStreamCount() const;
   // Connections that have not yet sent a whole request head.
   size_t waitingConnectionCount() const;
+  // The address Start answered (its code is spent once used).
   std::string launchAddress() const;
   // "http://127.0.0.1:PORT"
   std::string origin() const;

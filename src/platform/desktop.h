@@ -72,15 +72,11 @@ class Desktop {
   // The first top-level window whose title is exactly `title`.
   virtual std::optional<WindowHandle> FindWindowByTitle(const std::string& title) = 0;
   virtual ScreenSize PrimaryScreenSize() = 0;
-  // Keeps a window out of screen capture. Where the system cannot hide a
-  // window from a capture (X11), the window is remembered and the capture
-  // area leaves out what CaptureExcludedAreas answers for it.
+  // Keeps a window out of screen capture where the system can (Windows'
+  // display affinity). X11 cannot: there the call does nothing, the recording
+  // keeps the whole screen and the studio's controls leave the recorded area
+  // instead (the status area, the window hidden).
   virtual void SetCaptureExcluded(WindowHandle w, bool excluded) = 0;
-  // The screen rectangles a capture must leave out to keep the excluded
-  // windows out of the picture: for each excluded window that is shown and
-  // docks in a strip it reserves (_NET_WM_STRUT_PARTIAL), that strip and the
-  // window itself. Empty where the system hides windows from capture itself.
-  virtual std::vector<WindowRect> CaptureExcludedAreas() = 0;
 
   virtual PointerButtons ButtonsDown() = 0;
   // False when the position cannot be read.
@@ -104,6 +100,12 @@ class Desktop {
 
   // The screen as a capture source names it (":0" on X11).
   virtual std::string ScreenName() = 0;
+
+  // Called once, on a thread of its own, when the connection to the window
+  // system is lost (the X server ended): from then on every call answers
+  // "nothing there" and the hotkey and press loops have ended. The process
+  // goes on; what it does about the loss is the receiver's choice.
+  virtual void SetOnConnectionLost(std::function<void()> onLost) = 0;
 };
 
 // The desktop of this session, opened on first use and kept for the process.

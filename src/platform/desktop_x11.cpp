@@ -18,6 +18,8 @@
 #include <set>
 #include <thread>
 
+#include "platform/x11_connection_loss.h"
+
 namespace korvel::platform {
 namespace {
 
@@ -38,12 +40,22 @@ int trapHandler(Display* d, XErrorEvent* e) {
   return g_previousHandler ? g_previousHandler(d, e) : 0;
 }
 
-void registerDisplay(Display* d, bool add) {
-  std::lock_guard lock(g_displaysMu);
-  if (add)
-    g_ourDisplays.insert(d);
-  else
-    g_ourDisplays.erase(d);
+// Our connections survive the loss of their server: `onLost` tells the
+// desktop, whose calls then answer "nothing there".
+void registerDisplay(Display* d, bool add, std::function<void()> onLost = {}) {
+  {
+    std::lock_guard lock(g_displaysMu);
+    if (add)
+      g_ourDisplays.insert(d);
+    else
+      g_ourDisplays.erase(d);
+  }
+  if (add) {
+    GuardX11Connections();
+    SurviveConnectionLoss(d, std::move(onLost));
+  } else {
+    ForgetConnection(d);
+  }
 }
 
 class ErrorTrap {
@@ -75,6 +87,31 @@ std::string latin1ToUtf8(const unsigned char* s, size_t n) {
   return out;
 }
 
+// Where a lost connection is reported: once, to the desktop's receiver, for
+// every connection the desktop opened. Shared with the loops' threads, which
+// may end after the desktop.
+struct LossReport {
+  std::atomic<bool> lost{false};
+  std::mutex mu;
+  std::function<void()> receiver;
+  bool told = false;
+
+  void report() {
+    lost = true;
+    std::function<void()> tell;
+    {
+      std::lock_guard lock(mu);
+      if (told) return;
+      told = true;
+      tell = receiver;
+    }
+    if (tell) tell();
+  }
+  std::function<void()> reporter(std::shared_ptr<LossReport> self) {
+    return [self] { self->report(); };
+  }
+};
+
 }  // namespace
 
 struct X11Desktop::Impl {
@@ -82,10 +119,12 @@ struct X11Desktop::Impl {
   Display* dpy = nullptr;
   Window root = 0;
   Atom clientList = 0, clientListStacking = 0, wmName = 0, utf8String = 0, wmState = 0, wmStateHidden = 0,
-       wmWindowType = 0, activeWindow = 0, supportingWmCheck = 0, icccmWmState = 0, strutPartial = 0, strut = 0;
+       wmWindowType = 0, activeWindow = 0, supportingWmCheck = 0, icccmWmState = 0;
   std::vector<Atom> toolTypes;
-  // Windows the studio asked to keep out of capture (guarded by the desktop's lock).
-  std::set<WindowHandle> captureExcluded;
+  std::shared_ptr<LossReport> loss = std::make_shared<LossReport>();
+
+  // The connection, while its server is there.
+  bool live() const { return dpy && !loss->lost; }
 
   // Hotkey loops started from this desktop; each is asked to end and joined
   // when the desktop goes, so none outlives the connection it was given.
@@ -219,7 +258,11 @@ struct X11Desktop::Impl::PressLoop {
     char byte = 'q';
     ssize_t ignored = ::send(wakeFd, &byte, 1, MSG_NOSIGNAL);
     (void)ignored;
-    if (thread.joinable()) thread.join();
+    if (thread.get_id() == std::this_thread::get_id()) {
+      thread.detach();
+    } else if (thread.joinable()) {
+      thread.join();
+    }
     ::close(wakeFd);
   }
 };
@@ -229,8 +272,8 @@ X11Desktop::X11Desktop(std::string displayName) : impl_(std::make_unique<Impl>()
   const char* name = impl_->name.empty() ? nullptr : impl_->name.c_str();
   if (impl_->name.empty() && !std::getenv("DISPLAY")) return;
   impl_->dpy = XOpenDisplay(name);
-  if (!impl_->dpy) return;
-  registerDisplay(impl_->dpy, true);
+  if (!impl_->live()) return;
+  registerDisplay(impl_->dpy, true, impl_->loss->reporter(impl_->loss));
   Display* d = impl_->dpy;
   impl_->root = DefaultRootWindow(d);
   auto atom = [d](const char* n) { return XInternAtom(d, n, False); };
@@ -244,8 +287,6 @@ X11Desktop::X11Desktop(std::string displayName) : impl_(std::make_unique<Impl>()
   impl_->activeWindow = atom("_NET_ACTIVE_WINDOW");
   impl_->supportingWmCheck = atom("_NET_SUPPORTING_WM_CHECK");
   impl_->icccmWmState = atom("WM_STATE");
-  impl_->strutPartial = atom("_NET_WM_STRUT_PARTIAL");
-  impl_->strut = atom("_NET_WM_STRUT");
   for (const char* t : {"_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU",
                         "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_SPLASH", "_NET_WM_WINDOW_TYPE_NOTIFICATION"}) {
     impl_->toolTypes.push_back(atom(t));
@@ -253,6 +294,10 @@ X11Desktop::X11Desktop(std::string displayName) : impl_(std::make_unique<Impl>()
 }
 
 X11Desktop::~X11Desktop() {
+  {
+    std::lock_guard lock(impl_->loss->mu);
+    impl_->loss->receiver = nullptr;
+  }
   std::vector<Impl::HotkeyThread> loops;
   std::vector<std::shared_ptr<Impl::PressLoop>> pressLoops;
   {
@@ -263,26 +308,37 @@ X11Desktop::~X11Desktop() {
   for (auto& p : pressLoops) p->stop();
   for (auto& l : loops) {
     l.stop();
-    if (l.thread.joinable()) l.thread.join();
+    // A desktop that goes on one of its own loops' threads (the process
+    // ending from there) lets that thread finish by itself.
+    if (l.thread.get_id() == std::this_thread::get_id()) {
+      l.thread.detach();
+    } else if (l.thread.joinable()) {
+      l.thread.join();
+    }
   }
   if (impl_->dpy) {
-    registerDisplay(impl_->dpy, false);
     XCloseDisplay(impl_->dpy);
+    registerDisplay(impl_->dpy, false);  // after: closing a lost connection meets the loss again
   }
+}
+
+void X11Desktop::SetOnConnectionLost(std::function<void()> onLost) {
+  std::lock_guard lock(impl_->loss->mu);
+  impl_->loss->receiver = std::move(onLost);
 }
 
 bool X11Desktop::connected() const { return impl_->dpy != nullptr; }
 
 std::vector<WindowHandle> X11Desktop::TopLevelWindows() {
   std::lock_guard lock(mu_);
-  if (!impl_->dpy) return {};
+  if (!impl_->live()) return {};
   ErrorTrap trap(impl_->dpy);
   return impl_->windows();
 }
 
 bool X11Desktop::IsVisible(WindowHandle w) {
   std::lock_guard lock(mu_);
-  if (!impl_->dpy) return false;
+  if (!impl_->live()) return false;
   ErrorTrap trap(impl_->dpy);
   XWindowAttributes a{};
   if (!impl_->attributes(w, a)) return false;
@@ -291,7 +347,7 @@ bool X11Desktop::IsVisible(WindowHandle w) {
 
 bool X11Desktop::IsToolWindow(WindowHandle w) {
   std::lock_guard lock(mu_);
-  if (!impl_->dpy) return false;
+  if (!impl_->live()) return false;
   ErrorTrap trap(impl_->dpy);
   for (auto t : impl_->listProperty(static_cast<Window>(w), impl_->wmWindowType, XA_ATOM)) {
     if (std::find(impl_->toolTypes.begin(), impl_->toolTypes.end(), t) != impl_->toolTypes.end()) return true;
@@ -303,21 +359,21 @@ bool X11Desktop::IsToolWindow(WindowHandle w) {
 
 bool X11Desktop::IsMinimized(WindowHandle w) {
   std::lock_guard lock(mu_);
-  if (!impl_->dpy) return false;
+  if (!impl_->live()) return false;
   ErrorTrap trap(impl_->dpy);
   return impl_->minimized(w);
 }
 
 std::string X11Desktop::WindowTitle(WindowHandle w) {
   std::lock_guard lock(mu_);
-  if (!impl_->dpy) return {};
+  if (!impl_->live()) return {};
   ErrorTrap trap(impl_->dpy);
   return impl_->title(w);
 }
 
 void X11Desktop::Restore(WindowHandle w) {
   std::lock_guard lock(mu_);
-  if (!impl_->dpy) return;
+  if (!impl_->live()) return;
   ErrorTrap trap(impl_->dpy);
   // Mapping an iconic window is how ICCCM asks for it back; the window manager
   // also honours an activation request.
@@ -327,7 +383,7 @@ void X11Desktop::Restore(WindowHandle w) {
 
 void X11Desktop::BringToFront(WindowHandle w) {
   std::lock_guard lock(mu_);
-  if (!impl_->dpy) return;
+  if (!impl_->live()) return;
   ErrorTrap trap(impl_->dpy);
   if (impl_->hasWindowManager()) {
     impl_->sendActivate(static_cast<Window>(w));
@@ -339,7 +395,7 @@ void X11Desktop::BringToFront(WindowHandle w) {
 
 bool X11Desktop::GetWindowRect(WindowHandle w, WindowRect& out) {
   std::lock_guard lock(mu_);
-  if (!impl_->dpy) return false;
+  if (!impl_->live()) return false;
   ErrorTrap trap(impl_->dpy);
   XWindowAttributes a{};
   if (!impl_->attributes(w, a)) return false;
@@ -352,7 +408,7 @@ bool X11Desktop::GetWindowRect(WindowHandle w, WindowRect& out) {
 
 std::optional<WindowHandle> X11Desktop::FindWindowByTitle(const std::string& title) {
   std::lock_guard lock(mu_);
-  if (!impl_->dpy) return std::nullopt;
+  if (!impl_->live()) return std::nullopt;
   ErrorTrap trap(impl_->dpy);
   for (auto w : impl_->windows()) {
     if (impl_->title(w) == title) return w;
@@ -362,74 +418,19 @@ std::optional<WindowHandle> X11Desktop::FindWindowByTitle(const std::string& tit
 
 ScreenSize X11Desktop::PrimaryScreenSize() {
   std::lock_guard lock(mu_);
-  if (!impl_->dpy) return {};
+  if (!impl_->dpy) return {};  // read from what the connection keeps: known after a loss too
   int screen = DefaultScreen(impl_->dpy);
   return ScreenSize{DisplayWidth(impl_->dpy, screen), DisplayHeight(impl_->dpy, screen)};
 }
 
-// X11 has no way to keep one window out of another client's screen grab: the
-// window is remembered, and the capture area is cut around the strip it docks in.
-void X11Desktop::SetCaptureExcluded(WindowHandle w, bool excluded) {
-  std::lock_guard lock(mu_);
-  if (excluded) {
-    impl_->captureExcluded.insert(w);
-  } else {
-    impl_->captureExcluded.erase(w);
-  }
-}
-
-namespace {
-
-// The strips a window reserves, from its _NET_WM_STRUT_PARTIAL (12 values:
-// left, right, top, bottom widths, then the start and end of each along its
-// edge) or the older _NET_WM_STRUT (4 widths, each along the whole edge).
-std::vector<WindowRect> reservedStrips(const std::vector<unsigned long>& v, int screenW, int screenH) {
-  std::vector<WindowRect> out;
-  if (v.size() < 4) return out;
-  auto at = [&](size_t i, long whole) { return v.size() >= 12 ? static_cast<long>(v[i]) : whole; };
-  const long left = static_cast<long>(v[0]), right = static_cast<long>(v[1]), top = static_cast<long>(v[2]),
-             bottom = static_cast<long>(v[3]);
-  auto rect = [](long l, long t, long r, long b) {
-    return WindowRect{static_cast<int>(l), static_cast<int>(t), static_cast<int>(r), static_cast<int>(b)};
-  };
-  if (left > 0) out.push_back(rect(0, at(4, 0), left, at(5, screenH - 1) + 1));
-  if (right > 0) out.push_back(rect(screenW - right, at(6, 0), screenW, at(7, screenH - 1) + 1));
-  if (top > 0) out.push_back(rect(at(8, 0), 0, at(9, screenW - 1) + 1, top));
-  if (bottom > 0) out.push_back(rect(at(10, 0), screenH - bottom, at(11, screenW - 1) + 1, screenH));
-  return out;
-}
-
-}  // namespace
-
-std::vector<WindowRect> X11Desktop::CaptureExcludedAreas() {
-  std::lock_guard lock(mu_);
-  if (!impl_->dpy) return {};
-  ErrorTrap trap(impl_->dpy);
-  const int screen = DefaultScreen(impl_->dpy);
-  const int sw = DisplayWidth(impl_->dpy, screen), sh = DisplayHeight(impl_->dpy, screen);
-  std::vector<WindowRect> out;
-  for (WindowHandle w : impl_->captureExcluded) {
-    XWindowAttributes a{};
-    if (!impl_->attributes(w, a) || a.map_state != IsViewable) continue;
-    auto struts = impl_->listProperty(static_cast<Window>(w), impl_->strutPartial, XA_CARDINAL);
-    if (struts.size() < 12) struts = impl_->listProperty(static_cast<Window>(w), impl_->strut, XA_CARDINAL);
-    auto strips = reservedStrips(struts, sw, sh);
-    // A window that reserves no strip cannot be cut out of a capture without
-    // cutting an arbitrary part of the screen: it stays in the picture.
-    if (strips.empty()) continue;
-    out.insert(out.end(), strips.begin(), strips.end());
-    int x = 0, y = 0;
-    Window child = 0;
-    if (XTranslateCoordinates(impl_->dpy, static_cast<Window>(w), impl_->root, 0, 0, &x, &y, &child)) {
-      out.push_back(WindowRect{x, y, x + a.width, y + a.height});
-    }
-  }
-  return out;
-}
+// X11 has no way to keep one window out of another client's screen grab,
+// and cutting the recorded area around the studio would lose the user's
+// screen: nothing is done here (see desktop.h).
+void X11Desktop::SetCaptureExcluded(WindowHandle, bool) {}
 
 PointerButtons X11Desktop::ButtonsDown() {
   std::lock_guard lock(mu_);
-  if (!impl_->dpy) return {};
+  if (!impl_->live()) return {};
   ErrorTrap trap(impl_->dpy);
   Window rootRet = 0, child = 0;
   int rx = 0, ry = 0, wx = 0, wy = 0;
@@ -440,7 +441,7 @@ PointerButtons X11Desktop::ButtonsDown() {
 
 bool X11Desktop::CursorPosition(int& x, int& y) {
   std::lock_guard lock(mu_);
-  if (!impl_->dpy) return false;
+  if (!impl_->live()) return false;
   ErrorTrap trap(impl_->dpy);
   Window rootRet = 0, child = 0;
   int rx = 0, ry = 0, wx = 0, wy = 0;
@@ -470,14 +471,14 @@ unsigned int numLockMask(Display* d) {
 // The hotkey thread: its own connection, its grabs and its event loop, woken
 // by a socket when the owner asks it to end.
 void hotkeyLoop(std::string displayName, std::vector<HotkeyBinding> keys, std::function<void(int)> onHotkey, int wakeFd,
-                std::shared_ptr<std::atomic<bool>> ended) {
+                std::shared_ptr<std::atomic<bool>> ended, std::function<void()> onLost) {
   Display* d = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
   if (!d) {
     ::close(wakeFd);
     *ended = true;
     return;
   }
-  registerDisplay(d, true);
+  registerDisplay(d, true, std::move(onLost));
   Window root = DefaultRootWindow(d);
   const unsigned int num = numLockMask(d);
   // Caps Lock and Num Lock change the modifier state, so each lock combination
@@ -514,8 +515,8 @@ void hotkeyLoop(std::string displayName, std::vector<HotkeyBinding> keys, std::f
       for (unsigned int m : variants) XUngrabKey(d, it->first, m, root);
     }
   }
-  registerDisplay(d, false);
   XCloseDisplay(d);
+  registerDisplay(d, false);  // after: closing a lost connection meets the loss again
   ::close(wakeFd);
   *ended = true;
 }
@@ -552,21 +553,21 @@ void pressLoop(Display* d, int xiOpcode, std::function<void(const MousePress&)> 
     if (r < 0 || fds[1].revents != 0) break;
     if (fds[0].revents & (POLLERR | POLLHUP)) break;
   }
-  registerDisplay(d, false);
   XCloseDisplay(d);
+  registerDisplay(d, false);  // after: closing a lost connection meets the loss again
   ::close(wakeFd);
 }
 
 }  // namespace
 
 std::function<void()> X11Desktop::RunMousePressLoop(std::function<void(const MousePress&)> onPress) {
-  if (!impl_->dpy) return {};
+  if (!impl_->live()) return {};
   Display* d = XOpenDisplay(impl_->name.empty() ? nullptr : impl_->name.c_str());
   if (!d) return {};
-  registerDisplay(d, true);
+  registerDisplay(d, true, impl_->loss->reporter(impl_->loss));
   auto fail = [d]() -> std::function<void()> {
-    registerDisplay(d, false);
     XCloseDisplay(d);
+    registerDisplay(d, false);  // after: closing a lost connection meets the loss again
     return {};
   };
   int opcode = 0, firstEvent = 0, firstError = 0;
@@ -602,7 +603,7 @@ std::function<void()> X11Desktop::RunMousePressLoop(std::function<void(const Mou
 std::function<void()> X11Desktop::RunHotkeyLoop(std::vector<HotkeyBinding> keys, std::function<void(int id)> onHotkey) {
   int fds[2] = {-1, -1};
   // A socket rather than a pipe: waking a loop that already ended must not raise SIGPIPE.
-  if (!impl_->dpy || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return [] {};
+  if (!impl_->live() || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return [] {};
   auto writeFd = std::make_shared<std::atomic<int>>(fds[1]);
   std::function<void()> stop = [writeFd] {
     int fd = writeFd->exchange(-1);
@@ -621,7 +622,9 @@ std::function<void()> X11Desktop::RunHotkeyLoop(std::vector<HotkeyBinding> keys,
     return true;
   });
   impl_->hotkeyThreads.push_back(
-      {std::thread(hotkeyLoop, impl_->name, std::move(keys), std::move(onHotkey), fds[0], ended), stop, ended});
+      {std::thread(hotkeyLoop, impl_->name, std::move(keys), std::move(onHotkey), fds[0], ended,
+                   impl_->loss->reporter(impl_->loss)),
+       stop, ended});
   return stop;
 }
 

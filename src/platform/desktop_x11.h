@@ -33,7 +33,6 @@ class X11Desktop : public Desktop {
   std::optional<WindowHandle> FindWindowByTitle(const std::string& title) override;
   ScreenSize PrimaryScreenSize() override;
   void SetCaptureExcluded(WindowHandle w, bool excluded) override;
-  std::vector<WindowRect> CaptureExcludedAreas() override;
   PointerButtons ButtonsDown() override;
   bool CursorPosition(int& x, int& y) override;
   // XInput 2 raw button events selected on the root window: they arrive for
@@ -41,6 +40,8 @@ class X11Desktop : public Desktop {
   std::function<void()> RunMousePressLoop(std::function<void(const MousePress&)> onPress) override;
   std::function<void()> RunHotkeyLoop(std::vector<HotkeyBinding> keys, std::function<void(int id)> onHotkey) override;
   std::string ScreenName() override;
+  // Every connection of the desktop (its own, the hotkey and press loops') reports its server's loss here.
+  void SetOnConnectionLost(std::function<void()> onLost) override;
 
   struct Impl;
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <glib-unix.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -15,19 +16,24 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "embedded/icons.h"
+#include "platform/desktop_application.h"
 #include "platform/lean_webkit.h"
 #include "platform/open_external.h"
 #include "platform/shell_session.h"
+#include "platform/status_controls.h"
 #include "platform/texts.h"
 #include "platform/window_fit.h"
+#include "platform/x11_connection_loss.h"
 
 namespace korvel::platform {
 
 struct GtkShell::Impl {
   ShellSession session;
+  DesktopApplication* app = nullptr;
   bool allow_automation = false;
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
+  std::unique_ptr<StatusControls> status;  // a recording's controls in the status area, while shown
   std::mutex mu;
   bool loop_running = false;
   // The size last asked for and not yet reported by the window system, so a
@@ -35,11 +41,11 @@ struct GtkShell::Impl {
   int pending_w = 0, pending_h = 0;
   int pending_x = -1;  // the position last asked for, likewise (-1: none)
   // Floating-bar mode (the window kept above the others): undecorated, off the
-  // taskbar and pager, docked at the top edge in a strip it reserves.
+  // taskbar and pager, docked at the top edge.
   bool floating = false;
-  // The height of the top strip the bar reserves, and of the one it gave back
-  // last (counted as free while the window manager catches up).
-  int reserved_strip = 0, released_strip = 0;
+  // The height of a top strip given back last (counted as free while the
+  // window manager catches up); the bar reserves none now.
+  int released_strip = 0;
   guint redock_source = 0;
   // Leaving the bar: the size last asked for and whether a centre was asked
   // since, held against a window manager that re-decorates the window a
@@ -88,7 +94,6 @@ struct GtkShell::Impl {
   }
 
   void setFloatingBar(GtkWindow* w, bool on);
-  void reserveStrip(GtkWindow* w, int x, int width, int height);
   void redockLater();
   void centre(GtkWindow* w);
   void keepFrameInside(GtkWindow* w);
@@ -204,8 +209,7 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   std::string target = uri ? uri : "";
-  std::string launch = impl->session.launchAddress();
-  std::string origin = launch.substr(0, launch.find("/?"));
+  std::string origin = impl->session.origin();
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && sameOrigin(target, origin)) return FALSE;
   webkit_policy_decision_ignore(decision);
   if (base::StartsWith(target, "https://") || base::StartsWith(target, "http://")) {
@@ -251,10 +255,10 @@ bool leftButtonHeld(GtkWidget* widget) {
 
 }  // namespace
 
-// X11 cannot keep a window out of another client's screen grab. The bar
-// therefore docks at the top edge and reserves that strip
-// (_NET_WM_STRUT_PARTIAL): a window manager keeps other windows out of it, and
-// the recorder leaves the strip out of the captured area.
+// X11 cannot keep a window out of another client's screen grab: the bar is
+// recorded with the screen (the page says so where it is offered). It docks
+// at the top edge and reserves no strip, so the recorded programs keep the
+// whole screen.
 void GtkShell::Impl::setFloatingBar(GtkWindow* w, bool on) {
   floating = on;
   gtk_window_set_keep_above(w, on);
@@ -265,26 +269,15 @@ void GtkShell::Impl::setFloatingBar(GtkWindow* w, bool on) {
   if (!on) {
     if (redock_source) g_source_remove(redock_source);
     redock_source = 0;
-    released_strip = reserved_strip;
-    reserved_strip = 0;
+    released_strip = 0;
     asked_centre = false;
     settleAfterBar();
-    if (gdk_window) {
-      gdk_property_delete(gdk_window, gdk_atom_intern_static_string("_NET_WM_STRUT_PARTIAL"));
-      gdk_property_delete(gdk_window, gdk_atom_intern_static_string("_NET_WM_STRUT"));
-    }
     return;
   }
-  int x = 0, y = 0, width = 0, height = 0;
+  int x = 0, y = 0;
   if (gdk_window) gdk_window_get_origin(gdk_window, &x, &y);
   if (pending_x >= 0) x = pending_x;
-  gtk_window_get_size(w, &width, &height);
-  if (pending_w > 0 && pending_h > 0) {
-    width = pending_w;
-    height = pending_h;
-  }
   gtk_window_move(w, x, 0);
-  reserveStrip(w, x, width, height);
 }
 
 void GtkShell::Impl::centre(GtkWindow* w) {
@@ -342,25 +335,6 @@ void GtkShell::Impl::settleAfterBar() {
         return G_SOURCE_CONTINUE;
       },
       this);
-}
-
-void GtkShell::Impl::reserveStrip(GtkWindow* w, int x, int width, int height) {
-  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
-  if (!gdk_window || width <= 0 || height <= 0) return;
-  reserved_strip = height;
-  released_strip = 0;
-  const int scale = gdk_window_get_scale_factor(gdk_window);  // the hints are in device pixels
-  const gulong top = static_cast<gulong>(height * scale);
-  const gulong start = static_cast<gulong>(std::max(0, x) * scale);
-  const gulong end = start + static_cast<gulong>(width * scale) - 1;
-  // left, right, top, bottom, then the start and end of each strip along its edge
-  const gulong partial[12] = {0, 0, top, 0, 0, 0, 0, 0, start, end, 0, 0};
-  const gulong whole[4] = {0, 0, top, 0};
-  GdkAtom cardinal = gdk_atom_intern_static_string("CARDINAL");
-  gdk_property_change(gdk_window, gdk_atom_intern_static_string("_NET_WM_STRUT_PARTIAL"), cardinal, 32,
-                      GDK_PROP_MODE_REPLACE, reinterpret_cast<const guchar*>(partial), 12);
-  gdk_property_change(gdk_window, gdk_atom_intern_static_string("_NET_WM_STRUT"), cardinal, 32, GDK_PROP_MODE_REPLACE,
-                      reinterpret_cast<const guchar*>(whole), 4);
 }
 
 // A bar moved off the top edge some other way (a window manager's own move)
@@ -439,6 +413,8 @@ GtkShell::GtkShell(bool allow_automation) : impl_(std::make_unique<Impl>()) {
 }
 GtkShell::~GtkShell() = default;
 
+void GtkShell::SetDesktopApplication(DesktopApplication* app) { impl_->app = app; }
+
 bool GtkShell::OpenDisplay() {
   KeepWebKitLean();
   preferSpanishTexts();
@@ -451,10 +427,22 @@ bool GtkShell::OpenDisplay() {
 
 base::Error GtkShell::Run(const AppOptions& options) {
   if (!OpenDisplay()) return base::Error(kErrOpenDisplay);
-  RETURN_IF_ERROR(impl_->session.Begin(options, *this));
+  // GTK's own handler ends the process from whichever thread meets the loss
+  // of the X server; the studio first finishes the recording.
+  GdkDisplay* display = gdk_display_get_default();
+  if (display && GDK_IS_X11_DISPLAY(display)) {
+    GuardX11Connections();
+    EndProcessOnConnectionLoss(gdk_x11_display_get_xdisplay(display), [finish = options.on_display_lost] {
+      return finish ? finish() : std::string(kDisplayLost);
+    });
+  }
+  RETURN_IF_ERROR(impl_->session.Begin(options, *this, ShellSession::Opener::kWindow));
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   impl_->window = GTK_WINDOW(window);
+  // The application ID on the window lets the desktop match it with its
+  // desktop file and its notifications.
+  if (impl_->app) gtk_window_set_application(impl_->window, GTK_APPLICATION(impl_->app->handle()));
   gtk_window_set_title(impl_->window, options.title.c_str());
   WindowSize start = fitted(impl_->window, options.width, options.height);
   gtk_window_set_default_size(impl_->window, start.width, start.height);
@@ -499,10 +487,7 @@ base::Error GtkShell::Run(const AppOptions& options) {
                        impl->pending_w = impl->pending_h = 0;
                      }
                      impl->pending_x = -1;
-                     if (impl->floating && impl->window) {
-                       impl->reserveStrip(impl->window, c.x, c.width, c.height);
-                       if (c.y != 0) impl->redockLater();
-                     }
+                     if (impl->floating && impl->window && c.y != 0) impl->redockLater();
                      return FALSE;
                    }),
                    impl_.get());
@@ -534,6 +519,7 @@ base::Error GtkShell::Run(const AppOptions& options) {
   while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
   g_source_remove(sigint);
   g_source_remove(sigterm);
+  impl_->status.reset();
   impl_->session.End(options);
   return {};
 }
@@ -578,8 +564,40 @@ void GtkShell::WindowUnminimise(const base::Context&) {
 void GtkShell::WindowShow(const base::Context&) {
   impl_->onWindow([](GtkWindow* w) {
     gtk_widget_show(GTK_WIDGET(w));
-    gtk_window_present(w);
+    // With the server's time: a window manager that guards the focus lets a
+    // window come forward for a request that is this recent.
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
+    if (gdk_window && GDK_IS_X11_WINDOW(gdk_window)) {
+      gtk_window_present_with_time(w, gdk_x11_get_server_time(gdk_window));
+    } else {
+      gtk_window_present(w);
+    }
   });
+}
+void GtkShell::WindowHide(const base::Context&) {
+  impl_->onWindow([](GtkWindow* w) {
+    gtk_widget_hide(GTK_WIDGET(w));
+    gdk_display_sync(gtk_widget_get_display(GTK_WIDGET(w)));  // off the screen before a capture starts
+  });
+}
+bool GtkShell::HasStatusArea(const base::Context&) {
+  bool has = false;
+  impl_->onWindow([&has](GtkWindow* w) { has = DesktopHasStatusArea(gtk_widget_get_display(GTK_WIDGET(w))); });
+  return has;
+}
+void GtkShell::ShowRecordingControls(const base::Context&, std::function<void()> onPause,
+                                     std::function<void()> onStop) {
+  impl_->onMain([this, &onPause, &onStop] {
+    impl_->status = std::make_unique<StatusControls>(std::move(onPause), std::move(onStop));
+  });
+}
+void GtkShell::UpdateRecordingControls(const base::Context&, const std::string& elapsed, bool paused) {
+  impl_->onMain([this, &elapsed, paused] {
+    if (impl_->status) impl_->status->update(elapsed, paused);
+  });
+}
+void GtkShell::HideRecordingControls(const base::Context&) {
+  impl_->onMain([this] { impl_->status.reset(); });
 }
 void GtkShell::WindowSetSize(const base::Context&, int width, int height) {
   impl_->onWindow([this, width, height](GtkWindow* w) {
@@ -631,6 +649,26 @@ void GtkShell::WindowStartMove(const base::Context&) {
 }
 void GtkShell::BrowserOpenURL(const base::Context&, const std::string& url) {
   if (auto err = OpenExternal(url)) base::LogLine(err.text());  // the page gets no answer: diagnostics only
+}
+
+bool GtkShell::WindowFocused(const base::Context&) {
+  bool focused = false;
+  impl_->onWindow([&focused](GtkWindow* w) { focused = gtk_window_is_active(w); });
+  return focused;
+}
+
+void GtkShell::Notify(const base::Context&, const std::string& tag, const std::string& title,
+                      const std::string& body) {
+  if (impl_->app) impl_->app->Notify(tag, title, body);
+}
+
+void GtkShell::AddRecentFile(const base::Context&, const std::string& path) {
+  impl_->onMain([&path] {
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    if (!uri) return;
+    gtk_recent_manager_add_item(gtk_recent_manager_get_default(), uri);
+    g_free(uri);
+  });
 }
 
 std::string CaseInsensitiveGlob(const std::string& pattern) {

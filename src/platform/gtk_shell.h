@@ -12,6 +12,8 @@
 
 namespace korvel::platform {
 
+class DesktopApplication;
+
 class GtkShell : public Shell {
  public:
   // `allow_automation` is for tests only (the studio's --automation option):
@@ -23,6 +25,10 @@ class GtkShell : public Shell {
 
   // Initialises GTK on the default display; false when none can be opened.
   static bool OpenDisplay();
+
+  // The application the window belongs to (its ID, activation,
+  // notifications); none: a window of its own. Set before Run.
+  void SetDesktopApplication(DesktopApplication* app);
 
   base::Error Run(const AppOptions& options) override;
 
@@ -39,6 +45,16 @@ class GtkShell : public Shell {
   void WindowCenter(const base::Context& ctx) override;
   void WindowStartMove(const base::Context& ctx) override;
   void BrowserOpenURL(const base::Context& ctx, const std::string& url) override;
+  bool WindowFocused(const base::Context& ctx) override;
+  void Notify(const base::Context& ctx, const std::string& tag, const std::string& title,
+              const std::string& body) override;
+  void AddRecentFile(const base::Context& ctx, const std::string& path) override;
+  void WindowHide(const base::Context& ctx) override;
+  bool HasStatusArea(const base::Context& ctx) override;
+  void ShowRecordingControls(const base::Context& ctx, std::function<void()> onPause,
+                             std::function<void()> onStop) override;
+  void UpdateRecordingControls(const base::Context& ctx, const std::string& elapsed, bool paused) override;
+  void HideRecordingControls(const base::Context& ctx) override;
 
   struct Impl;
 

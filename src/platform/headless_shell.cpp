@@ -1,21 +1,23 @@
 #include "platform/headless_shell.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <glib-unix.h>
 
 #include <atomic>
 #include <cerrno>
 
 #include "base/log.h"
+#include "platform/desktop_application.h"
 #include "platform/open_external.h"
 #include "platform/texts.h"
 
 namespace korvel::platform {
 namespace {
 
-// The signal handler may only write to a descriptor: it wakes Run's poll.
+// The signal handler may only write to a descriptor: it wakes Run's loop.
 std::atomic<int> g_signal_fd{-1};
 
 void onStopSignal(int) {
@@ -52,12 +54,20 @@ base::Error HeadlessShell::Run(const AppOptions& options) {
   sigaction(SIGINT, &action, &old_int);
   sigaction(SIGTERM, &action, &old_term);
 
-  base::Error err = session_.Begin(options, *this);
+  base::Error err = session_.Begin(options, *this, ShellSession::Opener::kPerson);
   if (!err) {
-    struct pollfd pfd {
-      wake_read_, POLLIN, 0
-    };
-    while (::poll(&pfd, 1, -1) < 0 && errno == EINTR) {}
+    // The main context carries the desktop application's bus traffic (a later
+    // start's activation, notifications) until a stop request arrives.
+    bool stop = false;
+    guint watch = g_unix_fd_add(
+        wake_read_, G_IO_IN,
+        [](gint, GIOCondition, gpointer data) -> gboolean {
+          *static_cast<bool*>(data) = true;
+          return G_SOURCE_REMOVE;
+        },
+        &stop);
+    while (!stop) g_main_context_iteration(nullptr, TRUE);
+    (void)watch;
     session_.End(options);
   }
 
@@ -77,6 +87,11 @@ void HeadlessShell::RequestStop() {
 
 void HeadlessShell::EmitEvent(const base::Context&, const std::string& name, const base::Json& payload) {
   session_.Emit(name, payload);
+}
+
+void HeadlessShell::Notify(const base::Context&, const std::string& tag, const std::string& title,
+                           const std::string& body) {
+  if (app_) app_->Notify(tag, title, body);
 }
 
 base::Result<std::string> HeadlessShell::OpenFileDialog(const base::Context&, const std::string&, const FileFilter&) {

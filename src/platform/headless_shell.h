@@ -10,10 +10,16 @@
 
 namespace korvel::platform {
 
+class DesktopApplication;
+
 class HeadlessShell : public Shell {
  public:
   HeadlessShell();
   ~HeadlessShell() override;
+
+  // The application whose notifications this shell sends; its activation
+  // requests are answered while Run runs. Set before Run.
+  void SetDesktopApplication(DesktopApplication* app) { app_ = app; }
 
   base::Error Run(const AppOptions& options) override;
   // Ends Run as a signal would (from any thread).
@@ -32,8 +38,11 @@ class HeadlessShell : public Shell {
   void WindowCenter(const base::Context&) override {}
   void WindowStartMove(const base::Context&) override {}
   void BrowserOpenURL(const base::Context& ctx, const std::string& url) override;
+  void Notify(const base::Context& ctx, const std::string& tag, const std::string& title,
+              const std::string& body) override;
 
  private:
+  DesktopApplication* app_ = nullptr;
   ShellSession session_;
   int wake_read_ = -1;
   int wake_write_ = -1;

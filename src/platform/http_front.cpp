@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/peer_owner.h"
 #include "platform/socket_stream.h"
 #include "platform/texts.h"
 #include "platform/worker_pool.h"
@@ -50,6 +52,52 @@ std::string plainAnswer(int status, const char* reason, std::string_view text) {
          "\r\nConnection: close\r\n\r\n" + std::string(text);
 }
 
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+std::string_view trimmed(std::string_view v) {
+  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+  while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+  return v;
+}
+
+}  // namespace
+
+long long AnnouncedBodyLength(std::string_view head) {
+  long long length = 0;
+  bool seen = false;
+  size_t pos = head.find("\r\n");
+  while (pos != std::string_view::npos) {
+    size_t start = pos + 2;
+    size_t end = head.find("\r\n", start);
+    if (end == std::string_view::npos || end == start) break;
+    std::string_view line = head.substr(start, end - start);
+    size_t colon = line.find(':');
+    std::string_view name = colon == std::string_view::npos ? line : line.substr(0, colon);
+    std::string_view value = colon == std::string_view::npos ? std::string_view() : trimmed(line.substr(colon + 1));
+    if (sameName(name, "Transfer-Encoding")) return -1;
+    if (sameName(name, "Content-Length")) {
+      if (seen || value.empty() || value.size() > 18) return -1;
+      long long n = 0;
+      for (char ch : value) {
+        if (ch < '0' || ch > '9') return -1;
+        n = n * 10 + (ch - '0');
+      }
+      seen = true;
+      length = n;
+    }
+    pos = end;
+  }
+  return length;
+}
+
+namespace {
+
 // One piece of a chunked body.
 std::string chunk(std::string_view data) {
   char size[24];
@@ -69,11 +117,14 @@ struct HttpFront::Loop {
     std::string in, out;
     Clock::time_point since, deadline, last_write;
     int served = 0;  // requests already answered on this connection
+    size_t request_end = 0;  // once the head is admitted: where its body ends in `in`
+    long owner = -1;  // the peer's user id (-1: unknown)
   };
   struct Returned {
     int fd;
     std::string bytes;
     int served;
+    long owner;
   };
 
   FrontLimits limits;
@@ -90,6 +141,8 @@ struct HttpFront::Loop {
   bool stopping = false;
   std::vector<std::string> inbox;  // events to send
   std::vector<Returned> returned;  // kept connections a worker gave back
+
+  long own_user = static_cast<long>(::geteuid());
 
   // Front thread only.
   std::unordered_map<int, Conn> conns;
@@ -114,12 +167,13 @@ struct HttpFront::Loop {
     ::epoll_ctl(epoll_fd, op, fd, &ev);
   }
 
-  void add(int fd, std::string bytes, int served) {
+  void add(int fd, std::string bytes, int served, long owner) {
     Conn c;
     c.in = std::move(bytes);
     c.served = served;
+    c.owner = owner;
     c.since = Clock::now();
-    c.deadline = c.since + limits.head_deadline;
+    c.deadline = c.since + limits.request_deadline;
     conns.emplace(fd, std::move(c));
     ++waiting;
     watch(fd, EPOLLIN | EPOLLRDHUP, EPOLL_CTL_ADD);
@@ -151,6 +205,24 @@ struct HttpFront::Loop {
     return true;
   }
 
+  // Another user's program gets a few connections of any kind, so it can
+  // neither crowd out the studio's own page nor make it lose its place.
+  void capOtherUser(long owner) {
+    if (owner < 0 || owner == own_user) return;
+    int oldest = -1;
+    size_t held = 0;
+    Clock::time_point when = Clock::time_point::max();
+    for (const auto& [fd, c] : conns) {
+      if (c.owner != owner) continue;
+      ++held;
+      if (c.since < when) {
+        when = c.since;
+        oldest = fd;
+      }
+    }
+    if (held >= limits.max_per_other_user && oldest >= 0) drop(oldest);
+  }
+
   void acceptAll() {
     for (;;) {
       int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -164,10 +236,12 @@ struct HttpFront::Loop {
         }
         return;
       }
+      long owner = PeerOwner(fd);
+      capOtherUser(owner);
       if (conns.size() - streams.load() >= limits.max_waiting) dropOldestUnserved();
       int one = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-      add(fd, "", 0);
+      add(fd, "", 0, owner);
     }
   }
 
@@ -224,10 +298,12 @@ struct HttpFront::Loop {
     flush(fd, c);
   }
 
-  void dispatch(int fd, std::string bytes, int served) {
+  void dispatch(int fd, std::string bytes, int served, Clock::time_point deadline, long owner) {
     bool last = served + 1 >= limits.max_requests_per_connection;
-    pool->Enqueue([this, fd, bytes = std::move(bytes), served, last]() mutable {
-      SocketStream stream(fd, std::move(bytes), Clock::now() + limits.body_deadline, limits.write_timeout);
+    pool->Enqueue([this, fd, bytes = std::move(bytes), served, last, deadline, owner]() mutable {
+      // The whole request is in `bytes`: the worker never waits for the peer
+      // to send, only (briefly) for it to take the answer.
+      SocketStream stream(fd, std::move(bytes), deadline, limits.write_timeout);
       bool keep = false;
       try {
         keep = serve(stream, last) && !last;
@@ -235,17 +311,17 @@ struct HttpFront::Loop {
         keep = false;
       }
       if (keep)
-        giveBack(fd, stream.leftover(), served + 1);
+        giveBack(fd, stream.leftover(), served + 1, owner);
       else
         ::close(fd);
     });
   }
 
-  void giveBack(int fd, std::string bytes, int served) {
+  void giveBack(int fd, std::string bytes, int served, long owner) {
     {
       std::lock_guard<std::mutex> lock(mu);
       if (!stopping) {
-        returned.push_back({fd, std::move(bytes), served});
+        returned.push_back({fd, std::move(bytes), served, owner});
         fd = -1;
       }
     }
@@ -260,7 +336,7 @@ struct HttpFront::Loop {
     size_t end = c.in.find("\r\n\r\n", searched_from);
     if (end == std::string::npos) {
       if (c.in.size() > limits.max_head_bytes) {
-        answer(fd, c, plainAnswer(431, "Request Header Fields Too Large", "encabezado demasiado grande"));
+        answer(fd, c, plainAnswer(431, "Request Header Fields Too Large", kErrHeadTooLarge));
       }
       return;
     }
@@ -276,14 +352,30 @@ struct HttpFront::Loop {
       case HeadVerdict::Kind::kStream:
         return startStream(fd, c);
       case HeadVerdict::Kind::kServe: {
-        std::string bytes = std::move(c.in);
-        int served = c.served;
-        --waiting;
-        conns.erase(fd);
-        ::epoll_ctl(epoll_fd, EPOLL_CTL_DEL, fd, nullptr);
-        return dispatch(fd, std::move(bytes), served);
+        long long length = AnnouncedBodyLength(std::string_view(c.in).substr(0, end + 4));
+        if (length < 0) {
+          return answer(fd, c, plainAnswer(411, "Length Required", kErrBodyLengthRequired));
+        }
+        if (static_cast<unsigned long long>(length) > limits.max_body_bytes) {
+          return answer(fd, c, plainAnswer(413, "Payload Too Large", kErrBodyTooLarge));
+        }
+        c.request_end = end + 4 + static_cast<size_t>(length);
+        return tryBody(fd, c);
       }
     }
+  }
+
+  // Hands the request to a worker once its body is here in full.
+  void tryBody(int fd, Conn& c) {
+    if (c.in.size() < c.request_end) return;
+    std::string bytes = std::move(c.in);
+    int served = c.served;
+    long owner = c.owner;
+    Clock::time_point deadline = c.deadline;
+    --waiting;
+    conns.erase(fd);
+    ::epoll_ctl(epoll_fd, EPOLL_CTL_DEL, fd, nullptr);
+    dispatch(fd, std::move(bytes), served, deadline, owner);
   }
 
   // Reads what the socket holds; false when it closed or failed.
@@ -295,8 +387,11 @@ struct HttpFront::Loop {
         if (c.state != State::kWaiting) continue;  // a body nobody asked for
         size_t before = c.in.size();
         c.in.append(buf, static_cast<size_t>(n));
-        tryHead(fd, c, before >= 3 ? before - 3 : 0);
-        // The head is decided: the rest belongs to whoever took it.
+        if (c.request_end > 0)
+          tryBody(fd, c);
+        else
+          tryHead(fd, c, before >= 3 ? before - 3 : 0);
+        // The request is whole (or refused): the rest belongs to whoever took it.
         auto it = conns.find(fd);
         if (it == conns.end() || it->second.state != State::kWaiting) return true;
         continue;
@@ -352,7 +447,7 @@ struct HttpFront::Loop {
       stop = stopping;
     }
     for (auto& r : back) {
-      add(r.fd, std::move(r.bytes), r.served);
+      add(r.fd, std::move(r.bytes), r.served, r.owner);
       // The next head may already be here in full: no read would announce it.
       tryHead(r.fd, conns.at(r.fd), 0);
     }

@@ -23,14 +23,20 @@
 namespace korvel::platform {
 
 struct FrontLimits {
-  // The whole head of a request must arrive within this time, counted from
-  // the connection (or from the end of the previous answer on a kept one).
-  std::chrono::milliseconds head_deadline{5000};
+  // The whole request (head and body) must arrive within this time, counted
+  // from the connection (or from the end of the previous answer on a kept one).
+  std::chrono::milliseconds request_deadline{5000};
   size_t max_head_bytes = 16 * 1024;
+  // A longer body is refused (413) from its head.
+  size_t max_body_bytes = 32u << 20;
   // Connections not (yet) served: still sending their head, or being
   // refused. A new one past this closes the oldest. With the streams this
   // stays well under the 1024 descriptors a desktop session often allows.
   size_t max_waiting = 256;
+  // Connections of any kind from a program of another user (the kernel
+  // names each peer's owner); past this that user's oldest is closed. The
+  // studio's own user is held to the caps above only.
+  size_t max_per_other_user = 16;
   size_t max_streams = 128;
   // Events queued for a page that does not read them; past this it is dropped.
   size_t max_stream_backlog = 8u << 20;
@@ -40,8 +46,7 @@ struct FrontLimits {
   // always, more while all are busy, up to max_workers.
   int workers = 48;
   int max_workers = 256;
-  // On a worker: the body must arrive within this, and each write may wait this long.
-  std::chrono::seconds body_deadline{30};
+  // On a worker: each write of the answer may wait this long.
   std::chrono::seconds write_timeout{5};
   // Requests served on one kept connection before it is closed.
   int max_requests_per_connection = 100;
@@ -53,6 +58,11 @@ struct HeadVerdict {
   Kind kind = Kind::kAnswer;
   std::string answer;  // kAnswer: the whole response; the connection is then closed
 };
+
+// The length of the body `head` announces by Content-Length: 0 without
+// one, -1 when it cannot be known from the head (chunked, a repeated or
+// malformed length).
+long long AnnouncedBodyLength(std::string_view head);
 
 class HttpFront {
  public:

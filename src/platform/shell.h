@@ -87,6 +87,9 @@ struct AppOptions {
   LocalHandler local_handler;  // every GET path the page files do not hold
   std::function<void(const base::Context&)> on_startup;
   std::function<void(const base::Context&)> on_shutdown;
+  // The window's display went away (the X server ended): finishes what must
+  // not be lost and answers the one line the process ends with (status 1).
+  std::function<std::string()> on_display_lost;
   MethodTable methods;
 };
 
@@ -118,6 +121,27 @@ class Shell {
   virtual void WindowStartMove(const base::Context& ctx) = 0;
 
   virtual void BrowserOpenURL(const base::Context& ctx, const std::string& url) = 0;
+
+  // The desktop's services. A shell without a desktop keeps these defaults.
+  // Whether the user is looking at the studio: its window has the focus.
+  virtual bool WindowFocused(const base::Context&) { return false; }
+  // A desktop notification; a later one with the same `tag` replaces it.
+  virtual void Notify(const base::Context&, const std::string& /*tag*/, const std::string& /*title*/,
+                      const std::string& /*body*/) {}
+  // Puts a file the studio made among the desktop's recent files.
+  virtual void AddRecentFile(const base::Context&, const std::string& /*path*/) {}
+  // Takes the window off the screen (unmapped, not minimised: without a
+  // window manager nothing would minimise it); WindowShow brings it back.
+  // Returns once the window system has taken it off.
+  virtual void WindowHide(const base::Context&) {}
+  // The desktop's status area (the icons beside the clock): whether this
+  // desktop shows one, and a recording's controls there, Pause/Resume and
+  // Stop with the elapsed time. The actions run on a thread of their own.
+  virtual bool HasStatusArea(const base::Context&) { return false; }
+  virtual void ShowRecordingControls(const base::Context&, std::function<void()> /*onPause*/,
+                                     std::function<void()> /*onStop*/) {}
+  virtual void UpdateRecordingControls(const base::Context&, const std::string& /*elapsed*/, bool /*paused*/) {}
+  virtual void HideRecordingControls(const base::Context&) {}
 };
 
 // The name under which both shells offer WindowStartMove to the page, beside

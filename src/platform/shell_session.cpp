@@ -1,6 +1,11 @@
 #include "platform/shell_session.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace korvel::platform {
 
@@ -9,9 +14,38 @@ ShellSession::~ShellSession() {
   if (cancel_) cancel_();
 }
 
-std::string LaunchLine(const std::string& launch_address) { return "KORVEL Studio: " + launch_address; }
+std::string LaunchLine(const std::string& address) { return "KORVEL Studio: " + address; }
 
-base::Error ShellSession::Begin(const AppOptions& options, Shell& shell) {
+int LaunchDescriptor(const char* value) {
+  if (!value || !*value) return -1;
+  int fd = 0;
+  for (const char* c = value; *c; ++c) {
+    if (*c < '0' || *c > '9' || fd > 100000) return -1;
+    fd = fd * 10 + (*c - '0');
+  }
+  // 0, 1 and 2 are the standard streams: the address must not land in a log.
+  return fd >= 3 ? fd : -1;
+}
+
+namespace {
+
+// Hands a launch address of its own to the program that started the studio.
+void answerLauncher(BridgeServer& bridge) {
+  int fd = LaunchDescriptor(std::getenv("KORVEL_LAUNCH_FD"));
+  if (fd < 0 || ::fcntl(fd, F_GETFD) < 0) return;
+  std::string line = bridge.NewLaunchAddress() + "\n";
+  size_t done = 0;
+  while (done < line.size()) {
+    ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+base::Error ShellSession::Begin(const AppOptions& options, Shell& shell, Opener opener) {
   auto [ctx, cancel] = base::Context::WithCancel(base::Context::Background());
   ctx_ = ctx;
   cancel_ = cancel;
@@ -34,7 +68,8 @@ base::Error ShellSession::Begin(const AppOptions& options, Shell& shell) {
   }
   launch_ = started.value();
   running_ = true;
-  std::printf("%s\n", LaunchLine(launch_).c_str());
+  answerLauncher(*bridge_);
+  std::printf("%s\n", LaunchLine(opener == Opener::kPerson ? launch_ : bridge_->origin() + "/").c_str());
   std::fflush(stdout);
   return {};
 }

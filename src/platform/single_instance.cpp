@@ -5,14 +5,19 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
 #include <mutex>
 #include <thread>
 
@@ -27,6 +32,10 @@ namespace {
 
 constexpr char kRaiseRequest[] = "raise\n";
 constexpr char kRaiseAnswer[] = "ok\n";
+// A later start says its request as soon as it connects; one that says
+// nothing for this long is not a studio.
+constexpr auto kCallerDeadline = std::chrono::seconds(1);
+constexpr size_t kMaxWaitingCallers = 8;
 
 bool isDir(const std::string& path) {
   struct stat st {};
@@ -45,11 +54,15 @@ bool socketAddress(const std::string& path, sockaddr_un* addr) {
 }
 
 // Asks the studio listening on `path` to come forward; true when it answered.
+// Every step has a deadline: a studio that hangs, or a socket whose queue is
+// full, costs this start a few seconds at most.
 bool requestRaise(const std::string& path) {
   sockaddr_un addr{};
   if (!socketAddress(path, &addr)) return false;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
+  timeval limit{2, 0};  // a full listen queue blocks connect for at most this long
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
   bool answered = false;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
       ::send(fd, kRaiseRequest, sizeof kRaiseRequest - 1, MSG_NOSIGNAL) == sizeof kRaiseRequest - 1) {
@@ -73,31 +86,73 @@ struct SingleInstance::Impl {
   std::function<void()> on_raise;
   std::thread listener;
 
+  // One thread serves every caller in turn. A caller that connects and says
+  // nothing is dropped at its deadline and never holds up the others: the
+  // waiting callers are polled together, each with its own deadline, and the
+  // oldest is let go when too many wait at once.
   void serve() {
+    using Clock = std::chrono::steady_clock;
+    struct Caller {
+      int fd;
+      Clock::time_point deadline;
+      std::string said;
+    };
+    std::deque<Caller> callers;
+    auto drop = [&](size_t i) {
+      ::close(callers[i].fd);
+      callers.erase(callers.begin() + static_cast<std::ptrdiff_t>(i));
+    };
     for (;;) {
-      pollfd fds[2] = {{listen_fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0) {
+      std::vector<pollfd> fds = {{listen_fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+      for (const Caller& c : callers) fds.push_back({c.fd, POLLIN, 0});
+      int timeout = -1;
+      if (!callers.empty()) {
+        auto next = callers.front().deadline;
+        for (const Caller& c : callers) next = std::min(next, c.deadline);
+        timeout = static_cast<int>(
+            std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count() + 1));
+      }
+      if (::poll(fds.data(), fds.size(), timeout) < 0) {
         if (errno == EINTR) continue;
-        return;
+        break;
       }
-      if (fds[1].revents) return;
-      int client = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client < 0) continue;
-      pollfd p{client, POLLIN, 0};
-      char buf[16] = {};
-      bool asked = ::poll(&p, 1, 2000) == 1 && ::recv(client, buf, sizeof buf - 1, 0) > 0 &&
-                   std::strncmp(buf, kRaiseRequest, sizeof kRaiseRequest - 1) == 0;
-      if (asked) {
-        std::function<void()> fn;
-        {
-          std::lock_guard lock(mu);
-          fn = on_raise;
+      if (fds[1].revents) break;
+      // Answered callers leave the list: walk it from the end.
+      for (size_t i = callers.size(); i-- > 0;) {
+        if (!fds[i + 2].revents) continue;
+        char buf[16];
+        ssize_t n = ::recv(callers[i].fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n <= 0) {
+          if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+          drop(i);
+          continue;
         }
-        if (fn) fn();
-        ::send(client, kRaiseAnswer, sizeof kRaiseAnswer - 1, MSG_NOSIGNAL);
+        callers[i].said.append(buf, static_cast<size_t>(n));
+        if (callers[i].said.size() < sizeof kRaiseRequest - 1) continue;
+        if (callers[i].said.compare(0, sizeof kRaiseRequest - 1, kRaiseRequest) == 0) {
+          std::function<void()> fn;
+          {
+            std::lock_guard lock(mu);
+            fn = on_raise;
+          }
+          if (fn) fn();
+          ::send(callers[i].fd, kRaiseAnswer, sizeof kRaiseAnswer - 1, MSG_NOSIGNAL);
+        }
+        drop(i);
       }
-      ::close(client);
+      auto now = Clock::now();
+      for (size_t i = callers.size(); i-- > 0;) {
+        if (callers[i].deadline <= now) drop(i);
+      }
+      if (fds[0].revents) {
+        int client = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client >= 0) {
+          if (callers.size() >= kMaxWaitingCallers) drop(0);
+          callers.push_back({client, Clock::now() + kCallerDeadline, {}});
+        }
+      }
     }
+    for (const Caller& c : callers) ::close(c.fd);
   }
 };
 
@@ -166,7 +221,7 @@ base::Result<std::unique_ptr<SingleInstance>> SingleInstance::Acquire(const std:
   mode_t old = ::umask(077);
   int bound = ::bind(impl.listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   ::umask(old);
-  if (bound != 0 || ::listen(impl.listen_fd, 4) != 0) return sysError(kErrListenPrefix + socketPath);
+  if (bound != 0 || ::listen(impl.listen_fd, 64) != 0) return sysError(kErrListenPrefix + socketPath);
   if (::pipe2(impl.wake, O_CLOEXEC) != 0) return sysError(kErrCreatePipe);
   impl.listener = std::thread([&impl] { impl.serve(); });
   *outcome = Outcome::First;

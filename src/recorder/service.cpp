@@ -18,7 +18,6 @@
 #include "media/probe.h"
 #include "project/click_log.h"
 #include "project/files.h"
-#include "recorder/capture_area.h"
 #include "recorder/capture_args.h"
 #include "recorder/devices.h"
 #include "recorder/finalize.h"
@@ -257,7 +256,6 @@ base::Error Service::Start(const base::Context& ctx, const std::string& projectD
     bounds = FocusAndMeasureWindow(desktop(), title);
     if (bounds) std::this_thread::sleep_for(cfg_.focusSettle);
   }
-  bounds = LeaveOutCaptureExcluded(desktop(), bounds);  // the studio's floating bar stays out of the picture
 
   projectDir_ = projectDir;
   opts_ = opts;
@@ -531,8 +529,20 @@ FinishPlan Service::takeSessionLocked() {
   wayland_.reset();  // the portal session ends with the recording
   active_ = false;
   paused_ = false;
+  ++finishing_;
   watchCv_.notify_all();
   return plan;
+}
+
+void Service::finishedOne() {
+  std::lock_guard lock(mu_);
+  --finishing_;
+  finishedCv_.notify_all();
+}
+
+void Service::WaitForFinishes() {
+  std::unique_lock lock(mu_);
+  finishedCv_.wait(lock, [&] { return finishing_ == 0; });
 }
 
 base::Result<RecordingResult> Service::StopAndFinalize(const base::Context& ctx) {
@@ -543,7 +553,9 @@ base::Result<RecordingResult> Service::StopAndFinalize(const base::Context& ctx)
     plan = takeSessionLocked();
   }
   // From here on a new recording may start while this one is finished.
-  return FinishRecording(ctx, plan, cfg_.ffmpeg);
+  auto kept = FinishRecording(ctx, plan, cfg_.ffmpeg);
+  finishedOne();
+  return kept;
 }
 
 void Service::watch(uint64_t session) {
@@ -586,6 +598,7 @@ void Service::watch(uint64_t session) {
       (void)base::RemoveFile(base::JoinPath(plan.dir, project::kEventsFile));
       ::rmdir(plan.dir.c_str());
     }
+    finishedOne();  // the files are whole: telling about them is another matter
     std::lock_guard ended(endedMu_);
     if (onEnded_) onEnded_(base::Error(why), kept);
     return;

@@ -118,6 +118,9 @@ class Service {
   double ElapsedSeconds();
   bool IsRecording();
   bool IsPaused();
+  // Returns once no recording is being finished (joined, its proxy made),
+  // whether a stop or the watch task finishes it.
+  void WaitForFinishes();
 
   // Called (on the watch task) when a recording ended without a stop. Setting
   // it waits for a call under way, so clearing it before the receiver goes
@@ -177,6 +180,9 @@ class Service {
   std::map<std::string, double> starts_;  // segment file name → wall clock of its first packet
   std::optional<base::Context> ctx_;  // the recording's context, for a finish by the watch task
   uint64_t session_ = 0;  // counts starts, so an old watch task knows it is done
+  int finishing_ = 0;  // recordings taken from the session and not finished yet
+  std::condition_variable finishedCv_;
+  void finishedOne();
   std::condition_variable watchCv_;
   std::thread watch_;
   std::vector<std::thread> retired_;  // watch tasks of earlier recordings, joined at the end

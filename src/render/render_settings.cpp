@@ -1,8 +1,12 @@
 #include "render/render_settings.h"
 
+#include <fmt/format.h>
+
 #include "base/files.h"
 #include "base/log.h"
+#include "base/text.h"
 #include "project/files.h"
+#include "render/texts.h"
 
 namespace korvel::render {
 
@@ -35,6 +39,43 @@ RenderSettings LoadRenderSettings(const std::string& projectDir) {
     return {};
   }
   return std::move(decoded).value();
+}
+
+RenderFileCheck ProjectFilesOnly(const std::string& projectDir) {
+  return [folder = base::ResolvePath(projectDir)](const std::string& path, bool) -> base::Result<std::string> {
+    const std::string resolved = base::ResolvePath(path);
+    if (!base::IsInsideFolder(resolved, folder)) return base::Error(kErrOutsideProject);
+    return resolved;
+  };
+}
+
+namespace {
+
+// Keeps `path` when the check lets it be read (resolved); false after a
+// diagnostics line when it is refused. A blank path stays as it is.
+bool keepFile(std::string& path, bool brandFile, const char* what, const RenderFileCheck& check) {
+  if (base::TrimSpace(path).empty()) return true;
+  auto allowed = check(path, brandFile);
+  if (allowed.ok()) {
+    path = std::move(allowed).value();
+    return true;
+  }
+  base::LogLine(fmt::format("render_settings.json: {} left out ({}): {}", what, path, allowed.error().text()));
+  return false;
+}
+
+}  // namespace
+
+RenderSettings ContainedSettings(RenderSettings s, const RenderFileCheck& check) {
+  if (s.auto_zoom && !keepFile(s.auto_zoom->events_path, false, "zoom", check)) s.auto_zoom.reset();
+  if (s.webcam && !keepFile(s.webcam->video_path, false, "webcam", check)) s.webcam.reset();
+  if (s.brand_kit) {
+    BrandKitOptions& kit = *s.brand_kit;
+    if (!keepFile(kit.logo_path, true, "logo", check)) kit.logo_path.clear();
+    if (!keepFile(kit.intro_video_path, true, "intro clip", check)) kit.intro_video_path.clear();
+    if (!keepFile(kit.outro_video_path, true, "outro clip", check)) kit.outro_video_path.clear();
+  }
+  return s;
 }
 
 }  // namespace korvel::render

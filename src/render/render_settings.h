@@ -6,10 +6,12 @@
 // brings its own sound.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "base/json_fields.h"
+#include "base/result.h"
 #include "render/assemble_request.h"
 #include "render/effect_config.h"
 
@@ -43,7 +45,23 @@ base::Error SaveRenderSettings(const std::string& projectDir, const RenderSettin
 
 // The project's last render settings. A missing file gives the defaults (no
 // effects); so does a damaged one, after a diagnostics line: it never stops
-// the caller.
+// the caller. The paths in it are as found: hold them with ContainedSettings.
 RenderSettings LoadRenderSettings(const std::string& projectDir);
+
+// Whether a render may read a file that settings name: the path resolved, or
+// the refusal. `brandFile` marks the brand kit's files (logo, intro and outro
+// clips), which the user's saved brand kit may vouch for.
+using RenderFileCheck = std::function<base::Result<std::string>(const std::string& path, bool brandFile)>;
+
+// Files of the project folder only (links resolved): what a caller that knows
+// no wider rule lets settings name.
+RenderFileCheck ProjectFilesOnly(const std::string& projectDir);
+
+// The settings with their paths resolved and every file `check` refuses left
+// out, with what needs it: the zoom without its click log, the bubble without
+// its video, the logo (and so the watermark), an intro or outro clip (the
+// generated card takes its place). Each refusal is a diagnostics line. Blank
+// paths name the project's own files and are kept.
+RenderSettings ContainedSettings(RenderSettings settings, const RenderFileCheck& check);
 
 }  // namespace korvel::render

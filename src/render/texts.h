@@ -34,5 +34,6 @@ inline constexpr const char* kDiskFull = "no queda espacio en el disco en ";  //
 inline constexpr const char* kWriteFailed = "no se pudo escribir ";  // + name: cause
 inline constexpr const char* kIncompleteVideo = "el archivo escrito no es un video completo";
 inline constexpr const char* kSaveFailed = "no se pudo guardar ";  // + name: cause
+inline constexpr const char* kErrOutsideProject = "ruta fuera de la carpeta del proyecto";
 
 }  // namespace korvel::render

@@ -98,6 +98,16 @@ test('full automatic dubbing into English and French gives two HD versions', asy
   await studio.openPanel('dubbing');
   await page().click('#dub-chips .dub-chip[data-code="fr"]');
   assert.deepEqual(await selectedChips(), ['en', 'fr']);
+  // Where every chip sits: the badges the batch adds must not move any.
+  const chipBoxes = () =>
+    page().$$eval('#dub-chips .dub-chip', (els) => {
+      const box = document.getElementById('dub-chips').getBoundingClientRect();
+      return els.map((e) => {
+        const r = e.getBoundingClientRect();
+        return `${e.dataset.code} ${Math.round(r.left - box.left)},${Math.round(r.top - box.top)} ${Math.round(r.width)}x${Math.round(r.height)}`;
+      });
+    });
+  const before = await chipBoxes();
   await page().click('#dub-full');
   await page().waitForFunction(
     () => document.getElementById('dub-status').textContent.startsWith('Doblaje completo finalizado:'),
@@ -116,6 +126,7 @@ test('full automatic dubbing into English and French gives two HD versions', asy
   assert.deepEqual(await versions.locator('.dub-version-pill').allTextContents(), ['MP4 HD', 'MP4 HD']);
   assert.match(await versions.first().locator('.dub-version-meta').textContent(), /^2 segmentos · 2 con voz · \d\d\/\d\d\/\d{4} \d\d:\d\d$/);
   assert.deepEqual(await page().locator('#dub-chips .dub-chip-status').allTextContents(), ['MP4', 'MP4']);
+  assert.deepEqual(await chipBoxes(), before, 'the chips keep their place and size');
   assert.equal(await page().textContent('.nav-item[data-panel="dubbing"] .nav-badge'), '✓');
 
   // The last language is open, with its source, voices and output.
@@ -316,4 +327,41 @@ test('the status belongs to its project: another project shows its own, coming b
   await page().selectOption('#dub-project', other.project_dir);
   await page().waitForSelector('#dub-workspace', { state: 'hidden' });
   assert.equal(await page().textContent('#dub-status'), '');
+});
+
+test('a batch that loses the cloud says which language failed and which were never tried', async () => {
+  await studio.openPanel('dubbing');
+  await page().selectOption('#dub-project', project.project_dir);
+  await page().waitForSelector('#dub-workspace:not([hidden])');
+  const wanted = ['pt', 'it', 'ja', 'ko'];
+  for (const code of wanted) {
+    if (!(await selectedChips()).includes(code)) await page().click(`#dub-chips .dub-chip[data-code="${code}"]`);
+  }
+  for (const code of await selectedChips()) {
+    if (!wanted.includes(code)) await page().click(`#dub-chips .dub-chip[data-code="${code}"]`);
+  }
+  assert.deepEqual([...(await selectedChips())].sort(), [...wanted].sort());
+  const order = await selectedChips();
+  // The voices of the first language fail: the rest are never reached.
+  await cloud('POST', '/dev/faults', {
+    path: '/api/studio/tts',
+    status: 503,
+    body: '{"message":"servicio de voz no disponible"}',
+    count: 50,
+  });
+  try {
+    await page().click('#dub-full');
+    await page().waitForFunction(() => document.getElementById('dub-status').textContent.startsWith('No se pudo doblar a'), null, {
+      timeout: 240000,
+    });
+  } finally {
+    await cloud('DELETE', '/dev/faults');
+  }
+  const names = { pt: 'Portugués', it: 'Italiano', ja: 'Japonés', ko: 'Coreano' };
+  const text = await page().textContent('#dub-status');
+  const rest = order.slice(1).map((c) => names[c]).join(', ');
+  assert.ok(text.startsWith(`No se pudo doblar a ${names[order[0]]}: `), text);
+  assert.ok(text.endsWith(`. Sin intentar: ${rest}. Vuelve a lanzar el doblaje con esos idiomas cuando se resuelva.`), text);
+  assert.equal(await studio.toast('error', 'Sin intentar'), text);
+  await page().waitForSelector('#loading-overlay', { state: 'hidden' });
 });

@@ -45,15 +45,30 @@ test('effect badges follow the project: no clicks, no webcam track, no extra sou
   // An imported video has no webcam track: the bubble cannot be chosen.
   assert.equal(await page.isChecked('#opt-webcam-bubble'), false);
   assert.equal(await page.isDisabled('#opt-webcam-bubble'), true);
-  assert.equal(await page.isHidden('#opt-webcam-bubble-options'), true);
+  assert.equal(await page.isDisabled('#webcam-position'), true);
   assert.equal(await page.textContent('#render-output'), 'Esperando render local...');
   assert.equal(await page.textContent('#publish-output'), 'Esperando publicación...');
-  // Options of an effect show while it is ticked.
-  assert.equal(await page.isHidden('#opt-zoom-options'), true);
+  // Options of an effect can be changed while it is ticked, and ticking it
+  // moves nothing: the render button stays under the pointer.
+  assert.equal(await page.isDisabled('#zoom-factor'), true);
+  // Measured in the panel, so the scrolling that a click brings does not count.
+  const renderAt = () =>
+    page.evaluate(
+      () =>
+        document.getElementById('btn-render').getBoundingClientRect().top -
+        document.getElementById('panel-publish').getBoundingClientRect().top,
+    );
+  const before = await renderAt();
   await page.check('#opt-zoom');
-  assert.equal(await page.isVisible('#opt-zoom-options'), true);
+  assert.equal(await page.isEnabled('#zoom-factor'), true);
+  assert.equal(await renderAt(), before);
+  for (const id of ['#opt-mix', '#opt-brand']) {
+    await page.check(id);
+    assert.equal(await renderAt(), before, id);
+    await page.uncheck(id);
+  }
   await page.uncheck('#opt-zoom');
-  assert.equal(await page.isHidden('#opt-zoom-options'), true);
+  assert.equal(await page.isDisabled('#zoom-factor'), true);
 });
 
 test('render with subtitles and auto-zoom: nothing to zoom, no effect named, and the final video plays', async () => {
@@ -176,7 +191,12 @@ test('publishing to "schedule" shows the date field and sends the date with the 
     ' KORVEL Demo en YouTube · youtube',
     ' KORVEL Demo en LinkedIn · linkedin',
   ]);
-  await page.fill('#publish-date', '2027-03-01T10:30');
+  // Typed day-first, as a Spanish page reads it, and read back in words.
+  await page.fill('#publish-date', '01/03/2027 10:30');
+  assert.match(await page.textContent('#publish-date-reading'), /^lunes, 1 de marzo de 2027, 10:30$/);
+  await page.fill('#publish-date', '31/02/2027 10:30');
+  assert.match(await page.textContent('#publish-date-reading'), /^Escribe la fecha como día\/mes\/año/);
+  await page.fill('#publish-date', '01/03/2027 10:30');
   await page.selectOption('#publish-format', 'reel');
   await page.check('#publish-accounts .publish-account[value="102"]');
   await studio.openPanel('script');
@@ -228,6 +248,46 @@ test('publishing to "schedule" shows the date field and sends the date with the 
   const [plain] = await again;
   assert.equal('scheduled_at' in plain, false);
   await page.waitForSelector('#loading-overlay', { state: 'hidden', timeout: 30000 });
+});
+
+test('publishing now or on a schedule without an account is refused; a draft is labelled a draft', async () => {
+  const { page } = studio;
+  await studio.openPanel('publish');
+  for (const box of await page.locator('#publish-accounts .publish-account').all()) await box.uncheck();
+  const before = await studio.call('E2ECallCount', 'PublishToKorvel');
+  for (const [mode, warning] of [
+    ['publish_now', 'Marca al menos una cuenta social para «Publicar ahora en cuentas elegidas».'],
+    ['schedule', 'Marca al menos una cuenta social para programar la publicación.'],
+  ]) {
+    await page.selectOption('#publish-mode', mode);
+    if (mode === 'schedule') await page.fill('#publish-date', '01/03/2027 10:30');
+    await page.click('#btn-publish');
+    await studio.toast('warning', warning);
+    assert.equal(await page.textContent('#publish-output'), warning);
+  }
+  // Ticked, but no date: a schedule still needs one.
+  await page.check('#publish-accounts .publish-account[value="101"]');
+  await page.fill('#publish-date', '');
+  await page.click('#btn-publish');
+  await studio.toast('warning', 'Escribe la fecha y hora programada');
+  assert.equal(await studio.call('E2ECallCount', 'PublishToKorvel'), before);
+
+  for (const [mode, label] of [
+    ['draft', 'Borrador creado'],
+    ['library', 'Guardado en la Biblioteca'],
+  ]) {
+    await page.selectOption('#publish-mode', mode);
+    const sent = nextCall('PublishToKorvel');
+    await page.click('#btn-publish');
+    const [req] = await sent;
+    assert.equal(req.mode, mode);
+    await page.waitForFunction(
+      (expected) => document.querySelector('#publish-output .publish-result .publish-status')?.textContent === expected,
+      label,
+    );
+    await page.waitForSelector('#loading-overlay', { state: 'hidden', timeout: 30000 });
+  }
+  await page.uncheck('#publish-accounts .publish-account[value="101"]');
 });
 
 test('clicks and highlighted steps count as focal points of the zoom', async () => {

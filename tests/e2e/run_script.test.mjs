@@ -1,6 +1,8 @@
 // scripts/run.sh as a new user runs it, with nothing connected: it starts the
 // development cloud, the studio offers it in the connection panel, one click
-// connects, and stopping the script stops the studio and the cloud.
+// connects, and stopping the script stops the studio and the cloud. On the
+// second day the saved session is yesterday's demo: the script starts a new
+// development cloud and one click reconnects to it.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -40,9 +42,7 @@ function startRunScript(home) {
   });
 }
 
-test('run.sh with no tenant: one click on the demo button connects to the development cloud it started', async () => {
-  const home = mkdtempSync(join(tmpdir(), 'korvel-runsh-'));
-  const run = await startRunScript(home);
+async function withPage(run, fn) {
   const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
@@ -51,6 +51,27 @@ test('run.sh with no tenant: one click on the demo button connects to the develo
     await page.goto(run.launch);
     await page.waitForSelector('body[data-loaded="true"]', { timeout: 30000 });
     await page.click('.nav-item[data-panel="connect"]');
+    await fn(page);
+  } finally {
+    await browser.close();
+  }
+}
+
+// Stopping the script ends the studio (a normal close) and then the cloud.
+async function stopRunScript(run) {
+  const code = await new Promise((ok) => {
+    run.child.on('exit', (c) => ok(c));
+    run.child.kill('SIGTERM');
+  });
+  assert.equal(code, 0, run.output());
+  await assert.rejects(fetch(`${run.cloud}/api/studio/me`), 'the development cloud still answers after the studio ended');
+}
+
+const home = mkdtempSync(join(tmpdir(), 'korvel-runsh-'));
+
+test('run.sh with no tenant: one click on the demo button connects to the development cloud it started', async () => {
+  const run = await startRunScript(home);
+  await withPage(run, async (page) => {
     await page.waitForSelector('#demo-card:not([hidden])');
     assert.equal(await page.textContent('#demo-cloud-url'), run.cloud);
     await page.click('#btn-demo-connect');
@@ -59,15 +80,24 @@ test('run.sh with no tenant: one click on the demo button connects to the develo
     assert.equal(await page.textContent('#connected-url'), run.cloud);
     const me = await (await fetch(`${run.cloud}/api/studio/me`)).status;
     assert.equal(me, 401, 'the development cloud answers while the studio runs');
-  } finally {
-    await browser.close();
-  }
-  // Stopping the script ends the studio (a normal close) and then the cloud.
-  const code = await new Promise((ok) => {
-    run.child.on('exit', (c) => ok(c));
-    run.child.kill('SIGTERM');
   });
-  assert.equal(code, 0, run.output());
-  await assert.rejects(fetch(`${run.cloud}/api/studio/me`), 'the development cloud still answers after the studio ended');
+  await stopRunScript(run);
+});
+
+test('run.sh on the second day: the saved demo session is dead, and one click reconnects to the new development cloud', async () => {
+  const run = await startRunScript(home);
+  assert.match(run.output(), /^run\.sh: la sesión guardada \(http:\/\/127\.0\.0\.1:\d+\) no responde/m);
+  await withPage(run, async (page) => {
+    await page.waitForSelector('#tenant-dead:not([hidden])', { timeout: 30000 });
+    const subtitle = await page.textContent('#connect-subtitle');
+    assert.doesNotMatch(subtitle, /activa y sincronizada/);
+    assert.match(await page.textContent('#tenant-dead-text'), /No se pudo leer tu cuenta \(el servidor no responde/);
+    await page.click('#btn-demo-reconnect');
+    await page.waitForSelector('#tenant-dead', { state: 'hidden', timeout: 30000 });
+    assert.equal(await page.textContent('#connected-url'), run.cloud);
+    assert.equal(await page.textContent('#connected-social-count'), '2');
+    assert.match(await page.textContent('#connect-subtitle'), /Tu sesión está activa y sincronizada/);
+  });
+  await stopRunScript(run);
   rmSync(home, { recursive: true, force: true });
 });

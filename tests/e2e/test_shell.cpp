@@ -5,7 +5,7 @@
 namespace korvel::e2e {
 
 base::Error TestShell::Run(const platform::AppOptions& options) {
-  base::Error err = session_.Begin(options, *this);
+  base::Error err = session_.Begin(options, *this, platform::ShellSession::Opener::kPerson);
   if (err) return err;
   sigset_t stop;
   sigemptyset(&stop);

@@ -28,11 +28,12 @@ class FakeDesktop : public platform::Desktop {
   std::optional<platform::WindowHandle> FindWindowByTitle(const std::string&) override { return std::nullopt; }
   platform::ScreenSize PrimaryScreenSize() override { return {width_, height_}; }
   void SetCaptureExcluded(platform::WindowHandle, bool) override {}
-  std::vector<platform::WindowRect> CaptureExcludedAreas() override { return {}; }
   std::function<void()> RunMousePressLoop(std::function<void(const platform::MousePress&)>) override { return {}; }
   platform::PointerButtons ButtonsDown() override { return {}; }
   bool CursorPosition(int&, int&) override { return false; }
   std::string ScreenName() override { return screen_; }
+  void SetOnConnectionLost(std::function<void()> f) override { onConnectionLost = std::move(f); }
+  std::function<void()> onConnectionLost;  // what the studio asked to be told when the display goes
 
   std::function<void()> RunHotkeyLoop(std::vector<platform::HotkeyBinding> keys,
                                       std::function<void(int id)> onHotkey) override {

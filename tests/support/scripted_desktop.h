@@ -72,7 +72,6 @@ class ScriptedDesktop : public platform::Desktop {
   void SetCaptureExcluded(platform::WindowHandle h, bool excluded) override {
     calls.push_back("exclude " + std::to_string(h) + (excluded ? " on" : " off"));
   }
-  std::vector<platform::WindowRect> CaptureExcludedAreas() override { return excludedAreas; }
 
   // With `reportsPresses`, the press loop hands each pressAt() to its handler
   // on the caller's thread; without, the system "cannot" report presses.
@@ -116,6 +115,8 @@ class ScriptedDesktop : public platform::Desktop {
     return [this] { ++hotkeyStops; };
   }
   std::string ScreenName() override { return ":42"; }
+  void SetOnConnectionLost(std::function<void()> f) override { onConnectionLost = std::move(f); }
+  std::function<void()> onConnectionLost;  // what the studio asked to be told when the display goes
 
   std::vector<platform::HotkeyBinding> hotkeyKeys;
   std::function<void(int)> hotkeyHandler;
@@ -123,7 +124,6 @@ class ScriptedDesktop : public platform::Desktop {
   std::atomic<int> buttonReads{0};  // ButtonsDown calls: one per tracker tick
   bool reportsPresses = false;
   std::atomic<int> pressLoopStops{0};
-  std::vector<platform::WindowRect> excludedAreas;
 
  private:
   Win* find(platform::WindowHandle h) {

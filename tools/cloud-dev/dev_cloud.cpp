@@ -18,6 +18,7 @@
 #include "base/json.h"
 #include "base/text.h"
 #include "base/timefmt.h"
+#include "demo_app.h"
 #include "logo.h"
 #include "script_maker.h"
 #include "speech.h"
@@ -331,6 +332,13 @@ void DevCloud::Impl::routes() {
               [this](const Request& req, Response& res, const httplib::ContentReader& r) { publish(req, res, r); });
 
   server.Get("/dev/assets/logo.png", [](const Request&, Response& res) { res.set_content(LogoPng(), "image/png"); });
+  // The demo web application the Autopilot walks (its address is the demo tenant's own).
+  server.Get(kDemoLoginPath, [](const Request&, Response& res) {
+    res.set_content(DemoLoginPage(), "text/html; charset=utf-8");
+  });
+  server.Get(kDemoListPath, [](const Request&, Response& res) {
+    res.set_content(DemoListPage(), "text/html; charset=utf-8");
+  });
 
   // Stand-ins of the public translation services.
   auto google = [this](const Request& req, Response& res) {
@@ -529,7 +537,11 @@ void DevCloud::Impl::publish(const Request& req, Response& res, const httplib::C
   api::PublishResponse r;
   r.asset_id = id;
   if (!meta->channel_account_ids.empty()) r.social_post_id = 5000 + id;
-  r.status = meta->mode == "schedule" ? "scheduled" : "published";
+  // What became of the video: a draft and a library upload are not published.
+  r.status = meta->mode == "schedule" ? "scheduled"
+             : meta->mode == "draft"  ? "draft"
+             : meta->mode == "library" ? "stored"
+                                       : "published";
   r.public_url = fmt::format("{}/dev/uploads/{}", address(), id);
   answerJson(res, 200, r.toJson());
 }

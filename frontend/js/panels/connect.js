@@ -4,7 +4,7 @@ import { call } from '../bridge.js';
 import { reportError, showLoading, toast, withOverlay } from '../feedback.js';
 import { openForUser } from '../opener.js';
 import { state, store } from '../state.js';
-import { applyAccount, loadStatus, onStatus, setTokens } from '../status.js';
+import { applyAccount, loadAccount, loadStatus, onStatus, setTokens } from '../status.js';
 import { $, esc, setText } from '../util.js';
 import { FFMPEG_MISSING, FFMPEG_READY } from '../texts.js';
 
@@ -57,26 +57,52 @@ function renderAccounts() {
     .join('');
 }
 
-function renderStatus(status) {
+const SUBTITLE_LIVE = 'Tu sesión está activa y sincronizada con tu espacio de trabajo en KORVEL Cloud.';
+const SUBTITLE_DEAD = 'Tu sesión guardada no responde: reintenta cuando tu tenant vuelva a estar en marcha o conéctalo de nuevo.';
+const SUBTITLE_OFF = 'Conecta tu base de datos (tenant) pegando tu código seguro o iniciando sesión con correo y contraseña.';
+
+// True when the connected tenant failed its last account request.
+function tenantDead() {
+  return state.connected && !!state.tenantAnswer && state.tenantAnswer !== 'ok';
+}
+
+function renderStatus() {
+  const status = state.status || {};
   const connected = !!status.connected;
+  const dead = tenantDead();
   $('connected-card').hidden = !connected;
   $('connect-forms').hidden = connected;
-  setText(
-    'connect-subtitle',
-    connected
-      ? 'Tu sesión está activa y sincronizada con tu espacio de trabajo en KORVEL Cloud.'
-      : 'Conecta tu base de datos (tenant) pegando tu código seguro o iniciando sesión con correo y contraseña.',
-  );
+  setText('connect-subtitle', connected ? (dead ? SUBTITLE_DEAD : SUBTITLE_LIVE) : SUBTITLE_OFF);
   setText('connected-tenant', status.tenant_name || 'Tenant KORVEL');
   setText('connected-url', status.tenant_url || '');
   setText('connected-user', status.user_name || '—');
   setText('connected-ffmpeg', status.ffmpeg_ready ? FFMPEG_READY : FFMPEG_MISSING);
+  $('connected-card').classList.toggle('dead', dead);
+  document.querySelector('#connected-card .connected-check').textContent = dead ? '!' : '✓';
   if (status.tenant_url) $('connect-url').value = status.tenant_url;
-  // Offered only when the studio was started with a development cloud (scripts/run.sh).
-  demoCloud = connected ? '' : status.demo_cloud_url || '';
-  $('demo-card').hidden = !demoCloud;
+  // Offered only when the studio was started with a development cloud
+  // (scripts/run.sh): before connecting, and again when the saved session
+  // (yesterday's demo, say) no longer answers.
+  demoCloud = !connected || dead ? status.demo_cloud_url || '' : '';
+  $('demo-card').hidden = connected || !demoCloud;
   setText('demo-cloud-url', demoCloud);
+  $('tenant-dead').hidden = !dead;
+  $('btn-demo-reconnect').hidden = !(dead && demoCloud);
+  if (dead) {
+    const why = state.tenantAnswer.replace(/[.\s]+$/, '');
+    setText(
+      'tenant-dead-text',
+      demoCloud
+        ? `No se pudo leer tu cuenta (${why}). Si era la nube de demostración de otro día, pulsa «Reconectar con la nube de demostración»; si es tu tenant, «Reintentar» cuando vuelva a estar en marcha o «Desconectar» y conéctalo de nuevo.`
+        : `No se pudo leer tu cuenta (${why}). Pulsa «Reintentar» cuando tu tenant vuelva a estar en marcha, o «Desconectar» y conéctalo de nuevo con tu código seguro.`,
+    );
+  }
   renderAccounts();
+}
+
+async function retryTenant() {
+  if (await loadAccount()) toast('Tu tenant vuelve a responder.', 'success', 2500);
+  else toast('Tu tenant sigue sin responder. Revisa tu conexión o vuelve a conectarlo.', 'error');
 }
 
 async function connectWithCode(e) {
@@ -146,7 +172,7 @@ async function refreshAccount() {
   try {
     me = await call('GetAccountInfo');
   } catch (err) {
-    reportError(err);
+    store.set({ tenantAnswer: reportError(err) || 'sin respuesta' });
     return;
   }
   if (me) applyAccount(me);
@@ -160,12 +186,15 @@ export function initConnect() {
   $('form-code').addEventListener('submit', connectWithCode);
   $('form-password').addEventListener('submit', connectWithPassword);
   $('btn-demo-connect').addEventListener('click', connectToDemo);
+  $('btn-demo-reconnect').addEventListener('click', connectToDemo);
+  $('btn-retry-tenant').addEventListener('click', retryTenant);
   $('btn-disconnect').addEventListener('click', disconnect);
   $('btn-refresh-account').addEventListener('click', refreshAccount);
   for (const button of document.querySelectorAll('[data-onboarding]')) {
     button.addEventListener('click', () => openForUser('OpenExternalURL', onboardingURL(button.dataset.onboarding)));
   }
   onStatus(renderStatus);
+  store.subscribe(renderStatus, ['tenantAnswer']);
   store.subscribe(renderAccounts, ['socialAccounts']);
   setMode('code');
 }

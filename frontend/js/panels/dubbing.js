@@ -9,7 +9,7 @@ import { setBanner } from '../nav.js';
 import { importVideoFile, listProjects, selectProject } from '../projects.js';
 import { state, store } from '../state.js';
 import { loadAccount, onAccount } from '../status.js';
-import { $, esc, mediaUrl, splitTags } from '../util.js';
+import { $, errorText, esc, mediaUrl, splitTags } from '../util.js';
 import {
   BUILT_IN_LANGUAGES,
   chipStatus,
@@ -314,8 +314,8 @@ function segmentCard(seg, source, name) {
       </div>
       <div class="dub-col">
         <span class="dub-col-title">${esc(`Doblaje (${name})`)}</span>
-        <textarea class="dub-narration" rows="3"></textarea>
-        <input type="text" class="dub-caption">
+        <textarea class="dub-narration" rows="3" aria-label="${esc(`Narración en ${name} del paso #${seg.id}`)}"></textarea>
+        <input type="text" class="dub-caption" aria-label="${esc(`Subtítulo en ${name} del paso #${seg.id}`)}">
       </div>
     </div>`;
   updatePace(card, seg);
@@ -480,6 +480,17 @@ async function translateSelection() {
   toast(`Traducción lista (${names}).`, 'success');
 }
 
+// A batch that stopped at `code`: what failed, what is ready and which
+// languages were never tried, so the user knows what to run again.
+export function batchStopText(failure, code, doneCodes, untried, name = (c) => c) {
+  const parts = [`${failure.replace(/[.\s]+$/, '')}.`];
+  if (doneCodes.length) parts.push(`Listos: ${doneCodes.map(name).join(', ')}.`);
+  if (untried.length) {
+    parts.push(`Sin intentar: ${untried.map(name).join(', ')}. Vuelve a lanzar el doblaje con esos idiomas cuando se resuelva.`);
+  }
+  return parts.join(' ');
+}
+
 async function fullDubbing() {
   const codes = checkBatch();
   if (!codes) return;
@@ -490,9 +501,13 @@ async function fullDubbing() {
   const dir = shownDir;
   const done = [];
   let stopped = null;
+  let at = 0;
+  const untried = () => codes.slice(at + 1);
+  const langName = (c) => lang(c).name;
   try {
     await withOverlay(async () => {
       for (const [i, code] of codes.entries()) {
+        at = i;
         const place = `[${i + 1}/${codes.length}]`;
         overlay(`${place} Traduciendo a ${flagName(code)}`, 'Paso 1 de 3: Traducción y adaptación de guion', 10);
         const dub = await call('TranslateProjectDub', translateRequest(code));
@@ -515,12 +530,21 @@ async function fullDubbing() {
       }
     });
   } catch (err) {
-    fail(err, dir);
+    const failure = `No se pudo doblar a ${langName(codes[at])}: ${errorText(err)}`;
+    const text = batchStopText(failure, codes[at], done.map((d) => d.code), untried(), langName);
+    status(text, dir);
+    toast(text, 'error', 12000);
     await refreshAfterJob();
     return;
   }
   if (stopped) {
-    const text = `No se pudo traducir automáticamente a ${lang(stopped.code).name} (sin conexión al traductor). Revisa el guion antes de generar voces.`;
+    const text = batchStopText(
+      `No se pudo traducir automáticamente a ${langName(stopped.code)} (sin conexión al traductor). Revisa el guion antes de generar voces`,
+      stopped.code,
+      done.map((d) => d.code),
+      untried(),
+      langName,
+    );
     setActiveDub(stopped.dub);
     await refreshAfterJob();
     status(text, dir);

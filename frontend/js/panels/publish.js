@@ -29,7 +29,7 @@ function effectBox(id, title, badgeId, body) {
         ${check(id, esc(title))}
         ${badgeId ? `<span class="pill effect-badge" id="${badgeId}"></span>` : ''}
       </div>
-      <div class="effect-options" id="${id}-options" hidden>${body}</div>
+      <fieldset class="effect-options" id="${id}-options" disabled>${body}</fieldset>
     </div>`;
 }
 
@@ -116,6 +116,7 @@ const MARKUP = `
     </div>
     <div class="actions">
       <button type="button" class="btn btn-primary" id="btn-render" disabled>Renderizar video HD local</button>
+      <p class="hint" id="render-hint"></p>
     </div>
     <video id="final-preview" controls preload="auto"></video>
     <pre class="output" id="render-output">Esperando render local...</pre>
@@ -145,8 +146,9 @@ const MARKUP = `
         )}</select>
       </label>
     </div>
-    <label id="publish-date-row" hidden>Fecha y hora programada
-      <input type="datetime-local" id="publish-date">
+    <label id="publish-date-row" hidden>Fecha y hora programada (día/mes/año hora:minutos)
+      <input type="text" id="publish-date" placeholder="dd/mm/aaaa hh:mm" inputmode="numeric" spellcheck="false" aria-describedby="publish-date-reading">
+      <span class="muted" id="publish-date-reading"></span>
     </label>
     <div class="publish-accounts" id="publish-accounts"></div>
     <div class="actions">
@@ -160,14 +162,31 @@ const MARKUP = `
 const checked = (id) => !!$(id)?.checked;
 const value = (id) => $(id)?.value ?? '';
 
-// Options of an effect show only while its box is ticked.
+// Options of an effect can be changed only while its box is ticked. They stay
+// in place (greyed out), so ticking a box moves nothing below it: the render
+// button stays where the pointer is.
 function syncOptions(id) {
   const opts = $(`${id}-options`);
-  if (opts) opts.hidden = !checked(id);
+  if (opts) opts.disabled = !checked(id);
 }
 
 function scriptTitle() {
   return value('script-title').trim();
+}
+
+// Beside the render button: the effects a first render most often misses.
+export function renderHint() {
+  const off = [];
+  if (!checked('opt-burn-subs')) off.push('subtítulos quemados');
+  if (!checked('opt-zoom')) off.push('Auto-Zoom');
+  let text = '';
+  if (off.length) {
+    text = `💡 Sin ${off.join(' ni ')}: marca ${off.length > 1 ? 'sus casillas' : 'su casilla'} arriba si ${off.length > 1 ? 'los' : 'lo'} quieres en el video.`;
+  } else if ((Number(state.selectedProjectMeta.clicks_count) || 0) === 0 && state.projectDir) {
+    text = '💡 Esta grabación no tiene clics registrados: el Auto-Zoom solo seguirá las áreas resaltadas del guion.';
+  }
+  setText('render-hint', text);
+  $('render-hint').hidden = !text;
 }
 
 // The badges and boxes that depend on the selected project and the brand kit.
@@ -190,6 +209,7 @@ export function refreshEffects() {
   setText('mix-badge', tracks.length ? tracks.join(' + ') : 'Sin pistas extra');
 
   setText('brand-summary', brandSummary(state.brandKit));
+  renderHint();
 }
 
 // The render request: each optional effect is present only when ticked.
@@ -299,6 +319,38 @@ function renderAccounts() {
     .join('');
 }
 
+// A date typed day-first ("1/3/2027 10:30", also with "-" or "."), or in the
+// ISO form a paste may bring ("2027-03-01T10:30"), as "YYYY-MM-DDTHH:MM";
+// null when it is no real date.
+export function parseScheduleDate(text) {
+  const t = String(text ?? '').trim();
+  let m = /^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})[ ,T]+(\d{1,2}):(\d{2})$/.exec(t);
+  let parts = m && { d: +m[1], mo: +m[2], y: +m[3], h: +m[4], mi: +m[5] };
+  if (!parts) {
+    m = /^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2})$/.exec(t);
+    parts = m && { y: +m[1], mo: +m[2], d: +m[3], h: +m[4], mi: +m[5] };
+  }
+  if (!parts) return null;
+  const { y, mo, d, h, mi } = parts;
+  const date = new Date(y, mo - 1, d, h, mi);
+  if (date.getFullYear() !== y || date.getMonth() !== mo - 1 || date.getDate() !== d || h > 23 || mi > 59) return null;
+  const two = (n) => String(n).padStart(2, '0');
+  return `${y}-${two(mo)}-${two(d)}T${two(h)}:${two(mi)}`;
+}
+
+// The scheduled moment in words, to confirm what was typed.
+function readDate() {
+  const text = value('publish-date').trim();
+  const iso = parseScheduleDate(text);
+  let reading = '';
+  if (iso) {
+    reading = new Date(iso).toLocaleString('es-ES', { dateStyle: 'full', timeStyle: 'short' });
+  } else if (text) {
+    reading = 'Escribe la fecha como día/mes/año y la hora, por ejemplo 01/03/2027 10:30.';
+  }
+  setText('publish-date-reading', reading);
+}
+
 export function buildPublishRequest(videoPath) {
   const req = {
     video_path: videoPath,
@@ -311,9 +363,22 @@ export function buildPublishRequest(videoPath) {
     format: value('publish-format'),
     mode: value('publish-mode'),
   };
-  const when = value('publish-date');
-  if (when) req.scheduled_at = when;
+  // Only a scheduled publication carries its date.
+  const when = parseScheduleDate(value('publish-date'));
+  if (req.mode === 'schedule' && when) req.scheduled_at = when;
   return req;
+}
+
+// Why the publication form cannot be sent as it is, or ''.
+function publishProblem(req) {
+  if (req.mode === 'publish_now' && !req.channel_account_ids.length) {
+    return 'Marca al menos una cuenta social para «Publicar ahora en cuentas elegidas».';
+  }
+  if (req.mode === 'schedule') {
+    if (!req.channel_account_ids.length) return 'Marca al menos una cuenta social para programar la publicación.';
+    if (!req.scheduled_at) return 'Escribe la fecha y hora programada como día/mes/año hora:minutos, por ejemplo 01/03/2027 10:30.';
+  }
+  return '';
 }
 
 async function publish() {
@@ -322,9 +387,15 @@ async function publish() {
     toast('Renderiza o graba un video primero.', 'warning');
     return;
   }
+  const req = buildPublishRequest(video);
+  const problem = publishProblem(req);
+  if (problem) {
+    setText('publish-output', problem);
+    toast(problem, 'warning');
+    return;
+  }
   setText('publish-output', 'Subiendo video final a KORVEL Cloud...');
   showLoading('Subiendo a KORVEL Cloud...', 'Guardando video en tu tenant y preparando publicación');
-  const req = buildPublishRequest(video);
   let answer;
   try {
     answer = await withOverlay(() => call('PublishToKorvel', req));
@@ -341,9 +412,13 @@ const PUBLISH_STATES = {
   published: 'Publicado',
   scheduled: 'Programado',
   draft: 'Borrador creado',
+  stored: 'Guardado en la Biblioteca',
   queued: 'En cola',
   processing: 'Procesando',
 };
+// What was asked decides the label where the cloud's word would claim more:
+// a draft or a library upload is never "Publicado".
+const ASKED_STATES = { draft: 'Borrador creado', library: 'Guardado en la Biblioteca' };
 
 // The cloud's answer as a card: what became of the video, its public
 // address and when it was sent (or when it is scheduled).
@@ -354,7 +429,7 @@ export function showPublished(answer, req, sentAt) {
   card.className = 'publish-result';
   card.dataset.status = a.status || '';
   card.dataset.assetId = String(a.asset_id ?? '');
-  const label = PUBLISH_STATES[a.status] || a.status || 'Enviado';
+  const label = ASKED_STATES[req.mode] || PUBLISH_STATES[a.status] || a.status || 'Enviado';
   const lines = [`<span class="pill ready publish-status">${esc(label)}</span>`, `<strong class="publish-title">${esc(req.title)}</strong>`];
   const when = [`Enviado el ${localStamp(sentAt)}`];
   if (a.status === 'scheduled' && req.scheduled_at) when.push(`programado para el ${localStamp(req.scheduled_at)}`);
@@ -380,10 +455,12 @@ export function initPublish() {
     $(id).addEventListener('change', () => syncOptions(id));
     syncOptions(id);
   }
+  for (const id of ['opt-zoom', 'opt-burn-subs']) $(id).addEventListener('change', renderHint);
   for (const [id] of MIX_SLIDERS) {
     $(id).addEventListener('input', () => setText(`${id}-value`, `${value(id)}%`));
   }
   $('publish-mode').addEventListener('change', syncDateField);
+  $('publish-date').addEventListener('input', readDate);
   syncDateField();
   $('btn-render').addEventListener('click', render);
   $('btn-publish').addEventListener('click', publish);

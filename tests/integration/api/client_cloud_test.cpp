@@ -162,7 +162,7 @@ TEST_F(CloudClientTest, PairingCodeOfSpacesSendsNothing) {
   EXPECT_TRUE(CloudDevRequests(server_.url()).empty());
 }
 
-TEST_F(CloudClientTest, LoginToANServerThatIsNotThereSaysWhichAddress) {
+TEST_F(CloudClientTest, LoginToAServerThatIsNotThereSaysWhatToDoAndLogsTheAddress) {
   // A port that was free a moment ago: nothing listens there.
   std::string gone;
   {
@@ -172,8 +172,10 @@ TEST_F(CloudClientTest, LoginToANServerThatIsNotThereSaysWhichAddress) {
   }
   auto r = client_.LoginWithCode(kCtx, gone, CloudDevServer::kPairingCode);
   ASSERT_FALSE(r.ok());
-  EXPECT_TRUE(base::StartsWith(r.error().text(), "no se pudo conectar con " + gone + ": ")) << r.error().text();
-  EXPECT_NE(r.error().text().find("no hay conexión con el servidor"), std::string::npos) << r.error().text();
+  EXPECT_TRUE(base::StartsWith(r.error().text(), "no se pudo conectar con KORVEL Cloud: el servidor no responde: "))
+      << r.error().text();
+  EXPECT_EQ(r.error().text().find(gone), std::string::npos) << r.error().text();
+  EXPECT_NE(r.error().detail().find(gone + "/api/studio/auth/code"), std::string::npos) << r.error().detail();
 }
 
 TEST_F(CloudClientTest, AnalysisPartsInOrderWithAndWithoutTheClickLog) {
@@ -407,7 +409,7 @@ TEST_F(CloudClientTest, CancelledContextEndsAStalledRequestAtOnce) {
   canceller.join();
   ASSERT_FALSE(me.ok());
   EXPECT_TRUE(me.error().isCanceled()) << me.error().text();
-  EXPECT_EQ(me.error().text(), "context canceled");
+  EXPECT_EQ(me.error().text(), "cancelado");
   EXPECT_LT(took, std::chrono::seconds(10));
 
   // A caller's deadline applies as well as the client's limit.
@@ -430,7 +432,7 @@ TEST_F(CloudClientTest, TheRequestLimitIsASettingTheTestCanShorten) {
   ASSERT_FALSE(me.ok());
   EXPECT_LT(base::Clock::now() - started, std::chrono::seconds(10));
   EXPECT_FALSE(me.error().isContextEnd());
-  EXPECT_NE(me.error().text().find("se agotó el tiempo límite de 0.4 s"), std::string::npos) << me.error().text();
+  EXPECT_NE(me.error().text().find("el servidor no respondió dentro del límite de 0.4 s"), std::string::npos) << me.error().text();
   // The same client answers normally afterwards. A server kept busy past the
   // limit may not have taken up the stall yet: it must not hold this call.
   testing::CloudDevCall(server_.url(), "DELETE", "/dev/faults");

@@ -57,8 +57,13 @@ TEST(HttpClientLoopback, TransportFailuresSayWhatHappened) {
   req.url = gone + "/api/studio/me";
   auto r = http.Do(kCtx, req);
   ASSERT_FALSE(r.ok());
-  EXPECT_TRUE(base::StartsWith(r.error().text(), "POST " + req.url + ": no hay conexión con el servidor"))
-      << r.error().text();
+  // The page's sentence says what to do and names no address; the job line
+  // gets the address and libcurl's words.
+  EXPECT_EQ(r.error().text(),
+            "el servidor no responde: comprueba tu conexión a internet y que el servidor esté en marcha, y vuelve a "
+            "intentarlo");
+  EXPECT_TRUE(base::StartsWith(r.error().detail(), "POST " + req.url + ": ")) << r.error().detail();
+  EXPECT_GT(r.error().detail().size(), ("POST " + req.url + ": ").size());
 
   auto [ctx, cancel] = base::Context::WithCancel(kCtx);
   cancel();
@@ -69,10 +74,10 @@ TEST(HttpClientLoopback, TransportFailuresSayWhatHappened) {
 TEST(HttpClientLoopback, DownloadsGoStraightToTheirFileOnlyWhenWhole) {
   testing::PageServer peer;
   const std::string payload(5 << 20, 'x');
-  peer.server().Get("/file", [&](const httplib::Request&, httplib::Response& res) {
+  peer.Get("/file", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content(payload, "application/octet-stream");
   });
-  peer.server().Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+  peer.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
     res.status = 404;
     res.set_content("no está", "text/plain");
   });

@@ -203,5 +203,47 @@ TEST_F(AppAutopilotTest, F10StopsTheRunAndAManualRecordingKeepsItFromStarting) {
   EXPECT_EQ(app_->userContinueQueue(), nullptr);
 }
 
+TEST_F(AppAutopilotTest, TheDemoTenantsOwnAddressIsAnApplicationToWalkAndAPageThatFailsLeavesNoFolder) {
+  // The address the form offers with the demo account connected: the tenant's.
+  autopilot::RunRequest demo = request("recorrer los pedidos");
+  demo.url = cloud_.url();
+  auto walked = app_->StartAutopilot(demo);
+  ASSERT_TRUE(walked.ok()) << walked.error().text();
+  EXPECT_GE(walked->steps_executed, 1);
+  EXPECT_TRUE(base::IsRegularFile(base::JoinPath(walked->project_dir, "raw_capture.mp4")));
+
+  const auto before = base::ListDir(projects);
+  autopilot::RunRequest missing = request("abrir");
+  missing.url = cloud_.url() + "/no-existe";
+  auto failed = app_->StartAutopilot(missing);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().text(),
+            "no se pudo abrir la página de la plataforma: el servidor respondió con un error (por ejemplo «página no "
+            "encontrada»): revisa la dirección de la plataforma");
+  EXPECT_EQ(failed.error().detail(), missing.url + ": net::ERR_HTTP_RESPONSE_CODE_FAILURE");
+  EXPECT_EQ(base::ListDir(projects), before) << "a run that recorded nothing leaves no folder";
+}
+
+TEST_F(AppAutopilotTest, AStartOffTheWebLeavesNoFolderNoAddressAndSendsNothing) {
+  ASSERT_FALSE(base::WriteFileAtomic(home.file("secret.txt"), "contraseña del banco: 1234"));
+  const std::string before = app_->GetStatus().last_autopilot_url;
+  for (const std::string& url : {"file://" + home.file("secret.txt"), std::string("  javascript:alert(1)"),
+                                 std::string("data:text/html,<h1>hola</h1>"), std::string("chrome://version")}) {
+    autopilot::RunRequest req = request("leer el archivo");
+    req.url = url;
+    auto run = app_->StartAutopilot(req);
+    ASSERT_FALSE(run.ok()) << url;
+    EXPECT_THAT(run.error().text(),
+                StartsWith("el Piloto Automático solo abre direcciones web que empiezan por http:// o https://, no "))
+        << url;
+  }
+  EXPECT_THAT(base::ListDir(projects), ::testing::IsEmpty());
+  EXPECT_EQ(app_->GetStatus().last_autopilot_url, before);
+  EXPECT_THAT(shell_.windowOps(), ::testing::IsEmpty());  // the window never left
+  for (const auto& r : korvel::testing::CloudDevRequests(cloud_.url())) {
+    EXPECT_NE(r["path"], "/api/studio/agent/step");
+  }
+}
+
 }  // namespace
 }  // namespace korvel::app

@@ -144,6 +144,31 @@ TEST_F(BrandSyncTest, OnlyWhatTheCloudHasReplacesTheLocalValues) {
   EXPECT_THAT(logos.authorizations(), ::testing::ElementsAre("")) << "the session went to the logo's server";
 }
 
+TEST_F(BrandSyncTest, CloudColoursAreStoredOnlyAsHexAndOthersGoBackToTheDefault) {
+  localKit();  // primary #112233
+  api::CloudBrandKit cloudSide;
+  cloudSide.primary_color = "red";
+  cloudSide.secondary_color = " #ABCdef ";
+  cloudSide.text_color = "#fff:drawtext=text='x'";
+  cloudKit(cloudSide);
+  auto kit = app->SyncBrandKitFromCloud();
+  ASSERT_TRUE(kit.ok()) << kit.error().text();
+  EXPECT_EQ(kit->primary_color, "#2563eb");
+  EXPECT_EQ(kit->secondary_color, "#ABCdef");
+  EXPECT_EQ(kit->text_color, "#f8fafc");
+  EXPECT_EQ(config::NewStore().Load()->brand_kit, kit.value());
+
+  const char* const refused[] = {"#12345", "#1234567", "#12345g", "123456", "0x123456", "#fff", "rgb(1,2,3)", "#"};
+  for (const char* colour : refused) {
+    cloudSide = {};
+    cloudSide.primary_color = colour;
+    cloudKit(cloudSide);
+    auto again = app->SyncBrandKitFromCloud();
+    ASSERT_TRUE(again.ok()) << again.error().text();
+    EXPECT_EQ(again->primary_color, "#2563eb") << colour;
+  }
+}
+
 TEST_F(BrandSyncTest, LogoTypesGiveTheirExtensionsSideBySide) {
   const struct {
     const char* path;

@@ -175,13 +175,16 @@ TEST_F(NarrationTest, AStepFailingOnceIsTriedAgainAfterAPause) {
 TEST_F(NarrationTest, AStepFailingTwiceStopsWithItsIdAndKeepsTheClipsBefore) {
   testing::CloudDevFault(cloud.url(), "/api/studio/tts", 0, "");
   testing::CloudDevFault(cloud.url(), "/api/studio/tts", 500, R"({"message":"voz no disponible"})", 2);
-  const auto started = std::chrono::steady_clock::now();
+  std::vector<std::chrono::milliseconds> pauses;
+  app->narrationRetryPause = [&](const base::Context&, std::chrono::milliseconds d) {
+    pauses.push_back(d);
+    EXPECT_EQ(received("/api/studio/tts").size(), 2u) << "the pause comes between the two attempts";
+  };
   auto voices = app->GenerateNarration(project, "Aoede", "", steps({{4, "Primero"}, {8, "Segundo"}, {12, "Tercero"}}));
-  const auto took = std::chrono::steady_clock::now() - started;
   ASSERT_FALSE(voices.ok());
   EXPECT_TRUE(base::StartsWith(voices.error().text(), "error en el paso #8: ")) << voices.error().text();
   EXPECT_THAT(voices.error().text(), HasSubstr("voz no disponible"));
-  EXPECT_GE(took, std::chrono::milliseconds(1500)) << "no pause before the second attempt";
+  EXPECT_THAT(pauses, ElementsAre(std::chrono::milliseconds(1500))) << "one pause before the second attempt";
 
   // The first clip came back with the error and is on disk; nothing after the failure.
   ASSERT_EQ(voices.value().clips.size(), 1u);
@@ -211,6 +214,42 @@ TEST_F(NarrationTest, APublicationThatFailsReportsOnlyItsStart) {
   ASSERT_FALSE(published.ok());
   EXPECT_THAT(published.error().text(), HasSubstr("video demasiado grande"));
   EXPECT_THAT(shell.percents(), ElementsAre(50));
+}
+
+TEST_F(NarrationTest, PublishingNowOrLaterNeedsAnAccountAndASchedulingADate) {
+  api::PublishRequest req;
+  req.video_path = base::JoinPath(project, "final.mp4");
+  testing::MakeTestVideo(req.video_path, 1.0, 64, 36);
+  req.title = "Sin cuentas";
+  const struct {
+    const char* mode;
+    std::vector<int64_t> accounts;
+    const char* when;
+    const char* refusal;  // nullptr: sent
+    const char* status;
+  } cases[] = {
+      {"publish_now", {}, "", "elige al menos una cuenta social para publicar ahora o programar la publicación", ""},
+      {"schedule", {}, "2027-03-01T10:30", "elige al menos una cuenta social para publicar ahora o programar la publicación", ""},
+      {"schedule", {101}, "  ", "indica la fecha y hora de la publicación programada", ""},
+      {"publish_now", {101}, "", nullptr, "published"},
+      {"draft", {}, "", nullptr, "draft"},
+      {"library", {}, "", nullptr, "stored"},
+  };
+  for (const auto& c : cases) {
+    testing::CloudDevCall(cloud.url(), "DELETE", "/dev/requests");
+    req.mode = c.mode;
+    req.channel_account_ids = c.accounts;
+    req.scheduled_at = c.when;
+    auto published = app->PublishToKorvel(req);
+    if (c.refusal) {
+      ASSERT_FALSE(published.ok()) << c.mode;
+      EXPECT_EQ(published.error().text(), c.refusal) << c.mode;
+      EXPECT_TRUE(received("/api/studio/publish").empty()) << c.mode;
+    } else {
+      ASSERT_TRUE(published.ok()) << c.mode << ": " << published.error().text();
+      EXPECT_EQ(published->status, c.status) << c.mode;
+    }
+  }
 }
 
 }  // namespace

@@ -56,12 +56,12 @@ class AutopilotRun : public ::testing::Test {
 
     app_.Html("/", kHome);
     app_.Html("/detail", kDetail);
-    app_.server().Get("/typed", [this](const httplib::Request& req, httplib::Response& res) {
+    app_.Get("/typed", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard<std::mutex> lock(mu_);
       typed_ = req.get_param_value("v");
       res.set_content("ok", "text/plain");
     });
-    app_.server().Get("/confirmed", [this](const httplib::Request&, httplib::Response& res) {
+    app_.Get("/confirmed", [this](const httplib::Request&, httplib::Response& res) {
       ++confirmed_;
       res.set_content("ok", "text/plain");
     });
@@ -272,7 +272,7 @@ TEST_F(AutopilotRun, ADeclinedQuestionEndsTheLoopAndAManualRecordingBlocksTheSta
 class ScriptedAgent {
  public:
   explicit ScriptedAgent(std::vector<std::string> answers) : answers_(std::move(answers)) {
-    server_.server().Post("/api/studio/agent/step", [this](const httplib::Request& req, httplib::Response& res) {
+    server_.Post("/api/studio/agent/step", [this](const httplib::Request& req, httplib::Response& res) {
       // Answers take a moment, as a real agent's do, so every recorded
       // stretch between two questions holds frames.
       std::this_thread::sleep_for(std::chrono::milliseconds(600));
@@ -422,6 +422,77 @@ TEST_F(AutopilotRun, AFailingAgentEndsTheLoopWithItsErrorAndTheStepLimitEndsIt) 
   EXPECT_FALSE(base::PathExists(base::JoinPath(project_, "recipe.json")));
 }
 
+TEST_F(AutopilotRun, AStartOffTheWebIsRefusedBeforeTheBrowserOpensAndNothingIsSent) {
+  const std::string secret = base::JoinPath(work_.path(), "secret.txt");
+  ASSERT_FALSE(base::WriteFileAtomic(secret, "contraseña del banco: 1234"));
+  ScriptedAgent agent({R"({"action":"finish","caption":"Fin","done":true})"});
+  client_.Configure(agent.url(), "token");
+  const std::string refused[] = {
+      "file://" + secret,
+      "  file://" + secret + "  ",
+      "FILE://" + secret,
+      "file://localhost" + secret,
+      "data:text/html,<p>hola</p>",
+      "javascript:alert(document.cookie)",
+      "about:blank",
+      "view-source:" + app_.url("/"),
+      "chrome://version",
+      "ftp://127.0.0.1/secret.txt",
+  };
+  for (const std::string& url : refused) {
+    RunRequest req = request("leer el archivo");
+    req.url = url;
+    std::vector<std::string> titles;
+    auto r = runner_->Run(ctx_, project_, req,
+                          [&](const std::string& title, const std::string&, int) { titles.push_back(title); });
+    ASSERT_FALSE(r.ok()) << url;
+    EXPECT_EQ(r.error().text().rfind(
+                  "el Piloto Automático solo abre direcciones web que empiezan por http:// o https://, no ", 0),
+              0u)
+        << r.error().text();
+    EXPECT_EQ(titles, std::vector<std::string>{}) << url << ": the browser was started";
+  }
+  EXPECT_EQ(agent.requests().size(), 0u) << "the agent was shown a page off the web";
+  EXPECT_EQ(base::ListDir(project_), std::vector<std::string>{}) << "nothing is recorded or written";
+  EXPECT_FALSE(recorder_->IsRecording());
+}
+
+TEST_F(AutopilotRun, APageThatLeavesTheWebEndsTheRunBeforeTheAgentSeesIt) {
+  app_.Html("/leave", R"html(<!doctype html><html><head><title>Salida</title></head>
+<body style="margin:40px;font:16px sans-serif">
+<p><a href="about:blank" style="display:inline-block;padding:8px">Salir de la web</a></p>
+</body></html>)html");
+  const std::string secret = base::JoinPath(work_.path(), "secret.txt");
+  ASSERT_FALSE(base::WriteFileAtomic(secret, "contraseña del banco: 1234"));
+  ScriptedAgent agent({
+      // No such action: the page stays where it is.
+      R"({"action":"navigate","value":"file://)" + secret + R"(","narration":"Uno","caption":"Abrir archivo"})",
+      // The link leaves the web.
+      R"({"action":"click","element_id":1,"narration":"Dos","caption":"Salir"})",
+      R"({"action":"finish","caption":"Fin","done":true})",
+  });
+  client_.Configure(agent.url(), "token");
+  RunRequest req = request("salir");
+  req.url = app_.url("/leave");
+  auto result = runner_->Run(ctx_, project_, req, afterCaptureStarts());
+  ASSERT_TRUE(result.ok()) << result.error().text();
+  EXPECT_EQ(result->stopped_reason,
+            "La página salió de la web (about:blank): el Piloto Automático se detuvo sin enviarla a la IA");
+  EXPECT_EQ(result->steps_executed, 2);
+  // The agent saw the web page twice, and never the page the click ended on.
+  const auto reqs = agent.requests();
+  ASSERT_EQ(reqs.size(), 2u);
+  for (const auto& r : reqs) {
+    EXPECT_EQ(r["url"], app_.url("/leave"));
+    EXPECT_FALSE(r.value("screenshot_base64", "").empty());
+  }
+  // The run still keeps its recording and script.
+  EXPECT_TRUE(base::IsRegularFile(base::JoinPath(project_, "raw_capture.mp4")));
+  auto script = base::ReadJsonFile(base::JoinPath(project_, "script.json"));
+  ASSERT_TRUE(script.ok()) << script.error().text();
+  EXPECT_EQ((*script)["segments"].size(), 2u);
+}
+
 // A loopback port that was free a moment ago: connecting to it is refused.
 int refusedPort() {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -447,7 +518,10 @@ TEST_F(AutopilotRun, APageThatCannotBeOpenedEndsTheRunBeforeRecordingAndClosesTh
   auto r = runner_->Run(ctx_, project_, req,
                         [&](const std::string& title, const std::string&, int) { titles.push_back(title); });
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().text(), "no se pudo abrir " + req.url + ": net::ERR_CONNECTION_REFUSED");
+  EXPECT_EQ(r.error().text(),
+            "no se pudo abrir la página de la plataforma: nadie responde en esa dirección: comprueba que la "
+            "plataforma esté en marcha y que la dirección sea correcta");
+  EXPECT_EQ(r.error().detail(), req.url + ": net::ERR_CONNECTION_REFUSED");
   EXPECT_EQ(titles, std::vector<std::string>{"Abriendo navegador controlado..."});
   EXPECT_FALSE(recorder_->IsRecording());
   EXPECT_EQ(base::ListDir(project_), std::vector<std::string>{}) << "nothing is recorded or written";

@@ -168,5 +168,51 @@ TEST_F(RenderTwinTest, ADamagedSettingsFileDubsPlain) {
   EXPECT_NEAR(check::Duration(dub.video_path), 6.55, 0.1);
 }
 
+// A settings file planted in the project (it is only a file there) that names
+// a "webcam" video, a logo and an intro clip elsewhere on the disk: the dub
+// reads none of them. The same files inside the project are the dub's look.
+TEST_F(RenderTwinTest, APlantedSettingsFileReadsNothingOutsideTheProject) {
+  korvel::testing::TempDir elsewhere;
+  auto redClip = [](const std::string& path) {
+    korvel::testing::RunFFmpeg({"-f", "lavfi", "-i", "color=c=red:s=320x180:r=30:d=8", "-pix_fmt", "yuv420p", path});
+  };
+  for (const std::string& dir : {elsewhere.path(), project()}) {
+    redClip(base::JoinPath(dir, "private.mp4"));
+    check::MakeLogo(base::JoinPath(dir, "private.png"), 64, 32);
+  }
+  auto plant = [&](const std::string& dir) {
+    render::RenderSettings planted;
+    planted.webcam = render::WebcamConfig{true, base::JoinPath(dir, "private.mp4"), "top-left", 120, ""};
+    render::BrandKitOptions kit;
+    kit.enabled = true;
+    kit.logo_path = base::JoinPath(dir, "private.png");
+    kit.watermark_enabled = true;
+    kit.watermark_position = "bottom-right";
+    kit.watermark_scale = 0.35;
+    kit.watermark_opacity = 1;
+    kit.intro_enabled = true;
+    kit.intro_video_path = base::JoinPath(dir, "private.mp4");
+    kit.intro_duration_sec = 2;
+    planted.brand_kit = kit;
+    ASSERT_FALSE(render::SaveRenderSettings(project(), planted));
+  };
+  const RenderResult plain = dubTo("plain_dub.mp4");
+  plant(elsewhere.path());
+  const RenderResult outside = dubTo("outside_dub.mp4");
+  plant(project());
+  const RenderResult inside = dubTo("inside_dub.mp4");
+
+  const check::Rgb red{255, 0, 0};
+  auto intro = [&](const RenderResult& dub) {
+    return check::PixelAt(check::RgbFrame(dub.video_path, 1.0, kW, kH), kW, kW / 2, kH / 2);
+  };
+  // The intro is the generated card, not the clip named outside.
+  EXPECT_GT(check::ColourDistance(intro(outside), red), 100);
+  EXPECT_LT(check::ColourDistance(intro(inside), red), 40);
+  // Step 2 has neither the bubble nor the watermark: it is the plain dub's.
+  EXPECT_LT(frameDiff(outside.video_path, 2 + 2.55 + 1.0, plain.video_path, 2.55 + 1.0), 1.0);
+  EXPECT_GT(frameDiff(inside.video_path, 2 + 2.55 + 1.0, plain.video_path, 2.55 + 1.0), 3.0);
+}
+
 }  // namespace
 }  // namespace korvel::dubbing::testing

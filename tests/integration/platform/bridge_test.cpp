@@ -65,7 +65,7 @@ TEST_F(BridgeTest, LaunchAddressSetsAStrictHttpOnlyCookieAndRedirectsHome) {
   // The session secret is not the launch code.
   EXPECT_EQ(cookie.find(bridge->launch_path.substr(bridge->launch_path.find('=') + 1)), std::string::npos);
 
-  ASSERT_TRUE(bridge->Launch());
+  bridge->cookie = cookie.substr(0, cookie.find(';'));
   auto page = bridge->Get("/");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
@@ -74,10 +74,48 @@ TEST_F(BridgeTest, LaunchAddressSetsAStrictHttpOnlyCookieAndRedirectsHome) {
   auto script = bridge->Get("/js/bridge.js");
   ASSERT_TRUE(script);
   EXPECT_EQ(script->body, "export {};");
+}
 
-  // The code keeps working while the process runs (a second browser tab).
-  BridgeClient second(server->launchAddress());
-  EXPECT_TRUE(second.Launch());
+// Whoever reads the address after the page opened it (a journal, a process
+// list, a browser history) gets nothing; the page itself keeps its session.
+TEST_F(BridgeTest, ALaunchCodeOpensOneSessionOnly) {
+  ASSERT_TRUE(bridge->Launch());
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto again = bridge->client().Get(bridge->launch_path.c_str());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 403) << attempt;
+    EXPECT_EQ(again->body, "acceso denegado");
+    EXPECT_FALSE(again->has_header("Set-Cookie")) << attempt;
+  }
+  BridgeClient reader(server->launchAddress());
+  EXPECT_FALSE(reader.Launch());
+  EXPECT_EQ(reader.Get("/bridge/methods")->status, 403);
+
+  // A reload keeps the page's session, and so does the spent address in its
+  // history: home, with no new cookie.
+  EXPECT_EQ(bridge->Get("/")->status, 200);
+  auto old = bridge->Get(bridge->launch_path);
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->status, 303);
+  EXPECT_FALSE(old->has_header("Set-Cookie"));
+  EXPECT_EQ(bridge->Get("/bridge/methods")->body, R"(["Echo","Fail"])");
+
+  // A second page the studio opens gets a code of its own, good once too.
+  BridgeClient second(server->NewLaunchAddress());
+  EXPECT_NE(second.launch_path, bridge->launch_path);
+  ASSERT_TRUE(second.Launch());
+  EXPECT_EQ(second.cookie, bridge->cookie);
+  EXPECT_FALSE(BridgeClient(server->origin() + second.launch_path).Launch());
+}
+
+TEST(BridgeLaunchCode, AnUnusedCodeStopsWorkingWhenItsTimeIsUp) {
+  BridgeConfig config;
+  config.launch_code_lifetime = std::chrono::milliseconds(0);
+  BridgeServer server(std::move(config));
+  auto launch = server.Start();
+  ASSERT_TRUE(launch.ok()) << launch.error().text();
+  BridgeClient late(launch.value());
+  EXPECT_FALSE(late.Launch());
 }
 
 TEST_F(BridgeTest, RefusesWithoutCookieForeignHostForeignOriginAndWrongCode) {

@@ -1,8 +1,9 @@
 // The studio program under a real window manager (openbox) on a private X
 // screen: after the floating bar the window comes back at the size and place
-// it had. The window manager gives the bar's reserved strip back to the work
-// area, and re-decorates the window, a moment after the bar has let go; a
-// window sized and centred meanwhile came back at its minimum size, low.
+// it had. The window manager re-decorates the window a moment after the bar
+// has let go; a window sized and centred meanwhile came back at its minimum
+// size, low. The bar takes no strip of the screen from the other programs.
+// The test waits for each of the window manager's answers, never a set time.
 #include <gmock/gmock.h>
 
 #include <chrono>
@@ -39,7 +40,10 @@ TEST(StudioWindowManagerTest, AfterTheFloatingBarTheWindowHasItsSizeAndPlaceAgai
   ASSERT_THAT(workArea(), ::testing::HasSubstr("= 0, 0, 1366, 768"));
 
   StudioProcess studio(home.path(), x.display());
-  const std::string launch = studio.WaitLaunchAddress();
+  ASSERT_FALSE(studio.WaitLaunchAddress().empty()) << (studio.proc ? studio.proc->Output() : "");
+  // The window took the printed line's code privately; this test drives the
+  // studio through the address its launcher got.
+  const std::string launch = studio.LauncherAddress();
   ASSERT_FALSE(launch.empty()) << (studio.proc ? studio.proc->Output() : "");
   testing::BridgeClient bridge(launch);
   ASSERT_TRUE(bridge.Launch());
@@ -70,18 +74,26 @@ TEST(StudioWindowManagerTest, AfterTheFloatingBarTheWindowHasItsSizeAndPlaceAgai
     }
     return now;
   };
+  // Placed and decorated: the window manager has set the frame.
+  ASSERT_TRUE(testing::Eventually(
+      [&] {
+        return x.Run("xprop", {"-id", window, "_NET_FRAME_EXTENTS"}).value().find(" = ") != std::string::npos;
+      },
+      30s));
   const std::string before = settled();
   EXPECT_THAT(before, ::testing::HasSubstr("Width: 1180"));
 
   ASSERT_TRUE(bridge.Call("EnterFloatingBar").contains("result"));
-  for (int i = 0; i < 50 && workArea().find("= 0, 112, 1366, 656") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(100ms);
-  }
-  EXPECT_THAT(workArea(), ::testing::HasSubstr("= 0, 112, 1366, 656"));  // the bar's strip is reserved
   EXPECT_THAT(settled(), ::testing::HasSubstr("Width: 520 Height: 112"));
+  EXPECT_THAT(workArea(), ::testing::HasSubstr("= 0, 0, 1366, 768"));  // the bar takes no strip from the programs
 
   ASSERT_TRUE(bridge.Call("ExitFloatingBar").contains("result"));
-  std::this_thread::sleep_for(1s);  // past the window manager's second thoughts
+  // The window manager's answer: the strip given back to the work area, then
+  // the window back where it was (re-decorated, so it may pass through other
+  // places first), and staying there.
+  EXPECT_TRUE(testing::Eventually([&] { return workArea().find("= 0, 0, 1366, 768") != std::string::npos; }, 30s))
+      << workArea();
+  EXPECT_TRUE(testing::Eventually([&] { return shape(geometry()) == before; }, 30s)) << shape(geometry());
   EXPECT_EQ(settled(), before);
   EXPECT_FALSE(studio.Terminate());
 }

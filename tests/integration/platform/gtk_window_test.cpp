@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/files.h"
 #include "base/text.h"
 #include "embedded/frontend.h"
 #include "platform/gtk_shell.h"
@@ -64,6 +65,9 @@ TEST(GtkWindowTest, ShowsThePageAndCarriesOutWindowOperations) {
   const testing::XvfbServer& x = *xvfb.value();
   ::setenv("DISPLAY", x.display().c_str(), 1);
   ::unsetenv("WAYLAND_DISPLAY");
+  // The desktop's recent files of this test alone (read once per process, before GTK starts).
+  testing::TempDir data;
+  ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
   ASSERT_TRUE(GtkShell::OpenDisplay());
 
   Observed seen;
@@ -147,8 +151,20 @@ TEST(GtkWindowTest, ShowsThePageAndCarriesOutWindowOperations) {
     EXPECT_THAT(back, ::testing::HasSubstr("Geometry: 1180x760"));
     shell.WindowStartMove(seen.ctx);  // no button is held: nothing moves, nothing hangs
 
+    // An output the studio made reaches the desktop's recent files, where a
+    // file chooser or the desktop's "Recent" place lists it.
+    const std::string output = dir.file("tutorial final.mp4");
+    testing::WriteFile(output, "video");
+    shell.AddRecentFile(seen.ctx, output);
+    const std::string xbel = base::JoinPath(data.path(), "recently-used.xbel");
+    EXPECT_TRUE(testing::Eventually(
+        [&] { return testing::ReadFileOrEmpty(xbel).find("tutorial%20final.mp4") != std::string::npos; },
+        std::chrono::seconds(20)))
+        << testing::ReadFileOrEmpty(xbel);
+
     // The floating bar, shaped as the studio shapes it: kept above, it docks
-    // at the top edge without decorations and reserves its strip.
+    // at the top edge without decorations and reserves no strip (the recorded
+    // programs keep the whole screen).
     shell.WindowSetMinSize(seen.ctx, 420, 96);
     shell.WindowSetSize(seen.ctx, 520, 112);
     shell.WindowSetPosition(seen.ctx, 40, 24);
@@ -164,7 +180,7 @@ TEST(GtkWindowTest, ShowsThePageAndCarriesOutWindowOperations) {
     };
     EXPECT_THAT(waitGeometry("40,0"), ::testing::HasSubstr("Position: 40,0"));
     auto prop = [&](const char* name) { return x.Run("xprop", {"-id", window, name}).value(); };
-    EXPECT_THAT(prop("_NET_WM_STRUT_PARTIAL"), ::testing::HasSubstr("= 0, 0, 112, 0, 0, 0, 0, 0, 40, 559, 0, 0"));
+    EXPECT_THAT(prop("_NET_WM_STRUT_PARTIAL"), ::testing::Not(::testing::HasSubstr("=")));
     EXPECT_THAT(prop("_MOTIF_WM_HINTS"), ::testing::HasSubstr("= 0x2, 0x0, 0x0,"));  // no decorations
     // Its drag slides it along the strip, never down into the recorded area.
     EXPECT_TRUE(x.Run("xdotool", {"mousemove", "250", "100", "mousedown", "1"}).ok());
@@ -172,9 +188,7 @@ TEST(GtkWindowTest, ShowsThePageAndCarriesOutWindowOperations) {
     EXPECT_TRUE(x.Run("xdotool", {"mousemove", "400", "200", "sleep", "0.1", "mousemove", "600", "400"}).ok());
     EXPECT_THAT(waitGeometry("390,0"), ::testing::HasSubstr("Position: 390,0"));
     EXPECT_TRUE(x.Run("xdotool", {"mouseup", "1"}).ok());
-    EXPECT_THAT(prop("_NET_WM_STRUT_PARTIAL"), ::testing::HasSubstr(", 390, 909, 0, 0"));
     shell.WindowSetAlwaysOnTop(seen.ctx, false);
-    EXPECT_THAT(prop("_NET_WM_STRUT_PARTIAL"), ::testing::HasSubstr("not found"));
     EXPECT_THAT(prop("_MOTIF_WM_HINTS"), ::testing::HasSubstr("= 0x2, 0x0, 0x1,"));
 
     ::kill(::getpid(), SIGTERM);  // closes the window as the user would

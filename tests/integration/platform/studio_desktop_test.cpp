@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include "base/text.h"
+#include "platform/desktop_application.h"
 #include "platform/single_instance.h"
+#include "support/private_bus.h"
 #include "studio_process.h"
 #include "support/test_support.h"
 #include "support/xvfb_server.h"
@@ -150,37 +152,110 @@ std::vector<std::string> startWindowed(const testing::XvfbServer& x, const std::
   return windows;
 }
 
+// With the session bus the desktop application makes the second start
+// activate the first; without one, the lock file and socket do. Either way
+// the first window comes forward and the second start prints no address.
 TEST(StudioProcessTest, ASecondStartRaisesTheFirstWindowAndEnds) {
-  auto xvfb = testing::XvfbServer::Start(1280, 800);
-  ASSERT_TRUE(xvfb.ok()) << xvfb.error().text();
+  for (bool onBus : {false, true}) {
+    SCOPED_TRACE(onBus ? "session bus" : "no session bus");
+    std::unique_ptr<testing::PrivateBus> bus;
+    if (onBus) {
+      if (base::LookPath("dbus-daemon").empty()) GTEST_SKIP() << "dbus-daemon is not installed";
+      auto started = testing::PrivateBus::Start();
+      ASSERT_TRUE(started.ok()) << started.error().text();
+      bus = std::move(started).value();
+    }
+    auto xvfb = testing::XvfbServer::Start(1280, 800);
+    ASSERT_TRUE(xvfb.ok()) << xvfb.error().text();
+    testing::TempDir home, runtime;
+    std::vector<std::string> env = studioEnv(*xvfb.value(), home.path(), runtime.path());
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=" + (bus ? bus->address() : "unix:path=" + runtime.file("no-bus")));
+    std::unique_ptr<base::Process> first;
+    std::vector<std::string> windows = startWindowed(*xvfb.value(), env, first);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(windows.size(), 1u) << first->Output();
+    // The window names its application, as the desktop matches it with its desktop file.
+    auto id = xvfb.value()->Run("xprop", {"-id", windows[0], "_GTK_APPLICATION_ID"});
+    const std::string expectedId = ApplicationId(base::JoinPath(home.path(), ".config", "KORVEL Studio"), "");
+    if (onBus) {
+      EXPECT_THAT(id.ok() ? id.value() : "", HasSubstr("\"" + expectedId + "\"")) << first->Output();
+    }
+    // The lock file is the fallback only.
+    EXPECT_EQ(base::IsRegularFile(runtime.file(InstanceName(base::JoinPath(home.path(), ".config", "KORVEL Studio")) + ".lock")),
+              !onBus);
+    // Hidden (there is no window manager to minimise it), so that coming
+    // forward shows in the window's map state.
+    ASSERT_TRUE(xvfb.value()->Run("xdotool", {"windowunmap", "--sync", windows[0]}).ok());
+
+    Ran second = runApart(StudioProcess::binary(), {}, runtime, env);
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out, "KORVEL Studio ya está abierto: se muestra su ventana.\n");
+    EXPECT_THAT(second.out + second.err, ::testing::Not(HasSubstr("KORVEL Studio: http")));
+
+    EXPECT_FALSE(first->Exited()) << first->Output();
+    EXPECT_EQ(studioWindows(*xvfb.value()), windows);
+    std::string visible;
+    for (int i = 0; i < 100; ++i) {
+      auto r = xvfb.value()->Run("xdotool", {"search", "--onlyvisible", "--name", "^KORVEL Studio$"});
+      if (r.ok()) visible = base::TrimSpace(r.value());
+      if (!visible.empty()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(visible, windows[0]) << "the first window did not come forward";
+
+    ::kill(first->pid(), SIGTERM);
+    EXPECT_TRUE(first->Wait().ok()) << first->Output();
+  }
+}
+
+// Without a display the studio still runs alone: on the bus a second start
+// finds the first and ends, and says so.
+TEST(StudioProcessTest, WithoutADisplayASecondStartOnTheBusEnds) {
+  if (base::LookPath("dbus-daemon").empty()) GTEST_SKIP() << "dbus-daemon is not installed";
+  auto bus = testing::PrivateBus::Start();
+  ASSERT_TRUE(bus.ok()) << bus.error().text();
   testing::TempDir home, runtime;
-  std::vector<std::string> env = studioEnv(*xvfb.value(), home.path(), runtime.path());
-  std::unique_ptr<base::Process> first;
-  std::vector<std::string> windows = startWindowed(*xvfb.value(), env, first);
-  ASSERT_TRUE(first);
-  ASSERT_EQ(windows.size(), 1u) << first->Output();
-  // Hidden (there is no window manager to minimise it), so that coming
-  // forward shows in the window's map state.
-  ASSERT_TRUE(xvfb.value()->Run("xdotool", {"windowunmap", "--sync", windows[0]}).ok());
+  std::vector<std::string> env = {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + base::JoinPath(home.path(), ".config"),
+                                  "XDG_RUNTIME_DIR=" + runtime.path(),
+                                  "DBUS_SESSION_BUS_ADDRESS=" + bus.value()->address(), "DISPLAY=",
+                                  "WAYLAND_DISPLAY="};
+  base::ProcessOptions opts;
+  opts.extra_env = env;
+  auto first = base::Process::Start(base::Context::Background(), StudioProcess::binary(), {}, opts);
+  ASSERT_TRUE(first.ok());
+  ASSERT_TRUE(testing::Eventually([&] {
+    return (*first)->Output().find("KORVEL Studio: http") != std::string::npos || (*first)->Exited();
+  }));
+  ASSERT_FALSE((*first)->Exited()) << (*first)->Output();
+  // No display was named: nothing is said about one.
+  EXPECT_THAT((*first)->Output(), ::testing::Not(HasSubstr("no se pudo abrir la pantalla")));
 
   Ran second = runApart(StudioProcess::binary(), {}, runtime, env);
   EXPECT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(second.out, "KORVEL Studio ya está abierto: se muestra su ventana.\n");
-  EXPECT_THAT(second.out + second.err, ::testing::Not(HasSubstr("KORVEL Studio: http")));
+  EXPECT_FALSE((*first)->Exited());
+  ::kill((*first)->pid(), SIGTERM);
+  EXPECT_TRUE((*first)->Wait().ok()) << (*first)->Output();
+}
 
-  EXPECT_FALSE(first->Exited()) << first->Output();
-  EXPECT_EQ(studioWindows(*xvfb.value()), windows);
-  std::string visible;
-  for (int i = 0; i < 100; ++i) {
-    auto r = xvfb.value()->Run("xdotool", {"search", "--onlyvisible", "--name", "^KORVEL Studio$"});
-    if (r.ok()) visible = base::TrimSpace(r.value());
-    if (!visible.empty()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_EQ(visible, windows[0]) << "the first window did not come forward";
-
-  ::kill(first->pid(), SIGTERM);
-  EXPECT_TRUE(first->Wait().ok()) << first->Output();
+// A display that is named but does not open: the studio says it runs without a window.
+TEST(StudioProcessTest, ADisplayThatIsGoneIsSaidOnStandardError) {
+  testing::TempDir home;
+  std::vector<std::string> env = {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + base::JoinPath(home.path(), ".config"),
+                                  "XDG_RUNTIME_DIR=" + home.path(), "DISPLAY=:99417", "WAYLAND_DISPLAY=",
+                                  "DBUS_SESSION_BUS_ADDRESS=unix:path=" + home.file("no-bus")};
+  base::ProcessOptions opts;
+  opts.extra_env = env;
+  auto studio = base::Process::Start(base::Context::Background(), StudioProcess::binary(), {}, opts);
+  ASSERT_TRUE(studio.ok());
+  ASSERT_TRUE(testing::Eventually([&] {
+    return (*studio)->Output().find("KORVEL Studio: http") != std::string::npos || (*studio)->Exited();
+  }));
+  EXPECT_THAT((*studio)->Output(),
+              HasSubstr("KORVEL Studio: no se pudo abrir la pantalla :99417; sigue sin ventana: abre en un navegador "
+                        "la dirección que se muestra abajo.\n"));
+  ::kill((*studio)->pid(), SIGTERM);
+  EXPECT_TRUE((*studio)->Wait().ok()) << (*studio)->Output();
 }
 
 // The minimum size the window manager is told, in screen pixels, from

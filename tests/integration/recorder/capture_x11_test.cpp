@@ -1,5 +1,5 @@
-// Clicks and the floating bar on a real X screen: every short press reaches
-// the click log, and a docked bar is left out of the recorded frames.
+// Clicks and the whole frame on a real X screen: every short press reaches
+// the click log, and nothing docked on the screen is cut out of the frames.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -134,83 +134,39 @@ TEST_F(CaptureX11Test, FiveQuickClicksDuringARecordingAreFiveEvents) {
   }
 }
 
-TEST_F(CaptureX11Test, AFullScreenRecordingLeavesTheDockedBarOut) {
-  // The studio's bar as the window shell docks it: at the top edge, in a strip it reserves.
+// The recorded frame is the whole screen: a window that docks at the top edge
+// in a strip it reserves (a panel, or a studio window kept out of capture,
+// which X11 cannot hide) is recorded as it shows, never cut out with its strip.
+TEST_F(CaptureX11Test, AFullScreenRecordingKeepsTheWholeScreenWhateverDocksOnIt) {
   testwin::TestWindow bar(xvfb->display(), kStudioWindowTitle, 40, 0, 300, 60);
   ASSERT_TRUE(bar.ok());
+  bar.reserveStrips({0, 0, 60, 0, 0, 0, 0, 0, 40, 339, 0, 0});
   bar.map();
   bar.paint(0xFF00FF);
-
-  // An excluded window that reserves no strip cannot be cut out.
   SetStudioCaptureExcluded(*desktop, true);
-  EXPECT_TRUE(desktop->CaptureExcludedAreas().empty());
-  bar.reserveStrips({0, 0, 60, 0, 0, 0, 0, 0, 40, 339, 0, 0});
-  auto areas = desktop->CaptureExcludedAreas();
-  ASSERT_EQ(areas.size(), 2u);  // the strip, then the window itself
-  EXPECT_EQ(areas[0].left, 40);
-  EXPECT_EQ(areas[0].right, 340);
-  EXPECT_EQ(areas[0].bottom, 60);
-
-  // The bar is on the screen, and the check below can see it.
-  const std::string screenFrame = dir.file("screen.rgb");
-  run("ffmpeg", {"-y", "-v", "error", "-f", "x11grab", "-video_size", "640x360", "-i", xvfb->display(), "-frames:v",
-                 "1", "-f", "rawvideo", "-pix_fmt", "rgb24", screenFrame});
-  EXPECT_GT(magentaPixels(testing::ReadFileOrEmpty(screenFrame)), 300 * 60 / 2);
 
   Service service(onThisScreen());
   testing::TempDir project;
   startRecording(service, project.path());
   std::this_thread::sleep_for(1200ms);
-  run("xdotool", {"mousemove", "200", "100", "click", "1"});  // 40 below the strip
+  run("xdotool", {"mousemove", "200", "100", "click", "1"});
   auto r = service.StopAndFinalize(ctx);
   ASSERT_TRUE(r.ok()) << r.error().text();
 
   auto size = media::ProbeVideoDimensions(ctx, r->raw_video_path);
   EXPECT_EQ(size.width, 640);
-  EXPECT_EQ(size.height, 300);
-  for (double at : {0.2, 0.8}) {
-    const std::string pixels = testing::check::RgbFrame(r->raw_video_path, at);
-    EXPECT_EQ(pixels.size(), 640u * 300u * 3u) << at;
-    EXPECT_EQ(magentaPixels(pixels), 0) << "the bar shows in the frame at " << at << " s";
-  }
+  EXPECT_EQ(size.height, 360);
+  const std::string pixels = testing::check::RgbFrame(r->raw_video_path, 0.8);
+  EXPECT_EQ(pixels.size(), 640u * 360u * 3u);
+  EXPECT_GT(magentaPixels(pixels), 300 * 60 / 2) << "the docked window's part of the screen is missing";
   auto log = project::LoadEventLog(r->events_json_path);
   ASSERT_TRUE(log.ok());
   EXPECT_EQ(log->screen_width, 640);
-  EXPECT_EQ(log->screen_height, 300);
+  EXPECT_EQ(log->screen_height, 360);
   ASSERT_EQ(log->events.size(), 1u);
   EXPECT_EQ(log->events[0].x, 200);
-  EXPECT_EQ(log->events[0].y, 40);
-
-  // Shown again in the picture once the bar goes back to being the studio.
+  EXPECT_EQ(log->events[0].y, 100);
   SetStudioCaptureExcluded(*desktop, false);
-  EXPECT_TRUE(desktop->CaptureExcludedAreas().empty());
-}
-
-// What a capture leaves out is read from each excluded window's own strut, as
-// a window manager would read it; nothing depends on one running.
-TEST_F(CaptureX11Test, ExcludedAreasAreTheStripsTheWindowsReserveAndTheWindows) {
-  testwin::TestWindow right(xvfb->display(), "Right", 600, 100, 40, 200);
-  testwin::TestWindow bottom(xvfb->display(), "Bottom", 0, 330, 640, 30);
-  testwin::TestWindow hidden(xvfb->display(), "Hidden", 0, 0, 640, 30);
-  ASSERT_TRUE(right.ok());
-  right.reserveStrips({0, 40, 0, 0, 0, 0, 100, 299, 0, 0, 0, 0});
-  bottom.reserveStrips({0, 0, 0, 30});  // the older hint: the whole bottom edge
-  hidden.reserveStrips({0, 0, 30, 0});
-  right.map();
-  bottom.map();
-  for (auto* w : {&right, &bottom, &hidden}) desktop->SetCaptureExcluded(w->id(), true);
-  auto show = [](const platform::WindowRect& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-  };
-  std::set<std::string> areas;
-  for (const auto& r : desktop->CaptureExcludedAreas()) areas.insert(show(r));
-  // The unmapped window is not on the screen: nothing of it is left out.
-  EXPECT_EQ(areas, (std::set<std::string>{"600,100-640,300", "0,330-640,360"}));
-  desktop->SetCaptureExcluded(right.id(), false);
-  areas.clear();
-  for (const auto& r : desktop->CaptureExcludedAreas()) areas.insert(show(r));
-  EXPECT_EQ(areas, (std::set<std::string>{"0,330-640,360"}));
 }
 
 }  // namespace

@@ -50,8 +50,6 @@ TEST_F(DesktopX11Test, ListsFocusesAndMeasuresRealWindows) {
   EXPECT_FALSE(desktop->GetWindowRect(0x7fffff0, r));
   EXPECT_EQ(desktop->WindowTitle(0x7fffff0), "");
   EXPECT_FALSE(desktop->IsVisible(0x7fffff0));
-  SetStudioCaptureExcluded(*desktop, true);  // a studio window that docks nowhere: nothing is cut out
-  EXPECT_TRUE(desktop->CaptureExcludedAreas().empty());
 }
 
 TEST_F(DesktopX11Test, ReadsButtonsAndCursor) {
@@ -91,6 +89,41 @@ TEST_F(DesktopX11Test, F9AndF10ReachTheirCallbacksEvenWithNumLock) {
   ASSERT_TRUE(testing::Eventually([&] { return c.reached(2, 1); }, 10s)) << "F9 with Num Lock on was not delivered";
   stop();
   stop();  // a second call does nothing
+}
+
+// The X server going away while F9 and F10 are held and presses are read:
+// the desktop says so once and answers "nothing there" from then on, the
+// process goes on (Xlib's own handler would end it from the hotkey thread),
+// and the desktop still goes away cleanly.
+TEST_F(DesktopX11Test, ALostServerIsReportedOnceAndTheProcessGoesOn) {
+  std::atomic<int> reports{0};
+  desktop->SetOnConnectionLost([&] { ++reports; });
+  auto releaseKeys = StartHotkeys(*desktop, [] {}, [] {});
+  auto stopPresses = desktop->RunMousePressLoop([](const platform::MousePress&) {});
+  ASSERT_TRUE(stopPresses);
+  {
+    // Its own connection is not the desktop's: it goes before the server does.
+    testwin::TestWindow editor(xvfb->display(), "Editor", 10, 10, 200, 100);
+    editor.map();
+    ASSERT_TRUE(testing::Eventually([&] { return desktop->FindWindowByTitle("Editor").has_value(); }, 10s));
+  }
+
+  xvfb->Stop();
+  // The loops meet the loss on their own; the desktop's connection on its next call.
+  ASSERT_TRUE(testing::Eventually(
+      [&] {
+        (void)desktop->TopLevelWindows();
+        return reports.load() > 0;
+      },
+      20s));
+  EXPECT_TRUE(desktop->TopLevelWindows().empty());
+  EXPECT_FALSE(desktop->FindWindowByTitle("Editor").has_value());
+  int x = 0, y = 0;
+  EXPECT_FALSE(desktop->CursorPosition(x, y));
+  releaseKeys();
+  stopPresses();
+  desktop.reset();
+  EXPECT_EQ(reports.load(), 1);
 }
 
 }  // namespace

@@ -294,6 +294,31 @@ TEST_F(AppTest, OpensFoldersAndFilesOfTheProjects) {
   EXPECT_EQ(app->OpenFolder(dir).text(), openError.text());
 }
 
+// Before a project is chosen the page still calls these; each answers in its
+// own words (or with nothing to list) instead of a generic folder error.
+TEST_F(AppTest, ABlankProjectFolderGetsEachMethodsOwnAnswer) {
+  start();
+  auto dubs = app->ListProjectDubs("  ");
+  EXPECT_TRUE(dubs.ok());
+  EXPECT_THAT(dubs.value(), IsEmpty());
+  dubbing::TranslateRequest translate;
+  translate.project_dir = " ";
+  translate.target_language = "en";
+  eduguide::GenerateRequest guide;
+  guide.project_dir = "\t";
+  struct Case {
+    const char* method;
+    std::string answer;
+  } cases[] = {
+      {"TranslateProjectDub", app->TranslateProjectDub(translate).error().text()},
+      {"GenerateEduGuide", app->GenerateEduGuide(guide).error().text()},
+      {"LoadProjectDub", app->LoadProjectDub("", "en").error().text()},
+  };
+  EXPECT_EQ(cases[0].answer, "selecciona una grabación o proyecto primero") << cases[0].method;
+  EXPECT_EQ(cases[1].answer, "selecciona una grabación o proyecto primero") << cases[1].method;
+  EXPECT_EQ(cases[2].answer, "carpeta de proyecto requerida") << cases[2].method;
+}
+
 TEST_F(AppTest, ProgressBecomesOneEvent) {
   start();
   app->emitProgress("Importando video...", "Preparando", 20);
@@ -383,8 +408,8 @@ TEST_F(AppTest, AnMp4ThatCannotBeCopiedIsAnErrorAndNoProject) {
   auto imported = app->ImportVideoFile();
   ASSERT_FALSE(imported.ok());
   EXPECT_THAT(imported.error().text(), ::testing::StartsWith("no se pudo copiar el video: "));
-  // The folder stays behind without a recording, so the list does not show it.
-  EXPECT_EQ(base::ListDir(projects).size(), 1u);
+  // Refused before anything is kept: no folder.
+  EXPECT_THAT(base::ListDir(projects), IsEmpty());
   auto listed = app->ListProjects();
   ASSERT_TRUE(listed.ok());
   EXPECT_THAT(listed.value(), IsEmpty());
@@ -406,6 +431,14 @@ TEST(ImportVideo, DialogFilterExtensionAndConversionArguments) {
       importConvertArgs("/in/a.mov", "/p/raw_capture.mp4", 320, 180),
       ElementsAre("-y", "-i", "/in/a.mov", "-vf", "crop=320:180:0:0", "-c:v", "libx264", "-preset", "veryfast", "-crf",
                   "18", "-pix_fmt", "yuv420p", "-c:a", "aac", "-movflags", "+faststart", "/p/raw_capture.mp4"));
+  // A variable rate made constant, and picture and sound ended where the picture ends.
+  EXPECT_THAT(importConvertArgs("/in/a.mp4", "/p/raw_capture.mp4", 320, 180, 30, 4.1),
+              ElementsAre("-y", "-i", "/in/a.mp4", "-vf", "crop=320:180:0:0,fps=30", "-c:v", "libx264", "-preset",
+                          "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-c:a", "aac", "-t", "4.100", "-movflags",
+                          "+faststart", "/p/raw_capture.mp4"));
+  EXPECT_THAT(importConvertArgs("/in/a.mp4", "/p/r.mp4", 0, 0, 25, 0),
+              ElementsAre("-y", "-i", "/in/a.mp4", "-vf", "fps=25", "-c:v", "libx264", "-preset", "veryfast", "-crf",
+                          "18", "-pix_fmt", "yuv420p", "-c:a", "aac", "-movflags", "+faststart", "/p/r.mp4"));
 }
 
 }  // namespace

@@ -33,5 +33,20 @@ TEST(LogJobCalls, OneLineAtStartAndOneAtTheEndOrError) {
   for (const auto& l : lines) EXPECT_EQ(l.find("KRV-SECRET-CODE"), std::string::npos) << l;
 }
 
+TEST(LogJobCalls, AnErrorsTechnicalDetailReachesTheLineButNotThePage) {
+  platform::MethodTable methods = {
+      {"PublishToKorvel", [](const base::Json&) -> base::Result<base::Json> {
+         return base::Errorf("no se pudo publicar: %w",
+                             base::Error("el servidor no responde").withDetail("POST http://127.0.0.1:9/x: refused"));
+       }}};
+  std::vector<std::string> lines;
+  LogJobCalls(methods, LoggedJobs(), [&](const std::string& l) { lines.push_back(l); });
+  auto answer = methods[0].handler(base::Json::array());
+  EXPECT_EQ(answer.error().text(), "no se pudo publicar: el servidor no responde");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_THAT(lines[1], MatchesRegex("PublishToKorvel: error \\([0-9.]+ s\\): no se pudo publicar: el servidor no "
+                                     "responde \\[POST http://127.0.0.1:9/x: refused\\]"));
+}
+
 }  // namespace
 }  // namespace korvel::app

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace korvel::autopilot {
 namespace {
 
@@ -110,6 +112,49 @@ TEST(Script, TitleDescriptionTagsAndNullSegments) {
   ASSERT_NE(findElement(list, 4), nullptr);
   EXPECT_EQ(findElement(list, 5), nullptr);
   EXPECT_EQ(boxOf(el), (api::HighlightBox{0.1235, 0.5, 0.0333, 0.9877}));
+}
+
+TEST(DescribePageFailure, SaysWhatWentWrongAndWhatToDoWithoutTheCode) {
+  const struct {
+    const char* code;
+    const char* text;
+  } cases[] = {
+      {"net::ERR_HTTP_RESPONSE_CODE_FAILURE", kPageHttpError},
+      {"net::ERR_CONNECTION_REFUSED", kPageNoAnswer},
+      {"net::ERR_NAME_NOT_RESOLVED", kPageNoHost},
+      {"net::ERR_INTERNET_DISCONNECTED", kPageOffline},
+      {"net::ERR_CONNECTION_TIMED_OUT", kPageTimeout},
+      {"net::ERR_CERT_AUTHORITY_INVALID", kPageCertificate},
+      {"net::ERR_SSL_PROTOCOL_ERROR", kPageCertificate},
+      {"net::ERR_INVALID_URL", kPageBadAddress},
+      {"ERR_ABORTED", kPageAborted},
+      {"net::ERR_BLOCKED_BY_CLIENT", kPageOther},
+      {"", kPageOther},
+  };
+  for (const auto& c : cases) {
+    const std::string text = describePageFailure(c.code);
+    EXPECT_EQ(text, c.text) << c.code;
+    EXPECT_EQ(text.find("ERR_"), std::string::npos) << c.code;
+  }
+}
+
+TEST(WebOnly, TheStartAddressAndEveryPageShownToTheAgent) {
+  EXPECT_FALSE(checkStartAddress("  https://erp.example/login  "));
+  EXPECT_EQ(checkStartAddress("file:///home/ana/secret.txt").text(),
+            "el Piloto Automático solo abre direcciones web que empiezan por http:// o https://, no "
+            "file:///home/ana/secret.txt");
+  // A long address is named by its start only.
+  const std::string page = "data:text/html," + std::string(5000, 'x');
+  EXPECT_EQ(checkStartAddress(page).text(),
+            "el Piloto Automático solo abre direcciones web que empiezan por http:// o https://, no " +
+                page.substr(0, 100) + "...");
+
+  EXPECT_EQ(offTheWebReason("https://erp.example/pedidos"), std::nullopt);
+  EXPECT_EQ(offTheWebReason("file:///etc/passwd"),
+            "La página salió de la web (file:///etc/passwd): el Piloto Automático se detuvo sin enviarla a la IA");
+  EXPECT_EQ(offTheWebReason("about:blank"),
+            "La página salió de la web (about:blank): el Piloto Automático se detuvo sin enviarla a la IA");
+  EXPECT_EQ(offTheWebReason(""), kReasonAddressUnknown);
 }
 
 }  // namespace

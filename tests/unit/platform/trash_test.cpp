@@ -52,45 +52,45 @@ TEST_F(TrashTest, TrashedProjectComesBackWhole) {
   testing::WriteFile(base::JoinPath(dir, "dubs", "en", "dub_script.json"), "{}");
   EXPECT_TRUE(CanTrash(dir));
 
-  auto removed = TrashOrDelete(dir);
+  auto removed = TrashOrDelete(dir, projects);
   ASSERT_TRUE(removed.ok()) << removed.error().text();
   EXPECT_EQ(removed.value(), Removal::kTrashed);
   EXPECT_FALSE(base::PathExists(dir));
   EXPECT_FALSE(base::ListDir(trashFiles()).empty());
 
-  ASSERT_FALSE(RestoreFromTrash(dir)) << dir;
+  ASSERT_FALSE(RestoreFromTrash(dir, projects)) << dir;
   EXPECT_EQ(content(dir), "video bytes");
   EXPECT_EQ(testing::ReadFileOrEmpty(base::JoinPath(dir, "dubs", "en", "dub_script.json")), "{}");
   // Its Trash entry is gone with it: a second restore finds nothing.
-  EXPECT_EQ(RestoreFromTrash(dir).text(), "no está en la Papelera: " + dir);
+  EXPECT_EQ(RestoreFromTrash(dir, projects).text(), "no está en la Papelera: " + dir);
 }
 
 TEST_F(TrashTest, RestoresTheLastTrashedOfTheSamePathAndNeverOverwrites) {
   const std::string dir = makeProject("20250114-093000", "first");
-  ASSERT_EQ(TrashOrDelete(dir).value(), Removal::kTrashed);
+  ASSERT_EQ(TrashOrDelete(dir, projects).value(), Removal::kTrashed);
   makeProject("20250114-093000", "second");
-  ASSERT_EQ(TrashOrDelete(dir).value(), Removal::kTrashed);
+  ASSERT_EQ(TrashOrDelete(dir, projects).value(), Removal::kTrashed);
 
-  ASSERT_FALSE(RestoreFromTrash(dir));
+  ASSERT_FALSE(RestoreFromTrash(dir, projects));
   EXPECT_EQ(content(dir), "second");
 
   // The older one stays in the Trash while something stands at its place.
-  base::Error err = RestoreFromTrash(dir);
+  base::Error err = RestoreFromTrash(dir, projects);
   EXPECT_EQ(err.text(), "ya existe " + dir + ": no se restauró desde la Papelera");
   EXPECT_EQ(content(dir), "second");
   // Also an empty folder made meanwhile is not replaced.
   ASSERT_FALSE(base::RemoveAll(dir));
   ASSERT_FALSE(base::MkdirAll(dir));
-  EXPECT_TRUE(RestoreFromTrash(dir));
+  EXPECT_TRUE(RestoreFromTrash(dir, projects));
   ASSERT_FALSE(base::RemoveAll(dir));
-  ASSERT_FALSE(RestoreFromTrash(dir));
+  ASSERT_FALSE(RestoreFromTrash(dir, projects));
   EXPECT_EQ(content(dir), "first");
 }
 
 TEST_F(TrashTest, NothingToRestoreOrToDelete) {
   const std::string never = base::JoinPath(projects, "never-trashed");
-  EXPECT_EQ(RestoreFromTrash(never).text(), "no está en la Papelera: " + never);
-  auto removed = TrashOrDelete(never);
+  EXPECT_EQ(RestoreFromTrash(never, projects).text(), "no está en la Papelera: " + never);
+  auto removed = TrashOrDelete(never, projects);
   ASSERT_TRUE(removed.ok());
   EXPECT_EQ(removed.value(), Removal::kDeleted);
 }
@@ -108,11 +108,11 @@ TEST_F(TrashTest, WithoutATrashTheDeletionIsFinal) {
   testing::WriteFile(base::JoinPath(dir, "raw_capture.mp4"), "video");
 
   EXPECT_FALSE(CanTrash(dir));
-  auto removed = TrashOrDelete(dir);
+  auto removed = TrashOrDelete(dir, pattern);
   ASSERT_TRUE(removed.ok()) << removed.error().text();
   EXPECT_EQ(removed.value(), Removal::kDeleted);
   EXPECT_FALSE(base::PathExists(dir));
-  EXPECT_TRUE(RestoreFromTrash(dir));
+  EXPECT_TRUE(RestoreFromTrash(dir, pattern));
   ASSERT_FALSE(base::RemoveAll(pattern));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/files.h"
 #include "project/files.h"
@@ -97,6 +98,74 @@ TEST(RenderSettings, MissingOrDamagedFilesReadAsNoEffects) {
   ASSERT_FALSE(base::RemoveAll(dir.file(project::kRenderSettingsFile)));
   ASSERT_FALSE(base::MkdirAll(dir.file(project::kRenderSettingsFile)));
   EXPECT_EQ(LoadRenderSettings(dir.path()), RenderSettings{});
+}
+
+TEST(ContainedSettings, EachRefusedFileTurnsOffOnlyWhatNeedsIt) {
+  // Files under /outside are refused; the others come back as "resolved" and
+  // note whether they were asked about as brand files.
+  auto check = [](const std::string& path, bool brandFile) -> base::Result<std::string> {
+    if (path.rfind("/outside", 0) == 0) return base::Error("fuera");
+    return (brandFile ? "brand:" : "file:") + path;
+  };
+  RenderSettings s = renderSettingsOf(fullRequest());
+  s.auto_zoom->events_path = "/outside/events.json";
+  s.webcam->video_path = "/p/cam.mp4";
+  s.brand_kit->logo_path = "/outside/logo.png";
+  s.brand_kit->intro_video_path = "/brand/intro.mp4";
+  s.brand_kit->outro_video_path = "/outside/outro.mp4";
+
+  const RenderSettings held = ContainedSettings(s, check);
+  EXPECT_EQ(held.auto_zoom, std::nullopt);
+  ASSERT_TRUE(held.webcam);
+  EXPECT_EQ(held.webcam->video_path, "file:/p/cam.mp4");
+  ASSERT_TRUE(held.brand_kit);
+  EXPECT_EQ(held.brand_kit->logo_path, "");
+  EXPECT_EQ(held.brand_kit->intro_video_path, "brand:/brand/intro.mp4");
+  EXPECT_EQ(held.brand_kit->outro_video_path, "");
+  // The rest of the look stays as it was.
+  EXPECT_TRUE(held.brand_kit->watermark_enabled);
+  EXPECT_EQ(held.brand_kit->brand_name, "Acme");
+  EXPECT_EQ(held.video_title, s.video_title);
+
+  s.webcam->video_path = "/outside/cam.mp4";
+  s.auto_zoom->events_path = "";  // the project's own click log: not asked about
+  const RenderSettings again = ContainedSettings(s, check);
+  EXPECT_EQ(again.webcam, std::nullopt);
+  ASSERT_TRUE(again.auto_zoom);
+  EXPECT_EQ(again.auto_zoom->events_path, "");
+  EXPECT_EQ(ContainedSettings(RenderSettings{}, check), RenderSettings{});
+}
+
+TEST(ContainedSettings, ProjectFilesOnlyResolvesLinksOutOfTheProject) {
+  korvel::testing::TempDir dir;
+  korvel::testing::TempDir elsewhere;
+  const std::string project = dir.file("project");
+  ASSERT_FALSE(base::MkdirAll(project));
+  korvel::testing::WriteFile(base::JoinPath(project, "cam.mp4"), "video");
+  korvel::testing::WriteFile(elsewhere.file("secret.mp4"), "secreto");
+  ASSERT_EQ(::symlink(elsewhere.file("secret.mp4").c_str(), base::JoinPath(project, "link.mp4").c_str()), 0);
+  const RenderFileCheck inProject = ProjectFilesOnly(project);
+  const struct {
+    std::string path;
+    bool allowed;
+  } cases[] = {
+      {base::JoinPath(project, "cam.mp4"), true},
+      {base::JoinPath(project, "sub/../cam.mp4"), true},
+      {elsewhere.file("secret.mp4"), false},
+      {base::JoinPath(project, "link.mp4"), false},
+      {base::JoinPath(project, "../project-other/cam.mp4"), false},
+      {project, false},
+      {"/etc/passwd", false},
+  };
+  for (const auto& c : cases) {
+    auto r = inProject(c.path, false);
+    EXPECT_EQ(r.ok(), c.allowed) << c.path;
+    if (!c.allowed) {
+      EXPECT_EQ(r.error().text(), "ruta fuera de la carpeta del proyecto") << c.path;
+    }
+  }
+  EXPECT_EQ(inProject(base::JoinPath(project, "sub/../cam.mp4"), true).value(),
+            base::ResolvePath(base::JoinPath(project, "cam.mp4")));
 }
 
 }  // namespace
