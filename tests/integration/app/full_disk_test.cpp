@@ -39,7 +39,21 @@ class FullDiskTest : public ScreenHomeFixture {
       GTEST_SKIP() << "no tmpfs could be mounted: " << std::strerror(errno);
     }
     mounted = true;
-    app = AppBuilder().recordingOn(desktop.get()).shell(&shell).start();
+  }
+  // The studio; `frozenFree` makes its recorder see the disk as it was, so
+  // its own watch does not stop the recording before the test does.
+  void startApp(bool frozenFree = false) {
+    recorder::ServiceConfig cfg;
+    cfg.desktop = desktop.get();
+    if (frozenFree) {
+      const int64_t free = recorder::freeDiskBytes(projects);
+      cfg.freeBytes = [free](const std::string&) { return free; };
+    }
+    app = AppBuilder()
+              .recorder(std::make_shared<recorder::Service>(cfg))
+              .recordingOn(desktop.get())
+              .shell(&shell)
+              .start();
   }
   void TearDown() override {
     if (app) app->shutdown(base::Context::Background());
@@ -102,6 +116,7 @@ void expectOneSpanishLine(const std::string& text) {
 }
 
 TEST_F(FullDiskTest, ADiskFilledMidRecordingKeepsWhatPlayedListsItInterruptedAndFinishesItOnceFreed) {
+  startApp();
   recorder::Options o;
   o.fps = 15;
   auto dir = app->StartRecording(o);
@@ -130,11 +145,14 @@ TEST_F(FullDiskTest, ADiskFilledMidRecordingKeepsWhatPlayedListsItInterruptedAnd
 }
 
 TEST_F(FullDiskTest, StopOnAFullDiskKeepsTheSegmentsAndFinishesThemOnceFreed) {
+  startApp(true);
   recorder::Options o;
   o.fps = 15;
   auto dir = app->StartRecording(o);
   ASSERT_TRUE(dir.ok()) << dir.error().text();
   ASSERT_TRUE(Eventually([&] { return holds(segment(*dir)) >= 2.0; }));
+  // Paused, so no capture meets the full disk before the stop does.
+  ASSERT_FALSE(app->PauseRecording());
   fill(0);
   auto stopped = app->StopRecording();
   ASSERT_FALSE(stopped.ok());
