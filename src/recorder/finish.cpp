@@ -134,7 +134,12 @@ base::Result<RecordingResult> FinishRecording(const base::Context& ctx, const Fi
       }
       track.push_back({s, start});
     }
-    const auto pieces = layOnScreenClock(spans, track);
+    auto pieces = layOnScreenClock(spans, track);
+    if (!webcam) {
+      for (auto& p : pieces) {
+        if (!p.path.empty()) p.offset_sec -= kAacPrimingSec;
+      }
+    }
     const std::string out = base::JoinPath(dir, output);
     std::vector<std::string> args;
     if (webcam) {

@@ -179,11 +179,11 @@ TEST_F(ServiceTest, TwoPausesAndAStopMakeThreeSegmentsPerSourceJoinedInOrder) {
   join("capture_concat.txt", "raw_capture.mp4", "capture_seg_", ".mp4");
   // Each track is laid on the screen's segments, each as long as the screen
   // segment of its number holds (4.43 s, at the nearest of 30 frames; the
-  // stand-in tells no start, so no shift).
+  // stand-in tells no start, so only the encoder's start-up is cut).
   auto track = [&](const char* stem, const SoundTrackFormat& format, const char* out) {
     std::vector<TrackPiece> pieces;
     for (const char* n : {"001", "002", "003"})
-      pieces.push_back({seg((stem + std::string(n) + ".m4a").c_str()), 0, 133 / 30.0});
+      pieces.push_back({seg((stem + std::string(n) + ".m4a").c_str()), -kAacPrimingSec, 133 / 30.0});
     want.push_back(spaced(soundTrackJoinArgs(pieces, format, seg(out))));
   };
   track("mic_seg_", kMicTrackFormat, "track_mic.m4a");
@@ -240,7 +240,7 @@ TEST_F(ServiceTest, AMicrophoneThatFailsInOneSegmentIsJoinedFromTheOthers) {
   EXPECT_EQ(r->mic_track_path, seg("track_mic.m4a"));
   // The stretch without microphone is silence as long as its picture.
   const std::vector<TrackPiece> pieces = {
-      {seg("mic_seg_001.m4a"), 0, 1.0}, {"", 0, 1.0}, {seg("mic_seg_003.m4a"), 0, 1.0}};
+      {seg("mic_seg_001.m4a"), -kAacPrimingSec, 1.0}, {"", 0, 1.0}, {seg("mic_seg_003.m4a"), -kAacPrimingSec, 1.0}};
   const std::string join = spaced(soundTrackJoinArgs(pieces, kMicTrackFormat, seg("track_mic.m4a")));
   const auto got = calls();
   EXPECT_NE(std::find(got.begin(), got.end(), join), got.end()) << join;
