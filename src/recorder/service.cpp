@@ -186,10 +186,11 @@ int64_t freeDiskBytes(const std::string& dir) {
 }
 
 double estimatedCaptureBytesPerSecond(int width, int height, int fps) {
-  // 0.15 bit per pixel and frame: what a moving screen takes at the
-  // capture's quality; the sound and the camera come well under 100 KB/s.
+  // A quarter of a bit per pixel and frame: what a moving picture takes at
+  // the capture's quality (an animated test pattern at 1080p and 30 fps
+  // wrote 2.0 MB/s); the sound and the camera come well under 100 KB/s.
   const double pixels = static_cast<double>(std::max(width, 64)) * std::max(height, 64) * std::max(fps, 1);
-  return pixels * 0.15 / 8 + 100 * 1024;
+  return pixels * 0.25 / 8 + 100 * 1024;
 }
 
 double minutesOfRecordingLeft(int64_t freeBytes, int64_t reserveBytes, double bytesPerSecond) {
