@@ -116,6 +116,8 @@ function renderResume() {
 
 function pills(p) {
   const list = [p.has_recipe ? 'Piloto IA' : 'Manual'];
+  // Ended on a full disk: its segments wait for room to be joined.
+  if (p.interrupted) list.unshift('⚠ Interrumpida: libera espacio en el disco para terminarla');
   if (p.has_script) list.push('Guion IA');
   if (p.has_audio) list.push(VOICES_READY);
   if (p.has_final) list.push('Renderizado');

@@ -96,8 +96,8 @@ App::~App() {
   if (effects_.desktop) effects_.desktop->SetOnConnectionLost(nullptr);
   recorder_->setOnSessionEnded(nullptr);  // the recorder may outlive the application
   recorder_->setOnLowSpace(nullptr);
-  pending_.reset();
-  if (recovery_.joinable()) recovery_.join();
+  if (recovery_.joinable()) recovery_.join();  // it may hand recordings to pending_
+  endPending();
   releaseStudioLock(studioLock_);
 }
 
@@ -139,7 +139,10 @@ void App::startup(const base::Context& ctx) {
     payload["message"] = message;
     emitEvent(kEventRecordingLowSpace, payload);
   });
-  if (!pending_) pending_ = std::make_unique<PendingRecordings>([this](const std::string& m) { noteRecovered(m); });
+  {
+    std::lock_guard<std::mutex> lock(pendingMu_);
+    if (!pending_) pending_ = std::make_unique<PendingRecordings>([this](const std::string& m) { noteRecovered(m); });
+  }
   // Finishing a killed recording (joins and a proxy) must not hold the window.
   if (!recovery_.joinable()) recovery_ = std::thread([this, ctx] { recoverRecordings(ctx); });
   auto state = cfg_.Load();
@@ -164,7 +167,7 @@ void App::recoverRecordings(const base::Context& ctx) {
   for (const auto& message : recoverInterruptedRecordings(ctx, projects.value())) noteRecovered(message);
   // Those the disk has no room for yet are finished once it has.
   for (const auto& name : base::ListDir(projects.value())) {
-    waitForRoomIfInterrupted(base::JoinPath(projects.value(), name));
+    waitForRoom(base::JoinPath(projects.value(), name), false);
   }
 }
 
@@ -178,10 +181,20 @@ void App::noteRecovered(const std::string& message) {
   emitEvent(kEventRecordingRecovered, payload);
 }
 
-void App::waitForRoomIfInterrupted(const std::string& projectDir) {
-  if (projectDir.empty() || !pending_) return;
-  if (!recorder::IsInterrupted(projectDir, static_cast<int64_t>(std::time(nullptr)))) return;
-  pending_->add(baseContext(), projectDir);
+void App::waitForRoom(const std::string& projectDir, bool ended) {
+  if (projectDir.empty()) return;
+  if (!base::IsRegularFile(base::JoinPath(projectDir, project::kSessionJournalFile))) return;
+  if (!ended && !recorder::IsInterrupted(projectDir, static_cast<int64_t>(std::time(nullptr)))) return;
+  std::lock_guard<std::mutex> lock(pendingMu_);
+  if (pending_) pending_->add(baseContext(), projectDir);
+}
+
+void App::endPending() {
+  std::unique_ptr<PendingRecordings> gone;
+  {
+    std::lock_guard<std::mutex> lock(pendingMu_);
+    gone = std::move(pending_);
+  }
 }
 
 void App::recordingEnded(const base::Error& why, const base::Result<recorder::RecordingResult>& kept) {
@@ -191,7 +204,7 @@ void App::recordingEnded(const base::Error& why, const base::Result<recorder::Re
   const bool waits = !kept.ok() && base::IsRegularFile(base::JoinPath(kept->project_dir, project::kSessionJournalFile));
   // Kept but not joined (a full disk): the cause says so, and it is finished once there is room.
   payload["error"] = kept.ok() ? why.text() : why.text() + (waits ? "; " + kept.error().text() : kNothingLeftToPlay);
-  if (waits) waitForRoomIfInterrupted(kept->project_dir);
+  if (waits) waitForRoom(kept->project_dir, true);
   payload["result"] = kept.ok() ? kept->toJson() : base::Json(nullptr);
   emitEvent(kEventRecordingEnded, payload);
 }
@@ -225,7 +238,7 @@ void App::shutdown(const base::Context&) {
   stopControlsTicker();
   recorder_->setOnSessionEnded(nullptr);  // the page is going: nothing left to tell
   recorder_->setOnLowSpace(nullptr);
-  pending_.reset();  // what still waits for room is finished at the next start
+  endPending();  // what still waits for room is finished at the next start
   (void)recorder_->Stop();  // a recording in progress is finished at the next start
 }
 

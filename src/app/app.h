@@ -341,9 +341,12 @@ class App {
   void recoverRecordings(const base::Context& ctx);
   void noteRecovered(const std::string& message);
   // Recordings that ended on a full disk, finished once there is room.
-  std::unique_ptr<PendingRecordings> pending_;
-  // A recording whose finish failed but left it to finish later waits for room.
-  void waitForRoomIfInterrupted(const std::string& projectDir);
+  std::unique_ptr<PendingRecordings> pending_;  // under pendingMu_
+  std::mutex pendingMu_;
+  void endPending();  // stops waiting (outside the lock: its task may be telling the page)
+  // A recording whose finish failed but left its segments waits for room.
+  // `ended`: this studio ended it; otherwise only an interrupted one waits.
+  void waitForRoom(const std::string& projectDir, bool ended);
   void recordingEnded(const base::Error& why, const base::Result<recorder::RecordingResult>& kept);
 
   // After a recording: the status-area controls go, and the window comes

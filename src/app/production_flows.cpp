@@ -65,7 +65,7 @@ base::Result<recorder::RecordingResult> App::StopRecording() {
   // In front again at once, on the project being finished (the page shows it).
   returnFromRecording();
   auto r = recorder_->StopAndFinalize(baseContext());
-  if (!r.ok()) waitForRoomIfInterrupted(r->project_dir);  // a full disk: finished once there is room
+  if (!r.ok()) waitForRoom(r->project_dir, true);  // a full disk: finished once there is room
   return r;
 }
 

@@ -72,7 +72,8 @@ void PendingRecordings::run(base::Context ctx) {
     const std::set<std::string> dirs = dirs_;
     lock.unlock();
     for (const auto& dir : dirs) {
-      bool done = !recorder::IsInterrupted(dir, static_cast<int64_t>(std::time(nullptr)));  // finished elsewhere
+      // Its journal gone: finished elsewhere (by the next start of another studio).
+      bool done = !base::IsRegularFile(base::JoinPath(dir, project::kSessionJournalFile));
       const int64_t free = recorder::freeDiskBytes(dir);
       if (!done && (free < 0 || free >= segmentBytes(dir) + recorder::kDefaultMinFreeBytes)) {
         auto kept = recorder::FinishInterrupted(ctx, dir);

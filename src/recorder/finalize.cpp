@@ -16,8 +16,16 @@
 namespace korvel::recorder {
 namespace {
 
-// One line of what FFmpeg said: the page shows one line, never its log.
-std::string causeLine(const base::Result<std::string>& run) { return captureFailureLine(run.value(), run.error()); }
+// One line of what FFmpeg said: the page shows one line, never its log. A
+// full disk is named wherever FFmpeg says so.
+std::string causeLine(const base::Result<std::string>& run) {
+  const std::string& out = run.value();
+  const size_t full = out.find(kNoSpaceLeft);
+  if (full == std::string::npos) return captureFailureLine(out, run.error());
+  const size_t from = out.find_last_of("\r\n", full);
+  const size_t begin = from == std::string::npos ? 0 : from + 1;
+  return captureFailureLine(out.substr(begin, out.find_first_of("\r\n", full) - begin), run.error());
+}
 
 }  // namespace
 

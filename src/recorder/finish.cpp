@@ -15,6 +15,7 @@
 #include "recorder/finalize.h"
 #include "recorder/mp4_boxes.h"
 #include "recorder/pipewire_capture_args.h"
+#include "recorder/service.h"
 #include "recorder/session_journal.h"
 #include "recorder/texts.h"
 #include "recorder/track_clock.h"
@@ -108,7 +109,7 @@ base::Result<RecordingResult> FinishRecording(const base::Context& ctx, const Fi
     keepForLater(plan);
     RecordingResult waiting;  // names only the folder that waits
     waiting.project_dir = dir;
-    if (err.text().find("No space left on device") == std::string::npos) return {waiting, err};
+    if (err.text().find(kNoSpaceLeft) == std::string::npos) return {waiting, err};
     double kept = 0;
     for (const auto& s : spans) kept += s.duration_sec;
     return {waiting, base::Error(fmt::format(kErrNoSpaceToFinishFmt, kept))};
@@ -133,7 +134,12 @@ base::Result<RecordingResult> FinishRecording(const base::Context& ctx, const Fi
       }
       track.push_back({s, start});
     }
-    const auto pieces = layOnScreenClock(spans, track);
+    auto pieces = layOnScreenClock(spans, track);
+    if (!webcam) {
+      for (auto& p : pieces) {
+        if (!p.path.empty()) p.offset_sec -= kAacPrimingSec;
+      }
+    }
     const std::string out = base::JoinPath(dir, output);
     std::vector<std::string> args;
     if (webcam) {

@@ -107,7 +107,8 @@ CaptureDevices resolveLinuxDevices(const base::Context& ctx, const Options& opts
 
 std::string captureFailureLine(const std::string& output, const base::Error& exit) {
   // FFmpeg's closing remarks say that it failed, not why.
-  static const char* const kGeneric[] = {"Conversion failed!", "Exiting normally", "Error closing file"};
+  static const char* const kGeneric[] = {"Conversion failed!", "Exiting normally", "Error closing file",
+                                         "Last message repeated"};
   // A line tagged with its level ("[x11grab @ 0x55] [error] ..."): only
   // errors name a cause; the tag itself is dropped.
   static const RE2 tagged(R"(^((?:\[[^\]]* @ 0x[0-9a-fA-F]+\] )?)\[(\w+)\] (.*)$)");
@@ -185,10 +186,11 @@ int64_t freeDiskBytes(const std::string& dir) {
 }
 
 double estimatedCaptureBytesPerSecond(int width, int height, int fps) {
-  // 0.15 bit per pixel and frame: what a moving screen takes at the
-  // capture's quality; the sound and the camera come well under 100 KB/s.
+  // A quarter of a bit per pixel and frame: what a moving picture takes at
+  // the capture's quality (an animated test pattern at 1080p and 30 fps
+  // wrote 2.0 MB/s); the sound and the camera come well under 100 KB/s.
   const double pixels = static_cast<double>(std::max(width, 64)) * std::max(height, 64) * std::max(fps, 1);
-  return pixels * 0.15 / 8 + 100 * 1024;
+  return pixels * 0.25 / 8 + 100 * 1024;
 }
 
 double minutesOfRecordingLeft(int64_t freeBytes, int64_t reserveBytes, double bytesPerSecond) {
@@ -207,7 +209,7 @@ void Service::warnLowSpaceLocked(int64_t freeBytes, double bytesPerSecond, doubl
   if (minutes >= limitMinutes || whole >= warnedMinutes_) return;
   warnedMinutes_ = whole;
   std::lock_guard ended(endedMu_);
-  if (onLowSpace_) onLowSpace_(minutes, fmt::format(kLowSpaceFmt, std::max(whole, 1)));
+  if (onLowSpace_) onLowSpace_(minutes, whole <= 1 ? kLowSpaceUnderAMinute : fmt::format(kLowSpaceFmt, whole));
 }
 
 double Service::recordingRateLocked() {
@@ -569,7 +571,9 @@ void Service::watch(uint64_t session) {
     std::string why;
     if (!paused_ && cmd_ && cmd_->Exited()) {
       base::Error exit = cmd_->Wait();
-      why = kStoppedCaptureEnded + captureFailureLine(cmd_->Output(), exit) + ")";
+      const std::string line = captureFailureLine(cmd_->Output(), exit);
+      // Filled by something else: said in Spanish, and what plays is kept.
+      why = line.find(kNoSpaceLeft) != std::string::npos ? kStoppedDiskFilled : kStoppedCaptureEnded + line + ")";
     } else if (Steady::now() - lastSecond >= std::chrono::seconds(1)) {
       lastSecond = Steady::now();
       const int64_t free = cfg_.freeBytes ? cfg_.freeBytes(projectDir_) : freeDiskBytes(projectDir_);

@@ -79,6 +79,9 @@ using SessionEndedFunc = std::function<void(const base::Error& why, const base::
 // Spanish line that says so.
 using LowSpaceFunc = std::function<void(double minutes, const std::string& message)>;
 
+// How FFmpeg says the disk is full.
+inline constexpr const char* kNoSpaceLeft = "No space left on device";
+
 // Free bytes on the disk of a folder (statvfs); -1 when unknown.
 int64_t freeDiskBytes(const std::string& dir);
 

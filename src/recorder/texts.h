@@ -26,11 +26,14 @@ inline constexpr const char* kShortcutsCanceled = "se canceló la asignación de
 // A recording that ended on its own.
 inline constexpr const char* kStoppedCaptureEnded =
     "la grabación se detuvo: la captura de pantalla terminó (";  // why )
+inline constexpr const char* kStoppedDiskFilled = "la grabación se detuvo: el disco se llenó";
 inline constexpr const char* kStoppedDiskFullFmt =
     "la grabación se detuvo porque el disco está casi lleno (quedan {} libres); lo grabado se guardó";
 // The disk filling up: the studio warns before, and keeps what it holds.
 inline constexpr const char* kLowSpaceFmt =
     "queda espacio en el disco para unos {} minutos de grabación: libera espacio o la grabación se detendrá sola";
+inline constexpr const char* kLowSpaceUnderAMinute =
+    "queda espacio en el disco para menos de un minuto de grabación: libera espacio o la grabación se detendrá sola";
 inline constexpr const char* kErrNoSpaceToFinishFmt =
     "no queda espacio en el disco para terminar la grabación: se guardaron sus {:.1f} s y se terminará sola en "
     "cuanto liberes espacio";  // seconds kept

@@ -59,6 +59,11 @@ struct TrackPiece {
 // unknown), or a gap when the source recorded nothing in that stretch.
 std::vector<TrackPiece> layOnScreenClock(const std::vector<ScreenSpan>& screen, const std::vector<TrackSegment>& track);
 
+// An AAC encoder's first 1024 samples are its start-up (priming); the
+// fragmented sound segments carry no edit list telling a reader to skip
+// them, so a segment's sound is read that much late.
+inline constexpr double kAacPrimingSec = 1024.0 / 44100;
+
 // How a sound track is encoded: the recording's own settings per source.
 struct SoundTrackFormat {
   int channels = 1;

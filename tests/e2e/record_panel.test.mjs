@@ -112,3 +112,32 @@ test('a recording finished at start is told once, however often it is announced'
   await page.waitForTimeout(500);
   assert.equal(await page.locator('#toasts .toast', { hasText: message }).count(), 1);
 });
+
+test('a disk running out shows the minutes left, and a recording it interrupted is marked in the list', async () => {
+  const { page } = studio;
+  await studio.openPanel('record');
+  const message =
+    'queda espacio en el disco para unos 2 minutos de grabación: libera espacio o la grabación se detendrá sola';
+  await studio.call('E2EEmit', 'studio:recording:low_space', { minutes_left: 1.6, message });
+  await page.waitForSelector('#record-low-space:not([hidden])');
+  assert.equal(await page.textContent('#record-low-space'), message);
+
+  const dir = '/tmp/e2e-projects/20260101-120000';
+  await answer('ListProjects', [
+    {
+      name: '20260101-120000',
+      created_at: '01/01/2026 12:00',
+      project_dir: dir,
+      raw_video_path: `${dir}/raw_capture.mp4`,
+      proxy_video_path: `${dir}/proxy_ai.mp4`,
+      raw_size_mb: 0,
+      proxy_size_mb: 0,
+      interrupted: true,
+    },
+  ]);
+  await page.click('#btn-refresh-projects');
+  const card = page.locator('#record-projects .project-card', { hasText: '20260101-120000' });
+  await card.waitFor();
+  assert.match(await card.textContent(), /Interrumpida: libera espacio en el disco para terminarla/);
+  await page.unroute('**/bridge/call/ListProjects');
+});

@@ -195,6 +195,7 @@ async function startRecording() {
   $('btn-rec-start').disabled = true;
   $('record-result').hidden = true;
   $('record-error').hidden = true;
+  $('record-low-space').hidden = true;  // a new recording is warned of anew
   setTimers('00:00:00');
   if ($('opt-countdown').checked) {
     for (const n of [3, 2, 1]) {

@@ -48,13 +48,15 @@ class TrackSyncTest : public X11ScreenTest {
     ASSERT_TRUE(testing::Eventually([&] { return holds(screen) > 0.5 && holds(sound) > 0.5; }))
         << "segment " << n << " never held picture and sound";
   }
-  // The tone and the flash at one moment, then dark again once the sound
+  // The flash and the tone at one moment, then dark again once the sound
   // file holds the tone whole.
   void flashWithTone(testwin::TestWindow& screen, int n) {
     const std::string sound = file(segmentFileName("sys_seg", n, ".m4a"));
     const double before = holds(sound);
-    ASSERT_FALSE(pulse->Play(testing::TonePcm(kToneSec)));
+    // The flash first: painting waits until the X server has drawn it (on a
+    // busy machine, tens of milliseconds), the tone leaves at once.
     screen.paint(0xffffff);
+    ASSERT_FALSE(pulse->Play(testing::TonePcm(kToneSec)));
     ASSERT_TRUE(testing::Eventually([&] { return holds(sound) > before + kToneSec + 1.0; }));
     screen.paint(0x000000);
     ASSERT_TRUE(testing::Eventually([&] { return holds(sound) > before + kToneSec + 2.0; }));

@@ -179,11 +179,11 @@ TEST_F(ServiceTest, TwoPausesAndAStopMakeThreeSegmentsPerSourceJoinedInOrder) {
   join("capture_concat.txt", "raw_capture.mp4", "capture_seg_", ".mp4");
   // Each track is laid on the screen's segments, each as long as the screen
   // segment of its number holds (4.43 s, at the nearest of 30 frames; the
-  // stand-in tells no start, so no shift).
+  // stand-in tells no start, so only the encoder's start-up is cut).
   auto track = [&](const char* stem, const SoundTrackFormat& format, const char* out) {
     std::vector<TrackPiece> pieces;
     for (const char* n : {"001", "002", "003"})
-      pieces.push_back({seg((stem + std::string(n) + ".m4a").c_str()), 0, 133 / 30.0});
+      pieces.push_back({seg((stem + std::string(n) + ".m4a").c_str()), -kAacPrimingSec, 133 / 30.0});
     want.push_back(spaced(soundTrackJoinArgs(pieces, format, seg(out))));
   };
   track("mic_seg_", kMicTrackFormat, "track_mic.m4a");
@@ -240,7 +240,7 @@ TEST_F(ServiceTest, AMicrophoneThatFailsInOneSegmentIsJoinedFromTheOthers) {
   EXPECT_EQ(r->mic_track_path, seg("track_mic.m4a"));
   // The stretch without microphone is silence as long as its picture.
   const std::vector<TrackPiece> pieces = {
-      {seg("mic_seg_001.m4a"), 0, 1.0}, {"", 0, 1.0}, {seg("mic_seg_003.m4a"), 0, 1.0}};
+      {seg("mic_seg_001.m4a"), -kAacPrimingSec, 1.0}, {"", 0, 1.0}, {seg("mic_seg_003.m4a"), -kAacPrimingSec, 1.0}};
   const std::string join = spaced(soundTrackJoinArgs(pieces, kMicTrackFormat, seg("track_mic.m4a")));
   const auto got = calls();
   EXPECT_NE(std::find(got.begin(), got.end(), join), got.end()) << join;
@@ -357,9 +357,8 @@ TEST_F(ServiceTest, AScreenCaptureThatDiesEndsTheSessionAndKeepsWhatPlays) {
   }
   ASSERT_TRUE(Eventually([&] { return ended.done(); }));
   EXPECT_FALSE(s.IsRecording());
-  EXPECT_EQ(ended.why,
-            "la grabación se detuvo: la captura de pantalla terminó (av_interleaved_write_frame(): No space left on "
-            "device)");
+  // A full disk is said in Spanish, not in FFmpeg's words.
+  EXPECT_EQ(ended.why, "la grabación se detuvo: el disco se llenó");
   ASSERT_TRUE(ended.kept.ok()) << ended.kept.error().text();
   EXPECT_DOUBLE_EQ(ended.kept->duration_sec, 2.5);
   EXPECT_EQ(ended.kept->mic_track_path, seg("track_mic.m4a"));
@@ -390,6 +389,48 @@ TEST_F(ServiceTest, ANearlyFullDiskRefusesTheStartAndStopsARecordingCleanly) {
   ASSERT_TRUE(ended.kept.ok()) << ended.kept.error().text();
   // Stopped like a stop: the capture was asked to finish, then copied.
   EXPECT_TRUE(base::PathExists(seg("raw_capture.mp4")));
+}
+
+TEST_F(ServiceTest, ADiskShortOfRoomIsWarnedOfAtTheStartAndAsItFills) {
+  Service s(config());
+  std::mutex mu;
+  std::vector<std::string> warnings;
+  s.setOnLowSpace([&](double, const std::string& message) {
+    std::lock_guard lock(mu);
+    warnings.push_back(message);
+  });
+  auto warned = [&] {
+    std::lock_guard lock(mu);
+    return warnings;
+  };
+  // Five minutes above the reserve, at the estimate for the screen's size.
+  const double rate = estimatedCaptureBytesPerSecond(1920, 1080, 30);
+  freeBytes = kDefaultMinFreeBytes + static_cast<int64_t>(rate * 300);
+  ASSERT_FALSE(s.Start(ctx, project, Options{}));
+  EXPECT_EQ(warned(), (std::vector<std::string>{"queda espacio en el disco para unos 5 minutos de grabación: libera "
+                                                "espacio o la grabación se detendrá sola"}));
+  // Four seconds in, the recording's own rate counts: what the stand-in
+  // wrote, 5 bytes. 90 bytes left hold 72 s, then 30 bytes 24 s.
+  clock.advance(4000);
+  freeBytes = kDefaultMinFreeBytes + 90;
+  ASSERT_TRUE(Eventually([&] { return warned().size() == 2; }));
+  EXPECT_EQ(
+      warned()[1],
+      "queda espacio en el disco para unos 2 minutos de grabación: libera espacio o la grabación se detendrá sola");
+  freeBytes = kDefaultMinFreeBytes + 30;
+  ASSERT_TRUE(Eventually([&] { return warned().size() == 3; }));
+  EXPECT_EQ(warned()[2],
+            "queda espacio en el disco para menos de un minuto de grabación: libera espacio o la grabación se detendrá "
+            "sola");
+  ASSERT_FALSE(s.Stop());
+}
+
+TEST(MinutesOfRecordingLeft, CountsWhatIsAboveTheReserve) {
+  const struct {
+    int64_t free, reserve;
+    double rate, minutes;
+  } cases[] = {{160, 100, 1, 1}, {100, 100, 1, 0}, {50, 100, 1, 0}, {7300, 100, 2, 60}, {500, 100, 0, 0}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(minutesOfRecordingLeft(c.free, c.reserve, c.rate), c.minutes) << c.free;
 }
 
 TEST_F(ServiceTest, NoXServerRefusesTheStartAtOnce) {
