@@ -19,18 +19,52 @@ bool ffmpeg(const std::string& program, std::vector<std::string> args);
 // A progress callback printing when each report came, from `start`.
 std::function<void(const std::string&, const std::string&, int)> phaseClock(Clock::time_point start);
 
-// A 60 s 1280x720 30 fps recording (with a tone when `withSound`).
-bool makeRecording(const std::string& program, const std::string& path, bool withSound);
+// A 1280x720 30 fps recording of `seconds` (with a tone when `withSound`).
+bool makeRecording(const std::string& program, const std::string& path, bool withSound, int seconds = 60);
 
-// Voice i of a bench project at `wav`: every other one outlasts its 6 s step
-// (6.5 s, else 4.5 s), so half the steps hold a frame. Answers its length, 0
-// on failure.
-double makeVoice(const std::string& program, const std::string& wav, int i);
+// What the FFmpeg children of this process cost while a meter runs: their CPU
+// time (user and system, of the children that ended) and the largest resident
+// memory they held together, sampled every 20 ms from /proc.
+class ChildMeter {
+ public:
+  ChildMeter();
+  ~ChildMeter();
+  struct Reading {
+    double wall = 0, cpu = 0;
+    double peak_rss_mb = 0;
+  };
+  Reading stop();
 
-// Seconds taken by one plain libx264 encode of `raw` held to `lengthSec`, with a
+ private:
+  struct State;
+  State* state_;
+};
+
+// The cores this process may use.
+int usableCores();
+
+// The figures of a set of runs: each one's min and median.
+struct Spread {
+  double min = 0, median = 0;
+};
+Spread spread(std::vector<double> values);
+
+// Voice i of a bench project at `wav`: every other one outlasts its step of
+// `stepSec` by a twelfth (6.5 s of a 6 s step), the others end at three
+// quarters, so half the steps hold a frame. Answers its length, 0 on failure.
+double makeVoice(const std::string& program, const std::string& wav, int i, double stepSec = 6);
+
+// One plain libx264 encode of `raw` held to `lengthSec`, with a
 // sound track, the subtitles at `srtPath` burned in and, when `logo` is not
 // empty, the logo laid in a corner: the cheapest way to make the same picture.
-double plainEncode(const std::string& program, const std::string& raw, const std::string& srtPath,
-                   const std::string& logo, double lengthSec, const std::string& output);
+// (its wall and CPU seconds and the memory it held).
+ChildMeter::Reading plainEncode(const std::string& program, const std::string& raw, const std::string& srtPath,
+                                const std::string& logo, double lengthSec, double recordingSec,
+                                const std::string& output);
+
+// Prints the pairs' figures: wall and CPU ratios (job ÷ plain encode), each
+// side's peak memory, and the cores used.
+void printPairs(const std::string& what, const std::vector<ChildMeter::Reading>& job,
+                const std::vector<ChildMeter::Reading>& plain);
 
 }  // namespace korvel::bench

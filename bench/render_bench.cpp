@@ -1,11 +1,16 @@
 // render_bench: how much a full render costs compared with encoding its output
-// once. Builds a 60-second 1280x720 project of 10 voiced steps, renders it with
-// burned subtitles and a watermark, then times one plain FFmpeg encode of a
-// video of the same length carrying the same subtitles and watermark, and
-// prints the ratio last.
+// once. For a 60 s recording of 10 voiced steps and a 30 s one of 40, renders
+// the 1280x720 project with burned subtitles and a watermark, and times one
+// plain FFmpeg encode of a video of the same length carrying the same
+// subtitles and watermark; the two in pairs, the plain encode first in every
+// other pair. Prints the wall ratio, the CPU ratio (the FFmpeg children's CPU
+// time over the plain encode's) and the children's peak memory together.
+// Usage: render_bench [pairs] [--keep]
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "base/context.h"
 #include "base/files.h"
@@ -14,37 +19,36 @@
 #include "render/assembler.h"
 
 using namespace korvel;
-using bench::Clock;
 
-int main(int argc, char** argv) {
-  // --keep leaves the project folder in place, to look at the rendered video.
-  const bool keep = argc > 1 && std::string(argv[1]) == "--keep";
-  const std::string program = media::DetectFFmpeg();
-  if (program.empty()) {
-    std::fprintf(stderr, "no FFmpeg found\n");
-    return 1;
-  }
+namespace {
+
+struct Shape {
+  int seconds, steps;
+};
+
+bool benchShape(const std::string& program, Shape shape, int pairs, bool keep) {
   auto made = base::MakeTempDir("korvel-render-bench-");
-  if (!made.ok()) return 1;
+  if (!made.ok()) return false;
   const std::string dir = *made;
   const std::string raw = base::JoinPath(dir, "raw_capture.mp4");
   const std::string logo = base::JoinPath(dir, "logo.png");
   (void)base::MkdirAll(base::JoinPath(dir, "audio"));
 
-  std::printf("preparing a 60 s 1280x720 recording and 10 voices...\n");
-  bool ok = bench::makeRecording(program, raw, false) &&
+  std::printf("preparing a %d s 1280x720 recording and %d voices...\n", shape.seconds, shape.steps);
+  bool ok = bench::makeRecording(program, raw, false, shape.seconds) &&
             bench::ffmpeg(program, {"-f", "lavfi", "-i", "color=c=orange:s=160x80", "-frames:v", "1", logo});
   render::AssembleRequest req;
   req.project_dir = dir;
   req.raw_video_path = raw;
   req.burn_subtitles = true;
-  for (int i = 0; ok && i < 10; ++i) {
+  const double stepSec = static_cast<double>(shape.seconds) / shape.steps;
+  for (int i = 0; ok && i < shape.steps; ++i) {
     std::string wav = base::JoinPath(dir, fmt::format("audio/seg_{:03d}.wav", i + 1));
-    ok = bench::makeVoice(program, wav, i) > 0;
+    ok = bench::makeVoice(program, wav, i, stepSec) > 0;
     render::SegmentInput s;
     s.id = i + 1;
-    s.start_sec = i * 6.0;
-    s.end_sec = i * 6.0 + 6.0;
+    s.start_sec = i * stepSec;
+    s.end_sec = (i + 1) * stepSec;
     s.caption = fmt::format("Paso {}: una explicación breve de lo que se hace aquí", i + 1);
     s.audio_path = wav;
     req.segments.push_back(s);
@@ -54,28 +58,67 @@ int main(int argc, char** argv) {
   kit.logo_path = logo;
   kit.watermark_enabled = true;
   req.brand_kit = kit;
-  if (!ok) return 1;
+  if (!ok) return false;
 
-  auto t0 = Clock::now();
-  auto result = render::Assembler().AssembleSegments(base::Context::Background(), req, bench::phaseClock(t0));
-  double assemble = bench::seconds(Clock::now() - t0);
-  if (!result.ok()) {
-    std::fprintf(stderr, "render failed: %s\n", result.error().text().c_str());
-    return 1;
+  std::vector<bench::ChildMeter::Reading> job, plain;
+  for (int pair = 0; ok && pair < pairs; ++pair) {
+    render::AssembleResult result;
+    auto renderOnce = [&] {
+      bench::ChildMeter meter;
+      auto r = render::Assembler().AssembleSegments(base::Context::Background(), req);
+      job.push_back(meter.stop());
+      if (!r.ok()) std::fprintf(stderr, "render failed: %s\n", r.error().text().c_str());
+      if (r.ok()) result = *r;
+      return r.ok();
+    };
+    auto plainOnce = [&] {
+      // The plain encode burns the render's subtitles file; it stays the same
+      // from one render to the next.
+      const double length = result.total_duration_sec > 0 ? result.total_duration_sec : shape.seconds;
+      auto r = bench::plainEncode(program, raw, base::JoinPath(dir, "subtitles.srt"), logo, length, shape.seconds,
+                                  base::JoinPath(dir, "plain.mp4"));
+      plain.push_back(r);
+      return r.wall > 0;
+    };
+    if (pair == 0) ok = renderOnce();  // the subtitles file the plain encode burns
+    if (pair % 2 == 1) {
+      ok = ok && plainOnce() && renderOnce();
+    } else {
+      if (pair != 0) ok = renderOnce();
+      ok = ok && plainOnce();
+    }
+    if (ok && pair == 0) {
+      std::printf("output length      %.2f s (%d steps, %.2f s held)\n", result.total_duration_sec,
+                  result.segments_count, result.freeze_added_sec);
+    }
   }
-  const double length = result->total_duration_sec;
-  double plain =
-      bench::plainEncode(program, raw, result->subtitles_path, logo, length, base::JoinPath(dir, "plain.mp4"));
   if (keep)
-    std::printf("kept %s\n", result->video_path.c_str());
+    std::printf("kept %s\n", dir.c_str());
   else
     (void)base::RemoveAll(dir);
-  if (plain <= 0) return 1;
+  if (!ok) return false;
+  bench::printPairs(fmt::format("render {} s / {} steps", shape.seconds, shape.steps), job, plain);
+  return true;
+}
 
-  std::printf("output length      %.2f s (%d steps, %.2f s held)\n", length, result->segments_count,
-              result->freeze_added_sec);
-  std::printf("AssembleSegments   %.2f s\n", assemble);
-  std::printf("plain encode       %.2f s\n", plain);
-  std::printf("ratio %.2f\n", assemble / plain);
+}  // namespace
+
+int main(int argc, char** argv) {
+  int pairs = 3;
+  bool keep = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--keep") == 0)
+      keep = true;  // leaves the project folders in place, to look at the videos
+    else
+      pairs = std::max(1, std::atoi(argv[i]));
+  }
+  const std::string program = media::DetectFFmpeg();
+  if (program.empty()) {
+    std::fprintf(stderr, "no FFmpeg found\n");
+    return 1;
+  }
+  for (Shape shape : {Shape{60, 10}, Shape{30, 40}}) {
+    if (!benchShape(program, shape, pairs, keep)) return 1;
+  }
   return 0;
 }

@@ -137,6 +137,7 @@ Result<LoginResponse> Client::login(const base::Context& ctx, const std::string&
   req.max_error_body_bytes = kErrorBodyLimit;
   req.max_body_bytes = kMaxAnswerBytes;
   req.refuse_longer_body = true;
+  req.time_limit = kLoginTimeLimit;
   RETURN_IF_ERROR(HttpClient::CheckURL(req.url));
   RETURN_IF_ERROR(HttpClient::CheckSecureURL(req.url));
   auto resp = http_->Do(ctx, req);
@@ -213,6 +214,7 @@ Result<ScriptResponse> Client::AnalyzeVideo(const base::Context& ctx, const Anal
   req.method = "POST";
   req.url = kAnalyzePath;
   req.multipart = std::move(form);
+  req.stall_limit = kUploadStallLimit;
   TRY(std::string body, call(ctx, std::move(req)));
   return decodeAnswer<ScriptResponse>(std::move(body));
 }
@@ -226,6 +228,7 @@ Result<PublishResponse> Client::PublishVideo(const base::Context& ctx, const Pub
   req.method = "POST";
   req.url = kPublishPath;
   req.multipart = std::move(form);
+  req.stall_limit = kUploadStallLimit;
   TRY(std::string body, call(ctx, std::move(req)));
   return decodeAnswer<PublishResponse>(std::move(body));
 }

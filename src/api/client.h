@@ -27,6 +27,13 @@ inline constexpr const char* kExampleTenantURL = "https://tuempresa.korvel.app";
 inline constexpr const char* kDeviceName = "KORVEL Studio (Linux)";
 // The total limit of one cloud request (upload and answer included).
 inline constexpr std::chrono::seconds kCloudRequestLimit{180};
+// A log-in is a small exchange: a cloud that does not answer it in this time
+// is not coming.
+inline constexpr std::chrono::seconds kLoginTimeLimit{30};
+// Video uploads (analysis, publication) are limited by progress, not length:
+// they end when nothing has moved for this long (the cloud's thinking time
+// after the upload included, as under the request limit).
+inline constexpr std::chrono::seconds kUploadStallLimit{180};
 // Successful JSON answers are read only this far; a longer one is refused.
 inline constexpr int64_t kMaxAnswerBytes = 32ll << 20;
 // After an answer of this size or more, the memory it took is handed back to

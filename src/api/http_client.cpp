@@ -447,7 +447,10 @@ Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest&
   CURL* e = lane->easy;
   prepare(e, pool_->share);
 
-  const int64_t timeout_ms = timeout_ms_.load();
+  const int64_t stall_ms = req.stall_limit.count();
+  const int64_t timeout_ms = stall_ms > 0                 ? 0
+                             : req.time_limit.count() > 0 ? req.time_limit.count()
+                                                          : timeout_ms_.load();
   Transfer t;
   t.max_body = req.max_body_bytes;
   t.max_error_body = req.max_error_body_bytes;
@@ -461,6 +464,11 @@ Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest&
   curl_easy_setopt(e, CURLOPT_NOPROXY, no_proxy.c_str());
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
   if (timeout_ms > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_ms));
+  if (stall_ms > 0) {
+    // libcurl counts whole seconds below one byte a second.
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<int64_t>(1, (stall_ms + 999) / 1000)));
+  }
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &onHeader);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
@@ -518,6 +526,10 @@ Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest&
   if (result != CURLE_OK) {
     (void)finishFile(false);
     if (ctx.Done()) return ctx.Err();
+    if (result == CURLE_OPERATION_TIMEDOUT && stall_ms > 0) {
+      return Error(fmt::sprintf(kStalledTransferFmt, formatSeconds(stall_ms)))
+          .withDetail(fmt::format("{} {}: {}", req.method, req.url, errbuf));
+    }
     return describe(req, result, errbuf, timeout_ms);
   }
   t.resp.status = static_cast<int>(status);

@@ -58,6 +58,12 @@ struct HttpRequest {
   // costs no memory and a cut or refused one leaves nothing. A body longer than
   // max_body_bytes is always refused here.
   std::string save_to;
+  // This request's own total limit instead of the client's (0: the client's).
+  std::chrono::milliseconds time_limit{0};
+  // For uploads of a whole video: no total limit (a long file on a slow line
+  // takes what it takes), but the request fails once no byte has moved either
+  // way for this long (0: off).
+  std::chrono::milliseconds stall_limit{0};
 };
 
 struct HttpResponse {

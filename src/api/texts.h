@@ -37,6 +37,8 @@ inline constexpr const char* kGatewayTimeoutWithBody =
 inline constexpr const char* kGatewayTimeout = "el servidor tardó demasiado en responder (504). Intenta nuevamente.";
 inline constexpr const char* kServerErrorFmt = "error del servidor (%d): %s";  // status, text
 inline constexpr const char* kHttpErrorFmt = "el servidor respondió con error HTTP %d";  // status
+inline constexpr const char* kStalledTransferFmt =
+    "la transferencia con el servidor no avanzó en %s: comprueba tu conexión y vuelve a intentarlo";  // seconds
 inline constexpr const char* kBodyTooLongFmt =
     "%s %s: la respuesta del servidor supera el límite de %s";  // method, url, MB
 

@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -28,6 +30,7 @@
 #include "recorder/devices.h"
 #include "recorder/portal_shortcuts.h"
 #include "recorder/service.h"
+#include "recorder/session_journal.h"
 #include "recorder/windows.h"
 #include "render/assembler.h"
 
@@ -92,6 +95,8 @@ App::~App() {
   stopControlsTicker();
   if (effects_.desktop) effects_.desktop->SetOnConnectionLost(nullptr);
   recorder_->setOnSessionEnded(nullptr);  // the recorder may outlive the application
+  recorder_->setOnLowSpace(nullptr);
+  pending_.reset();
   if (recovery_.joinable()) recovery_.join();
   releaseStudioLock(studioLock_);
 }
@@ -128,6 +133,13 @@ void App::startup(const base::Context& ctx) {
   });
   // Without a window (the headless shell) the studio goes on once the display has gone.
   if (effects_.desktop) effects_.desktop->SetOnConnectionLost([this] { base::LogLine(displayLost()); });
+  recorder_->setOnLowSpace([this](double minutes, const std::string& message) {
+    base::Json payload = base::Json::object();
+    payload["minutes_left"] = std::round(minutes * 10) / 10;
+    payload["message"] = message;
+    emitEvent(kEventRecordingLowSpace, payload);
+  });
+  if (!pending_) pending_ = std::make_unique<PendingRecordings>([this](const std::string& m) { noteRecovered(m); });
   // Finishing a killed recording (joins and a proxy) must not hold the window.
   if (!recovery_.joinable()) recovery_ = std::thread([this, ctx] { recoverRecordings(ctx); });
   auto state = cfg_.Load();
@@ -149,22 +161,37 @@ base::Context App::baseContext() const { return shellContext().value_or(base::Co
 void App::recoverRecordings(const base::Context& ctx) {
   auto projects = config::ProjectsDir();
   if (!projects.ok()) return;
-  for (const auto& message : recoverInterruptedRecordings(ctx, projects.value())) {
-    {
-      std::lock_guard<std::mutex> lock(job_mu_);
-      recoveryNotice_ = recoveryNotice_.empty() ? message : recoveryNotice_ + " · " + message;
-    }
-    base::Json payload = base::Json::object();
-    payload["message"] = message;
-    emitEvent(kEventRecordingRecovered, payload);
+  for (const auto& message : recoverInterruptedRecordings(ctx, projects.value())) noteRecovered(message);
+  // Those the disk has no room for yet are finished once it has.
+  for (const auto& name : base::ListDir(projects.value())) {
+    waitForRoomIfInterrupted(base::JoinPath(projects.value(), name));
   }
+}
+
+void App::noteRecovered(const std::string& message) {
+  {
+    std::lock_guard<std::mutex> lock(job_mu_);
+    recoveryNotice_ = recoveryNotice_.empty() ? message : recoveryNotice_ + " · " + message;
+  }
+  base::Json payload = base::Json::object();
+  payload["message"] = message;
+  emitEvent(kEventRecordingRecovered, payload);
+}
+
+void App::waitForRoomIfInterrupted(const std::string& projectDir) {
+  if (projectDir.empty() || !pending_) return;
+  if (!recorder::IsInterrupted(projectDir, static_cast<int64_t>(std::time(nullptr)))) return;
+  pending_->add(baseContext(), projectDir);
 }
 
 void App::recordingEnded(const base::Error& why, const base::Result<recorder::RecordingResult>& kept) {
   clearHotkeys();
   returnFromRecording();
   base::Json payload = base::Json::object();
-  payload["error"] = kept.ok() ? why.text() : why.text() + kNothingLeftToPlay;
+  const bool waits = !kept.ok() && base::IsRegularFile(base::JoinPath(kept->project_dir, project::kSessionJournalFile));
+  // Kept but not joined (a full disk): the cause says so, and it is finished once there is room.
+  payload["error"] = kept.ok() ? why.text() : why.text() + (waits ? "; " + kept.error().text() : kNothingLeftToPlay);
+  if (waits) waitForRoomIfInterrupted(kept->project_dir);
   payload["result"] = kept.ok() ? kept->toJson() : base::Json(nullptr);
   emitEvent(kEventRecordingEnded, payload);
 }
@@ -192,10 +219,13 @@ void App::shutdown(const base::Context&) {
   // Long jobs end with the window: their children must not outlive it.
   projectJobs_.CancelIf([](const std::string&) { return true; });
   narrationJobs_.CancelIf([](const std::string&) { return true; });
+  cloudJobs_.CancelAll();
   if (recovery_.joinable()) recovery_.join();  // a recovery still running is let finish
   clearHotkeys();
   stopControlsTicker();
   recorder_->setOnSessionEnded(nullptr);  // the page is going: nothing left to tell
+  recorder_->setOnLowSpace(nullptr);
+  pending_.reset();  // what still waits for room is finished at the next start
   (void)recorder_->Stop();  // a recording in progress is finished at the next start
 }
 
@@ -238,13 +268,13 @@ base::Result<AppStatus> App::finishLogin(const base::Result<api::LoginResponse>&
 
 base::Result<AppStatus> App::ConnectTenant(const std::string& tenantURL, const std::string& email,
                                            const std::string& password) {
-  auto ctx = shellContext().value_or(base::Context::Background());
-  return finishLogin(client_->Login(ctx, tenantURL, email, password));
+  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  return finishLogin(endedByUser(client_->Login(job.ctx(), tenantURL, email, password), job, kLoginCanceled));
 }
 
 base::Result<AppStatus> App::ConnectWithCode(const std::string& code, const std::string& serverURL) {
-  auto ctx = shellContext().value_or(base::Context::Background());
-  return finishLogin(client_->LoginWithCode(ctx, serverURL, code));
+  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  return finishLogin(endedByUser(client_->LoginWithCode(job.ctx(), serverURL, code), job, kLoginCanceled));
 }
 
 base::Error App::DisconnectTenant() {
@@ -253,7 +283,8 @@ base::Error App::DisconnectTenant() {
 }
 
 base::Result<api::MeResponse> App::GetAccountInfo() {
-  return client_->GetMe(shellContext().value_or(base::Context::Background()));
+  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  return endedByUser(client_->GetMe(job.ctx()), job, kAccountInfoCanceled);
 }
 
 base::Result<std::vector<std::string>> App::ListOpenWindows() {

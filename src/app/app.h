@@ -12,7 +12,8 @@
 // Every folder or file a bound method is given must lie inside the projects
 // folder (see app/containment.h); a project runs one render, dub render, guide
 // export or analysis at a time; CancelJob stops the running render, analysis,
-// narration or guide export.
+// narration, guide generation or export, publication, account refresh and
+// brand kit sync.
 #pragma once
 
 #include <chrono>
@@ -32,6 +33,7 @@
 #include "app/continue_queue.h"
 #include "app/job_slot.h"
 #include "app/project_summary.h"
+#include "app/recovery.h"
 #include "app/texts.h"
 #include "autopilot/records.h"
 #include "base/context.h"
@@ -83,6 +85,9 @@ inline constexpr const char* kEventHotkeyStop = "studio:hotkey:stop";
 inline constexpr const char* kEventAutopilotNeedsUser = "studio:autopilot:needs_user";
 // A recording ended without a stop: {"error": why, "result": what was kept, or null}.
 inline constexpr const char* kEventRecordingEnded = "studio:recording:ended";
+// The disk holds only a few minutes more of the recording (at its start: under
+// 10; while it records: under 2): {"minutes_left": 1.6, "message": ...}.
+inline constexpr const char* kEventRecordingLowSpace = "studio:recording:low_space";
 // An interrupted recording was finished at start: {"message": ...}.
 inline constexpr const char* kEventRecordingRecovered = "studio:recording:recovered";
 
@@ -208,11 +213,19 @@ class App {
   base::Result<api::PublishResponse> PublishToKorvel(const api::PublishRequest& req);
   // A local development cloud the page offers as a one-click demo (scripts/run.sh); "" in a real studio.
   std::string demoCloudURL;
-  // Cancels the running render, analysis, narration and guide export (the
-  // dubbing jobs and the Autopilot have their own stops); nothing when none runs.
+  // Cancels the running render, analysis, narration, guide generation and
+  // export, and every call waiting on the cloud (log-in, account, brand kit
+  // sync, publication); the dubbing jobs and the Autopilot have their own
+  // stops. Nothing when none runs.
   void CancelJob();
   // The wait before a failed narration step is tried again; none sleeps on the context.
   std::function<void(const base::Context&, std::chrono::milliseconds)> narrationRetryPause;
+
+  // The page's remembered choices (record and render options): an object of
+  // short plain values the page writes and reads back at the next start, kept
+  // beside the settings. GetPageChoices answers {} when none were saved.
+  base::Json GetPageChoices();
+  base::Result<bool> SavePageChoices(const base::Json& choices);
 
   // Brand kit
   config::BrandKit GetBrandKit();
@@ -301,6 +314,7 @@ class App {
   // narration per project.
   ProjectJobs projectJobs_;
   ProjectJobs narrationJobs_;
+  JobGroup cloudJobs_;  // account, brand kit sync, publication, guide generation
   template <typename Call>
   auto runDubbingJob(Call call);
   // The shell's context, or the background before startup.
@@ -325,6 +339,11 @@ class App {
   std::thread recovery_;
   std::string recoveryNotice_;
   void recoverRecordings(const base::Context& ctx);
+  void noteRecovered(const std::string& message);
+  // Recordings that ended on a full disk, finished once there is room.
+  std::unique_ptr<PendingRecordings> pending_;
+  // A recording whose finish failed but left it to finish later waits for room.
+  void waitForRoomIfInterrupted(const std::string& projectDir);
   void recordingEnded(const base::Error& why, const base::Result<recorder::RecordingResult>& kept);
 
   // After a recording: the status-area controls go, and the window comes

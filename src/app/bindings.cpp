@@ -59,6 +59,8 @@ platform::MethodTable BindMethods(App& app) {
       bind(app, "SaveEduGuide", &App::SaveEduGuide),
       bind(app, "RecaptureGuideFrame", &App::RecaptureGuideFrame),
       bind(app, "ExportEduGuide", &App::ExportEduGuide),
+      bind(app, "GetPageChoices", &App::GetPageChoices),
+      bind(app, "SavePageChoices", &App::SavePageChoices),
       bind(app, "GetBrandKit", &App::GetBrandKit),
       bind(app, "SaveBrandKit", &App::SaveBrandKit),
       bind(app, "SyncBrandKitFromCloud", &App::SyncBrandKitFromCloud),

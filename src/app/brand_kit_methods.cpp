@@ -112,10 +112,11 @@ base::Result<config::BrandKit> App::SaveBrandKit(const config::BrandKit& kit) {
 }
 
 base::Result<config::BrandKit> App::SyncBrandKitFromCloud() {
-  const base::Context ctx = shellContext().value_or(base::Context::Background());
+  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  const base::Context& ctx = job.ctx();
   config::BrandKit kit = GetBrandKit();
   auto me = client_->GetMe(ctx);
-  if (!me.ok()) return base::Result<config::BrandKit>(std::move(kit), me.error());
+  if (!me.ok()) return endedByUser(base::Result<config::BrandKit>(std::move(kit), me.error()), job, kBrandSyncCanceled);
 
   auto takeTrimmed = [](std::string& field, const std::string& value) {
     std::string trimmed = base::TrimSpace(value);
@@ -145,6 +146,9 @@ base::Result<config::BrandKit> App::SyncBrandKitFromCloud() {
       if (path.ok() && !path.value().empty()) kit.logo_path = path.value();
     }
   }
+  // A sync stopped while the logo came saves nothing.
+  if (job.cancelled())
+    return base::Result<config::BrandKit>(GetBrandKit(), base::Error(kBrandSyncCanceled, base::ErrorKind::Canceled));
   kit.synced_from_cloud = true;
   return SaveBrandKit(kit);
 }

@@ -1,7 +1,7 @@
 // Educational guides from the page: thin calls into the guide Generator with
 // the shell's context and progress to the page. Every folder and screenshot
-// must be a project's own; an export holds its project's job slot and can be
-// stopped with CancelJob.
+// must be a project's own; an export holds its project's job slot, and both
+// a generation and an export can be stopped with CancelJob.
 #include "app/app.h"
 #include "eduguide/generator.h"
 #include "eduguide/texts.h"
@@ -24,7 +24,8 @@ base::Result<eduguide::EduGuide> containedGuide(const PathGuard& paths, const ed
 base::Result<eduguide::EduGuide> App::GenerateEduGuide(const eduguide::GenerateRequest& req) {
   eduguide::GenerateRequest inside = req;
   TRY(inside.project_dir, paths_.projectFolder(req.project_dir, eduguide::kSelectProjectFirst));
-  return eduGuide_->Generate(baseContext(), inside, pageProgress());
+  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  return endedByUser(eduGuide_->Generate(job.ctx(), inside, pageProgress()), job, kGuideGenerationCanceled);
 }
 
 base::Result<eduguide::EduGuide> App::LoadEduGuide(const std::string& projectDir) {

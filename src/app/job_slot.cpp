@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <utility>
 #include <vector>
 
 #include "app/texts.h"
@@ -159,6 +160,46 @@ bool ProjectJobs::CancelIf(const std::function<bool(const std::string& kind)>& w
   }
   bool any = false;
   for (const auto& slot : slots) any = slot->CancelIf(which) || any;
+  return any;
+}
+
+struct JobGroup::State {
+  std::mutex mu;
+  uint64_t nextId = 0;
+  std::map<uint64_t, std::shared_ptr<JobSlot>> running;
+};
+
+JobGroup::JobGroup() : state_(std::make_shared<State>()) {}
+
+JobGroup::Job::Job(JobSlot::Job job, std::shared_ptr<State> group, uint64_t id)
+    : job_(std::move(job)), group_(std::move(group)), id_(id) {}
+
+JobGroup::Job::Job(Job&& other) noexcept
+    : job_(std::move(other.job_)), group_(std::move(other.group_)), id_(std::exchange(other.id_, 0)) {}
+
+JobGroup::Job::~Job() {
+  if (!group_ || id_ == 0) return;
+  std::lock_guard<std::mutex> lock(group_->mu);
+  group_->running.erase(id_);
+}
+
+JobGroup::Job JobGroup::Start(const base::Context& parent) {
+  auto slot = std::make_shared<JobSlot>();
+  JobSlot::Job job = std::move(*slot->TryStart(parent));
+  std::lock_guard<std::mutex> lock(state_->mu);
+  const uint64_t id = ++state_->nextId;
+  state_->running.emplace(id, slot);
+  return Job(std::move(job), state_, id);
+}
+
+bool JobGroup::CancelAll() {
+  std::vector<std::shared_ptr<JobSlot>> slots;
+  {
+    std::lock_guard<std::mutex> lock(state_->mu);
+    for (const auto& [id, slot] : state_->running) slots.push_back(slot);
+  }
+  bool any = false;
+  for (const auto& slot : slots) any = slot->Cancel() || any;
   return any;
 }
 

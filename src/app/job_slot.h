@@ -84,11 +84,47 @@ class ProjectJobs {
   std::map<std::string, std::shared_ptr<JobSlot>> slots_;
 };
 
+// Jobs that may run several at once (the page's calls to the cloud: account,
+// brand kit, publication, guide generation): each holds a context of its own
+// until its handle goes away, and CancelAll stops every one running.
+class JobGroup {
+  struct State;
+
+ public:
+  class Job {
+   public:
+    Job(Job&& other) noexcept;
+    Job& operator=(Job&&) = delete;
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+    ~Job();
+
+    const base::Context& ctx() const { return job_.ctx(); }
+    // True when the job was stopped by CancelAll.
+    bool cancelled() const { return job_.cancelled(); }
+
+   private:
+    friend class JobGroup;
+    Job(JobSlot::Job job, std::shared_ptr<State> group, uint64_t id);
+    JobSlot::Job job_;
+    std::shared_ptr<State> group_;
+    uint64_t id_ = 0;
+  };
+
+  JobGroup();
+  Job Start(const base::Context& parent);
+  // Cancels every job running now; true when there was one.
+  bool CancelAll();
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
 // The answer of a job: when the job was stopped through its slot and failed,
 // its partial value with `message` (kind Canceled) instead of the failure's
 // own text; otherwise the answer unchanged.
-template <typename T>
-base::Result<T> endedByUser(base::Result<T> result, const JobSlot::Job& job, const char* message) {
+template <typename T, typename AnyJob>
+base::Result<T> endedByUser(base::Result<T> result, const AnyJob& job, const char* message) {
   if (result.ok() || !job.cancelled()) return result;
   return base::Result<T>(std::move(result).value(), base::Error(message, base::ErrorKind::Canceled));
 }

@@ -64,7 +64,9 @@ base::Result<recorder::RecordingResult> App::StopRecording() {
   clearHotkeys();
   // In front again at once, on the project being finished (the page shows it).
   returnFromRecording();
-  return recorder_->StopAndFinalize(baseContext());
+  auto r = recorder_->StopAndFinalize(baseContext());
+  if (!r.ok()) waitForRoomIfInterrupted(r->project_dir);  // a full disk: finished once there is room
+  return r;
 }
 
 base::Result<api::ScriptResponse> App::AnalyzeRecording(const std::string& projectDir, const std::string& language,
@@ -209,9 +211,10 @@ base::Result<api::PublishResponse> App::PublishToKorvel(const api::PublishReques
   api::PublishRequest inside = req;
   TRY(inside.video_path, paths_.projectFile(req.video_path));
   emitProgress(kPublishingTitle, fmt::sprintf(kPublishingDetailFmt, media::fileSizeMB(inside.video_path)), 50);
-  auto answer = client_->PublishVideo(baseContext(), inside);
+  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  auto answer = client_->PublishVideo(job.ctx(), inside);
   if (answer.ok()) emitProgress(toAccounts ? kPublishedTitle : kSentTitle, kPublishedDetail, 100);
-  return answer;
+  return endedByUser(std::move(answer), job, kPublishCanceled);
 }
 
 void App::CancelJob() {
@@ -220,6 +223,7 @@ void App::CancelJob() {
   };
   projectJobs_.CancelIf(byUser);
   narrationJobs_.CancelIf([](const std::string&) { return true; });
+  cloudJobs_.CancelAll();
 }
 
 }  // namespace korvel::app

@@ -8,8 +8,8 @@
 
 namespace korvel::base {
 
-const char* const kContextCanceled = "context canceled";
-const char* const kContextDeadlineExceeded = "context deadline exceeded";
+const char* const kContextCanceled = "cancelado";
+const char* const kContextDeadlineExceeded = "se agotó el tiempo límite";
 
 struct Context::State {
   std::mutex mu;

@@ -17,8 +17,8 @@ namespace korvel::base {
 using Clock = std::chrono::steady_clock;
 using CancelFunc = std::function<void()>;
 
-extern const char* const kContextCanceled;  // "context canceled"
-extern const char* const kContextDeadlineExceeded;  // "context deadline exceeded"
+extern const char* const kContextCanceled;  // "cancelado"
+extern const char* const kContextDeadlineExceeded;  // "se agotó el tiempo límite"
 
 class Context {
  public:
@@ -31,8 +31,8 @@ class Context {
   static std::pair<Context, CancelFunc> WithTimeout(const Context& parent, Clock::duration timeout);
 
   bool Done() const;
-  // The reason the context ended: "context canceled" (kind Canceled) or
-  // "context deadline exceeded" (kind DeadlineExceeded); no error while running.
+  // The reason the context ended, in the user's words: "cancelado" (kind Canceled) or
+  // "se agotó el tiempo límite" (kind DeadlineExceeded); no error while running.
   Error Err() const;
   std::optional<Clock::time_point> Deadline() const;
 

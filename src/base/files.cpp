@@ -48,10 +48,13 @@ Result<std::string> ReadFile(const std::string& path) {
   return data;
 }
 
-Error WriteFileAtomic(const std::string& path, std::string_view data, unsigned perms) {
-  std::string tmp = JoinPath(DirName(path), "." + BaseName(path) + ".tmp-" + randomSuffix());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, perms & 07777);
-  if (fd < 0) return errnoError("open", tmp, errno);
+namespace {
+
+// Creates `path` (which must not exist), writes and flushes `data`; on failure
+// nothing stays and the error names `shown`, the file the caller knows.
+Error writeNew(const std::string& path, std::string_view data, unsigned perms, const std::string& shown) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, perms & 07777);
+  if (fd < 0) return errnoError("open", shown, errno);
   size_t off = 0;
   while (off < data.size()) {
     ssize_t n = ::write(fd, data.data() + off, data.size() - off);
@@ -59,22 +62,34 @@ Error WriteFileAtomic(const std::string& path, std::string_view data, unsigned p
       if (errno == EINTR) continue;
       int e = errno;
       ::close(fd);
-      ::unlink(tmp.c_str());
-      return errnoError("write", tmp, e);
+      ::unlink(path.c_str());
+      return errnoError("write", shown, e);
     }
     off += static_cast<size_t>(n);
   }
   if (::fchmod(fd, perms & 07777) != 0 || ::fsync(fd) != 0) {
     int e = errno;
     ::close(fd);
-    ::unlink(tmp.c_str());
-    return errnoError("sync", tmp, e);
+    ::unlink(path.c_str());
+    return errnoError("sync", shown, e);
   }
   if (::close(fd) != 0) {
     int e = errno;
-    ::unlink(tmp.c_str());
-    return errnoError("close", tmp, e);
+    ::unlink(path.c_str());
+    return errnoError("close", shown, e);
   }
+  return {};
+}
+
+}  // namespace
+
+Error WriteNewFile(const std::string& path, std::string_view data, unsigned perms) {
+  return writeNew(path, data, perms, path);
+}
+
+Error WriteFileAtomic(const std::string& path, std::string_view data, unsigned perms) {
+  std::string tmp = JoinPath(DirName(path), "." + BaseName(path) + ".tmp-" + randomSuffix());
+  RETURN_IF_ERROR(writeNew(tmp, data, perms, path));
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
     int e = errno;
     ::unlink(tmp.c_str());

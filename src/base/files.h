@@ -16,7 +16,11 @@ namespace korvel::base {
 Result<std::string> ReadFile(const std::string& path);
 // Writes a temporary file in the same folder, flushes it, sets `perms` and
 // renames it over `path`: readers see the old content or the new, never half.
+// Errors name `path`, never the temporary.
 Error WriteFileAtomic(const std::string& path, std::string_view data, unsigned perms = 0644);
+// Creates `path`, which must not exist yet (a temporary name of the caller's,
+// from TempSiblingPath), writes and flushes `data`; on failure nothing stays.
+Error WriteNewFile(const std::string& path, std::string_view data, unsigned perms = 0644);
 // Creates a folder and its parents; an existing folder is fine.
 Error MkdirAll(const std::string& path, unsigned perms = 0755);
 // Removes a file or a whole tree; a missing path is not an error.

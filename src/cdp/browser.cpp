@@ -4,9 +4,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <set>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -29,7 +31,40 @@ constexpr auto kGroupGoneLimit = 3s;
 
 std::string tail(const std::string& s, size_t n) { return s.size() <= n ? s : s.substr(s.size() - n); }
 
+bool isDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "<script>: <n>: <message>" (dash) or "<script>: line <n>: <message>" (bash),
+// the script's name without spaces.
+bool isShellDiagnostic(std::string_view line) {
+  const size_t first = line.find(": ");
+  if (first == std::string_view::npos || first == 0) return false;
+  if (line.substr(0, first).find(' ') != std::string_view::npos) return false;
+  std::string_view rest = line.substr(first + 2);
+  if (rest.substr(0, 5) == "line ") rest.remove_prefix(5);
+  const size_t second = rest.find(": ");
+  return second != std::string_view::npos && isDigits(rest.substr(0, second));
+}
+
 }  // namespace
+
+std::string BrowserStartOutput(const std::string& output) {
+  std::string kept;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    std::string_view line(output.data() + start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && !isShellDiagnostic(line)) {
+      if (!kept.empty()) kept += '\n';
+      kept += line;
+    }
+    start = end + 1;
+  }
+  return kept;
+}
 
 base::Result<std::unique_ptr<Browser>> Browser::Launch(const base::Context& ctx, const LaunchOptions& opts) {
   if (opts.exec_path.empty()) return base::Error(kErrNoBrowserPath);
@@ -68,7 +103,7 @@ base::Result<std::unique_ptr<Browser>> Browser::Launch(const base::Context& ctx,
     base::Error err = version.error();
     if (err.text() == kBrowserClosed) {
       (void)browser->proc_->Wait();  // for its whole output: the error says why it closed
-      std::string output = tail(browser->proc_->Output(), 2000);
+      std::string output = tail(BrowserStartOutput(browser->proc_->Output()), 2000);
       err = output.empty() ? base::Error(kErrClosedAtStart) : base::Error(kErrClosedAtStartPrefix + output + ")");
     }
     browser->Kill();

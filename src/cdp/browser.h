@@ -20,6 +20,12 @@ namespace korvel::cdp {
 
 class Connection;
 
+// What a browser that closed at start said, for the user: without the lines
+// its launcher script's shell wrote about itself ("/etc/chromium.d/x: 4: [:
+// Illegal number", "chromium: line 7: ..."), which say nothing about why the
+// browser closed.
+std::string BrowserStartOutput(const std::string& output);
+
 class Browser {
  public:
   // Starts the browser and waits (bounded by `ctx` and a start-up limit) until

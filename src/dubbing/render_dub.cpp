@@ -30,7 +30,9 @@
 #include "project/files.h"
 #include "render/brand_clip.h"
 #include "render/clip_jobs.h"
+#include "render/merged_runs.h"
 #include "render/render_settings.h"
+#include "render/step_pictures.h"
 #include "render/timeline.h"
 #include "render/work_folder.h"
 
@@ -100,6 +102,9 @@ DubRenderInputs gatherInputs(const base::Context& ctx, const std::string& ffmpeg
   return in;
 }
 
+// How many sound jobs run beside `pictureWorkers` picture FFmpegs.
+int soundWorkers(int pictureWorkers) { return std::max(1, pictureWorkers / 3); }
+
 // Makes every clip of the plan: the sounds and cards (few workers) and then
 // the sounds' join run beside the pictures, which take the rest of the machine.
 // `pictureDone(count)` follows the pictures. Answers the pictures' error
@@ -109,7 +114,7 @@ Error makeClips(const base::Context& ctx, const std::string& ffmpeg, const rende
                 const std::string& soundList, const std::string& sound, const std::function<void(int)>& pictureDone) {
   Error soundError;
   std::thread soundSide([&] {
-    soundError = render::runClipJobs(soundJobs, std::max(1, workers / 3), nullptr);
+    soundError = render::runClipJobs(soundJobs, soundWorkers(workers), nullptr);
     if (soundError) return;
     if (Error err = media::RunFFmpeg(ctx, ffmpeg, render::soundJoinArgs(soundList, sound), work.parent())) {
       soundError = Errorf("error uniendo segmentos doblados: %w", err);
@@ -195,22 +200,31 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
       return Errorf("no se pudo escribir %s: %w", base::BaseName(path), err);
     }
   }
-  for (const auto& [name, text] : look.burn_files) RETURN_IF_ERROR(work.write(name, text).error());
+  // The pictures in runs of consecutive steps, as the tutorial's.
+  const render::StepPictures pictures = render::planStepPictures(look, std::nullopt);
+  RETURN_IF_ERROR(render::writeRunBurnFiles(work, look, pictures));
 
-  auto stepJob = [&](int m, bool picture) -> Job {
-    return [&, m, picture]() -> Error {
+  auto stepJob = [&](int m, std::vector<std::string> args) -> Job {
+    return [&, m, args = std::move(args)]() -> Error {
       if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
-      const auto args = picture ? render::stepClipArgs(look.steps[m]) : dubSoundArgs(plan.sounds[m]);
       if (Error err = media::RunFFmpeg(ctx, ffmpeg, args, work.parent())) {
         return Errorf("error renderizando segmento doblado %d: %w", m + 1, err);
       }
       return Error();
     };
   };
-  for (int m = 0; m < n; ++m) firstJobs.push_back(stepJob(m, false));
+  // A few steps' sounds a process, as many processes as the sound side runs at once.
+  for (const auto& [first, count] : render::evenGroups(plan.sounds.size(), soundWorkers(pictures.share.workers))) {
+    std::vector<std::vector<std::string>> sounds;
+    for (size_t m = first; m < first + count; ++m) sounds.push_back(dubSoundArgs(plan.sounds[m]));
+    firstJobs.push_back(stepJob(static_cast<int>(first), render::mergeFFmpegRuns(sounds)));
+  }
   if (look.outro) firstJobs.push_back(cardJob(*look.outro, &outroSec));
   std::vector<Job> pictureJobs;
-  for (int m = 0; m < n; ++m) pictureJobs.push_back(stepJob(m, true));
+  for (const render::PictureRun& run : pictures.runs) {
+    pictureJobs.push_back(
+        stepJob(static_cast<int>(run.first), render::pictureRunArgs(look.steps, run, pictures.share.threads)));
+  }
 
   // Progress reads as when the steps ran one after another: step m+1 is
   // announced once m clips are done.
@@ -220,18 +234,18 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
            12 + static_cast<int>(double(m) / n * 65));
   };
   if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
-  std::vector<std::string> pictures, sounds;
-  for (const render::JoinClip& c : look.clips) {
-    pictures.push_back(render::concatLine(c.picture));
-    sounds.push_back(render::concatLine(c.sound));
-  }
-  TRY(const std::string pictureList, work.write("concat.txt", render::concatListText(pictures)));
+  std::vector<std::string> sounds;
+  for (const render::JoinClip& c : look.clips) sounds.push_back(render::concatLine(c.sound));
+  TRY(const std::string pictureList,
+      work.write("concat.txt", render::concatListText(render::joinPictureLines(look, pictures.runs))));
   TRY(const std::string soundList, work.write("concat_sound.txt", render::concatListText(sounds)));
   const std::string sound = work.file("sound.m4a");
   stepReport(0);
+  int announced = 0;
   RETURN_IF_ERROR(
-      makeClips(ctx, ffmpeg, work, firstJobs, pictureJobs, render::clipWorkers(), soundList, sound, [&](int done) {
-        if (done < n) stepReport(done);
+      makeClips(ctx, ffmpeg, work, firstJobs, pictureJobs, pictures.share.workers, soundList, sound, [&](int runsDone) {
+        const int done = render::stepsDone(pictures.runs, runsDone);
+        while (announced + 1 < std::min(done + 1, n)) stepReport(++announced);
       }));
 
   const double total = timing.totalSec + introSec + outroSec;

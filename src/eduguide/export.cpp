@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/json.h"
 #include "base/scope_exit.h"
 #include "base/text.h"
 #include "eduguide/generator.h"
@@ -62,7 +63,7 @@ Result<ExportResult> Generator::Export(const base::Context& ctx, const ExportReq
   (void)Save(req.project_dir, guide);  // the package is still worth making without it
 
   report(progress, kLayoutTitle, kLayoutDetail, 35);
-  if (Error err = base::WriteFileAtomic(
+  if (Error err = base::WriteNewFile(
           guidePart.partial, renderGuideHTML(req.include_quiz_in_pdf, req.include_answers_in_pdf, accent, guide),
           0644)) {
     return base::Errorf(kGuidePageSaveFailedFmt, err);
@@ -70,12 +71,12 @@ Result<ExportResult> Generator::Export(const base::Context& ctx, const ExportReq
   guidePart.written = true;
 
   report(progress, kQuizPageTitle, kQuizPageDetail, 55);
-  if (Error err = base::WriteFileAtomic(quizPart.partial, renderInteractiveQuizHTML(accent, guide), 0644)) {
+  if (Error err = base::WriteNewFile(quizPart.partial, renderInteractiveQuizHTML(accent, guide), 0644)) {
     return base::Errorf(kQuizPageSaveFailedFmt, err);
   }
   quizPart.written = true;
 
-  jsonPart.written = !base::WriteJsonFile(jsonPart.partial, quizDocument(guide), 0644);
+  jsonPart.written = !base::WriteNewFile(jsonPart.partial, base::DumpJson(quizDocument(guide)), 0644);
 
   report(progress, kPdfTitle, kPdfDetail, 75);
   ExportResult result;

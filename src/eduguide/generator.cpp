@@ -159,6 +159,8 @@ Result<EduGuide> Generator::Generate(const base::Context& ctx, const GenerateReq
     ask.question_count = questionCount;
     ask.segments = script.segments;
     auto answer = client_->GenerateEduGuide(ctx, ask);
+    // A stopped job ends here: the local guide is no answer to "cancel".
+    if (ctx.Done()) return ctx.Err();
     // A failed or empty answer is not the user's problem: the local rules take over.
     if (answer.ok() && !answer->steps.empty()) {
       guide = mergeAIResponse(language, audience, script, *answer, req);
@@ -184,6 +186,7 @@ Result<EduGuide> Generator::Generate(const base::Context& ctx, const GenerateReq
     }
   }
 
+  if (ctx.Done()) return ctx.Err();  // frames cut short make no guide to keep
   guide.generated_at = base::FormatLocalDateTime(base::WallClock::now());
   report(progress, kSavingGuideTitle, kSavingGuideDetail, 95);
   if (Error err = Save(projectDir, guide)) return Result<EduGuide>(std::move(guide), std::move(err));

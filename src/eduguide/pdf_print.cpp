@@ -193,7 +193,7 @@ base::Error renderHTMLFileToPDF(const base::Context& ctx, const std::string& htm
 
   RETURN_IF_ERROR(page.WaitLoad(ctx));
   TRY(std::string pdf, page.PrintToPDF(ctx, pdfPrintOptions(title)));
-  return base::WriteFileAtomic(pdfPath, pdf, 0644);
+  return base::WriteNewFile(pdfPath, pdf, 0644);
 }
 
 }  // namespace korvel::eduguide

@@ -23,7 +23,8 @@ const std::vector<std::string>& windowsBrowserPaths();
 base::Result<std::string> findHeadlessBrowserIn(const std::string& pathEnv, const std::vector<std::string>& folders,
                                                 const std::vector<std::string>& fixedPaths);
 
-// Prints `htmlPath` to `pdfPath` with the browser `locate` finds.
+// Prints `htmlPath` to `pdfPath` with the browser `locate` finds. `pdfPath` is
+// a new file (the caller's temporary name, renamed into place by the caller).
 base::Error renderHTMLFileToPDF(const base::Context& ctx, const std::string& htmlPath, const std::string& pdfPath,
                                 const std::string& title,
                                 const std::function<base::Result<std::string>()>& locate = findHeadlessBrowser);

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/memory.h"
 #include "base/text.h"
 #include "platform/contained_file.h"
 #include "platform/http_front.h"
@@ -28,6 +30,8 @@ constexpr const char* kDenied = "acceso denegado";
 constexpr const char* kPlain = "text/plain; charset=utf-8";
 constexpr size_t kMaxCallBody = 32u << 20;
 constexpr int kRequestsPerConnection = 100;
+// After an answer of this size or more, its memory goes back to the system (base/memory.h).
+constexpr size_t kLargeReplyBytes = 1u << 20;
 
 std::string randomHex(size_t bytes) {
   std::vector<unsigned char> buf(bytes);
@@ -159,14 +163,22 @@ struct BridgeServer::Impl {
   std::vector<LaunchCode> codes;
   std::string first_launch;  // the address Start answered
   std::string session;  // 256 bits, made at start
-  int port = 0;
+  // Set once Start knows it; the front thread serves as soon as it is bound,
+  // so a request may come before that and waits for it (a wrong Host would
+  // be refused).
+  std::atomic<int> port{0};
   bool started = false;
   bool stopped = false;
   std::mutex stop_mu;
   HeadVerdict::Kind admitted = HeadVerdict::Kind::kAnswer;  // the gate's last decision (front thread)
 
-  std::string host() const { return "127.0.0.1:" + std::to_string(port); }
-  std::string origin() const { return "http://" + host(); }
+  // For requests, which can only come once the front is bound.
+  int boundPort() const {
+    port.wait(0);
+    return port.load();
+  }
+  static std::string hostOf(int p) { return "127.0.0.1:" + std::to_string(p); }
+  std::string origin() const { return "http://" + hostOf(port.load()); }
 
   std::string newLaunchAddress() {
     std::string code = randomHex(32);
@@ -198,7 +210,8 @@ struct BridgeServer::Impl {
   }
 
   httplib::Server::HandlerResponse guard(const httplib::Request& req, httplib::Response& res) {
-    if (req.get_header_value("Host") != host()) {
+    const std::string host = hostOf(boundPort());
+    if (req.get_header_value("Host") != host) {
       plainText(res, 403, kDenied);
       return httplib::Server::HandlerResponse::Handled;
     }
@@ -218,7 +231,7 @@ struct BridgeServer::Impl {
       return httplib::Server::HandlerResponse::Handled;
     }
     if (!hasSession(req) ||
-        (req.method != "GET" && req.method != "HEAD" && req.get_header_value("Origin") != origin())) {
+        (req.method != "GET" && req.method != "HEAD" && req.get_header_value("Origin") != "http://" + host)) {
       plainText(res, 403, kDenied);
       return httplib::Server::HandlerResponse::Handled;
     }
@@ -230,7 +243,7 @@ struct BridgeServer::Impl {
   // (refusal, redirect, malformed request) goes out as it wrote it.
   HeadVerdict classify(std::string_view head) {
     bool posting = !head.starts_with("GET ") && !head.starts_with("HEAD ");
-    if (!rawHeadIsExact(head, host(), posting ? origin() : std::string())) {
+    if (!rawHeadIsExact(head, hostOf(boundPort()), posting ? origin() : std::string())) {
       HeadVerdict refused;
       refused.answer = "HTTP/1.1 403 Forbidden\r\nContent-Type: " + std::string(kPlain) +
                        "\r\nContent-Length: " + std::to_string(std::strlen(kDenied)) + "\r\nConnection: close\r\n\r\n" +
@@ -253,28 +266,48 @@ struct BridgeServer::Impl {
     return nullptr;
   }
 
+  // The envelope of one call: {"result": ...} or {"error": "..."}.
+  static base::Json envelopeOf(const std::string& name, const MethodHandler& handler, const std::string& body) {
+    base::Json envelope = base::Json::object();
+    auto args = body.empty() ? base::Result<base::Json>(base::Json::array()) : base::ParseJson(body);
+    if (!args.ok() || !args->is_array()) {
+      envelope["error"] = kErrBadArgumentsPrefix + name + kErrBadArgumentsSuffix;
+      return envelope;
+    }
+    base::Result<base::Json> out = base::Error(kErrInternal);
+    try {
+      out = handler(*args);
+    } catch (const std::exception& e) {
+      out = base::Error(std::string("error interno: ") + e.what());
+    }
+    if (out.ok())
+      envelope["result"] = std::move(out.value());
+    else
+      envelope["error"] = out.error().text();
+    return envelope;
+  }
+
   void call(const httplib::Request& req, httplib::Response& res) {
     const std::string name = req.matches[1];
     const MethodHandler* handler = findMethod(name);
     if (!handler) return plainText(res, 404, kErrUnknownMethod + name);
-    base::Json envelope = base::Json::object();
-    auto args = req.body.empty() ? base::Result<base::Json>(base::Json::array()) : base::ParseJson(req.body);
-    if (!args.ok() || !args->is_array()) {
-      envelope["error"] = kErrBadArgumentsPrefix + name + kErrBadArgumentsSuffix;
-    } else {
-      base::Result<base::Json> out = base::Error(kErrInternal);
-      try {
-        out = (*handler)(*args);
-      } catch (const std::exception& e) {
-        out = base::Error(std::string("error interno: ") + e.what());
-      }
-      if (out.ok())
-        envelope["result"] = std::move(out.value());
-      else
-        envelope["error"] = out.error().text();
-    }
+    std::string reply = base::DumpJsonCompact(envelopeOf(name, *handler, req.body));
     res.status = 200;
-    res.set_content(base::DumpJsonCompact(envelope), "application/json");
+    if (reply.size() < kLargeReplyBytes) return res.set_content(reply, "application/json");
+    // A large answer (an account with thousands of voices) leaves its parsed
+    // form, and once sent its text, freed in blocks the allocator would keep:
+    // both go back to the system, or the studio would stay that much bigger.
+    base::ReturnFreedMemory();
+    auto text = std::make_shared<std::string>(std::move(reply));
+    res.set_content_provider(
+        text->size(), "application/json",
+        [text](size_t offset, size_t length, httplib::DataSink& sink) {
+          return sink.write(text->data() + offset, std::min<size_t>(length, 1u << 20));
+        },
+        [text](bool) {
+          std::string().swap(*text);
+          base::ReturnFreedMemory();
+        });
   }
 
   void serveAsset(const httplib::Request& req, httplib::Response& res) {
@@ -401,8 +434,9 @@ base::Result<std::string> BridgeServer::Start() {
       [impl](httplib::Stream& stream, bool last) { return impl->router.Handle(stream, last); });
   auto port = impl_->front->Start();
   if (!port.ok()) return port.error();
-  impl_->port = port.value();
   impl_->router.SetServing(true);
+  impl_->port.store(port.value());
+  impl_->port.notify_all();
   impl_->started = true;
   impl_->first_launch = impl_->newLaunchAddress();
   return impl_->first_launch;
@@ -426,7 +460,7 @@ void BridgeServer::Emit(const std::string& name, const base::Json& payload) {
   impl_->front->Publish("event: " + clean + "\ndata: " + base::DumpJsonCompact(payload) + "\n\n");
 }
 
-int BridgeServer::port() const { return impl_->port; }
+int BridgeServer::port() const { return impl_->port.load(); }
 std::string BridgeServer::origin() const { return impl_->origin(); }
 std::string BridgeServer::launchAddress() const { return impl_->first_launch; }
 std::string BridgeServer::NewLaunchAddress() { return impl_->newLaunchAddress(); }

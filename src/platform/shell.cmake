@@ -5,6 +5,7 @@ add_library(korvel_platform_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/contained_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/http_front.cpp
   ${CMAKE_CURRENT_LIST_DIR}/socket_stream.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/peer_owner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/worker_pool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/headless_shell.cpp

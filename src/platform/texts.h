@@ -46,6 +46,11 @@ inline constexpr const char* kErrProtectedDamaged = "el valor protegido está da
 inline constexpr const char* kErrProtectedForeign =
     "el valor protegido no se puede abrir con la clave de este usuario y equipo";
 
+// The desktop's secret service.
+// action ("guardar", "leer", "borrar"), cause
+inline constexpr const char* kErrSecretServiceFmt = "servicio de secretos del escritorio: no se pudo %s: %s";
+inline constexpr const char* kSecretTokenLabel = "KORVEL Studio: token de acceso a la nube";
+
 // Opening files and addresses with the system's programs.
 inline constexpr const char* kOpenerNoProgram = "no hay ningún programa del sistema configurado para abrirlo";
 inline constexpr const char* kOpenerNotFound = "el sistema no lo encuentra";

@@ -14,9 +14,12 @@
 #include "media/ffmpeg_run.h"
 #include "render/brand_clip.h"
 #include "render/clip_jobs.h"
+#include "render/merged_runs.h"
+#include "render/picture_run.h"
 #include "render/render_plan.h"
 #include "render/render_settings.h"
 #include "render/step_args.h"
+#include "render/step_pictures.h"
 #include "render/texts.h"
 #include "render/work_folder.h"
 
@@ -57,19 +60,23 @@ struct JoinInputs {
   base::Error pictures_error, sound_error;
 };
 // The sounds are joined (the one sound encode) while the step pictures are
-// made; `finished` is told how many pictures are done.
+// made in runs; `finished` is told how many steps are done.
 JoinInputs makePicturesWhileJoiningSound(const base::Context& ctx, const std::string& ffmpeg, const WorkFolder& work,
-                                         const RenderPlan& plan, const std::function<void(int)>& finished) {
+                                         const RenderPlan& plan, const std::optional<RenderShare>& share,
+                                         const std::function<void(int)>& finished) {
   JoinInputs out;
-  std::vector<std::string> pictures, sounds;
-  for (const JoinClip& c : plan.clips) {
-    pictures.push_back(concatLine(c.picture));
-    sounds.push_back(concatLine(c.sound));
-  }
-  auto pictureList = work.write("concat.txt", concatListText(pictures));
+  const StepPictures pictures = planStepPictures(plan, share);
+  const std::vector<PictureRun>& runs = pictures.runs;
+  std::vector<std::string> sounds;
+  for (const JoinClip& c : plan.clips) sounds.push_back(concatLine(c.sound));
+  auto pictureList = work.write("concat.txt", concatListText(joinPictureLines(plan, runs)));
   auto soundList = work.write("concat_sound.txt", concatListText(sounds));
   if (!pictureList.ok() || !soundList.ok()) {
     out.pictures_error = pictureList.ok() ? soundList.error() : pictureList.error();
+    return out;
+  }
+  if (base::Error err = writeRunBurnFiles(work, plan, pictures)) {
+    out.pictures_error = std::move(err);
     return out;
   }
   out.picture_list = *pictureList;
@@ -77,10 +84,11 @@ JoinInputs makePicturesWhileJoiningSound(const base::Context& ctx, const std::st
   std::thread soundJoin(
       [&] { out.sound_error = ffmpegJob(ctx, ffmpeg, work, soundJoinArgs(*soundList, out.sound), kJoinFailedFmt)(); });
   std::vector<Job> jobs;
-  for (size_t i = 0; i < plan.steps.size(); ++i) {
-    jobs.push_back(ffmpegJob(ctx, ffmpeg, work, stepClipArgs(plan.steps[i]), stepError(static_cast<int>(i))));
+  for (const PictureRun& run : runs) {
+    jobs.push_back(ffmpegJob(ctx, ffmpeg, work, pictureRunArgs(plan.steps, run, pictures.share.threads),
+                             stepError(static_cast<int>(run.first))));
   }
-  out.pictures_error = runClipJobs(jobs, clipWorkers(), finished);
+  out.pictures_error = runClipJobs(jobs, pictures.share.workers, [&](int count) { finished(stepsDone(runs, count)); });
   soundJoin.join();
   return out;
 }
@@ -107,6 +115,7 @@ std::string stepProgressDetail(int index, int count, double startSec, double end
 
 Assembler::Assembler() : locate_(media::DetectFFmpeg) {}
 Assembler::Assembler(Locator locateFFmpeg) : locate_(std::move(locateFFmpeg)) {}
+Assembler::Assembler(Locator locateFFmpeg, RenderShare share) : locate_(std::move(locateFFmpeg)), share_(share) {}
 
 std::string Assembler::DetectFFmpeg() const { return locate_ ? locate_() : std::string(); }
 
@@ -147,12 +156,14 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   if (auto err = base::WriteFileAtomic(plan.subtitles_path, srt, 0644)) {
     return base::Errorf(kSubtitlesWriteFailedFmt, err);
   }
-  for (const auto& [name, text] : plan.burn_files) RETURN_IF_ERROR(work.write(name, text).error());
 
   // First the sounds (and the outro card, which brings its own): they are
   // quick, and their join can then be encoded while the pictures are made.
-  for (int i = 0; i < n; ++i) {
-    jobs.push_back(ffmpegJob(ctx, ffmpeg, work, stepSoundArgs(plan.steps[i]), stepError(i)));
+  // A few steps' sounds a process: each is little work beside a process start.
+  for (const auto& [first, count] : evenGroups(plan.steps.size(), clipWorkers())) {
+    std::vector<std::vector<std::string>> sounds;
+    for (size_t i = first; i < first + count; ++i) sounds.push_back(stepSoundArgs(plan.steps[i]));
+    jobs.push_back(ffmpegJob(ctx, ffmpeg, work, mergeFFmpegRuns(sounds), stepError(static_cast<int>(first))));
   }
   if (plan.outro) jobs.push_back(cardJob(ctx, ffmpeg, plan, *plan.outro, &outroLength));
   // Progress reads as when the steps ran one after another: step k+1 is
@@ -166,8 +177,9 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   };
   stepReport(0);
   RETURN_IF_ERROR(runClipJobs(jobs, clipWorkers(), nullptr));
-  const JoinInputs join = makePicturesWhileJoiningSound(ctx, ffmpeg, work, plan, [&](int done) {
-    if (done < n) stepReport(done);
+  int announced = 0;
+  const JoinInputs join = makePicturesWhileJoiningSound(ctx, ffmpeg, work, plan, share_, [&](int done) {
+    while (announced + 1 < std::min(done + 1, n)) stepReport(++announced);
   });
   RETURN_IF_ERROR(join.pictures_error);
 

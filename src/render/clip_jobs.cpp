@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace korvel::render {
@@ -21,7 +23,52 @@ int usableCores() {
 #endif
   return static_cast<int>(std::thread::hardware_concurrency());
 }
+
+// MemAvailable of /proc/meminfo in bytes; 0 when it cannot be read.
+int64_t availableMemory() {
+  std::ifstream in("/proc/meminfo");
+  std::string key;
+  int64_t kb = 0;
+  std::string unit;
+  while (in >> key >> kb >> unit) {
+    if (key == "MemAvailable:") return kb * 1024;
+  }
+  return 0;
+}
 }  // namespace
+
+int64_t pictureProcessBytes(int width, int height, int threads) {
+  const int64_t frame = int64_t{std::max(width, 16)} * std::max(height, 16) * 3 / 2;
+  return (int64_t{64} << 20) + frame * (60 + 10 * int64_t{std::max(threads, 1)});
+}
+
+RenderShare renderShare(int cores, int64_t budgetBytes, int width, int height, int clips) {
+  cores = std::max(cores, 1);
+  clips = std::max(clips, 1);
+  RenderShare best;
+  int bestBusy = 0;
+  for (int threads = 1; threads <= cores; ++threads) {
+    const int64_t each = pictureProcessBytes(width, height, threads);
+    const int byMemory = static_cast<int>(std::max<int64_t>(1, budgetBytes / each));
+    const int workers = std::max(1, std::min({cores / threads, clips, byMemory}));
+    const int busy = workers * threads;
+    // More threads an FFmpeg only for a tenth more cores busy.
+    if (busy * 10 > bestBusy * 11) {
+      best = {workers, threads};
+      bestBusy = busy;
+    }
+  }
+  // A lone FFmpeg has every core to itself.
+  if (best.workers == 1) best.threads = cores;
+  return best;
+}
+
+RenderShare machineRenderShare(int width, int height, int clips) {
+  int64_t budget = kRenderMemoryBudget;
+  const int64_t available = availableMemory();
+  if (available > 0) budget = std::min(budget, available / 2);
+  return renderShare(usableCores(), budget, width, height, clips);
+}
 
 int clipWorkers() { return std::max(1, usableCores() / 2); }
 

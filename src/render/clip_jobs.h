@@ -1,8 +1,11 @@
 // render/clip_jobs.h: the clips of one render made side by side. Each clip is
-// an independent FFmpeg run, so a render keeps about half the machine's cores
-// busy with whole clips instead of leaving one FFmpeg to use three of them.
+// an independent FFmpeg run; how many run at once and how many threads each
+// may use follow from the cores and the memory, so the machine is kept busy
+// without more threads than cores and without the FFmpegs together outgrowing
+// a memory budget.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -10,7 +13,36 @@
 
 namespace korvel::render {
 
-// How many clips run at once: half the cores this process may use, at least one.
+// How the pictures of a render share the machine: `workers` FFmpegs at once,
+// each with at most `threads` threads for its decoder, filters and encoder.
+struct RenderShare {
+  int workers = 1;
+  int threads = 1;
+  bool operator==(const RenderShare&) const = default;
+};
+
+// The most the picture FFmpegs of one render may hold together.
+inline constexpr int64_t kRenderMemoryBudget = int64_t{1} << 30;
+
+// What one picture FFmpeg with `threads` threads holds at a frame of
+// width × height (measured with libx264 "veryfast", burned captions and a
+// watermark: about 64 MB, 60 frames and 10 more a thread), rounded up.
+int64_t pictureProcessBytes(int width, int height, int threads);
+
+// The share for `cores` usable cores, `budgetBytes` of memory for the
+// children, frames of width × height and `clips` clips: as many cores busy as
+// can be (workers × threads never above the cores), yet more threads an
+// FFmpeg only where that keeps a tenth more cores busy (an encoder's threads
+// work less well than separate encoders), never more workers than clips, and
+// workers × pictureProcessBytes within the budget. At least one worker of
+// one thread.
+RenderShare renderShare(int cores, int64_t budgetBytes, int width, int height, int clips);
+
+// The share on this machine: the cores this process may use, and
+// kRenderMemoryBudget or half the memory available now, whichever is less.
+RenderShare machineRenderShare(int width, int height, int clips);
+
+// How many quick clips (sounds, cards) run at once: half the usable cores.
 int clipWorkers();
 
 // Runs every job, at most `workers` at a time, in list order of start.

@@ -66,8 +66,8 @@ std::optional<HighlightRing> highlightRing(int frameWidth, int frameHeight, cons
   return ring;
 }
 
-std::string BuildHighlightOverlayFilter(const std::string& inLabel, const std::string& outLabel,
-                                        const HighlightRing& r) {
+std::string BuildHighlightOverlayFilter(const std::string& inLabel, const std::string& outLabel, const HighlightRing& r,
+                                        const std::string& ringLabel) {
   // Signed distance of each pixel's centre to the rounded rectangle (negative
   // inside): opaque from the edge to `thickness` inwards, with half a pixel of
   // soft edge on both sides so the curves are not stair-stepped.
@@ -82,10 +82,10 @@ std::string BuildHighlightOverlayFilter(const std::string& inLabel, const std::s
   std::string ringPart = fmt::sprintf(
       "color=c=black@0:s=%dx%d:r=30:d=0.033,format=rgba,geq=r=%d:g=%d:b=%d:a='%s',"
       "tpad=stop_mode=clone:stop_duration=%.3f,"
-      "fade=t=in:st=0:d=%.3f:alpha=1,fade=t=out:st=%.3f:d=%.3f:alpha=1[hl_ring]",
+      "fade=t=in:st=0:d=%.3f:alpha=1,fade=t=out:st=%.3f:d=%.3f:alpha=1[%s]",
       r.width, r.height, r.color.red, r.color.green, r.color.blue, alpha, r.duration_sec, r.fade_sec,
-      r.duration_sec - r.fade_sec, r.fade_sec);
-  return fmt::sprintf("%s;[%s][hl_ring]overlay=%d:%d:eof_action=pass[%s]", ringPart, inLabel, r.x, r.y, outLabel);
+      r.duration_sec - r.fade_sec, r.fade_sec, ringLabel);
+  return fmt::sprintf("%s;[%s][%s]overlay=%d:%d:eof_action=pass[%s]", ringPart, inLabel, ringLabel, r.x, r.y, outLabel);
 }
 
 }  // namespace korvel::render

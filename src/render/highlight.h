@@ -47,8 +47,9 @@ std::optional<HighlightRing> highlightRing(int frameWidth, int frameHeight, cons
 
 // "<ring>[hl_ring];[in][hl_ring]overlay=X:Y:eof_action=pass[out]": the ring
 // drawn once into a transparent picture of its own size, held for the step,
-// its alpha faded in and out.
+// its alpha faded in and out. `ringLabel` names the ring, unique when several
+// steps share one graph.
 std::string BuildHighlightOverlayFilter(const std::string& inLabel, const std::string& outLabel,
-                                        const HighlightRing& ring);
+                                        const HighlightRing& ring, const std::string& ringLabel = "hl_ring");
 
 }  // namespace korvel::render

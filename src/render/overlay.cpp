@@ -22,20 +22,20 @@ int webcamBubbleSize(int size) {
 }
 
 std::string BuildWebcamOverlayFilter(int webcamInput, const std::string& inLabel, const std::string& outLabel,
-                                     double freezeSec, const WebcamConfig& config) {
+                                     double freezeSec, const WebcamConfig& config, const std::string& bubbleLabel) {
   int size = webcamBubbleSize(config.size);
   int r = size / 2;
   int inner = (r - 2) * (r - 2);  // a 2-pixel transparent rim softens the edge
   std::string pad = freezeSec > 0 ? fmt::sprintf("tpad=stop_mode=clone:stop_duration=%.3f,", freezeSec) : "";
   std::string bubble = fmt::sprintf(
       "[%d:v]%sfps=30,crop='min(iw,ih)':'min(iw,ih)',scale=%d:%d,format=rgba,"
-      "geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='if(lte((X-%d)*(X-%d)+(Y-%d)*(Y-%d),%d),255,0)'[cam_circ]",
-      webcamInput, pad, size, size, r, r, r, r, inner);
+      "geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='if(lte((X-%d)*(X-%d)+(Y-%d)*(Y-%d),%d),255,0)'[%s]",
+      webcamInput, pad, size, size, r, r, r, r, inner, bubbleLabel);
   auto [x, y] = cornerOverlayCoords(config.position, 28);
   // A webcam file may end before the screen recording does (the camera starts
   // later, or one of its segments failed); the step's picture must play on,
   // without the bubble, rather than stop where the webcam ends.
-  return fmt::sprintf("%s;[%s][cam_circ]overlay=%s:%s:eof_action=pass[%s]", bubble, inLabel, x, y, outLabel);
+  return fmt::sprintf("%s;[%s][%s]overlay=%s:%s:eof_action=pass[%s]", bubble, inLabel, bubbleLabel, x, y, outLabel);
 }
 
 int watermarkWidth(int frameWidth, double scale) {

@@ -15,8 +15,10 @@ std::pair<std::string, std::string> cornerOverlayCoords(const std::string& posit
 
 // "<bubble>;[in][cam_circ]overlay=...[out]": the webcam cropped to a centred
 // square, scaled, cut to a circle and held as long as the step's last frame.
+// `bubbleLabel` names the bubble, unique when several steps share one graph.
 std::string BuildWebcamOverlayFilter(int webcamInput, const std::string& inLabel, const std::string& outLabel,
-                                     double freezeSec, const WebcamConfig& config);
+                                     double freezeSec, const WebcamConfig& config,
+                                     const std::string& bubbleLabel = "cam_circ");
 
 // "<logo>;[in][wm_logo]overlay=...[out]": the logo scaled to a share of the
 // frame width, its alpha multiplied by the opacity.

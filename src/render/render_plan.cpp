@@ -81,6 +81,14 @@ CardWords outroCardWords(const BrandKitOptions& kit) {
   return {title, kit.tagline};
 }
 
+std::vector<std::string> joinPictureLines(const RenderPlan& plan, const std::vector<PictureRun>& runs) {
+  std::vector<std::string> lines;
+  if (plan.intro) lines.push_back(concatLine(plan.intro->clip.picture));
+  for (const PictureRun& run : runs) lines.push_back(concatLine(run.clip_path));
+  if (plan.outro) lines.push_back(concatLine(plan.outro->clip.picture));
+  return lines;
+}
+
 std::vector<TimelineEntry> subtitleCues(std::vector<TimelineEntry> entries, double introSec) {
   if (introSec > 0) {
     for (auto& e : entries) {
@@ -156,6 +164,7 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
       const std::string name = fmt::sprintf("part_%03d.ass", i + 1);
       plan.burn_files.emplace_back(name, stepBurnDocument(entry, s.output_sec));
       s.subtitles_path = file(name);
+      s.caption = base::TrimSpace(entry.Text);
     }
     plan.steps.push_back(std::move(s));
     plan.clips.push_back(clip);

@@ -13,6 +13,7 @@
 #include "base/context.h"
 #include "project/click_log.h"
 #include "render/assemble_request.h"
+#include "render/picture_run.h"
 #include "render/step_args.h"
 #include "render/timeline.h"
 
@@ -78,6 +79,10 @@ struct RenderPlan {
 // The plan of a render whose work folder is `workFolder`. REQUIRES: the
 // request has at least one step.
 RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const std::string& workFolder);
+
+// The concat lines of the join's pictures: the intro card, the runs of the
+// steps, the outro card.
+std::vector<std::string> joinPictureLines(const RenderPlan& plan, const std::vector<PictureRun>& runs);
 
 // The subtitles file plays over the joined video: its cues start after the intro.
 std::vector<TimelineEntry> subtitleCues(std::vector<TimelineEntry> entries, double introSec);

@@ -9,7 +9,7 @@
 #include "render/audio_mix.h"
 #include "render/brand_clip.h"
 #include "render/filter_text.h"
-#include "render/overlay.h"
+#include "render/picture_run.h"
 
 namespace korvel::render {
 
@@ -35,56 +35,7 @@ std::vector<std::string> clipPictureEncodingArgs() {
 std::vector<std::string> clipSoundArgs() { return {"-c:a", "pcm_s16le", "-ar", "24000", "-ac", "1"}; }
 
 std::vector<std::string> stepClipArgs(const StepClipPlan& p) {
-  std::vector<std::string> args = {"-y", "-ss", sec(p.start_sec), "-t", sec(p.picture_sec), "-i", p.raw_video};
-  int next = 1;
-  int webcam = -1, logo = -1;
-  if (!p.webcam.empty()) {
-    append(args, {"-ss", sec(p.start_sec), "-t", sec(p.picture_sec), "-i", p.webcam});
-    webcam = next++;
-  }
-  if (!p.watermark_logo.empty()) {
-    append(args, {"-i", p.watermark_logo});
-    logo = next++;
-  }
-
-  std::string chain = "setpts=PTS-STARTPTS,fps=30";
-  if (p.even_crop_width > 0 && p.even_crop_height > 0) {
-    chain += fmt::sprintf(",crop=%d:%d:0:0", p.even_crop_width, p.even_crop_height);
-  }
-  if (p.freeze_sec > 0) chain += fmt::sprintf(",tpad=stop_mode=clone:stop_duration=%.3f", p.freeze_sec);
-  const std::string zoomed = (p.zoom_filter.empty() ? "" : p.zoom_filter + ",") + "format=yuv420p";
-
-  // The step's chain (the outline goes on the held picture, before the zoom
-  // magnifies both), then the bubble, the watermark and the caption in the
-  // order the joined video used to receive them.
-  std::vector<std::string> parts;
-  if (p.highlight) {
-    parts.push_back(fmt::sprintf("[0:v]%s[v_pre]", chain));
-    parts.push_back(BuildHighlightOverlayFilter("v_pre", "v_hl", *p.highlight));
-    parts.push_back(fmt::sprintf("[v_hl]%s[v_base]", zoomed));
-  } else {
-    parts.push_back(fmt::sprintf("[0:v]%s,%s[v_base]", chain, zoomed));
-  }
-  std::string picture = "v_base";
-  if (webcam >= 0) {
-    parts.push_back(BuildWebcamOverlayFilter(webcam, "v_base", "v_out", p.freeze_sec, p.webcam_config));
-    picture = "v_out";
-  }
-  if (logo >= 0) {
-    parts.push_back(BuildWatermarkOverlayFilter(logo, picture, "v_wm", p.frame_width, p.brand_kit));
-    picture = "v_wm";
-  }
-  if (!p.subtitles_path.empty() || picture != "v_base") {
-    std::string tail = p.subtitles_path.empty() ? "" : subtitlesFilter(p.subtitles_path) + ",";
-    parts.push_back(fmt::sprintf("[%s]%sformat=yuv420p[v_final]", picture, tail));
-    picture = "v_final";
-  }
-  std::string graph;
-  for (size_t i = 0; i < parts.size(); ++i) graph += (i ? ";" : "") + parts[i];
-  append(args, {"-filter_complex", graph, "-map", "[" + picture + "]", "-t", sec(p.output_sec)});
-  append(args, clipPictureEncodingArgs());
-  args.push_back(p.clip_path);
-  return args;
+  return pictureRunArgs({p}, PictureRun{0, 1, p.clip_path, p.subtitles_path}, 0);
 }
 
 std::vector<std::string> stepSoundArgs(const StepClipPlan& p) {

@@ -45,11 +45,13 @@ struct StepClipPlan {
   int frame_width = 1920;  // even; sizes the watermark
   BrandKitOptions brand_kit;
   std::string subtitles_path;  // this step's own burn file (cue from 0 s); "" when nothing is burned
+  std::string caption;  // the burned caption's text; "" when nothing is burned
   std::string clip_path;  // the picture
   std::string sound_path;  // the sound (WAV)
 };
 
-// The step's picture, without sound.
+// The step's picture, without sound, as a clip of its own (a run of one step,
+// render/picture_run.h).
 std::vector<std::string> stepClipArgs(const StepClipPlan& plan);
 // The step's sound: the voice, the mix or silence, cut to the picture's frames.
 std::vector<std::string> stepSoundArgs(const StepClipPlan& plan);

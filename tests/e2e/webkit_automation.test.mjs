@@ -1,14 +1,16 @@
 // The automation mode is for tests only: a studio started without
 // --automation opens no remote inspector, even when asked to by WebKit's
-// environment variable (any local process could drive the page through it).
+// environment variable (any local process could drive the page through it),
+// and --automation itself is taken only from WebKitWebDriver, never from a
+// plain command line.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { connect, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { stopChild, studioBinary } from './webkit_harness.mjs';
+import { startWindow, stopChild, studioBinary } from './webkit_harness.mjs';
 
 const freePort = () =>
   new Promise((resolve) => {
@@ -28,6 +30,42 @@ const answers = (port) =>
     s.on('error', () => resolve(false));
   });
 
+// The names (comm) of every process below `root`.
+function descendantNames(root) {
+  const parent = new Map();
+  const name = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const close = stat.lastIndexOf(')');
+      name.set(Number(entry), stat.slice(stat.indexOf('(') + 1, close));
+      parent.set(Number(entry), Number(stat.slice(close + 2).split(' ')[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const found = [];
+  for (const [pid] of parent) {
+    for (let p = parent.get(pid); p; p = parent.get(p)) {
+      if (p === root) {
+        found.push(name.get(pid));
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+// Resolves once `check` answers true, checked again at each turn; rejects after `timeout`.
+async function until(check, timeout, what) {
+  const end = Date.now() + timeout;
+  while (!(await check())) {
+    if (Date.now() > end) throw new Error(`never happened: ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
 function waitForLine(child, re, timeout) {
   let out = '';
   return new Promise((resolve, reject) => {
@@ -42,10 +80,14 @@ function waitForLine(child, re, timeout) {
   });
 }
 
-for (const [name, args, open] of [
-  ['without --automation the inspector port stays closed', [], false],
-  ['with --automation the window answers on it', ['--automation'], true],
-]) {
+function waitForExit(child) {
+  return new Promise((resolve) => {
+    if (child.exitCode !== null) return resolve(child.exitCode);
+    child.on('exit', (code) => resolve(code));
+  });
+}
+
+for (const [name, args, open] of [['without --automation the inspector port stays closed', [], false]]) {
   test(name, async () => {
     const home = mkdtempSync(join(tmpdir(), 'korvel-automation-'));
     const xvfb = spawn('Xvfb', ['-displayfd', '1', '-nolisten', 'tcp'], { stdio: ['ignore', 'pipe', 'ignore'] });
@@ -64,12 +106,15 @@ for (const [name, args, open] of [
     });
     try {
       await waitForLine(studio, /^KORVEL Studio: /m, 60000);
-      // The inspector starts with the web context, before the page loads;
-      // wait for a web process of this studio to be sure it had its chance.
-      const end = Date.now() + 20000;
-      let seen = false;
-      while (Date.now() < end && !(seen = await answers(port))) await new Promise((r) => setTimeout(r, 250));
-      assert.equal(seen, open);
+      // The inspector starts with the web context, before its first web
+      // process: once this studio runs one, the port had its chance.
+      await until(
+        () => descendantNames(studio.pid).some((n) => n.startsWith('WebKitWebProces')),
+        60000,
+        'a web process of the studio'
+      );
+      if (open) await until(() => answers(port), 20000, 'the inspector port answering');
+      assert.equal(await answers(port), open);
     } finally {
       // WebKit's processes may still be writing into the home while the
       // studio closes: it goes first, and whole.
@@ -79,3 +124,48 @@ for (const [name, args, open] of [
     }
   });
 }
+
+test('--automation from a plain command line is refused and opens no inspector', async () => {
+  const home = mkdtempSync(join(tmpdir(), 'korvel-automation-'));
+  const xvfb = spawn('Xvfb', ['-displayfd', '1', '-nolisten', 'tcp'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const display = (await waitForLine(xvfb, /^\d+\s*$/m, 30000)).trim();
+  const port = await freePort();
+  const studio = spawn(studioBinary, ['--automation'], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: {
+      ...process.env,
+      DISPLAY: `:${display}`,
+      HOME: home,
+      XDG_CONFIG_HOME: join(home, '.config'),
+      XDG_RUNTIME_DIR: home,
+      WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${port}`,
+    },
+  });
+  let err = '';
+  let out = '';
+  studio.stderr.on('data', (d) => {
+    err += d;
+  });
+  studio.stdout.on('data', (d) => {
+    out += d;
+  });
+  try {
+    assert.equal(await waitForExit(studio), 2);
+    assert.equal(err, 'korvel-studio: --automation solo se admite cuando lo inicia WebKitWebDriver\n');
+    assert.equal(out, '');
+    assert.equal(await answers(port), false);
+  } finally {
+    await stopChild(studio);
+    await stopChild(xvfb);
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  }
+});
+
+test('started by WebKitWebDriver with --automation the window is driven', async () => {
+  const win = await startWindow();
+  try {
+    assert.equal(await win.run(() => document.title), 'KORVEL Studio');
+  } finally {
+    await win.stop();
+  }
+});

@@ -409,7 +409,18 @@ async function importVideo() {
   await selectProject(project);
 }
 
+// The click log makes the zoom: while it is off, the start button says so.
+function syncClicksHint() {
+  $('rec-clicks-hint').hidden = $('opt-clicks').checked;
+}
+
 export function initRecord() {
+  $('opt-clicks').addEventListener('change', syncClicksHint);
+  $('btn-enable-clicks').addEventListener('click', () => {
+    $('opt-clicks').checked = true;
+    $('opt-clicks').dispatchEvent(new Event('change', { bubbles: true }));
+  });
+  syncClicksHint();
   $('record-target').addEventListener('change', updateTargetLabel);
   $('record-fps').addEventListener('change', updateTargetLabel);
   $('opt-floating').addEventListener('change', updateControlsNote);
@@ -428,6 +439,11 @@ export function initRecord() {
   $('btn-import').addEventListener('click', importVideo);
   $('btn-refresh-projects').addEventListener('click', () => listProjects());
   on('studio:recording:ended', recordingEnded);
+  // The disk is filling up: how many minutes are left, while it lasts.
+  on('studio:recording:low_space', (p) => {
+    $('record-low-space').textContent = (p && p.message) || '';
+    $('record-low-space').hidden = !(p && p.message);
+  });
   on('studio:recording:recovered', (p) => recoveryNotice(p && p.message));
   onStatus((status) => {
     recoveryNotice(status.recovered_recording);

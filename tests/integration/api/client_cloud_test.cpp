@@ -409,7 +409,7 @@ TEST_F(CloudClientTest, CancelledContextEndsAStalledRequestAtOnce) {
   canceller.join();
   ASSERT_FALSE(me.ok());
   EXPECT_TRUE(me.error().isCanceled()) << me.error().text();
-  EXPECT_EQ(me.error().text(), "context canceled");
+  EXPECT_EQ(me.error().text(), "cancelado");
   EXPECT_LT(took, std::chrono::seconds(10));
 
   // A caller's deadline applies as well as the client's limit.

@@ -17,12 +17,13 @@ namespace {
 
 const base::Context kCtx = base::Context::Background();
 
-// AddressSanitizer keeps freed memory in quarantine and adds its shadow: the
-// process's peak then says nothing about the studio's.
-#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed memory in quarantine and adds its shadow, and
+// ThreadSanitizer shadows every byte too: the process's peak then says nothing
+// about the studio's.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kMemoryIsMeasurable = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kMemoryIsMeasurable = false;
 #else
 constexpr bool kMemoryIsMeasurable = true;
@@ -45,7 +46,7 @@ double peakResidentMB() {
 
 // Serves `bytes` of a JSON text that never ends its string, streamed in
 // chunks so the peer itself holds almost nothing; with or without a length.
-void serveHuge(httplib::Server& server, const std::string& path, bool withLength) {
+void serveHuge(testing::PageServer& server, const std::string& path, bool withLength) {
   auto provide = [](size_t offset, httplib::DataSink& sink) {
     static const std::string chunk(1 << 20, 'a');
     if (offset == 0) return sink.write("{\"user_name\":\"", 14);
@@ -67,10 +68,10 @@ void serveHuge(httplib::Server& server, const std::string& path, bool withLength
 
 TEST(HostileAnswers, A200MBAnswerIsRefusedWithoutTakingTheMemory) {
   testing::PageServer peer;
-  serveHuge(peer.server(), "/api/studio/me", true);
-  serveHuge(peer.server(), "/chunked/api/studio/me", false);
-  serveHuge(peer.server(), "/api/studio/tts", true);
-  serveHuge(peer.server(), "/chunked/api/studio/tts", false);
+  serveHuge(peer, "/api/studio/me", true);
+  serveHuge(peer, "/chunked/api/studio/me", false);
+  serveHuge(peer, "/api/studio/tts", true);
+  serveHuge(peer, "/chunked/api/studio/tts", false);
   testing::TempDir dir;
 
   Client client;
@@ -108,7 +109,7 @@ TEST(HostileAnswers, AVoiceClipOverItsLimitIsRefusedAndNotWritten) {
   testing::PageServer peer;
   const std::string clip((kMaxClipBytes / 3 + 1024) * 4, 'A');  // decodes to just over the limit
   const std::string small = "UklGRg==";
-  peer.server().Post("/api/studio/tts", [&](const httplib::Request&, httplib::Response& res) {
+  peer.Post("/api/studio/tts", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content(R"({"tokens_used":1,"clips":[{"id":1,"format":"wav","audio_base64":")" + small +
                         R"("},{"id":2,"format":"wav","audio_base64":")" + clip + R"("}]})",
                     "application/json");
@@ -126,7 +127,7 @@ TEST(HostileAnswers, AVoiceClipOverItsLimitIsRefusedAndNotWritten) {
 TEST(HostileAnswers, ATenantInClearOutsideThisMachineIsRefusedBeforeSending) {
   testing::PageServer peer;  // counts what reaches it: only the call to this machine below
   int calls = 0;
-  peer.server().Post(".*", [&](const httplib::Request&, httplib::Response& res) {
+  peer.Post(".*", [&](const httplib::Request&, httplib::Response& res) {
     ++calls;
     res.set_content("{}", "application/json");
   });

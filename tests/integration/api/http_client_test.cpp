@@ -74,10 +74,10 @@ TEST(HttpClientLoopback, TransportFailuresSayWhatHappened) {
 TEST(HttpClientLoopback, DownloadsGoStraightToTheirFileOnlyWhenWhole) {
   testing::PageServer peer;
   const std::string payload(5 << 20, 'x');
-  peer.server().Get("/file", [&](const httplib::Request&, httplib::Response& res) {
+  peer.Get("/file", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content(payload, "application/octet-stream");
   });
-  peer.server().Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+  peer.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
     res.status = 404;
     res.set_content("no está", "text/plain");
   });

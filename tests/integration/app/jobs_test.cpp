@@ -13,9 +13,11 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <thread>
 
+#include "api/endpoints.h"
 #include "api/records.h"
 #include "app/leftovers.h"
 #include "app/workspace.h"
@@ -176,6 +178,65 @@ TEST_F(JobsTest, CancelJobStopsAnAnalysisWaitingOnAStalledCloud) {
   EXPECT_FALSE(base::PathExists(file(project::kScriptFile)));
   EXPECT_THAT(shell.percents(), ::testing::ElementsAre(15, 55)) << "no success was reported";
   expectNothingLeft("analysis");
+}
+
+// Every call that waits on the cloud ends "cancelada por el usuario" as soon
+// as CancelJob comes, however long the cloud would stall, and keeps nothing of
+// the stopped work.
+TEST_F(JobsTest, CancelJobStopsEveryCallWaitingOnAStalledCloud) {
+  testing::MakeTestVideo(file(project::kFinalVideoFile), 1.0, 64, 36);
+  const std::string guideFile = base::JoinPath(file(project::kGuideFolder), project::kEduGuideFile);
+  const struct {
+    const char* what;
+    const char* path;
+    std::function<base::Error()> run;
+    const char* message;
+  } cases[] = {
+      {"publicación", api::kPublishPath,
+       [&] {
+         api::PublishRequest req;
+         req.video_path = file(project::kFinalVideoFile);
+         req.title = "Tutorial";
+         return app->PublishToKorvel(req).error();
+       },
+       kPublishCanceled},
+      {"guía", api::kGuidePath,
+       [&] {
+         eduguide::GenerateRequest req;
+         req.project_dir = project;
+         req.use_ai = true;
+         return app->GenerateEduGuide(req).error();
+       },
+       kGuideGenerationCanceled},
+      {"cuenta", api::kMePath, [&] { return app->GetAccountInfo().error(); }, kAccountInfoCanceled},
+      {"kit de marca", api::kMePath, [&] { return app->SyncBrandKitFromCloud().error(); }, kBrandSyncCanceled},
+      {"inicio de sesión", api::kPairingCodePath,
+       [&] { return app->ConnectWithCode(testing::CloudDevServer::kPairingCode, cloud.url()).error(); },
+       kLoginCanceled},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t before = received(c.path).size();
+    testing::CloudDevFault(cloud.url(), c.path, 0, "", 1, 400000);
+    auto running = std::async(std::launch::async, c.run);
+    ASSERT_TRUE(Eventually([&] { return received(c.path).size() == before + 1; }, 30s)) << "the call never came";
+    const auto cancelledAt = std::chrono::steady_clock::now();
+    app->CancelJob();
+    ASSERT_EQ(running.wait_for(30s), std::future_status::ready) << "the stalled request kept the call";
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - cancelledAt);
+    RecordProperty(std::string("cancel_ms ") + c.what, static_cast<int>(took.count()));
+    const base::Error err = running.get();
+    EXPECT_EQ(err.text(), c.message);
+    EXPECT_TRUE(err.isCanceled());
+  }
+  EXPECT_FALSE(base::PathExists(guideFile)) << "a cancelled generation saved a guide";
+  EXPECT_FALSE(app->GetBrandKit().synced_from_cloud) << "a cancelled sync saved the kit";
+  EXPECT_TRUE(app->GetStatus().connected) << "a cancelled log-in dropped the session";
+  // The cloud answers again: the studio is not left cancelled.
+  auto me = app->GetAccountInfo();
+  EXPECT_TRUE(me.ok()) << me.error().text();
+  expectNothingLeft("cloud calls");
 }
 
 TEST_F(JobsTest, CancelJobStopsANarrationAndTakesBackItsClips) {

@@ -175,13 +175,16 @@ TEST_F(NarrationTest, AStepFailingOnceIsTriedAgainAfterAPause) {
 TEST_F(NarrationTest, AStepFailingTwiceStopsWithItsIdAndKeepsTheClipsBefore) {
   testing::CloudDevFault(cloud.url(), "/api/studio/tts", 0, "");
   testing::CloudDevFault(cloud.url(), "/api/studio/tts", 500, R"({"message":"voz no disponible"})", 2);
-  const auto started = std::chrono::steady_clock::now();
+  std::vector<std::chrono::milliseconds> pauses;
+  app->narrationRetryPause = [&](const base::Context&, std::chrono::milliseconds d) {
+    pauses.push_back(d);
+    EXPECT_EQ(received("/api/studio/tts").size(), 2u) << "the pause comes between the two attempts";
+  };
   auto voices = app->GenerateNarration(project, "Aoede", "", steps({{4, "Primero"}, {8, "Segundo"}, {12, "Tercero"}}));
-  const auto took = std::chrono::steady_clock::now() - started;
   ASSERT_FALSE(voices.ok());
   EXPECT_TRUE(base::StartsWith(voices.error().text(), "error en el paso #8: ")) << voices.error().text();
   EXPECT_THAT(voices.error().text(), HasSubstr("voz no disponible"));
-  EXPECT_GE(took, std::chrono::milliseconds(1500)) << "no pause before the second attempt";
+  EXPECT_THAT(pauses, ElementsAre(std::chrono::milliseconds(1500))) << "one pause before the second attempt";
 
   // The first clip came back with the error and is on disk; nothing after the failure.
   ASSERT_EQ(voices.value().clips.size(), 1u);

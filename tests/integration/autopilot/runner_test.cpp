@@ -56,12 +56,12 @@ class AutopilotRun : public ::testing::Test {
 
     app_.Html("/", kHome);
     app_.Html("/detail", kDetail);
-    app_.server().Get("/typed", [this](const httplib::Request& req, httplib::Response& res) {
+    app_.Get("/typed", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard<std::mutex> lock(mu_);
       typed_ = req.get_param_value("v");
       res.set_content("ok", "text/plain");
     });
-    app_.server().Get("/confirmed", [this](const httplib::Request&, httplib::Response& res) {
+    app_.Get("/confirmed", [this](const httplib::Request&, httplib::Response& res) {
       ++confirmed_;
       res.set_content("ok", "text/plain");
     });
@@ -272,7 +272,7 @@ TEST_F(AutopilotRun, ADeclinedQuestionEndsTheLoopAndAManualRecordingBlocksTheSta
 class ScriptedAgent {
  public:
   explicit ScriptedAgent(std::vector<std::string> answers) : answers_(std::move(answers)) {
-    server_.server().Post("/api/studio/agent/step", [this](const httplib::Request& req, httplib::Response& res) {
+    server_.Post("/api/studio/agent/step", [this](const httplib::Request& req, httplib::Response& res) {
       // Answers take a moment, as a real agent's do, so every recorded
       // stretch between two questions holds frames.
       std::this_thread::sleep_for(std::chrono::milliseconds(600));

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -81,7 +82,7 @@ Browser* BrowserPages::browser_ = nullptr;
 
 TEST_F(BrowserPages, WaitLoadEndsAfterTheLoadEvent) {
   // The image answers late, so the document is parsed well before its load event.
-  server_->server().Get("/slow.png", [](const httplib::Request&, httplib::Response& res) {
+  server_->Get("/slow.png", [](const httplib::Request&, httplib::Response& res) {
     std::this_thread::sleep_for(400ms);
     res.set_content("not really a png", "image/png");
   });
@@ -191,7 +192,7 @@ TEST_F(BrowserPages, TextIsEnteredSelectedAndReplaced) {
 }
 
 TEST_F(BrowserPages, CookiesAreReadBackWithTheirFields) {
-  server_->server().Get("/set-cookie", [](const httplib::Request&, httplib::Response& res) {
+  server_->Get("/set-cookie", [](const httplib::Request&, httplib::Response& res) {
     res.set_header("Set-Cookie", "srv=uno; Path=/; SameSite=Strict");
     res.set_content("<html><body>ok</body></html>", "text/html");
   });
@@ -364,7 +365,7 @@ TEST_F(BrowserPages, EndedContextsStopWaitsAtOnce) {
     canceller.join();
     ASSERT_FALSE(found.ok());
     EXPECT_TRUE(found.error().isCanceled()) << found.error().text();
-    EXPECT_EQ(found.error().text(), "no se encontró el elemento #never: context canceled");
+    EXPECT_EQ(found.error().text(), "no se encontró el elemento #never: cancelado");
     EXPECT_LT(waited, 5000);  // without the cancel the lookup never ends
   }
   {
@@ -387,7 +388,7 @@ TEST_F(BrowserPages, EndedContextsStopWaitsAtOnce) {
     auto found = page.WithTimeout(300ms).Find(bg(), ".missing");
     ASSERT_FALSE(found.ok());
     EXPECT_TRUE(found.error().isDeadline()) << found.error().text();
-    EXPECT_EQ(found.error().text(), "no se encontró el elemento .missing: context deadline exceeded");
+    EXPECT_EQ(found.error().text(), "no se encontró el elemento .missing: se agotó el tiempo límite");
     EXPECT_GE(msSince(t0), 290);
   }
   // The page still answers afterwards: a given-up wait leaves the connection sound.
@@ -478,6 +479,43 @@ TEST(BrowserLifecycle, ACrashEndsPendingWaits) {
   while (!browser->Exited() && msSince(t0) < 20000) std::this_thread::sleep_for(10ms);
   EXPECT_TRUE(browser->Exited());
   EXPECT_EQ(browser->Pages(bg()).error().text(), kBrowserClosed);
+}
+
+// A launcher script like Debian's, whose sourced settings fail in the shell
+// before the browser itself gives up: the error quotes the browser, not the shell.
+TEST(BrowserLifecycle, AFailedStartQuotesTheBrowserAndNotItsLauncherShell) {
+  korvel::testing::TempDir profile;
+  const std::string settings = profile.file("dev-shm");
+  korvel::testing::WriteFile(settings, "shm_avail=\n[ $shm_avail -lt 4080218931 ] && echo small\n");
+  const std::string launcher = profile.file("chromium");
+  korvel::testing::WriteFile(launcher, "#!/bin/sh\n. " + settings +
+                                           "\necho '[12:12:0104/133600.1:ERROR:ozone_platform_x11.cc(240)] Missing X "
+                                           "server or $DISPLAY' >&2\nexit 1\n");
+  ASSERT_EQ(::chmod(launcher.c_str(), 0755), 0);
+  LaunchOptions opts = testing::HeadlessOptions(profile.path());
+  opts.exec_path = launcher;
+  auto launched = Browser::Launch(bg(), opts);
+  ASSERT_FALSE(launched.ok());
+  EXPECT_EQ(launched.error().text(),
+            "el navegador se cerró al iniciar ([12:12:0104/133600.1:ERROR:ozone_platform_x11.cc(240)] Missing X server "
+            "or $DISPLAY)");
+}
+
+TEST(BrowserStartOutput, KeepsTheBrowsersLinesAndDropsTheShellsOwn) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"/etc/chromium.d/dev-shm: 4: [: Illegal number: \n[1:1:ERROR:x.cc(1)] Missing X server\n",
+       "[1:1:ERROR:x.cc(1)] Missing X server"},
+      {"/usr/bin/chromium: line 12: findmnt: command not found\r\nboom\n", "boom"},
+      {"/usr/lib/chromium/chromium: error while loading shared libraries: libnss3.so: cannot open shared object file",
+       "/usr/lib/chromium/chromium: error while loading shared libraries: libnss3.so: cannot open shared object file"},
+      {"Fontconfig error: 2: no fonts\n", "Fontconfig error: 2: no fonts"},
+      {"sh: 1: xmessage: not found\n", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BrowserStartOutput(c.in), c.out) << c.in;
 }
 
 TEST(BrowserLifecycle, AProgramThatIsNoBrowserFailsToLaunch) {

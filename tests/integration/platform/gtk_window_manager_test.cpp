@@ -3,6 +3,7 @@
 // it had. The window manager re-decorates the window a moment after the bar
 // has let go; a window sized and centred meanwhile came back at its minimum
 // size, low. The bar takes no strip of the screen from the other programs.
+// The test waits for each of the window manager's answers, never a set time.
 #include <gmock/gmock.h>
 
 #include <chrono>
@@ -73,6 +74,12 @@ TEST(StudioWindowManagerTest, AfterTheFloatingBarTheWindowHasItsSizeAndPlaceAgai
     }
     return now;
   };
+  // Placed and decorated: the window manager has set the frame.
+  ASSERT_TRUE(testing::Eventually(
+      [&] {
+        return x.Run("xprop", {"-id", window, "_NET_FRAME_EXTENTS"}).value().find(" = ") != std::string::npos;
+      },
+      30s));
   const std::string before = settled();
   EXPECT_THAT(before, ::testing::HasSubstr("Width: 1180"));
 
@@ -81,7 +88,12 @@ TEST(StudioWindowManagerTest, AfterTheFloatingBarTheWindowHasItsSizeAndPlaceAgai
   EXPECT_THAT(workArea(), ::testing::HasSubstr("= 0, 0, 1366, 768"));  // the bar takes no strip from the programs
 
   ASSERT_TRUE(bridge.Call("ExitFloatingBar").contains("result"));
-  std::this_thread::sleep_for(1s);  // past the window manager's second thoughts
+  // The window manager's answer: the strip given back to the work area, then
+  // the window back where it was (re-decorated, so it may pass through other
+  // places first), and staying there.
+  EXPECT_TRUE(testing::Eventually([&] { return workArea().find("= 0, 0, 1366, 768") != std::string::npos; }, 30s))
+      << workArea();
+  EXPECT_TRUE(testing::Eventually([&] { return shape(geometry()) == before; }, 30s)) << shape(geometry());
   EXPECT_EQ(settled(), before);
   EXPECT_FALSE(studio.Terminate());
 }

@@ -25,6 +25,8 @@ TEST(StudioDisplayLossTest, ARecordingIsFinishedAndTheStudioEndsWithALineWhenThe
   testing::TempDir home;
   StudioProcess studio(home.path(), xvfb.value()->display());
   ASSERT_FALSE(studio.WaitLaunchAddress().empty()) << (studio.proc ? studio.proc->Output() : "");
+  // The window took the printed line's code privately; the test drives the
+  // studio through the address its launcher got.
   const std::string launch = studio.LauncherAddress();
   ASSERT_FALSE(launch.empty()) << (studio.proc ? studio.proc->Output() : "");
   testing::BridgeClient bridge(launch);

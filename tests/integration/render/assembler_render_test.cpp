@@ -310,7 +310,7 @@ TEST(AssembleSegmentsRender, CancelKillsTheRunningStep) {
   ASSERT_FALSE(r.ok());
   EXPECT_TRUE(r.error().isCanceled());
   // FFmpeg's log of a killed run says nothing the user needs.
-  EXPECT_EQ(r.error().text(), "error renderizando segmento 1: context canceled");
+  EXPECT_EQ(r.error().text(), "error renderizando segmento 1: cancelado");
   EXPECT_LT(elapsed, std::chrono::seconds(60));
   EXPECT_THAT(testing::EntriesStartingWith(p.dir.path(), "render_tmp"), ::testing::IsEmpty());
   EXPECT_FALSE(base::PathExists(p.file("tutorial_final.mp4")));

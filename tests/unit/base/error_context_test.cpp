@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 TEST(Errorf, WrapsTextAndKeepsTheCauseKind) {
   Error cause(kContextCanceled, ErrorKind::Canceled);
   Error e = Errorf("error renderizando segmento %d: %w (%s)", 3, cause, "salida");
-  EXPECT_EQ(e.text(), "error renderizando segmento 3: context canceled (salida)");
+  EXPECT_EQ(e.text(), "error renderizando segmento 3: cancelado (salida)");
   EXPECT_TRUE(e.isCanceled());
   Error plain = Errorf("%.2f MB · %.1fs", 1.234, 12.34);
   EXPECT_EQ(plain.text(), "1.23 MB · 12.3s");
@@ -63,7 +63,7 @@ TEST(Context, CancelReachesChildrenAndCallbacksOnce) {
   cancelParent();
   cancelChild();
   EXPECT_TRUE(child.Done());
-  EXPECT_EQ(child.Err().text(), "context canceled");
+  EXPECT_EQ(child.Err().text(), "cancelado");
   EXPECT_TRUE(child.Err().isCanceled());
   EXPECT_EQ(calls.load(), 1);
   // A callback registered after the end runs at once.
@@ -86,7 +86,7 @@ TEST(Context, DeadlineEndsWithDeadlineExceededAndWakesSleepers) {
   EXPECT_FALSE(ctx.SleepFor(10s));
   EXPECT_LT(Clock::now() - start, 5s);
   EXPECT_TRUE(ctx.Err().isDeadline());
-  EXPECT_EQ(ctx.Err().text(), "context deadline exceeded");
+  EXPECT_EQ(ctx.Err().text(), "se agotó el tiempo límite");
   // A child of an expired context ends at once with the parent's reason.
   auto [child, cancelChild] = Context::WithCancel(ctx);
   EXPECT_TRUE(child.Done());

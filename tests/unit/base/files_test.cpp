@@ -40,6 +40,24 @@ TEST(Files, FailedAtomicWriteKeepsTheOldFile) {
   EXPECT_EQ(ReadFile(p).value(), "old");
 }
 
+// The temporary is the writer's affair: a failure names the file the caller
+// asked for; a new file of the caller's own temporary name is made as it is.
+TEST(Files, WriteErrorsNameTheFileAskedFor) {
+  TempDir dir;
+  const std::string missing = dir.file("gone/guia_paso_a_paso.pdf");
+  Error err = WriteFileAtomic(missing, "pdf");
+  EXPECT_EQ(err.text(), "open " + missing + ": No such file or directory");
+
+  const std::string partial = TempSiblingPath(dir.file("guia_paso_a_paso.pdf"));
+  ASSERT_FALSE(WriteNewFile(partial, "pdf", 0640));
+  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{BaseName(partial)}) << "written under one temporary name";
+  struct stat st;
+  ASSERT_EQ(stat(partial.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(WriteNewFile(partial, "again").text(), "open " + partial + ": File exists") << "an existing file is kept";
+  EXPECT_EQ(ReadFile(partial).value(), "pdf");
+}
+
 TEST(Files, ReadMissingIsNotFound) {
   auto r = ReadFile("/nonexistent/korvel/x");
   EXPECT_TRUE(r.error().isNotFound());

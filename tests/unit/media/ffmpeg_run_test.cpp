@@ -50,10 +50,10 @@ TEST(FFmpegRunError, KeepsTheKindAndNamesAFullDisk) {
             "exit status 1 ([mp4] moov atom not found)");
   EXPECT_EQ(ffmpegRunError(exit, "", "/p").text(), "exit status 1");
 
-  base::Error canceled("context canceled", base::ErrorKind::Canceled);
+  base::Error canceled("cancelado", base::ErrorKind::Canceled);
   base::Error err = ffmpegRunError(canceled, "", "/p");
   EXPECT_TRUE(err.isCanceled());
-  EXPECT_EQ(err.text(), "context canceled");
+  EXPECT_EQ(err.text(), "cancelado");
 
   err = ffmpegRunError(exit,
                        "[aost#0:1/aac @ 0x2] Error writing trailer: No space left on device\n"
