@@ -22,7 +22,8 @@ inline constexpr const char* kErrBodyTooLarge = "el cuerpo de la petición es de
 
 // The window.
 inline constexpr const char* kErrOpenDisplay = "no se pudo abrir la pantalla para la ventana";
-inline constexpr const char* kDisplayLost = "KORVEL Studio: se perdió la conexión con la pantalla; el estudio se cierra";
+inline constexpr const char* kDisplayLost =
+    "KORVEL Studio: se perdió la conexión con la pantalla; el estudio se cierra";
 inline constexpr const char* kErrHeadlessShell = "no se pudo preparar el shell sin ventana";
 
 // The recording's controls in the desktop's status area.

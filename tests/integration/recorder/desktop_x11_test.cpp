@@ -98,7 +98,8 @@ TEST_F(DesktopX11Test, F9AndF10ReachTheirCallbacksEvenWithNumLock) {
 TEST_F(DesktopX11Test, ALostServerIsReportedOnceAndTheProcessGoesOn) {
   std::atomic<int> reports{0};
   desktop->SetOnConnectionLost([&] { ++reports; });
-  auto releaseKeys = StartHotkeys(*desktop, [] {}, [] {});
+  auto releaseKeys = StartHotkeys(
+      *desktop, [] {}, [] {});
   auto stopPresses = desktop->RunMousePressLoop([](const platform::MousePress&) {});
   ASSERT_TRUE(stopPresses);
   {
