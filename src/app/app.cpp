@@ -96,6 +96,7 @@ App::~App() {
   if (effects_.desktop) effects_.desktop->SetOnConnectionLost(nullptr);
   recorder_->setOnSessionEnded(nullptr);  // the recorder may outlive the application
   recorder_->setOnLowSpace(nullptr);
+  recorder_->setOnSourceLost(nullptr);
   if (recovery_.joinable()) recovery_.join();  // it may hand recordings to pending_
   endPending();
   releaseStudioLock(studioLock_);
@@ -133,6 +134,11 @@ void App::startup(const base::Context& ctx) {
   });
   // Without a window (the headless shell) the studio goes on once the display has gone.
   if (effects_.desktop) effects_.desktop->SetOnConnectionLost([this] { base::LogLine(displayLost()); });
+  recorder_->setOnSourceLost([this](const std::string& message) {
+    base::Json payload = base::Json::object();
+    payload["message"] = message;
+    emitEvent(kEventRecordingSourceLost, payload);
+  });
   recorder_->setOnLowSpace([this](double minutes, const std::string& message) {
     base::Json payload = base::Json::object();
     payload["minutes_left"] = std::round(minutes * 10) / 10;
@@ -238,6 +244,7 @@ void App::shutdown(const base::Context&) {
   stopControlsTicker();
   recorder_->setOnSessionEnded(nullptr);  // the page is going: nothing left to tell
   recorder_->setOnLowSpace(nullptr);
+  recorder_->setOnSourceLost(nullptr);
   endPending();  // what still waits for room is finished at the next start
   (void)recorder_->Stop();  // a recording in progress is finished at the next start
 }
@@ -395,17 +402,19 @@ void App::LeaveRecordedArea() {
   });
 }
 
-void App::stopControlsTicker() {
+void App::stopControlsTicker(bool wait) {
   {
     std::lock_guard<std::mutex> lock(controls_mu_);
     controlsShown_ = false;
   }
   controls_cv_.notify_all();
-  if (controlsTicker_.joinable()) controlsTicker_.join();
+  if (wait && controlsTicker_.joinable()) controlsTicker_.join();
 }
 
 void App::returnFromRecording() {
-  stopControlsTicker();
+  // Not waited for: this may run on the recorder's watch task, which the
+  // ticker's read of the recorder could be waiting on. It ends at its next tick.
+  stopControlsTicker(/*wait=*/false);
   withShell([this](platform::Shell& s, const base::Context& ctx) {
     s.HideRecordingControls(ctx);
     s.WindowUnminimise(ctx);

@@ -88,6 +88,8 @@ inline constexpr const char* kEventRecordingEnded = "studio:recording:ended";
 // The disk holds only a few minutes more of the recording (at its start: under
 // 10; while it records: under 2): {"minutes_left": 1.6, "message": ...}.
 inline constexpr const char* kEventRecordingLowSpace = "studio:recording:low_space";
+// A source stopped while the screen goes on: {"message": ...}.
+inline constexpr const char* kEventRecordingSourceLost = "studio:recording:source_lost";
 // An interrupted recording was finished at start: {"message": ...}.
 inline constexpr const char* kEventRecordingRecovered = "studio:recording:recovered";
 
@@ -357,7 +359,8 @@ class App {
   std::condition_variable controls_cv_;
   bool controlsShown_ = false;
   std::thread controlsTicker_;
-  void stopControlsTicker();
+  // `wait`: until the ticker has ended (it always stops at its next tick).
+  void stopControlsTicker(bool wait = true);
 
   std::once_flag displayLostOnce_;
   std::string displayLostLine_;

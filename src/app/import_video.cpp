@@ -37,7 +37,8 @@ std::vector<std::string> importConvertArgs(const std::string& input, const std::
   if (evenCropWidth > 0 && evenCropHeight > 0) filters = fmt::format("crop={}:{}:0:0", evenCropWidth, evenCropHeight);
   if (constantFps > 0) filters += (filters.empty() ? "" : ",") + fmt::format("fps={}", constantFps);
   if (!filters.empty()) args.insert(args.end(), {"-vf", filters});
-  args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  args.insert(args.end(),
+              {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-c:a", "aac"});
   if (endSec > 0) args.insert(args.end(), {"-t", fmt::format("{:.3f}", endSec)});
   args.insert(args.end(), {"-movflags", "+faststart", output});
   return args;
@@ -84,10 +85,10 @@ base::Result<ProjectSummary> App::ImportVideoFile() {
     }
   } else {
     const bool odd = facts.width > 1 && facts.height > 1 && (facts.width % 2 != 0 || facts.height % 2 != 0);
-    auto run = base::RunCombined(*ctx, "ffmpeg",
-                                 importConvertArgs(input, partial, odd ? facts.width / 2 * 2 : 0,
-                                                   odd ? facts.height / 2 * 2 : 0, variable ? facts.constantRate() : 0,
-                                                   early ? facts.video_sec : 0));
+    auto run = base::RunCombined(
+        *ctx, "ffmpeg",
+        importConvertArgs(input, partial, odd ? facts.width / 2 * 2 : 0, odd ? facts.height / 2 * 2 : 0,
+                          variable ? facts.constantRate() : 0, early ? facts.video_sec : 0));
     if (!run.ok()) {
       (void)base::RemoveFile(partial);
       return fail(base::Errorf(kErrConvertVideoFmt, run.error(), run.value().c_str()));

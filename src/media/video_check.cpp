@@ -67,7 +67,8 @@ VideoFacts parseStreamFacts(std::string_view json) {
   auto parsed = base::ParseJson(std::string(json));
   if (!parsed.ok() || !parsed->is_object()) return f;
   const base::Json& root = parsed.value();
-  if (root.contains("format") && root["format"].is_object()) f.container_sec = number(root["format"].value("duration", base::Json()));
+  if (root.contains("format") && root["format"].is_object())
+    f.container_sec = number(root["format"].value("duration", base::Json()));
   if (!root.contains("streams") || !root["streams"].is_array()) return f;
   for (const auto& s : root["streams"]) {
     if (!s.is_object()) continue;

@@ -621,10 +621,9 @@ std::function<void()> X11Desktop::RunHotkeyLoop(std::vector<HotkeyBinding> keys,
     t.thread.join();
     return true;
   });
-  impl_->hotkeyThreads.push_back(
-      {std::thread(hotkeyLoop, impl_->name, std::move(keys), std::move(onHotkey), fds[0], ended,
-                   impl_->loss->reporter(impl_->loss)),
-       stop, ended});
+  impl_->hotkeyThreads.push_back({std::thread(hotkeyLoop, impl_->name, std::move(keys), std::move(onHotkey), fds[0],
+                                              ended, impl_->loss->reporter(impl_->loss)),
+                                  stop, ended});
   return stop;
 }
 

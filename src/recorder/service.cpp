@@ -203,6 +203,11 @@ void Service::setOnLowSpace(LowSpaceFunc f) {
   onLowSpace_ = std::move(f);
 }
 
+void Service::setOnSourceLost(SourceLostFunc f) {
+  std::lock_guard lock(endedMu_);
+  onSourceLost_ = std::move(f);
+}
+
 void Service::warnLowSpaceLocked(int64_t freeBytes, double bytesPerSecond, double limitMinutes) {
   const double minutes = minutesOfRecordingLeft(freeBytes, cfg_.minFreeBytes, bytesPerSecond);
   const int whole = static_cast<int>(std::ceil(minutes));
@@ -393,6 +398,8 @@ void Service::noteMissingLocked(const std::string& source, const std::string& no
   }
   missingSources_.push_back(source);
   missing_.push_back(note);
+  std::lock_guard ended(endedMu_);
+  if (onSourceLost_) onSourceLost_(fmt::format(kSourceLostFmt, note));
 }
 
 void Service::noteStartLocked(const std::string& segment, base::Process& capture) {

@@ -78,6 +78,9 @@ using SessionEndedFunc = std::function<void(const base::Error& why, const base::
 // Told that the disk holds only `minutes` more of this recording, with the
 // Spanish line that says so.
 using LowSpaceFunc = std::function<void(double minutes, const std::string& message)>;
+// A source stopped recording while the screen goes on (a lost sound server, a
+// camera unplugged): one Spanish line naming it and saying the recording goes on.
+using SourceLostFunc = std::function<void(const std::string& message)>;
 
 // How FFmpeg says the disk is full.
 inline constexpr const char* kNoSpaceLeft = "No space left on device";
@@ -130,6 +133,10 @@ class Service {
   // recording, and while it records each time what is left drops to a
   // lower whole minute under 2.
   void setOnLowSpace(LowSpaceFunc f);
+  // Called (under the session's lock: it must not call back) once per source
+  // and recording, when a webcam, microphone or system-sound capture ends or
+  // cannot start while the screen is recorded.
+  void setOnSourceLost(SourceLostFunc f);
 
  private:
   base::Error startSegmentLocked(const base::Context& ctx);
@@ -189,6 +196,7 @@ class Service {
   std::mutex endedMu_;  // guards onEnded_ and is held while it runs
   SessionEndedFunc onEnded_;
   LowSpaceFunc onLowSpace_;  // under endedMu_
+  SourceLostFunc onSourceLost_;  // under endedMu_
   int warnedMinutes_ = 0;  // the last whole minutes warned of (under mu_)
 };
 

@@ -29,6 +29,8 @@ inline constexpr const char* kStoppedCaptureEnded =
 inline constexpr const char* kStoppedDiskFilled = "la grabación se detuvo: el disco se llenó";
 inline constexpr const char* kStoppedDiskFullFmt =
     "la grabación se detuvo porque el disco está casi lleno (quedan {} libres); lo grabado se guardó";
+// A source that stops while the screen is recorded (a lost sound server...).
+inline constexpr const char* kSourceLostFmt = "la grabación sigue sin {}";  // the source's note
 // The disk filling up: the studio warns before, and keeps what it holds.
 inline constexpr const char* kLowSpaceFmt =
     "queda espacio en el disco para unos {} minutos de grabación: libera espacio o la grabación se detendrá sola";

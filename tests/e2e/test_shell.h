@@ -12,6 +12,9 @@ namespace korvel::e2e {
 
 class TestShell : public testing::FakeShell {
  public:
+  // A desktop with a status area, as most are: the recording's controls go there.
+  TestShell() { statusArea = true; }
+
   // Runs until SIGINT or SIGTERM, which the caller must have blocked in
   // every thread (Run waits for them with sigwait).
   base::Error Run(const platform::AppOptions& options) override;

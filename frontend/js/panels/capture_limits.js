@@ -39,9 +39,11 @@ export function recordingControlsNote(limits, floating) {
   if (floating) {
     return 'La barra flotante se graba: aparecerá arriba a la izquierda en el video. Sin ella, nada del estudio sale en el video.';
   }
-  const where =
-    limits && limits.status_area === false
-      ? 'pausa con F9 y detén con F10'
-      : 'los controles (pausar, detener y el tiempo) quedan en el área de estado del escritorio, junto al reloj, y también F9 y F10';
-  return `Mientras grabas, la ventana del estudio se oculta y ${where}: nada del estudio sale en el video. Al detener, vuelve al frente.`;
+  if (limits && limits.status_area === false) {
+    return 'Mientras grabas, la ventana del estudio se oculta (nada del estudio sale en el video) y vuelve al frente al detener.';
+  }
+  return (
+    'Mientras grabas, la ventana del estudio se oculta (nada del estudio sale en el video): pausa, detén y mira el ' +
+    'tiempo desde el área de estado del escritorio, junto al reloj, o con F9 y F10. Al detener, vuelve al frente.'
+  );
 }

@@ -445,6 +445,10 @@ export function initRecord() {
     $('record-low-space').textContent = (p && p.message) || '';
     $('record-low-space').hidden = !(p && p.message);
   });
+  // A sound source or the camera stopped (a lost sound server...): the screen goes on.
+  on('studio:recording:source_lost', (p) => {
+    if (p && p.message) toast(p.message.charAt(0).toUpperCase() + p.message.slice(1) + '.', 'warning', 9000);
+  });
   on('studio:recording:recovered', (p) => recoveryNotice(p && p.message));
   onStatus((status) => {
     recoveryNotice(status.recovered_recording);

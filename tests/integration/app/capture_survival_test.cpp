@@ -159,6 +159,10 @@ TEST_F(CaptureSurvivalTest, AMicrophoneThatCannotBeOpenedIsNamedAndTheScreenIsSt
   ASSERT_EQ(r->missing_sources.size(), 1u);
   EXPECT_EQ(r->missing_sources[0].rfind("micrófono «Micrófono USB inexistente»: ", 0), 0u) << r->missing_sources[0];
   EXPECT_GT(media::ProbeVideoDuration(ctx, r->raw_video_path), 0.5);
+  // Said while it recorded, once, as a lost sound server would be.
+  ASSERT_EQ(shell.count(kEventRecordingSourceLost), 1);
+  EXPECT_EQ(shell.lastPayload(kEventRecordingSourceLost)["message"].get<std::string>(),
+            "la grabación sigue sin " + r->missing_sources[0]);
 }
 
 TEST_F(CaptureSurvivalTest, AStartWithoutAnXServerIsRefusedAndLeavesNoFolder) {

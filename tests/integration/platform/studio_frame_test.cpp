@@ -71,10 +71,10 @@ class TestWatcher {
     // Calls arrive on the worker thread of GDBus only once the name is owned
     // through a main context that runs: it is this thread's own loop.
     loop_ = g_main_loop_new(nullptr, FALSE);
-    GVariant* owned = g_dbus_connection_call_sync(
-        bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-        g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-        5000, nullptr, nullptr);
+    GVariant* owned =
+        g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "RequestName", g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u),
+                                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
     if (owned) g_variant_unref(owned);
     thread_ = std::thread([this] { g_main_loop_run(loop_); });
   }
@@ -106,10 +106,11 @@ class TestWatcher {
     if (!r) return "";
     GVariant* v = nullptr;
     g_variant_get(r, "(v)", &v);
-    std::string out = v ? (g_variant_is_of_type(v, G_VARIANT_TYPE_STRING) || g_variant_is_of_type(v, G_VARIANT_TYPE_OBJECT_PATH)
-                               ? g_variant_get_string(v, nullptr)
-                               : "")
-                        : "";
+    std::string out =
+        v ? (g_variant_is_of_type(v, G_VARIANT_TYPE_STRING) || g_variant_is_of_type(v, G_VARIANT_TYPE_OBJECT_PATH)
+                 ? g_variant_get_string(v, nullptr)
+                 : "")
+          : "";
     if (v) g_variant_unref(v);
     g_variant_unref(r);
     return out;
@@ -121,9 +122,10 @@ class TestWatcher {
     auto [sender, path] = item();
     const std::string menuPath = itemProperty("Menu");
     if (sender.empty() || menuPath.empty()) return out;
-    GVariant* r = g_dbus_connection_call_sync(bus_, sender.c_str(), menuPath.c_str(), "com.canonical.dbusmenu",
-                                              "GetLayout", g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)),
-                                              nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    GVariant* r =
+        g_dbus_connection_call_sync(bus_, sender.c_str(), menuPath.c_str(), "com.canonical.dbusmenu", "GetLayout",
+                                    g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)), nullptr,
+                                    G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
     if (!r) return out;
     GVariant* layout = g_variant_get_child_value(r, 1);
     GVariant* children = g_variant_get_child_value(layout, 2);
@@ -154,10 +156,9 @@ class TestWatcher {
   bool click(int id) {
     auto [sender, path] = item();
     const std::string menuPath = itemProperty("Menu");
-    GVariant* r = g_dbus_connection_call_sync(
-        bus_, sender.c_str(), menuPath.c_str(), "com.canonical.dbusmenu", "Event",
-        g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000,
-        nullptr, nullptr);
+    GVariant* r = g_dbus_connection_call_sync(bus_, sender.c_str(), menuPath.c_str(), "com.canonical.dbusmenu", "Event",
+                                              g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u),
+                                              nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
     if (!r) return false;
     g_variant_unref(r);
     return true;
@@ -208,14 +209,18 @@ class StudioFrameTest : public ::testing::Test {
       auto wm = base::Process::Start(base::Context::Background(), "openbox", {}, wmOpts);
       ASSERT_TRUE(wm.ok()) << wm.error().text();
       openbox = std::move(wm.value());
-      ASSERT_TRUE(testing::Eventually([&] { return xvfb->Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).ok(); },
-                                      20s));
+      ASSERT_TRUE(testing::Eventually(
+          [&] {
+            return xvfb->Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).ok();
+          },
+          20s));
     }
     studio = std::make_unique<StudioProcess>(home.path(), xvfb->display(), std::vector<std::string>{}, env);
     ASSERT_FALSE(studio->WaitLaunchAddress().empty()) << (studio->proc ? studio->proc->Output() : "");
     bridge = std::make_unique<testing::BridgeClient>(studio->LauncherAddress());
     ASSERT_TRUE(bridge->Launch());
-    ASSERT_TRUE(testing::Eventually([&] { return !shownStudio().empty(); }, 30s)) << "the window never showed";
+    // A loaded machine takes its time to start GTK, WebKit and the page.
+    ASSERT_TRUE(testing::Eventually([&] { return !shownStudio().empty(); }, 90s)) << "the window never showed";
     studioWindow = shownStudio();
   }
   // A small X program's window on the screen, for the studio to record or to stand behind.
@@ -225,7 +230,10 @@ class StudioFrameTest : public ::testing::Test {
     auto p = base::Process::Start(base::Context::Background(), "xmessage", {"-geometry", geometry, text}, opts);
     EXPECT_TRUE(p.ok());
     EXPECT_TRUE(testing::Eventually(
-        [&] { return xvfb->Run("xdotool", {"search", "--onlyvisible", "--name", "^xmessage$"}).ok(); }, 20s));
+        [&] {
+          return xvfb->Run("xdotool", {"search", "--onlyvisible", "--name", "^xmessage$"}).ok();
+        },
+        20s));
     return p.ok() ? std::move(p.value()) : nullptr;
   }
   // The studio's window when it is on the screen, else "".
@@ -259,7 +267,7 @@ class StudioFrameTest : public ::testing::Test {
 };
 
 TEST_F(StudioFrameTest, TheWholeScreenIsRecordedWithNothingOfTheStudioUnlessTheBarIsChosen) {
-  startStudio();
+  ASSERT_NO_FATAL_FAILURE(startStudio());
   // A bare X server has no status area: the page says so, F9 and F10 remain.
   EXPECT_EQ(call("GetCaptureLimits")["status_area"], false);
 
@@ -287,7 +295,8 @@ TEST_F(StudioFrameTest, TheWholeScreenIsRecordedWithNothingOfTheStudioUnlessTheB
   // A window recording has the window's size.
   auto note = showMessage("300x120+100+80", "Nota de prueba");
   ASSERT_TRUE(note);
-  const std::string noteWindow = base::TrimSpace(xvfb->Run("xdotool", {"search", "--onlyvisible", "--name", "^xmessage$"}).value());
+  const std::string noteWindow =
+      base::TrimSpace(xvfb->Run("xdotool", {"search", "--onlyvisible", "--name", "^xmessage$"}).value());
   const std::string info = xvfb->Run("xwininfo", {"-id", noteWindow.substr(0, noteWindow.find('\n'))}).value();
   auto field = [&](const char* key) {
     size_t at = info.find(key);
@@ -309,7 +318,7 @@ TEST_F(StudioFrameTest, InADesktopWithAStatusAreaTheControlsAreThereAndTheWindow
   ASSERT_TRUE(bus.ok()) << bus.error().text();
   TestWatcher watcher((*bus)->address());
   ASSERT_TRUE(watcher.ok());
-  startStudio({"DBUS_SESSION_BUS_ADDRESS=" + (*bus)->address()}, /*windowManager=*/true);
+  ASSERT_NO_FATAL_FAILURE(startStudio({"DBUS_SESSION_BUS_ADDRESS=" + (*bus)->address()}, /*windowManager=*/true));
   EXPECT_EQ(call("GetCaptureLimits")["status_area"], true);
 
   // Another program has the focus, as the one being recorded would.

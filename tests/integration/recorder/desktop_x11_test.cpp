@@ -98,7 +98,9 @@ TEST_F(DesktopX11Test, F9AndF10ReachTheirCallbacksEvenWithNumLock) {
 TEST_F(DesktopX11Test, ALostServerIsReportedOnceAndTheProcessGoesOn) {
   std::atomic<int> reports{0};
   desktop->SetOnConnectionLost([&] { ++reports; });
-  auto releaseKeys = StartHotkeys(*desktop, [] {}, [] {});
+  std::atomic<int> pauses{0};
+  auto releaseKeys = StartHotkeys(
+      *desktop, [&] { ++pauses; }, [] {});
   auto stopPresses = desktop->RunMousePressLoop([](const platform::MousePress&) {});
   ASSERT_TRUE(stopPresses);
   {
@@ -107,6 +109,14 @@ TEST_F(DesktopX11Test, ALostServerIsReportedOnceAndTheProcessGoesOn) {
     editor.map();
     ASSERT_TRUE(testing::Eventually([&] { return desktop->FindWindowByTitle("Editor").has_value(); }, 10s));
   }
+  // The hotkey loop is up (a server lost while a connection is still being
+  // opened ends the process the studio's way, which this test is not about).
+  ASSERT_TRUE(testing::Eventually(
+      [&] {
+        xdotool({"key", "F9"});
+        return pauses.load() > 0;
+      },
+      20s));
 
   xvfb->Stop();
   // The loops meet the loss on their own; the desktop's connection on its next call.
