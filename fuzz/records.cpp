@@ -15,6 +15,7 @@
 #include "recorder/devices.h"
 #include "recorder/options.h"
 #include "render/assemble_request.h"
+#include "render/render_settings.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ const Checker kRecords[] = {
     check<autopilot::RunRequest>,
     check<autopilot::Recipe>,
     check<cdp::Cookie>,
+    check<render::RenderSettings>,
 };
 
 }  // namespace

@@ -12,6 +12,10 @@ packages=(
   libfmt-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libre2-dev
   libutf8proc-dev libsodium-dev libgtk-3-dev libwebkit2gtk-4.1-dev libegl-dev libx11-dev
   libxi-dev libxi6
+  # the desktop's secret service keeps the cloud token (libsecret)
+  libsecret-1-dev
+  # the recording's controls in the desktop's status area (a StatusNotifierItem, with the XEmbed tray as fall-back)
+  libayatana-appindicator3-dev
   # runtime programs
   ffmpeg chromium xdg-utils ca-certificates fonts-dejavu-core fonts-noto-color-emoji fonts-noto-cjk
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
@@ -22,12 +26,17 @@ packages=(
   tesseract-ocr tesseract-ocr-eng
   # Spanish texts in GTK's own dialogs (es_ES.UTF-8 generated below)
   locales
-  # packaging: the .deb (CPack with dpkg-shlibdeps) and the desktop-file and AppStream checks
-  dpkg-dev file desktop-file-utils appstream
+  # packaging: the .deb (CPack with dpkg-shlibdeps, the hardening flags of dpkg-buildflags), the
+  # desktop-file and AppStream checks, lintian, and the manual page's check (man)
+  dpkg-dev file desktop-file-utils appstream lintian man-db
   # test programs
   xvfb xauth xdotool webkit2gtk-driver espeak-ng poppler-utils pulseaudio imagemagick procps iproute2 nodejs npm
-  # a window manager for the window's tests (work area, reserved strips)
+  # small X programs the window tests look with and record (xprop, xwininfo, xmessage)
+  x11-utils
+  # a window manager for the window's tests (work area, focus)
   openbox
+  # a real secret service for the token's tests, on a private session bus
+  gnome-keyring
   # the headless Wayland desktop of the recorder's Wayland test (and the preload it builds for the portal)
   # (pactl makes its test sound sources on PipeWire's pulse server)
   sway swaybg xdg-desktop-portal xdg-desktop-portal-wlr pipewire pipewire-bin wireplumber pipewire-pulse

@@ -21,7 +21,17 @@ export function toast(message, kind = 'info', lifetime = 5500, action = null) {
   close.type = 'button';
   close.className = 'toast-close';
   close.textContent = 'Cerrar';
-  close.addEventListener('click', () => item.remove());
+  // What had the keyboard before: a toast closed from the keyboard gives the
+  // focus back there instead of losing it with the toast.
+  const before = document.activeElement;
+  const dismiss = () => {
+    const hadFocus = item.contains(document.activeElement);
+    item.remove();
+    if (!hadFocus) return;
+    const back = before && before.isConnected && before !== document.body ? before : $('content');
+    back?.focus?.({ preventScroll: true });
+  };
+  close.addEventListener('click', dismiss);
   item.append(text);
   if (action) {
     const act = document.createElement('button');
@@ -29,14 +39,14 @@ export function toast(message, kind = 'info', lifetime = 5500, action = null) {
     act.className = 'toast-action';
     act.textContent = action.label;
     act.addEventListener('click', () => {
-      item.remove();
+      dismiss();
       action.run();
     });
     item.append(act);
   }
   item.append(close);
   stack.append(item);
-  if (lifetime > 0) setTimeout(() => item.remove(), lifetime);
+  if (lifetime > 0) setTimeout(dismiss, lifetime);
   return item;
 }
 

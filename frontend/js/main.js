@@ -1,5 +1,6 @@
 // The page's start: builds the navigation, wires every panel, listens to the
 // studio's events and loads the first data in a fixed order.
+import { initAbout } from './about.js';
 import { on } from './bridge.js';
 import { hideLoading, initFeedback, openIntervention, showLoading } from './feedback.js';
 import { buildNavigation, openStartPanel, provideNeeds, registerPanels } from './nav.js';
@@ -15,6 +16,7 @@ import { initPublish } from './panels/publish.js';
 import { detectDevices, initRecord, recordPanel, refreshWindows, stopRecording, togglePause } from './panels/record.js';
 import { initScript, setVoices } from './panels/script.js';
 import { initValidationTexts } from './validation.js';
+import { restoreChoices } from './remembered.js';
 import { PROCESSING } from './texts.js';
 
 // The shared feedback, for the console and the page tests: the page is served
@@ -46,6 +48,7 @@ on('studio:hotkey:stop', () => stopRecording());
 buildNavigation();
 initValidationTexts();
 initFeedback();
+initAbout();
 initHome();
 initConnect();
 initRecord();
@@ -70,6 +73,7 @@ async function start() {
   await loadBrandKit();
   await detectDevices(false);
   restoreDraft();
+  await restoreChoices();
   document.body.dataset.loaded = 'true';
 }
 

@@ -4,7 +4,7 @@
 import { call } from './bridge.js';
 import { state, store } from './state.js';
 import { $, errorText, setText } from './util.js';
-import { FFMPEG_MISSING, FFMPEG_READY } from './texts.js';
+import { FFMPEG_INSTALL_HINT, FFMPEG_MISSING, FFMPEG_READY } from './texts.js';
 
 // Filled by the panels that show status or account data.
 const listeners = { status: [], account: [] };
@@ -33,6 +33,12 @@ export async function loadStatus() {
   setText('status-ffmpeg', status.ffmpeg_ready ? FFMPEG_READY : FFMPEG_MISSING);
   setText('home-tenant', state.connected ? status.tenant_name || status.tenant_url : 'Sin conectar');
   setText('home-ffmpeg', status.ffmpeg_ready ? FFMPEG_READY : FFMPEG_MISSING);
+  for (const id of ['status-ffmpeg-hint', 'home-ffmpeg-hint']) {
+    const hint = $(id);
+    if (!hint) continue;
+    hint.textContent = status.ffmpeg_ready ? '' : FFMPEG_INSTALL_HINT;
+    hint.hidden = !!status.ffmpeg_ready;
+  }
   const autopilotUrl = $('autopilot-url');
   if (autopilotUrl && !autopilotUrl.value) autopilotUrl.value = status.last_autopilot_url || status.tenant_url || '';
   for (const fn of listeners.status) fn(status);

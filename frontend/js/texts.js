@@ -8,6 +8,10 @@ export const REFRESH = 'Actualizar';
 // Status of FFmpeg (status box, home panel, connection panel).
 export const FFMPEG_READY = 'Listo';
 export const FFMPEG_MISSING = 'No detectado';
+// Beside "No detectado": how to get it (Debian and Ubuntu name the package so).
+export const FFMPEG_INSTALL_HINT = 'Instálalo con: sudo apt install ffmpeg';
+export const DIAGNOSTICS_COPIED = 'Diagnóstico copiado: pégalo en tu reporte.';
+export const DIAGNOSTICS_NOT_COPIED = 'No se pudo copiar: selecciona el texto y cópialo con Ctrl+C.';
 
 // Banner actions that lead to an earlier step.
 export const GO_TO_STEP_1 = 'Ir al Paso 1 →';

@@ -1,9 +1,12 @@
 #include "app/app.h"
 
+#include <fmt/format.h>
 #include <fmt/printf.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -27,10 +30,20 @@
 #include "recorder/devices.h"
 #include "recorder/portal_shortcuts.h"
 #include "recorder/service.h"
+#include "recorder/session_journal.h"
 #include "recorder/windows.h"
 #include "render/assembler.h"
 
 namespace korvel::app {
+namespace {
+
+// "01:02:03" for 3723.4 s: the recording's time as the page shows it.
+std::string elapsedClock(double seconds) {
+  const long total = seconds > 0 ? static_cast<long>(seconds) : 0;
+  return fmt::format("{:02}:{:02}:{:02}", total / 3600, total / 60 % 60, total % 60);
+}
+
+}  // namespace
 
 AppEffects AppEffects::System() {
   AppEffects e;
@@ -79,8 +92,11 @@ App::App(AppServices services, AppEffects effects)
 }
 
 App::~App() {
+  stopControlsTicker();
   if (effects_.desktop) effects_.desktop->SetOnConnectionLost(nullptr);
   recorder_->setOnSessionEnded(nullptr);  // the recorder may outlive the application
+  recorder_->setOnLowSpace(nullptr);
+  pending_.reset();
   if (recovery_.joinable()) recovery_.join();
   releaseStudioLock(studioLock_);
 }
@@ -117,6 +133,13 @@ void App::startup(const base::Context& ctx) {
   });
   // Without a window (the headless shell) the studio goes on once the display has gone.
   if (effects_.desktop) effects_.desktop->SetOnConnectionLost([this] { base::LogLine(displayLost()); });
+  recorder_->setOnLowSpace([this](double minutes, const std::string& message) {
+    base::Json payload = base::Json::object();
+    payload["minutes_left"] = std::round(minutes * 10) / 10;
+    payload["message"] = message;
+    emitEvent(kEventRecordingLowSpace, payload);
+  });
+  if (!pending_) pending_ = std::make_unique<PendingRecordings>([this](const std::string& m) { noteRecovered(m); });
   // Finishing a killed recording (joins and a proxy) must not hold the window.
   if (!recovery_.joinable()) recovery_ = std::thread([this, ctx] { recoverRecordings(ctx); });
   auto state = cfg_.Load();
@@ -138,21 +161,37 @@ base::Context App::baseContext() const { return shellContext().value_or(base::Co
 void App::recoverRecordings(const base::Context& ctx) {
   auto projects = config::ProjectsDir();
   if (!projects.ok()) return;
-  for (const auto& message : recoverInterruptedRecordings(ctx, projects.value())) {
-    {
-      std::lock_guard<std::mutex> lock(job_mu_);
-      recoveryNotice_ = recoveryNotice_.empty() ? message : recoveryNotice_ + " · " + message;
-    }
-    base::Json payload = base::Json::object();
-    payload["message"] = message;
-    emitEvent(kEventRecordingRecovered, payload);
+  for (const auto& message : recoverInterruptedRecordings(ctx, projects.value())) noteRecovered(message);
+  // Those the disk has no room for yet are finished once it has.
+  for (const auto& name : base::ListDir(projects.value())) {
+    waitForRoomIfInterrupted(base::JoinPath(projects.value(), name));
   }
+}
+
+void App::noteRecovered(const std::string& message) {
+  {
+    std::lock_guard<std::mutex> lock(job_mu_);
+    recoveryNotice_ = recoveryNotice_.empty() ? message : recoveryNotice_ + " · " + message;
+  }
+  base::Json payload = base::Json::object();
+  payload["message"] = message;
+  emitEvent(kEventRecordingRecovered, payload);
+}
+
+void App::waitForRoomIfInterrupted(const std::string& projectDir) {
+  if (projectDir.empty() || !pending_) return;
+  if (!recorder::IsInterrupted(projectDir, static_cast<int64_t>(std::time(nullptr)))) return;
+  pending_->add(baseContext(), projectDir);
 }
 
 void App::recordingEnded(const base::Error& why, const base::Result<recorder::RecordingResult>& kept) {
   clearHotkeys();
+  returnFromRecording();
   base::Json payload = base::Json::object();
-  payload["error"] = kept.ok() ? why.text() : why.text() + kNothingLeftToPlay;
+  const bool waits = !kept.ok() && base::IsRegularFile(base::JoinPath(kept->project_dir, project::kSessionJournalFile));
+  // Kept but not joined (a full disk): the cause says so, and it is finished once there is room.
+  payload["error"] = kept.ok() ? why.text() : why.text() + (waits ? "; " + kept.error().text() : kNothingLeftToPlay);
+  if (waits) waitForRoomIfInterrupted(kept->project_dir);
   payload["result"] = kept.ok() ? kept->toJson() : base::Json(nullptr);
   emitEvent(kEventRecordingEnded, payload);
 }
@@ -183,7 +222,10 @@ void App::shutdown(const base::Context&) {
   cloudJobs_.CancelAll();
   if (recovery_.joinable()) recovery_.join();  // a recovery still running is let finish
   clearHotkeys();
+  stopControlsTicker();
   recorder_->setOnSessionEnded(nullptr);  // the page is going: nothing left to tell
+  recorder_->setOnLowSpace(nullptr);
+  pending_.reset();  // what still waits for room is finished at the next start
   (void)recorder_->Stop();  // a recording in progress is finished at the next start
 }
 
@@ -254,7 +296,10 @@ recorder::CaptureLimits App::GetCaptureLimits() {
   if (!effects_.desktop) return recorder::captureLimitsFor(recorder::DisplaySession::X11);
   const recorder::DisplaySession session = recorder::CurrentDisplaySession(*effects_.desktop);
   const bool portalKeys = session == recorder::DisplaySession::Wayland && recorder::PortalOffersGlobalShortcuts();
-  return recorder::captureLimitsFor(session, portalKeys);
+  recorder::CaptureLimits limits = recorder::captureLimitsFor(session, portalKeys);
+  limits.status_area = false;
+  withShell([&](platform::Shell& s, const base::Context& ctx) { limits.status_area = s.HasStatusArea(ctx); });
+  return limits;
 }
 
 recorder::MediaDevices App::ListMediaDevices() {
@@ -310,6 +355,54 @@ void App::ExitFloatingBar() {
     s.WindowSetSize(ctx, kWindowWidth, kWindowHeight);
     s.WindowCenter(ctx);
   });
+}
+
+void App::LeaveRecordedArea() {
+  withShell([this](platform::Shell& s, const base::Context& ctx) {
+    if (s.HasStatusArea(ctx)) {
+      stopControlsTicker();
+      // The same events as F9 and F10: the page decides whether F9 pauses or resumes.
+      s.ShowRecordingControls(
+          ctx, [this] { emitEvent(kEventHotkeyPause, nullptr); }, [this] { emitEvent(kEventHotkeyStop, nullptr); });
+      {
+        std::lock_guard<std::mutex> lock(controls_mu_);
+        controlsShown_ = true;
+      }
+      controlsTicker_ = std::thread([this, &s, ctx] {
+        std::unique_lock<std::mutex> lock(controls_mu_);
+        while (controlsShown_) {
+          lock.unlock();
+          s.UpdateRecordingControls(ctx, elapsedClock(recorder_->ElapsedSeconds()), recorder_->IsPaused());
+          lock.lock();
+          controls_cv_.wait_for(lock, std::chrono::milliseconds(500), [this] { return !controlsShown_; });
+        }
+      });
+    }
+    s.WindowHide(ctx);
+  });
+}
+
+void App::stopControlsTicker() {
+  {
+    std::lock_guard<std::mutex> lock(controls_mu_);
+    controlsShown_ = false;
+  }
+  controls_cv_.notify_all();
+  if (controlsTicker_.joinable()) controlsTicker_.join();
+}
+
+void App::returnFromRecording() {
+  stopControlsTicker();
+  withShell([this](platform::Shell& s, const base::Context& ctx) {
+    s.HideRecordingControls(ctx);
+    s.WindowUnminimise(ctx);
+    s.WindowShow(ctx);
+  });
+  // Asked of the window manager on the user's behalf too, as a pager does: the
+  // program that was recorded has the focus, and some managers keep it there otherwise.
+  if (effects_.desktop && shellContext()) {
+    if (auto w = effects_.desktop->FindWindowByTitle(kWindowTitle)) effects_.desktop->BringToFront(*w);
+  }
 }
 
 void App::OpenExternalURL(const std::string& url) {

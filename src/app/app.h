@@ -17,6 +17,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "app/continue_queue.h"
 #include "app/job_slot.h"
 #include "app/project_summary.h"
+#include "app/recovery.h"
 #include "app/texts.h"
 #include "autopilot/records.h"
 #include "base/context.h"
@@ -83,6 +85,9 @@ inline constexpr const char* kEventHotkeyStop = "studio:hotkey:stop";
 inline constexpr const char* kEventAutopilotNeedsUser = "studio:autopilot:needs_user";
 // A recording ended without a stop: {"error": why, "result": what was kept, or null}.
 inline constexpr const char* kEventRecordingEnded = "studio:recording:ended";
+// The disk holds only a few minutes more of the recording (at its start: under
+// 10; while it records: under 2): {"minutes_left": 1.6, "message": ...}.
+inline constexpr const char* kEventRecordingLowSpace = "studio:recording:low_space";
 // An interrupted recording was finished at start: {"message": ...}.
 inline constexpr const char* kEventRecordingRecovered = "studio:recording:recovered";
 
@@ -165,6 +170,10 @@ class App {
   void RestoreApp();
   void EnterFloatingBar();
   void ExitFloatingBar();
+  // Before a recording starts: the window leaves the screen, and the
+  // controls go to the desktop's status area where it has one (F9 and F10
+  // work either way), so no frame holds the studio.
+  void LeaveRecordedArea();
 
   // The desktop's services through the shell (nothing before startup).
   bool windowFocused();
@@ -211,6 +220,12 @@ class App {
   void CancelJob();
   // The wait before a failed narration step is tried again; none sleeps on the context.
   std::function<void(const base::Context&, std::chrono::milliseconds)> narrationRetryPause;
+
+  // The page's remembered choices (record and render options): an object of
+  // short plain values the page writes and reads back at the next start, kept
+  // beside the settings. GetPageChoices answers {} when none were saved.
+  base::Json GetPageChoices();
+  base::Result<bool> SavePageChoices(const base::Json& choices);
 
   // Brand kit
   config::BrandKit GetBrandKit();
@@ -324,7 +339,22 @@ class App {
   std::thread recovery_;
   std::string recoveryNotice_;
   void recoverRecordings(const base::Context& ctx);
+  void noteRecovered(const std::string& message);
+  // Recordings that ended on a full disk, finished once there is room.
+  std::unique_ptr<PendingRecordings> pending_;
+  // A recording whose finish failed but left it to finish later waits for room.
+  void waitForRoomIfInterrupted(const std::string& projectDir);
   void recordingEnded(const base::Error& why, const base::Result<recorder::RecordingResult>& kept);
+
+  // After a recording: the status-area controls go, and the window comes
+  // back in front of the program that was recorded.
+  void returnFromRecording();
+  // Keeps the status-area controls' time current while they show.
+  std::mutex controls_mu_;
+  std::condition_variable controls_cv_;
+  bool controlsShown_ = false;
+  std::thread controlsTicker_;
+  void stopControlsTicker();
 
   std::once_flag displayLostOnce_;
   std::string displayLostLine_;

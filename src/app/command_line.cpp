@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/texts.h"
+#include "base/files.h"
 #include "base/text.h"
 #include "korvel/version.h"
 
@@ -77,6 +78,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     cl.demo_cloud = value;
   }
   return cl;
+}
+
+bool AutomationAllowed(const std::string& parent_executable, const char* inspector_server) {
+  if (base::BaseName(parent_executable) != "WebKitWebDriver" || !inspector_server) return false;
+  const std::string server = inspector_server;
+  const std::string prefix = "127.0.0.1:";
+  if (!base::StartsWith(server, prefix) || server.size() == prefix.size() || server.size() > prefix.size() + 5) {
+    return false;
+  }
+  for (char c : server.substr(prefix.size())) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
 }
 
 std::string StudioUsage() { return kUsage; }

@@ -15,7 +15,8 @@ struct CommandLine {
   enum class Action { Run, Help, Version, Batch, Error };
   Action action = Action::Run;
   std::string demo_cloud;  // "http://127.0.0.1:PORT" or empty
-  // Tests only: the window may be driven through WebKitWebDriver.
+  // Tests only, not in --help: the window may be driven through
+  // WebKitWebDriver (see AutomationAllowed).
   bool automation = false;
   BatchCommand batch;  // for Action::Batch
   std::string error;  // Spanish text for Action::Error
@@ -23,6 +24,14 @@ struct CommandLine {
 
 // `args` without the program name.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// Whether --automation may take effect: only when WebKitWebDriver started
+// the studio. The driver is then the parent process (`parent_executable`,
+// as /proc names it) and has set WEBKIT_INSPECTOR_SERVER
+// (`inspector_server`, null when unset) to the loopback port it connects to.
+// A command line, a desktop entry or a script has another parent, so a
+// remote inspector any local process could drive never opens from them.
+bool AutomationAllowed(const std::string& parent_executable, const char* inspector_server);
 
 // The text of --help (ends with a newline).
 std::string StudioUsage();

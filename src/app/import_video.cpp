@@ -1,6 +1,11 @@
 #include "app/import_video.h"
 
 #include <fmt/format.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "app/app.h"
 #include "app/workspace.h"
@@ -9,6 +14,7 @@
 #include "base/text.h"
 #include "base/timefmt.h"
 #include "media/probe.h"
+#include "media/video_check.h"
 #include "project/click_log.h"
 #include "project/files.h"
 
@@ -25,13 +31,15 @@ std::string importExtension(const std::string& path) {
 }
 
 std::vector<std::string> importConvertArgs(const std::string& input, const std::string& output, int evenCropWidth,
-                                           int evenCropHeight) {
+                                           int evenCropHeight, int constantFps, double endSec) {
   std::vector<std::string> args = {"-y", "-i", input};
-  if (evenCropWidth > 0 && evenCropHeight > 0) {
-    args.insert(args.end(), {"-vf", fmt::format("crop={}:{}:0:0", evenCropWidth, evenCropHeight)});
-  }
-  args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-c:a", "aac",
-                           "-movflags", "+faststart", output});
+  std::string filters;
+  if (evenCropWidth > 0 && evenCropHeight > 0) filters = fmt::format("crop={}:{}:0:0", evenCropWidth, evenCropHeight);
+  if (constantFps > 0) filters += (filters.empty() ? "" : ",") + fmt::format("fps={}", constantFps);
+  if (!filters.empty()) args.insert(args.end(), {"-vf", filters});
+  args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  if (endSec > 0) args.insert(args.end(), {"-t", fmt::format("{:.3f}", endSec)});
+  args.insert(args.end(), {"-movflags", "+faststart", output});
   return args;
 }
 
@@ -41,32 +49,51 @@ base::Result<ProjectSummary> App::ImportVideoFile() {
   auto chosen = shell_->OpenFileDialog(*ctx, kImportDialogTitle, importFilter());
   if (!chosen.ok() || base::TrimSpace(chosen.value()).empty()) return ProjectSummary{};  // cancelled
   const std::string source = chosen.value();
+  const std::string input = base::AbsPath(source);  // never read as an option
+
+  // The file is checked before anything is kept: one that does not read to
+  // its end makes no project folder.
+  if (std::FILE* f = std::fopen(input.c_str(), "rb")) {
+    std::fclose(f);
+  } else {
+    return base::Errorf(kErrCopyVideoFmt, base::Error(fmt::format("open {}: {}", input, std::strerror(errno))));
+  }
+  TRY(media::VideoFacts facts, media::CheckVideoFile(*ctx, input));
 
   TRY(std::string dir, newProjectDir(effects_.clock));
   emitProgress(kImportingTitle, kImportingDetail, 20);
+  // A failure from here on takes the folder back (only when empty: two
+  // projects made in the same second share their folder).
+  auto fail = [&dir](base::Error err) {
+    ::rmdir(dir.c_str());
+    return err;
+  };
 
   // The video is written beside under a temporary name and renamed when
   // whole: a folder with a half-copied "raw_capture.mp4" would list as a project.
   const std::string raw = base::JoinPath(dir, project::kRawCaptureFile);
   const std::string partial = base::TempSiblingPath(raw);
-  const std::string input = base::AbsPath(source);  // never read as an option
-  if (importExtension(source) == ".mp4") {
+  // An MP4 is kept as it is, unless its frame rate varies or its picture
+  // ends before its sound: then picture and sound are made to end together,
+  // at a constant rate, as every render expects.
+  const bool variable = facts.variableRate(), early = facts.pictureEndsEarly();
+  if (importExtension(source) == ".mp4" && !variable && !early) {
     if (base::Error err = copyFile(input, partial)) {
       (void)base::RemoveFile(partial);
-      return base::Errorf(kErrCopyVideoFmt, err);
+      return fail(base::Errorf(kErrCopyVideoFmt, err));
     }
   } else {
-    const media::Size size = media::ProbeVideoDimensions(*ctx, input);
-    const bool odd = size.width > 1 && size.height > 1 && (size.width % 2 != 0 || size.height % 2 != 0);
+    const bool odd = facts.width > 1 && facts.height > 1 && (facts.width % 2 != 0 || facts.height % 2 != 0);
     auto run = base::RunCombined(*ctx, "ffmpeg",
-                                 odd ? importConvertArgs(input, partial, size.width / 2 * 2, size.height / 2 * 2)
-                                     : importConvertArgs(input, partial));
+                                 importConvertArgs(input, partial, odd ? facts.width / 2 * 2 : 0,
+                                                   odd ? facts.height / 2 * 2 : 0, variable ? facts.constantRate() : 0,
+                                                   early ? facts.video_sec : 0));
     if (!run.ok()) {
       (void)base::RemoveFile(partial);
-      return base::Errorf(kErrConvertVideoFmt, run.error(), run.value().c_str());
+      return fail(base::Errorf(kErrConvertVideoFmt, run.error(), run.value().c_str()));
     }
   }
-  if (base::Error err = base::RenameOver(partial, raw)) return base::Errorf(kErrCopyVideoFmt, err);
+  if (base::Error err = base::RenameOver(partial, raw)) return fail(base::Errorf(kErrCopyVideoFmt, err));
 
   (void)project::SaveEventLog(base::JoinPath(dir, project::kEventsFile), 0, 0, 30, {});
   emitProgress(kImportProxyTitle, kImportProxyDetail, 65);

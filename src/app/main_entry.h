@@ -1,5 +1,5 @@
 // app/main_entry.h: the process entry. Reads the few command-line options
-// (--help, --version, --demo-cloud, --automation for tests), makes sure one studio runs per user,
+// (--help, --version, --demo-cloud, and --automation when WebKitWebDriver starts it), makes sure one studio runs per user,
 // builds the application, picks the window shell when a display opens (the
 // headless shell otherwise) and runs it; a shell that cannot start is the one
 // message written before the process ends with a failure status.

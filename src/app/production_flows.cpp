@@ -39,6 +39,7 @@ base::Result<std::string> App::StartRecording(const recorder::Options& opts) {
     // A recording that cannot start leaves no folder (only an empty one is
     // removed: two projects made in the same second share their folder).
     ::rmdir(dir.c_str());
+    returnFromRecording();  // the window had left the screen for it
     return err;
   }
   {
@@ -61,7 +62,11 @@ base::Error App::ResumeRecording() { return recorder_->Resume(baseContext()); }
 
 base::Result<recorder::RecordingResult> App::StopRecording() {
   clearHotkeys();
-  return recorder_->StopAndFinalize(baseContext());
+  // In front again at once, on the project being finished (the page shows it).
+  returnFromRecording();
+  auto r = recorder_->StopAndFinalize(baseContext());
+  if (!r.ok()) waitForRoomIfInterrupted(r->project_dir);  // a full disk: finished once there is room
+  return r;
 }
 
 base::Result<api::ScriptResponse> App::AnalyzeRecording(const std::string& projectDir, const std::string& language,

@@ -31,6 +31,9 @@ struct ProjectSummary {
   bool has_system_track = false;
   int clicks_count = 0;  // left out when 0
   std::vector<std::string> dub_languages;  // left out when empty
+  // A recording that ended but is not joined yet (the disk was full): its
+  // segments wait to be finished (left out when false).
+  bool interrupted = false;
 
   KORVEL_JSON_RECORD(ProjectSummary);
   template <class Self, class V>
@@ -55,6 +58,7 @@ struct ProjectSummary {
     v("has_system_track", s.has_system_track);
     v.omitEmpty("clicks_count", s.clicks_count);
     v.omitEmpty("dub_languages", s.dub_languages);
+    v.omitEmpty("interrupted", s.interrupted);
   }
 };
 

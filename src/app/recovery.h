@@ -4,7 +4,12 @@
 // segments are joined and it becomes an ordinary project.
 #pragma once
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/context.h"
@@ -18,5 +23,29 @@ std::string recoveryMessage(const std::string& folderName, double seconds);
 // per recording that was kept. Folders whose recording is still running (in
 // another studio) are left alone.
 std::vector<std::string> recoverInterruptedRecordings(const base::Context& ctx, const std::string& projectsDir);
+
+// Recordings that ended on a disk too full to join them: each is finished
+// as soon as its disk has room for the join (its segments' size and the
+// reserve a recording keeps), checked once a second, on a task of its own.
+class PendingRecordings {
+ public:
+  // Told, with recoveryMessage's text, of each recording finished.
+  using FinishedFunc = std::function<void(const std::string& message)>;
+  explicit PendingRecordings(FinishedFunc finished);
+  ~PendingRecordings();  // stops waiting; a join under way is let finish
+  PendingRecordings(const PendingRecordings&) = delete;
+  PendingRecordings& operator=(const PendingRecordings&) = delete;
+
+  void add(const base::Context& ctx, const std::string& projectDir);
+
+ private:
+  void run(base::Context ctx);
+  FinishedFunc finished_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::set<std::string> dirs_;
+  bool stopping_ = false;
+  std::thread task_;
+};
 
 }  // namespace korvel::app

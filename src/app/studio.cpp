@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,10 +15,13 @@
 #include "app/app.h"
 #include "app/bindings.h"
 #include "app/command_line.h"
+#include "app/diagnostics.h"
 #include "app/job_log.h"
 #include "app/job_notices.h"
+#include "app/texts.h"
 #include "base/files.h"
 #include "base/log.h"
+#include "base/memory.h"
 #include "config/folders.h"
 #include "config/store.h"
 #include "embedded/frontend.h"
@@ -71,7 +75,18 @@ platform::AppOptions StudioOptions(App& app) {
   o.on_shutdown = [&app](const base::Context& ctx) { app.shutdown(ctx); };
   o.on_display_lost = [&app] { return app.displayLost(); };
   o.methods = BindMethods(app);
-  LogJobCalls(o.methods, LoggedJobs(), [](const std::string& line) { base::LogLine(line); });
+  // The method the page's "Acerca de / Copiar diagnóstico" shows; it runs the
+  // tools for their versions, so it is not answered from a cache.
+  o.methods.push_back({kDiagnosticsMethod, [&app](const base::Json&) -> base::Result<base::Json> {
+                         config::State state = app.cfg().Load().value();  // what could not be read stays empty
+                         DiagnosticFacts facts = GatherDiagnostics(base::Context::Background(), state);
+                         return base::Json(
+                             DiagnosticsReport(facts, {state.access_token, state.screencast_restore_token}));
+                       }});
+  LogJobCalls(o.methods, LoggedJobs(), [](const std::string& line) {
+    base::LogLine(line);
+    RecentJobLines().add(line);
+  });
   NotifyJobEnds(
       o.methods, [&app] { return app.windowFocused(); },
       [&app](const JobNotice& n) { app.notifyDesktop(n.tag, n.title, n.body); });
@@ -101,6 +116,7 @@ std::string namedDisplay() {
 }  // namespace
 
 int RunStudio(int argc, char** argv) {
+  base::KeepFreedMemoryReturnable();
   CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
   switch (cl.action) {
     case CommandLine::Action::Help:
@@ -117,6 +133,16 @@ int RunStudio(int argc, char** argv) {
       return RunBatchCommand(cl.batch);
     case CommandLine::Action::Run:
       break;
+  }
+  if (cl.automation) {
+    char parent[PATH_MAX];
+    std::string link = "/proc/" + std::to_string(::getppid()) + "/exe";
+    ssize_t n = ::readlink(link.c_str(), parent, sizeof(parent) - 1);
+    std::string exe = n > 0 ? std::string(parent, static_cast<size_t>(n)) : std::string();
+    if (!AutomationAllowed(exe, std::getenv("WEBKIT_INSPECTOR_SERVER"))) {
+      std::fprintf(stderr, "korvel-studio: %s\n", kErrAutomationNotDriver);
+      return 2;
+    }
   }
 
   // A page or browser that goes away mid-answer must not end the process.
@@ -169,6 +195,9 @@ int RunStudio(int argc, char** argv) {
     }
     lockInstance = std::move(instance.value());
   }
+  // A token an older studio sealed in the settings file goes to the
+  // desktop's secret service now that one runs.
+  if (base::Error moved = config::NewStore().MoveTokenToSecretService()) base::LogLine(moved.text());
 
   auto app = NewApp();
   app->demoCloudURL = cl.demo_cloud;

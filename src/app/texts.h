@@ -26,6 +26,10 @@ inline constexpr const char* kVoicesReadyDetailFmt = "%d clips WAV descargados l
 inline constexpr const char* kErrNoSegmentsToNarrate = "no hay segmentos para narrar";
 inline constexpr const char* kErrNarrationStepFmt = "error en el paso #%d: %w";  // step id
 
+// Remembered page choices.
+inline constexpr const char* kErrPageChoicesShape =
+    "las opciones de la página deben ser pares nombre-valor sencillos (sí/no, número o texto corto)";
+
 // Publication.
 inline constexpr const char* kPublishingTitle = "Subiendo video final a KORVEL Cloud...";
 inline constexpr const char* kPublishingDetailFmt = "Transfiriendo %.1f MB al banco de medios de tu tenant";  // MB
@@ -104,6 +108,7 @@ inline constexpr const char* kErrProjectsReadFmt = "no se pudo leer la carpeta d
 // The command line.
 inline constexpr const char* kErrDemoCloudMissing = "falta la dirección después de --demo-cloud";
 inline constexpr const char* kErrUnknownOption = "opción desconocida: ";  // + the option
+inline constexpr const char* kErrAutomationNotDriver = "--automation solo se admite cuando lo inicia WebKitWebDriver";
 inline constexpr const char* kErrDemoCloudNotLocal =
     "--demo-cloud espera una nube de desarrollo local (http://127.0.0.1:PUERTO): ";  // + the address
 inline constexpr const char* kUsage =
@@ -120,7 +125,6 @@ inline constexpr const char* kUsage =
     "  --demo-cloud URL       ofrece en «Conexión Tenant» el botón «Probar con la nube\n"
     "                         de demostración», conectado a la nube de desarrollo local\n"
     "                         en URL (http://127.0.0.1:PUERTO; lo usa scripts/run.sh)\n"
-    "  --automation           deja que WebKitWebDriver maneje la ventana (solo pruebas)\n"
     "\n"
     "Trabajos por lotes (para scripts y CI): hacen sin ventana lo mismo que la\n"
     "pantalla, sin tocar un estudio abierto; el avance sale por la salida de\n"
@@ -174,6 +178,23 @@ inline constexpr const char* kNoticeGuideDone = "Guía lista";
 inline constexpr const char* kNoticeGuideFailed = "La guía falló";
 inline constexpr const char* kNoticeGuideExportDone = "Guía exportada";
 inline constexpr const char* kNoticeGuideExportFailed = "La exportación de la guía falló";
+
+// "Acerca de / Copiar diagnóstico" (app/diagnostics.h).
+inline constexpr const char* kDiagHidden = "[oculto]";
+inline constexpr const char* kDiagUnknown = "desconocido";
+inline constexpr const char* kDiagSystem = "Sistema";
+inline constexpr const char* kDiagSession = "Sesión";
+inline constexpr const char* kDiagNotFound = "no encontrado";
+inline constexpr const char* kDiagBrowser = "Navegador (Autopilot y PDF)";
+inline constexpr const char* kDiagCloud = "Nube";
+inline constexpr const char* kDiagDisconnected = "sin conectar";
+inline constexpr const char* kDiagProjects = "Proyectos";
+inline constexpr const char* kDiagJobLines = "Últimos trabajos";
+inline constexpr const char* kDiagNoJobs = "(ninguno desde que se abrió el estudio)";
+inline constexpr const char* kFFmpegInstallHint = "instálalo con: sudo apt install ffmpeg";
+inline constexpr const char* kBrowserInstallHint = "instálalo con: sudo apt install chromium";
+inline constexpr const char* kXdgOpenInstallHint = "instálalo con: sudo apt install xdg-utils";
+inline constexpr const char* kGStreamerInstallHint = "para grabar en Wayland: sudo apt install gstreamer1.0-tools";
 
 // The desktop's word on the studio itself.
 inline constexpr const char* kHeadlessFallbackFmt =

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <tuple>
@@ -24,6 +25,7 @@
 #include "config/folders.h"
 #include "project/dub_folders.h"
 #include "project/files.h"
+#include "recorder/session_journal.h"
 
 namespace korvel::app {
 namespace {
@@ -260,6 +262,22 @@ ProjectSummary summarize(const std::string& dir, const std::string& name, const 
   return p;
 }
 
+// A recording that ended without being joined is listed, marked so, until
+// it is finished; a recording still running is not listed.
+std::optional<ProjectSummary> interruptedSummary(const std::string& dir, const std::string& name, const Folder& open) {
+  struct stat journal {};
+  if (!open.query(project::kSessionJournalFile, journal)) return std::nullopt;
+  if (!recorder::IsInterrupted(dir, static_cast<int64_t>(std::time(nullptr)))) return std::nullopt;
+  ProjectSummary p;
+  p.name = name;
+  p.project_dir = dir;
+  p.raw_video_path = base::JoinPath(dir, kRawCaptureFile);
+  p.proxy_video_path = base::JoinPath(dir, kProxyFile);
+  p.created_at = base::FormatLocalDateTime(modificationTime(journal));
+  p.interrupted = true;
+  return p;
+}
+
 // The summary of the folder `name`, or none when it is not a project.
 // `projectsDir` is clean and `projects` the same folder, open.
 std::optional<ProjectSummary> summarizeIfProject(const std::string& projectsDir, const Folder& projects,
@@ -277,7 +295,7 @@ std::optional<ProjectSummary> summarizeIfProject(const std::string& projectsDir,
   parts.folder = settled(stamp);
   ProjectFolder folder(dir, open, parts.entries);
   struct stat raw {};
-  if (!open.query(kRawCaptureFile, raw)) return std::nullopt;
+  if (!open.query(kRawCaptureFile, raw)) return interruptedSummary(dir, name, open);
   return summarize(dir, name, folder, raw, parts);
 }
 

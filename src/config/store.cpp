@@ -4,6 +4,7 @@
 #include "config/folders.h"
 #include "config/texts.h"
 #include "platform/data_protection.h"
+#include "platform/secret_service.h"
 
 namespace korvel::config {
 namespace {
@@ -12,11 +13,20 @@ platform::DataProtector protectorFor(const std::string& settingsPath) {
   return platform::DataProtector(base::DirName(settingsPath));
 }
 
+// The studio's entry in the secret service belongs to its settings folder.
+platform::SecretService secretsFor(const std::string& settingsPath) {
+  return platform::SecretService(base::AbsPath(base::DirName(settingsPath)));
+}
+
 }  // namespace
 
-Store::Store(std::string path) : path_(std::move(path)) {}
+Store::Store(std::string path, TokenPlace place) : path_(std::move(path)), place_(place) {}
 
-Store NewStore() { return Store(SettingsPath()); }
+Store NewStore() { return Store(SettingsPath(), Store::TokenPlace::kSecretServiceFirst); }
+
+bool Store::secretServiceFirst() const {
+  return place_ == TokenPlace::kSecretServiceFirst && platform::SecretService::Available();
+}
 
 base::Result<State> Store::Load() const {
   auto text = base::ReadFile(path_);
@@ -36,7 +46,17 @@ base::Result<State> Store::Load() const {
   base::Error err;
   if (!decoded.ok()) err = base::Errorf(kErrSettingsBadValuesFmt, path_, decoded.error());
 
-  if (platform::DataProtector::IsProtected(state.access_token)) {
+  if (state.access_token == kTokenInSecretService) {
+    auto kept =
+        secretServiceFirst() ? secretsFor(path_).Lookup() : base::Result<std::string>(base::Error(kErrNoSecretService));
+    if (kept.ok() && kept->empty()) kept = base::Error(kErrTokenNotInSecretService);
+    if (kept.ok()) {
+      state.access_token = std::move(kept.value());
+    } else {
+      state.access_token.clear();
+      if (!err) err = base::Errorf(kErrOpenTokenFmt, kept.error());
+    }
+  } else if (platform::DataProtector::IsProtected(state.access_token)) {
     auto opened = protectorFor(path_).Unprotect(state.access_token);
     if (opened.ok()) {
       state.access_token = std::move(opened.value());
@@ -53,7 +73,13 @@ base::Error Store::Save(const State& state) const {
     return base::Errorf(kErrMakeSettingsFolderFmt, made);
   }
   base::Json j = state.toJson();
-  if (!state.access_token.empty()) {
+  const bool service = secretServiceFirst();
+  if (state.access_token.empty()) {
+    if (service) (void)secretsFor(path_).Clear();  // disconnected: nothing left behind
+  } else if (service && !secretsFor(path_).Store(state.access_token)) {
+    j["access_token"] = kTokenInSecretService;
+  } else {
+    // No service, or it would not keep it: sealed in the file as before.
     auto sealed = protectorFor(path_).Protect(state.access_token);
     if (!sealed.ok()) return base::Errorf(kErrSealTokenFmt, sealed.error());
     j["access_token"] = sealed.value();
@@ -68,7 +94,25 @@ base::Error Store::Clear() const {
   if (base::Error removed = base::RemoveFile(path_)) {
     return base::Errorf(kErrRemoveSettingsFmt, removed);
   }
+  if (secretServiceFirst()) (void)secretsFor(path_).Clear();
   return {};
+}
+
+base::Error Store::MoveTokenToSecretService() const {
+  if (!secretServiceFirst()) return {};
+  auto text = base::ReadFile(path_);
+  if (!text.ok()) return text.error().isNotFound() ? base::Error() : base::Errorf(kErrReadSettingsFmt, text.error());
+  auto parsed = base::ParseJson(*text);
+  if (!parsed.ok() || !parsed->is_object()) return {};  // Load reports a damaged file
+  auto token = parsed->find("access_token");
+  if (token == parsed->end() || !token->is_string() || token->get<std::string>().empty() ||
+      token->get<std::string>() == kTokenInSecretService) {
+    return {};
+  }
+  auto loaded = Load();
+  if (!loaded.ok() || loaded->access_token.empty()) return loaded.error();
+  // Save keeps it in the service and writes the file without it.
+  return Save(*loaded);
 }
 
 }  // namespace korvel::config

@@ -1,7 +1,9 @@
 // config/store.h: reads, writes and deletes the settings file. The store keeps
 // no copy: every call reads or writes the whole file, so the last Save wins.
-// On disk the access token is sealed for this user and machine; Load gives it
-// back usable and also accepts a token written in clear.
+// The access token goes to the desktop's secret service when one runs (the
+// file then says only that it is there); otherwise the file holds it sealed
+// for this user and machine. Load gives it back usable from either, and also
+// accepts a token written in clear.
 #pragma once
 
 #include <string>
@@ -11,10 +13,17 @@
 
 namespace korvel::config {
 
+// What the settings file holds in place of a token kept by the secret service.
+inline constexpr const char* kTokenInSecretService = "korvel-secret-service:v1";
+
 class Store {
  public:
+  // Where the token may be kept: the settings file only, or the desktop's
+  // secret service first (the file when none runs).
+  enum class TokenPlace { kFile, kSecretServiceFirst };
+
   // `path` is the settings file; its folder also holds the protection key.
-  explicit Store(std::string path);
+  explicit Store(std::string path, TokenPlace place = TokenPlace::kFile);
 
   const std::string& path() const { return path_; }
 
@@ -25,14 +34,22 @@ class Store {
   // Writes the whole state (folder 0700, file 0600, replaced atomically) with
   // the token sealed; nothing is written when the token cannot be sealed.
   base::Error Save(const State& state) const;
-  // Deletes the settings file; a missing file is fine.
+  // Deletes the settings file (and the secret service's token); a missing file is fine.
   base::Error Clear() const;
+  // Once at start-up: a token the file still holds moves to the secret
+  // service when one runs, and the file keeps no copy of it. Nothing to do
+  // (no token in the file, no service) is no error.
+  base::Error MoveTokenToSecretService() const;
 
  private:
+  bool secretServiceFirst() const;
+
   std::string path_;
+  TokenPlace place_;
 };
 
-// The store of the settings file in the user configuration folder.
+// The store of the settings file in the user configuration folder, the
+// token in the desktop's secret service where one runs.
 Store NewStore();
 
 }  // namespace korvel::config

@@ -17,6 +17,8 @@ inline constexpr const char* kErrOpenTokenFmt = "no se pudo recuperar el token d
 inline constexpr const char* kErrMakeSettingsFolderFmt = "no se pudo crear la carpeta de configuración: %w";
 inline constexpr const char* kErrSealTokenFmt = "no se pudo proteger el token de acceso: %w";
 inline constexpr const char* kErrSaveSettingsFmt = "no se pudo guardar la configuración: %w";
+inline constexpr const char* kErrNoSecretService = "el servicio de secretos del escritorio no está disponible";
+inline constexpr const char* kErrTokenNotInSecretService = "el servicio de secretos del escritorio no lo tiene";
 inline constexpr const char* kErrRemoveSettingsFmt = "no se pudo borrar la configuración: %w";
 
 }  // namespace korvel::config

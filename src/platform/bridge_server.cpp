@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/memory.h"
 #include "base/text.h"
 #include "platform/contained_file.h"
 #include "platform/http_front.h"
@@ -29,6 +30,8 @@ constexpr const char* kDenied = "acceso denegado";
 constexpr const char* kPlain = "text/plain; charset=utf-8";
 constexpr size_t kMaxCallBody = 32u << 20;
 constexpr int kRequestsPerConnection = 100;
+// After an answer of this size or more, its memory goes back to the system (base/memory.h).
+constexpr size_t kLargeReplyBytes = 1u << 20;
 
 std::string randomHex(size_t bytes) {
   std::vector<unsigned char> buf(bytes);
@@ -263,28 +266,48 @@ struct BridgeServer::Impl {
     return nullptr;
   }
 
+  // The envelope of one call: {"result": ...} or {"error": "..."}.
+  static base::Json envelopeOf(const std::string& name, const MethodHandler& handler, const std::string& body) {
+    base::Json envelope = base::Json::object();
+    auto args = body.empty() ? base::Result<base::Json>(base::Json::array()) : base::ParseJson(body);
+    if (!args.ok() || !args->is_array()) {
+      envelope["error"] = kErrBadArgumentsPrefix + name + kErrBadArgumentsSuffix;
+      return envelope;
+    }
+    base::Result<base::Json> out = base::Error(kErrInternal);
+    try {
+      out = handler(*args);
+    } catch (const std::exception& e) {
+      out = base::Error(std::string("error interno: ") + e.what());
+    }
+    if (out.ok())
+      envelope["result"] = std::move(out.value());
+    else
+      envelope["error"] = out.error().text();
+    return envelope;
+  }
+
   void call(const httplib::Request& req, httplib::Response& res) {
     const std::string name = req.matches[1];
     const MethodHandler* handler = findMethod(name);
     if (!handler) return plainText(res, 404, kErrUnknownMethod + name);
-    base::Json envelope = base::Json::object();
-    auto args = req.body.empty() ? base::Result<base::Json>(base::Json::array()) : base::ParseJson(req.body);
-    if (!args.ok() || !args->is_array()) {
-      envelope["error"] = kErrBadArgumentsPrefix + name + kErrBadArgumentsSuffix;
-    } else {
-      base::Result<base::Json> out = base::Error(kErrInternal);
-      try {
-        out = (*handler)(*args);
-      } catch (const std::exception& e) {
-        out = base::Error(std::string("error interno: ") + e.what());
-      }
-      if (out.ok())
-        envelope["result"] = std::move(out.value());
-      else
-        envelope["error"] = out.error().text();
-    }
+    std::string reply = base::DumpJsonCompact(envelopeOf(name, *handler, req.body));
     res.status = 200;
-    res.set_content(base::DumpJsonCompact(envelope), "application/json");
+    if (reply.size() < kLargeReplyBytes) return res.set_content(reply, "application/json");
+    // A large answer (an account with thousands of voices) leaves its parsed
+    // form, and once sent its text, freed in blocks the allocator would keep:
+    // both go back to the system, or the studio would stay that much bigger.
+    base::ReturnFreedMemory();
+    auto text = std::make_shared<std::string>(std::move(reply));
+    res.set_content_provider(
+        text->size(), "application/json",
+        [text](size_t offset, size_t length, httplib::DataSink& sink) {
+          return sink.write(text->data() + offset, std::min<size_t>(length, 1u << 20));
+        },
+        [text](bool) {
+          std::string().swap(*text);
+          base::ReturnFreedMemory();
+        });
   }
 
   void serveAsset(const httplib::Request& req, httplib::Response& res) {

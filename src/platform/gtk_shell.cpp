@@ -20,6 +20,7 @@
 #include "platform/lean_webkit.h"
 #include "platform/open_external.h"
 #include "platform/shell_session.h"
+#include "platform/status_controls.h"
 #include "platform/texts.h"
 #include "platform/window_fit.h"
 #include "platform/x11_connection_loss.h"
@@ -32,6 +33,7 @@ struct GtkShell::Impl {
   bool allow_automation = false;
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
+  std::unique_ptr<StatusControls> status;  // a recording's controls in the status area, while shown
   std::mutex mu;
   bool loop_running = false;
   // The size last asked for and not yet reported by the window system, so a
@@ -517,6 +519,7 @@ base::Error GtkShell::Run(const AppOptions& options) {
   while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
   g_source_remove(sigint);
   g_source_remove(sigterm);
+  impl_->status.reset();
   impl_->session.End(options);
   return {};
 }
@@ -561,8 +564,40 @@ void GtkShell::WindowUnminimise(const base::Context&) {
 void GtkShell::WindowShow(const base::Context&) {
   impl_->onWindow([](GtkWindow* w) {
     gtk_widget_show(GTK_WIDGET(w));
-    gtk_window_present(w);
+    // With the server's time: a window manager that guards the focus lets a
+    // window come forward for a request that is this recent.
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
+    if (gdk_window && GDK_IS_X11_WINDOW(gdk_window)) {
+      gtk_window_present_with_time(w, gdk_x11_get_server_time(gdk_window));
+    } else {
+      gtk_window_present(w);
+    }
   });
+}
+void GtkShell::WindowHide(const base::Context&) {
+  impl_->onWindow([](GtkWindow* w) {
+    gtk_widget_hide(GTK_WIDGET(w));
+    gdk_display_sync(gtk_widget_get_display(GTK_WIDGET(w)));  // off the screen before a capture starts
+  });
+}
+bool GtkShell::HasStatusArea(const base::Context&) {
+  bool has = false;
+  impl_->onWindow([&has](GtkWindow* w) { has = DesktopHasStatusArea(gtk_widget_get_display(GTK_WIDGET(w))); });
+  return has;
+}
+void GtkShell::ShowRecordingControls(const base::Context&, std::function<void()> onPause,
+                                     std::function<void()> onStop) {
+  impl_->onMain([this, &onPause, &onStop] {
+    impl_->status = std::make_unique<StatusControls>(std::move(onPause), std::move(onStop));
+  });
+}
+void GtkShell::UpdateRecordingControls(const base::Context&, const std::string& elapsed, bool paused) {
+  impl_->onMain([this, &elapsed, paused] {
+    if (impl_->status) impl_->status->update(elapsed, paused);
+  });
+}
+void GtkShell::HideRecordingControls(const base::Context&) {
+  impl_->onMain([this] { impl_->status.reset(); });
 }
 void GtkShell::WindowSetSize(const base::Context&, int width, int height) {
   impl_->onWindow([this, width, height](GtkWindow* w) {

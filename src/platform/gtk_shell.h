@@ -49,6 +49,12 @@ class GtkShell : public Shell {
   void Notify(const base::Context& ctx, const std::string& tag, const std::string& title,
               const std::string& body) override;
   void AddRecentFile(const base::Context& ctx, const std::string& path) override;
+  void WindowHide(const base::Context& ctx) override;
+  bool HasStatusArea(const base::Context& ctx) override;
+  void ShowRecordingControls(const base::Context& ctx, std::function<void()> onPause,
+                             std::function<void()> onStop) override;
+  void UpdateRecordingControls(const base::Context& ctx, const std::string& elapsed, bool paused) override;
+  void HideRecordingControls(const base::Context& ctx) override;
 
   struct Impl;
 

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/peer_owner.h"
 #include "platform/socket_stream.h"
 #include "platform/texts.h"
 #include "platform/worker_pool.h"
@@ -117,11 +118,13 @@ struct HttpFront::Loop {
     Clock::time_point since, deadline, last_write;
     int served = 0;  // requests already answered on this connection
     size_t request_end = 0;  // once the head is admitted: where its body ends in `in`
+    long owner = -1;  // the peer's user id (-1: unknown)
   };
   struct Returned {
     int fd;
     std::string bytes;
     int served;
+    long owner;
   };
 
   FrontLimits limits;
@@ -138,6 +141,8 @@ struct HttpFront::Loop {
   bool stopping = false;
   std::vector<std::string> inbox;  // events to send
   std::vector<Returned> returned;  // kept connections a worker gave back
+
+  long own_user = static_cast<long>(::geteuid());
 
   // Front thread only.
   std::unordered_map<int, Conn> conns;
@@ -162,10 +167,11 @@ struct HttpFront::Loop {
     ::epoll_ctl(epoll_fd, op, fd, &ev);
   }
 
-  void add(int fd, std::string bytes, int served) {
+  void add(int fd, std::string bytes, int served, long owner) {
     Conn c;
     c.in = std::move(bytes);
     c.served = served;
+    c.owner = owner;
     c.since = Clock::now();
     c.deadline = c.since + limits.request_deadline;
     conns.emplace(fd, std::move(c));
@@ -199,6 +205,24 @@ struct HttpFront::Loop {
     return true;
   }
 
+  // Another user's program gets a few connections of any kind, so it can
+  // neither crowd out the studio's own page nor make it lose its place.
+  void capOtherUser(long owner) {
+    if (owner < 0 || owner == own_user) return;
+    int oldest = -1;
+    size_t held = 0;
+    Clock::time_point when = Clock::time_point::max();
+    for (const auto& [fd, c] : conns) {
+      if (c.owner != owner) continue;
+      ++held;
+      if (c.since < when) {
+        when = c.since;
+        oldest = fd;
+      }
+    }
+    if (held >= limits.max_per_other_user && oldest >= 0) drop(oldest);
+  }
+
   void acceptAll() {
     for (;;) {
       int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -212,10 +236,12 @@ struct HttpFront::Loop {
         }
         return;
       }
+      long owner = PeerOwner(fd);
+      capOtherUser(owner);
       if (conns.size() - streams.load() >= limits.max_waiting) dropOldestUnserved();
       int one = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-      add(fd, "", 0);
+      add(fd, "", 0, owner);
     }
   }
 
@@ -272,9 +298,9 @@ struct HttpFront::Loop {
     flush(fd, c);
   }
 
-  void dispatch(int fd, std::string bytes, int served, Clock::time_point deadline) {
+  void dispatch(int fd, std::string bytes, int served, Clock::time_point deadline, long owner) {
     bool last = served + 1 >= limits.max_requests_per_connection;
-    pool->Enqueue([this, fd, bytes = std::move(bytes), served, last, deadline]() mutable {
+    pool->Enqueue([this, fd, bytes = std::move(bytes), served, last, deadline, owner]() mutable {
       // The whole request is in `bytes`: the worker never waits for the peer
       // to send, only (briefly) for it to take the answer.
       SocketStream stream(fd, std::move(bytes), deadline, limits.write_timeout);
@@ -285,17 +311,17 @@ struct HttpFront::Loop {
         keep = false;
       }
       if (keep)
-        giveBack(fd, stream.leftover(), served + 1);
+        giveBack(fd, stream.leftover(), served + 1, owner);
       else
         ::close(fd);
     });
   }
 
-  void giveBack(int fd, std::string bytes, int served) {
+  void giveBack(int fd, std::string bytes, int served, long owner) {
     {
       std::lock_guard<std::mutex> lock(mu);
       if (!stopping) {
-        returned.push_back({fd, std::move(bytes), served});
+        returned.push_back({fd, std::move(bytes), served, owner});
         fd = -1;
       }
     }
@@ -344,11 +370,12 @@ struct HttpFront::Loop {
     if (c.in.size() < c.request_end) return;
     std::string bytes = std::move(c.in);
     int served = c.served;
+    long owner = c.owner;
     Clock::time_point deadline = c.deadline;
     --waiting;
     conns.erase(fd);
     ::epoll_ctl(epoll_fd, EPOLL_CTL_DEL, fd, nullptr);
-    dispatch(fd, std::move(bytes), served, deadline);
+    dispatch(fd, std::move(bytes), served, deadline, owner);
   }
 
   // Reads what the socket holds; false when it closed or failed.
@@ -420,7 +447,7 @@ struct HttpFront::Loop {
       stop = stopping;
     }
     for (auto& r : back) {
-      add(r.fd, std::move(r.bytes), r.served);
+      add(r.fd, std::move(r.bytes), r.served, r.owner);
       // The next head may already be here in full: no read would announce it.
       tryHead(r.fd, conns.at(r.fd), 0);
     }

@@ -33,6 +33,10 @@ struct FrontLimits {
   // refused. A new one past this closes the oldest. With the streams this
   // stays well under the 1024 descriptors a desktop session often allows.
   size_t max_waiting = 256;
+  // Connections of any kind from a program of another user (the kernel
+  // names each peer's owner); past this that user's oldest is closed. The
+  // studio's own user is held to the caps above only.
+  size_t max_per_other_user = 16;
   size_t max_streams = 128;
   // Events queued for a page that does not read them; past this it is dropped.
   size_t max_stream_backlog = 8u << 20;

@@ -5,10 +5,12 @@ add_library(korvel_platform_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/contained_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/http_front.cpp
   ${CMAKE_CURRENT_LIST_DIR}/socket_stream.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/peer_owner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/worker_pool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/headless_shell.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gtk_shell.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/status_controls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lean_webkit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/open_external.cpp
   ${CMAKE_CURRENT_LIST_DIR}/trash.cpp
@@ -18,7 +20,7 @@ add_library(korvel_platform_shell STATIC
 target_include_directories(korvel_platform_shell PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(korvel_platform_shell
   PUBLIC korvel_base
-  PRIVATE korvel_platform_desktop PkgConfig::HTTPLIB PkgConfig::SODIUM PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::EGL)
+  PRIVATE korvel_platform_desktop PkgConfig::HTTPLIB PkgConfig::SODIUM PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::EGL PkgConfig::APPINDICATOR X11::X11)
 
 # The window icon, so the window has one also when run from the build folder.
 korvel_embed(korvel_icons SYMBOL icons BASE ${CMAKE_SOURCE_DIR}/data/icons/hicolor

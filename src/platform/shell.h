@@ -130,6 +130,18 @@ class Shell {
                       const std::string& /*body*/) {}
   // Puts a file the studio made among the desktop's recent files.
   virtual void AddRecentFile(const base::Context&, const std::string& /*path*/) {}
+  // Takes the window off the screen (unmapped, not minimised: without a
+  // window manager nothing would minimise it); WindowShow brings it back.
+  // Returns once the window system has taken it off.
+  virtual void WindowHide(const base::Context&) {}
+  // The desktop's status area (the icons beside the clock): whether this
+  // desktop shows one, and a recording's controls there, Pause/Resume and
+  // Stop with the elapsed time. The actions run on a thread of their own.
+  virtual bool HasStatusArea(const base::Context&) { return false; }
+  virtual void ShowRecordingControls(const base::Context&, std::function<void()> /*onPause*/,
+                                     std::function<void()> /*onStop*/) {}
+  virtual void UpdateRecordingControls(const base::Context&, const std::string& /*elapsed*/, bool /*paused*/) {}
+  virtual void HideRecordingControls(const base::Context&) {}
 };
 
 // The name under which both shells offer WindowStartMove to the page, beside

@@ -25,6 +25,16 @@ inline constexpr const char* kErrOpenDisplay = "no se pudo abrir la pantalla par
 inline constexpr const char* kDisplayLost = "KORVEL Studio: se perdió la conexión con la pantalla; el estudio se cierra";
 inline constexpr const char* kErrHeadlessShell = "no se pudo preparar el shell sin ventana";
 
+// The recording's controls in the desktop's status area.
+inline constexpr const char* kStatusTitle = "KORVEL Studio: grabación";
+inline constexpr const char* kStatusRecordingFmt = "● Grabando {}";  // elapsed
+inline constexpr const char* kStatusPausedFmt = "En pausa {}";  // elapsed
+inline constexpr const char* kStatusPause = "⏸ Pausar (F9)";
+inline constexpr const char* kStatusResume = "▶ Reanudar (F9)";
+inline constexpr const char* kStatusStop = "■ Detener (F10)";
+inline constexpr const char* kStatusRecordingIcon = "Grabando";
+inline constexpr const char* kStatusPausedIcon = "En pausa";
+
 // Data protection.
 inline constexpr const char* kErrSodiumInit = "protección de datos: no se pudo iniciar libsodium";
 inline constexpr const char* kErrKeyDamagedFmt = "clave de protección dañada: %s";  // path
@@ -35,6 +45,11 @@ inline constexpr const char* kErrNotProtected = "el valor no está protegido";
 inline constexpr const char* kErrProtectedDamaged = "el valor protegido está dañado";
 inline constexpr const char* kErrProtectedForeign =
     "el valor protegido no se puede abrir con la clave de este usuario y equipo";
+
+// The desktop's secret service.
+// action ("guardar", "leer", "borrar"), cause
+inline constexpr const char* kErrSecretServiceFmt = "servicio de secretos del escritorio: no se pudo %s: %s";
+inline constexpr const char* kSecretTokenLabel = "KORVEL Studio: token de acceso a la nube";
 
 // Opening files and addresses with the system's programs.
 inline constexpr const char* kOpenerNoProgram = "no hay ningún programa del sistema configurado para abrirlo";

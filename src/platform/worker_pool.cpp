@@ -17,7 +17,6 @@ void WorkerPool::spawn() {
   workers_.emplace_back();
   Worker* w = &workers_.back();
   ++live_;
-  ++idle_;
   w->thread = std::thread([this, w] { run(w); });
 }
 
@@ -33,38 +32,50 @@ void WorkerPool::reap() {
 }
 
 void WorkerPool::Enqueue(std::function<void()> job) {
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (shutdown_) return;
-    jobs_.push_back(std::move(job));
-    reap();
-    if (idle_ < jobs_.size() && live_ < max_) spawn();
+  std::lock_guard<std::mutex> lock(mu_);
+  if (shutdown_) return;
+  jobs_.push_back(std::move(job));
+  reap();
+  if (!idle_.empty()) {
+    Worker* w = idle_.back();  // the warmest
+    idle_.pop_back();
+    w->called = true;
+    w->wake.notify_one();
+  } else if (live_ < max_) {
+    spawn();  // it takes the job as it starts
   }
-  cv_.notify_one();
 }
 
 void WorkerPool::run(Worker* self) {
   std::unique_lock<std::mutex> lock(mu_);
   for (;;) {
-    bool woke = cv_.wait_for(lock, idle_end_, [&] { return shutdown_ || !jobs_.empty(); });
-    if (!woke && live_ > min_) break;  // idle for long, and more threads than needed
-    if (jobs_.empty()) {
-      if (shutdown_) break;
+    if (!jobs_.empty()) {
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      try {
+        job();
+      } catch (...) {
+        // A job's failure is its own; the thread serves on.
+      }
+      job = nullptr;  // what the job holds is let go outside the lock
+      lock.lock();
       continue;
     }
-    std::function<void()> job = std::move(jobs_.front());
-    jobs_.pop_front();
-    --idle_;
-    lock.unlock();
-    try {
-      job();
-    } catch (...) {
-      // A job's failure is its own; the thread serves on.
+    if (shutdown_) break;
+    self->called = false;
+    idle_.push_back(self);
+    bool called = false;
+    for (;;) {
+      called = self->wake.wait_for(lock, idle_end_, [&] { return self->called; });
+      if (called || live_ > min_) break;  // the least stay, in their place
     }
-    lock.lock();
-    ++idle_;
+    if (!called) {
+      // Idle for long, and more threads than needed.
+      idle_.erase(std::find(idle_.begin(), idle_.end(), self));
+      break;
+    }
   }
-  --idle_;
   --live_;
   self->done = true;
 }
@@ -75,14 +86,23 @@ void WorkerPool::Shutdown() {
     std::lock_guard<std::mutex> lock(mu_);
     if (shutdown_ && workers_.empty()) return;
     shutdown_ = true;
+    for (Worker* w : idle_) {
+      w->called = true;
+      w->wake.notify_one();
+    }
+    idle_.clear();
   }
-  cv_.notify_all();
   {
     std::unique_lock<std::mutex> lock(mu_);
     // Threads ending now still need the list; join outside the lock.
     all.swap(workers_);
   }
   for (auto& w : all) w.thread.join();
+}
+
+size_t WorkerPool::idleCount() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return idle_.size();
 }
 
 size_t WorkerPool::threadCount() const {

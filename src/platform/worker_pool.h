@@ -2,7 +2,10 @@
 // keeps `min` threads and adds one whenever a job arrives with none idle, up
 // to `max`, so a crowd of long calls (a slow cloud holding many) does not
 // leave a status call queued behind them. Threads above `min` end after a
-// while without work.
+// while without work. A job goes to the thread that went idle last: calls one
+// after another keep using the same warm thread (its stack and its allocator
+// arena), instead of each call waking another of the many idle threads and
+// growing the process by that thread's share.
 #pragma once
 
 #include <chrono>
@@ -13,6 +16,7 @@
 #include <list>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace korvel::platform {
 
@@ -28,10 +32,13 @@ class WorkerPool {
   void Shutdown();
 
   size_t threadCount() const;
+  size_t idleCount() const;  // threads waiting for a job
 
  private:
   struct Worker {
     std::thread thread;
+    std::condition_variable wake;
+    bool called = false;  // handed a job (or the end) while idle
     bool done = false;
   };
   void spawn();  // with mu_ held
@@ -41,10 +48,10 @@ class WorkerPool {
   const size_t min_, max_;
   const std::chrono::milliseconds idle_end_;
   mutable std::mutex mu_;
-  std::condition_variable cv_;
   std::deque<std::function<void()>> jobs_;
   std::list<Worker> workers_;
-  size_t live_ = 0, idle_ = 0;
+  std::vector<Worker*> idle_;  // the one idle longest first, the last to go idle at the back
+  size_t live_ = 0;
   bool shutdown_ = false;
 };
 

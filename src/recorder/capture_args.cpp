@@ -26,9 +26,12 @@ Args systemEncoderArgs(const std::string& out) {
 // Linux segments are written so that a studio or FFmpeg that dies leaves a
 // playable file up to the last second written: fragmented MP4 (the header
 // first, then one self-contained fragment per key frame, each flushed to
-// disk at once). Stopping remuxes them into ordinary files. FFmpeg speaks
-// only on errors, so its last line names the cause when a capture dies.
-const Args kQuietFFmpeg = {"-hide_banner", "-nostats", "-loglevel", "error"};
+// disk at once). Stopping remuxes them into ordinary files. FFmpeg describes
+// its input once (the description holds the wall clock of the first packet,
+// which lays the tracks on one clock at the join) and then speaks only on
+// errors; each line carries its level, so the cause of a capture that dies
+// is told from the description.
+const Args kQuietFFmpeg = {"-hide_banner", "-nostats", "-loglevel", "level+info"};
 const Args kFragmentedVideo = {"-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-flush_packets", "1"};
 const Args kFragmentedAudio = {
     "-movflags", "+empty_moov+default_base_moof", "-frag_duration", "1000000", "-flush_packets", "1"};
@@ -107,7 +110,10 @@ Args linuxScreenArgs(const std::string& screen, int fps, bool hideMouse, const s
 }
 
 Args linuxWebcamArgs(const std::string& camera, const std::string& out) {
-  return concat(concat(kQuietFFmpeg, {"-y", "-f", "v4l2", "-i", camera}), crashSafeWebcamEncoderArgs(out));
+  // A camera stamps its frames with the kernel's monotonic clock; the screen
+  // and the sound sources stamp theirs with the wall clock, and so must it.
+  return concat(concat(kQuietFFmpeg, {"-y", "-f", "v4l2", "-use_wallclock_as_timestamps", "1", "-i", camera}),
+                crashSafeWebcamEncoderArgs(out));
 }
 
 Args linuxMicArgs(const std::string& source, const std::string& out) {

@@ -9,9 +9,17 @@
 #include "base/files.h"
 #include "base/process.h"
 #include "base/text.h"
+#include "recorder/mp4_boxes.h"
+#include "recorder/service.h"
 #include "recorder/texts.h"
 
 namespace korvel::recorder {
+namespace {
+
+// One line of what FFmpeg said: the page shows one line, never its log.
+std::string causeLine(const base::Result<std::string>& run) { return captureFailureLine(run.value(), run.error()); }
+
+}  // namespace
 
 std::string concatListText(const std::vector<std::string>& segments) {
   std::string out;
@@ -44,7 +52,7 @@ base::Error finalizeSegments(const base::Context& ctx, const std::string& projec
     // behind is either half-written output or a segment already joined.
     if (!run.ok()) {
       (void)base::RemoveFile(output);
-      return base::Errorf(kErrFinalizeFmt, base::BaseName(output), run.error(), base::TrimSpace(run.value()));
+      return base::Errorf(kErrFinalizeFmt, base::BaseName(output), run.error(), causeLine(run));
     }
     (void)base::RemoveFile(segments[0]);
     return {};
@@ -54,7 +62,7 @@ base::Error finalizeSegments(const base::Context& ctx, const std::string& projec
   auto run = base::RunCombined(ctx, program, concatArgs(listFile, output));
   if (!run.ok()) {
     (void)base::RemoveFile(output);
-    return base::Errorf(kErrJoinPausesFmt, base::BaseName(output), run.error(), run.value());
+    return base::Errorf(kErrJoinPausesFmt, base::BaseName(output), run.error(), causeLine(run));
   }
   (void)base::RemoveFile(listFile);
   for (const auto& s : segments) (void)base::RemoveFile(s);
@@ -63,66 +71,17 @@ base::Error finalizeSegments(const base::Context& ctx, const std::string& projec
 
 namespace {
 
-uint64_t readBE(const unsigned char* p, int n) {
-  uint64_t v = 0;
-  for (int i = 0; i < n; ++i) v = (v << 8) | p[i];
-  return v;
-}
-
-// One box of an MP4 file: its type and where its payload lies.
-struct Box {
-  std::string type;
-  int64_t payload = 0, end = 0;
-};
-
-// Reads the boxes one after another from `from` to `end`; false when one
-// runs past `end` or cannot be read (a file cut short).
-bool readBoxes(std::FILE* f, int64_t from, int64_t end, std::vector<Box>& out) {
-  int64_t off = from;
-  while (off + 8 <= end) {
-    unsigned char head[16];
-    if (std::fseek(f, static_cast<long>(off), SEEK_SET) != 0 || std::fread(head, 1, 8, f) != 8) return false;
-    uint64_t size = readBE(head, 4);
-    int headerLen = 8;
-    if (size == 1) {
-      if (std::fread(head + 8, 1, 8, f) != 8) return false;
-      size = readBE(head + 8, 8);
-      headerLen = 16;
-    } else if (size == 0) {
-      size = static_cast<uint64_t>(end - off);
-    }
-    if (size < static_cast<uint64_t>(headerLen) || size > static_cast<uint64_t>(end - off)) return false;
-    out.push_back(
-        {std::string(reinterpret_cast<char*>(head + 4), 4), off + headerLen, off + static_cast<int64_t>(size)});
-    off += static_cast<int64_t>(size);
-  }
-  return off == end;
-}
-
-std::vector<Box> childrenOf(std::FILE* f, const Box& parent) {
-  std::vector<Box> out;
-  (void)readBoxes(f, parent.payload, parent.end, out);  // what could be read
-  return out;
-}
-
-const Box* find(const std::vector<Box>& boxes, const char* type) {
-  for (const auto& b : boxes) {
-    if (b.type == type) return &b;
-  }
-  return nullptr;
-}
-
 // The number of samples a track's sample table counts ("stsz" and "stz2"
 // both keep it after four bytes of version and flags and four of sizes).
 uint64_t trackSamples(std::FILE* f, const Box& trak) {
   const auto mdia = childrenOf(f, trak);
-  const Box* m = find(mdia, "mdia");
+  const Box* m = findBox(mdia, "mdia");
   if (!m) return 0;
   const auto minf = childrenOf(f, *m);
-  const Box* i = find(minf, "minf");
+  const Box* i = findBox(minf, "minf");
   if (!i) return 0;
   const auto stbl = childrenOf(f, *i);
-  const Box* t = find(stbl, "stbl");
+  const Box* t = findBox(stbl, "stbl");
   if (!t) return 0;
   for (const auto& b : childrenOf(f, *t)) {
     if ((b.type == "stsz" || b.type == "stz2") && b.end - b.payload >= 12) {
@@ -141,9 +100,9 @@ bool isEmptyMP4(const std::string& path) {
   if (!f) return false;
   std::vector<Box> top;
   const bool complete = readBoxes(f, 0, base::FileSize(path), top);
-  bool empty = complete && find(top, "moov") && !find(top, "moof");
+  bool empty = complete && findBox(top, "moov") && !findBox(top, "moof");
   if (empty) {
-    for (const auto& b : childrenOf(f, *find(top, "moov"))) {
+    for (const auto& b : childrenOf(f, *findBox(top, "moov"))) {
       if (b.type == "trak" && trackSamples(f, b) > 0) empty = false;
     }
   }

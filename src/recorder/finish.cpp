@@ -1,13 +1,82 @@
 #include "recorder/finish.h"
 
+#include <unistd.h>
+
+#include <cmath>
+#include <ctime>
+
+#include <fmt/format.h>
+
 #include "base/files.h"
+#include "base/process.h"
+#include "base/text.h"
 #include "media/probe.h"
 #include "project/files.h"
 #include "recorder/finalize.h"
+#include "recorder/mp4_boxes.h"
 #include "recorder/pipewire_capture_args.h"
 #include "recorder/session_journal.h"
+#include "recorder/texts.h"
+#include "recorder/track_clock.h"
 
 namespace korvel::recorder {
+namespace {
+
+std::optional<double> startOf(const FinishPlan& plan, const std::string& segment) {
+  auto it = plan.starts.find(base::BaseName(segment));
+  if (it == plan.starts.end()) return std::nullopt;
+  return it->second;
+}
+
+// The screen segments as the join lays them end to end. A capture writes
+// whole frames at its rate; the probe prints hundredths, so the length is
+// taken at the nearest frame.
+std::vector<ScreenSpan> screenSpans(const base::Context& ctx, const FinishPlan& plan,
+                                    const std::vector<std::string>& segments) {
+  std::vector<ScreenSpan> out;
+  const double fps = plan.fps > 0 ? plan.fps : 30;
+  for (const auto& s : segments) {
+    const double probed = media::ProbeVideoDuration(ctx, s);
+    out.push_back({segmentNumber(s), startOf(plan, s), std::round(probed * fps) / fps});
+  }
+  return out;
+}
+
+// Joins a track's segments laid on the screen's clock. Like every join, it
+// removes the segments only once the track is whole, and keeps them when it fails.
+base::Error joinTrack(const base::Context& ctx, const std::vector<std::string>& segments,
+                      const std::vector<std::string>& args, const std::string& output, const std::string& ffmpeg) {
+  auto run = base::RunCombined(ctx, ffmpeg, args);
+  if (!run.ok()) {
+    (void)base::RemoveFile(output);  // tidying: the half-written track plays nothing
+    return base::Errorf(kErrJoinPausesFmt, base::BaseName(output), run.error(), base::TrimSpace(run.value()));
+  }
+  for (const auto& s : segments) (void)base::RemoveFile(s);  // joined: the track holds them
+  return {};
+}
+
+// The journal of a recording whose join failed, brought up to what the plan
+// holds; on a disk too full to write it, the last one written stays and
+// tells the same once it is old.
+void keepForLater(const FinishPlan& plan) {
+  SessionJournal j;
+  j.pid = static_cast<int>(::getpid());
+  j.updated_at = static_cast<int64_t>(std::time(nullptr));
+  j.fps = plan.fps;
+  j.screen_width = plan.screenWidth;
+  j.screen_height = plan.screenHeight;
+  for (const auto& s : plan.segments) j.segments.push_back(base::BaseName(s));
+  for (const auto& s : plan.webcamSegs) j.webcam_segments.push_back(base::BaseName(s));
+  for (const auto& s : plan.micSegs) j.mic_segments.push_back(base::BaseName(s));
+  for (const auto& s : plan.sysAudioSegs) j.system_segments.push_back(base::BaseName(s));
+  j.missing_sources = plan.missingSources;
+  j.events = plan.events;
+  for (const auto& [file, start] : plan.starts) j.starts.push_back({file, start});
+  j.ended = true;
+  (void)SaveSessionJournal(plan.dir, j);  // see above
+}
+
+}  // namespace
 
 std::vector<std::string> playableSegments(const base::Context& ctx, const std::vector<std::string>& segments) {
   std::vector<std::string> out;
@@ -26,26 +95,58 @@ base::Result<RecordingResult> FinishRecording(const base::Context& ctx, const Fi
   r.proxy_video_path = base::JoinPath(dir, project::kProxyFile);
   r.events_json_path = base::JoinPath(dir, project::kEventsFile);
   r.missing_sources = plan.missingSources;
-  // The session is over whatever happens next: a failed join leaves the
-  // segments, never a journal that would be finished again at every start.
+  const std::vector<std::string> screen = playableSegments(ctx, plan.segments);
+  if (screen.empty()) {
+    // Nothing plays: nothing to finish later either.
+    RemoveSessionJournal(dir);
+    return {RecordingResult{}, base::Error(kErrNoSegments)};
+  }
+  const std::vector<ScreenSpan> spans = screenSpans(ctx, plan, screen);
+  if (auto err = finalizeSegments(ctx, dir, screen, r.raw_video_path, project::kScreenJoinList, ffmpeg)) {
+    // What plays is kept: the segments stay with a journal that says the
+    // recording ended, so it is finished once there is room.
+    keepForLater(plan);
+    RecordingResult waiting;  // names only the folder that waits
+    waiting.project_dir = dir;
+    if (err.text().find("No space left on device") == std::string::npos) return {waiting, err};
+    double kept = 0;
+    for (const auto& s : spans) kept += s.duration_sec;
+    return {waiting, base::Error(fmt::format(kErrNoSpaceToFinishFmt, kept))};
+  }
   RemoveSessionJournal(dir);
   // A Wayland recording's kept picture, left by a studio that did not stop it
-  // (tidying: the join below is what the answer tells).
+  // (tidying: the join above is what the answer tells).
   (void)base::RemoveFile(base::JoinPath(dir, kLastFrameFile));
-  if (auto err = finalizeSegments(ctx, dir, playableSegments(ctx, plan.segments), r.raw_video_path,
-                                  project::kScreenJoinList, ffmpeg)) {
-    return {RecordingResult{}, err};
-  }
 
-  auto joinAux = [&](const std::vector<std::string>& segs, const char* output, const char* listName,
-                     std::string& resultPath) {
-    if (segs.empty()) return;
+  // A track that cannot be joined is not reported: its path stays empty.
+  auto joinAux = [&](const std::vector<std::string>& segs, const char* output, bool webcam,
+                     const SoundTrackFormat& format, std::string& resultPath) {
+    const std::vector<std::string> playable = playableSegments(ctx, segs);
+    if (playable.empty()) return;
+    std::vector<TrackSegment> track;
+    for (const auto& s : playable) {
+      std::optional<double> start = startOf(plan, s);
+      if (!webcam && start) {
+        if (auto timing = readFragmentTiming(s)) {
+          *start += stampLeadSec(timing->stampedTicks, timing->packets, timing->timescale);
+        }
+      }
+      track.push_back({s, start});
+    }
+    const auto pieces = layOnScreenClock(spans, track);
     const std::string out = base::JoinPath(dir, output);
-    if (!finalizeSegments(ctx, dir, playableSegments(ctx, segs), out, listName, ffmpeg)) resultPath = out;
+    std::vector<std::string> args;
+    if (webcam) {
+      const media::Size size = media::ProbeVideoDimensions(ctx, playable.front());
+      args = webcamTrackJoinArgs(pieces, size.width, size.height, out);
+    } else {
+      args = soundTrackJoinArgs(pieces, format, out);
+    }
+    if (!joinTrack(ctx, playable, args, out, ffmpeg)) resultPath = out;
   };
-  joinAux(plan.webcamSegs, project::kWebcamFile, project::kWebcamJoinList, r.webcam_video_path);
-  joinAux(plan.micSegs, project::kMicTrackFile, project::kMicJoinList, r.mic_track_path);
-  joinAux(plan.sysAudioSegs, project::kSystemTrackFile, project::kSystemJoinList, r.system_track_path);
+  joinAux(plan.webcamSegs, project::kWebcamFile, true, {}, r.webcam_video_path);
+  joinAux(plan.micSegs, project::kMicTrackFile, false, kMicTrackFormat, r.mic_track_path);
+  joinAux(plan.sysAudioSegs, project::kSystemTrackFile, false, kSystemTrackFormat, r.system_track_path);
 
   (void)project::SaveEventLog(r.events_json_path, plan.screenWidth, plan.screenHeight, plan.fps, plan.events);
   r.clicks_count = static_cast<int>(plan.events.size());
@@ -83,6 +184,7 @@ base::Result<RecordingResult> FinishInterrupted(const base::Context& ctx, const 
   plan.screenHeight = journal->screen_height > 0 ? journal->screen_height : 1080;
   plan.fps = journal->fps > 0 ? journal->fps : 30;
   plan.missingSources = journal->missing_sources;
+  for (const auto& st : journal->starts) plan.starts[base::BaseName(st.file)] = st.start;
   return FinishRecording(ctx, plan, ffmpeg);
 }
 

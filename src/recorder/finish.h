@@ -4,6 +4,7 @@
 // the next start for a recording the studio could not finish.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,10 +24,16 @@ struct FinishPlan {
   int screenWidth = 0, screenHeight = 0;  // the click log's area
   int fps = 30;
   std::vector<std::string> missingSources;
+  // Segment file name → wall clock of its first packet, where known: the
+  // tracks are laid on the screen's clock by them.
+  std::map<std::string, double> starts;
 };
 
 // Joins, writes "events.json", makes the proxy and removes the session
-// journal. The duration is what the joined capture holds. A screen capture
+// journal. When the capture's join fails (a full disk) the segments stay with
+// a journal marked ended, and the error's result names the folder. The microphone, system sound and camera tracks are laid on the
+// screen's clock (recorder/track_clock.h), each as long as the joined
+// capture. The duration is what the joined capture holds. A screen capture
 // with no playable segment fails with "no se grabó ningún segmento".
 base::Result<RecordingResult> FinishRecording(const base::Context& ctx, const FinishPlan& plan,
                                               const std::string& ffmpeg = "ffmpeg");

@@ -3,12 +3,15 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <future>
 #include <thread>
 
 #include <fmt/format.h>
+#include <re2/re2.h>
 
 #include "base/files.h"
 #include "base/text.h"
@@ -20,6 +23,7 @@
 #include "recorder/finalize.h"
 #include "recorder/session_journal.h"
 #include "recorder/session_type.h"
+#include "recorder/track_clock.h"
 
 namespace korvel::recorder {
 namespace {
@@ -44,12 +48,6 @@ constexpr const char* kSourceSystem = "system";
 std::string sourceNote(const char* label, const std::string& picked) {
   const std::string name = base::TrimSpace(picked);
   return name.empty() ? std::string(label) : fmt::format("{} «{}»", label, name);
-}
-
-int64_t statvfsFreeBytes(const std::string& dir) {
-  struct statvfs st {};
-  if (::statvfs(dir.c_str(), &st) != 0) return -1;
-  return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
 }
 
 std::string megabytes(int64_t bytes) { return fmt::format("{} MB", bytes / (1024 * 1024)); }
@@ -110,13 +108,21 @@ CaptureDevices resolveLinuxDevices(const base::Context& ctx, const Options& opts
 std::string captureFailureLine(const std::string& output, const base::Error& exit) {
   // FFmpeg's closing remarks say that it failed, not why.
   static const char* const kGeneric[] = {"Conversion failed!", "Exiting normally", "Error closing file"};
+  // A line tagged with its level ("[x11grab @ 0x55] [error] ..."): only
+  // errors name a cause; the tag itself is dropped.
+  static const RE2 tagged(R"(^((?:\[[^\]]* @ 0x[0-9a-fA-F]+\] )?)\[(\w+)\] (.*)$)");
   std::string last;
   size_t start = 0;
   while (start < output.size()) {
     size_t end = output.find_first_of("\r\n", start);
     if (end == std::string::npos) end = output.size();
-    const std::string line = base::TrimSpace(output.substr(start, end - start));
+    std::string line = base::TrimSpace(output.substr(start, end - start));
     start = end + 1;
+    std::string context, level, text;
+    if (RE2::FullMatch(line, tagged, &context, &level, &text)) {
+      if (level != "error" && level != "fatal" && level != "panic") continue;
+      line = base::TrimSpace(context + text);
+    }
     if (line.empty()) continue;
     bool generic = false;
     for (const char* g : kGeneric) generic = generic || line.rfind(g, 0) == 0;
@@ -172,6 +178,50 @@ Service::~Service() {
   for (auto& t : tasks) t.join();
 }
 
+int64_t freeDiskBytes(const std::string& dir) {
+  struct statvfs st {};
+  if (::statvfs(dir.c_str(), &st) != 0) return -1;
+  return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+}
+
+double estimatedCaptureBytesPerSecond(int width, int height, int fps) {
+  // 0.15 bit per pixel and frame: what a moving screen takes at the
+  // capture's quality; the sound and the camera come well under 100 KB/s.
+  const double pixels = static_cast<double>(std::max(width, 64)) * std::max(height, 64) * std::max(fps, 1);
+  return pixels * 0.15 / 8 + 100 * 1024;
+}
+
+double minutesOfRecordingLeft(int64_t freeBytes, int64_t reserveBytes, double bytesPerSecond) {
+  if (bytesPerSecond <= 0) return 0;
+  return std::max<double>(0, static_cast<double>(freeBytes - reserveBytes)) / bytesPerSecond / 60;
+}
+
+void Service::setOnLowSpace(LowSpaceFunc f) {
+  std::lock_guard lock(endedMu_);
+  onLowSpace_ = std::move(f);
+}
+
+void Service::warnLowSpaceLocked(int64_t freeBytes, double bytesPerSecond, double limitMinutes) {
+  const double minutes = minutesOfRecordingLeft(freeBytes, cfg_.minFreeBytes, bytesPerSecond);
+  const int whole = static_cast<int>(std::ceil(minutes));
+  if (minutes >= limitMinutes || whole >= warnedMinutes_) return;
+  warnedMinutes_ = whole;
+  std::lock_guard ended(endedMu_);
+  if (onLowSpace_) onLowSpace_(minutes, fmt::format(kLowSpaceFmt, std::max(whole, 1)));
+}
+
+double Service::recordingRateLocked() {
+  const double recorded = seconds(accumulatedDur_ + (paused_ ? base::Clock::duration{} : now() - segStartedAt_));
+  int64_t written = 0;
+  for (const auto& seg : {segments_, webcamSegs_, micSegs_, sysAudioSegs_}) {
+    for (const auto& f : seg) written += std::max<int64_t>(0, base::FileSize(f));
+  }
+  // A few seconds in, the recording's own rate tells better than any estimate.
+  if (recorded >= 3 && written > 0) return static_cast<double>(written) / recorded;
+  const platform::ScreenSize area = hasBounds_ ? platform::ScreenSize{bounds_.W, bounds_.H} : clickLogSizeLocked();
+  return estimatedCaptureBytesPerSecond(area.width, area.height, opts_.fps);
+}
+
 void Service::setOnSessionEnded(SessionEndedFunc f) {
   std::lock_guard lock(endedMu_);  // waits for a report under way
   onEnded_ = std::move(f);
@@ -194,7 +244,7 @@ base::Error Service::Start(const base::Context& ctx, const std::string& projectD
     }
   }
 #endif
-  const int64_t free = cfg_.freeBytes ? cfg_.freeBytes(projectDir) : statvfsFreeBytes(projectDir);
+  const int64_t free = cfg_.freeBytes ? cfg_.freeBytes(projectDir) : freeDiskBytes(projectDir);
   if (free >= 0 && free < cfg_.minFreeBytes) {
     return base::Error(fmt::format(kErrLowDiskFmt, megabytes(free)));
   }
@@ -217,6 +267,7 @@ base::Error Service::Start(const base::Context& ctx, const std::string& projectD
   sysAudioSegs_.clear();
   missing_.clear();
   missingSources_.clear();
+  starts_.clear();
   accumulatedDur_ = {};
   paused_ = false;
   devices_ = cfg_.resolveDevices ? cfg_.resolveDevices(ctx, opts_) : resolveLinuxDevices(ctx, opts_, cfg_.ffmpeg);
@@ -242,6 +293,12 @@ base::Error Service::Start(const base::Context& ctx, const std::string& projectD
   active_ = true;
   ctx_ = ctx;
   writeJournalLocked();
+  if (free >= 0) {
+    warnedMinutes_ = static_cast<int>(kWarnAtStartMinutes) + 1;
+    warnLowSpaceLocked(free, recordingRateLocked(), kWarnAtStartMinutes);
+    // While it records, the warning comes again under 2 minutes.
+    warnedMinutes_ = std::min(warnedMinutes_, static_cast<int>(kWarnWhileRecordingMinutes) + 1);
+  }
   const uint64_t session = ++session_;
   if (watch_.joinable()) retired_.push_back(std::move(watch_));
   watch_ = std::thread([this, session] { watch(session); });
@@ -336,11 +393,25 @@ void Service::noteMissingLocked(const std::string& source, const std::string& no
   missing_.push_back(note);
 }
 
+void Service::noteStartLocked(const std::string& segment, base::Process& capture) {
+  const std::string name = base::BaseName(segment);
+  if (starts_.count(name)) return;
+  if (auto start = captureStartTime(capture.Output())) starts_[name] = *start;
+}
+
+void Service::noteStartsLocked() {
+  if (cmd_ && !wayland_ && !segments_.empty()) noteStartLocked(segments_.back(), *cmd_);
+  for (auto* slot : {&webcamProc_, &micProc_, &sysAudioProc_}) {
+    if (*slot) noteStartLocked((*slot)->out, *(*slot)->cmd);
+  }
+}
+
 void Service::checkAuxiliaryLocked() {
   for (auto* slot : {&webcamProc_, &micProc_, &sysAudioProc_}) {
     if (!*slot || !(*slot)->cmd->Exited()) continue;
     auto& proc = **slot;
     base::Error exit = proc.cmd->Wait();
+    noteStartLocked(proc.out, *proc.cmd);  // what it recorded before it ended is laid by it
     noteMissingLocked(proc.source, proc.note + ": " + sourceFailureText(captureFailureLine(proc.cmd->Output(), exit)));
     slot->reset();
   }
@@ -366,6 +437,7 @@ void Service::writeJournalLocked() {
   j.system_segments = baseNames(sysAudioSegs_);
   j.missing_sources = missing_;
   if (clickTracker_) j.events = clickTracker_->Snapshot();
+  for (const auto& [file, start] : starts_) j.starts.push_back({file, start});
   (void)SaveSessionJournal(projectDir_, j);  // a full disk is caught by the watch task
 }
 
@@ -376,6 +448,7 @@ void Service::stopProcessLocked() {
   } else {
     askToQuit(*cmd_);
     (void)cmd_->Wait();  // asked to quit: how it ended is read from its output files
+    if (!segments_.empty()) noteStartLocked(segments_.back(), *cmd_);
   }
   cmd_.reset();
 }
@@ -398,6 +471,7 @@ void Service::stopAllProcessesLocked() {
     // A source that failed and wrote nothing is named; one that wrote and
     // only ended badly keeps its stretch.
     base::Error exit = s.exit.get();
+    noteStartLocked(s.proc.out, *s.proc.cmd);
     if (exit && !fileHasData(s.proc.out)) {
       noteMissingLocked(s.proc.source,
                         s.proc.note + ": " + sourceFailureText(captureFailureLine(s.proc.cmd->Output(), exit)));
@@ -450,6 +524,7 @@ FinishPlan Service::takeSessionLocked() {
   plan.micSegs.swap(micSegs_);
   plan.sysAudioSegs.swap(sysAudioSegs_);
   plan.missingSources = missing_;
+  plan.starts = starts_;
   wayland_.reset();  // the portal session ends with the recording
   active_ = false;
   paused_ = false;
@@ -489,6 +564,7 @@ void Service::watch(uint64_t session) {
   for (;;) {
     watchCv_.wait_for(lock, cfg_.watchInterval, [&] { return session_ != session || !active_; });
     if (session_ != session || !active_) return;
+    noteStartsLocked();
     checkAuxiliaryLocked();
     std::string why;
     if (!paused_ && cmd_ && cmd_->Exited()) {
@@ -496,11 +572,12 @@ void Service::watch(uint64_t session) {
       why = kStoppedCaptureEnded + captureFailureLine(cmd_->Output(), exit) + ")";
     } else if (Steady::now() - lastSecond >= std::chrono::seconds(1)) {
       lastSecond = Steady::now();
-      const int64_t free = cfg_.freeBytes ? cfg_.freeBytes(projectDir_) : statvfsFreeBytes(projectDir_);
+      const int64_t free = cfg_.freeBytes ? cfg_.freeBytes(projectDir_) : freeDiskBytes(projectDir_);
       if (free >= 0 && free < cfg_.minFreeBytes) {
         why = fmt::format(kStoppedDiskFullFmt, megabytes(free));
       } else {
         writeJournalLocked();
+        if (free >= 0 && !paused_) warnLowSpaceLocked(free, recordingRateLocked(), kWarnWhileRecordingMinutes);
       }
     }
     if (why.empty()) continue;
@@ -509,7 +586,8 @@ void Service::watch(uint64_t session) {
     const base::Context ctx = ctx_.value_or(base::Context::Background());
     lock.unlock();
     auto kept = FinishRecording(ctx, plan, cfg_.ffmpeg);
-    if (!kept.ok()) {
+    // What plays is kept whatever failed (a full disk): it is finished later.
+    if (!kept.ok() && playableSegments(ctx, plan.segments).empty()) {
       // Nothing played: no project is left, only what the user had there.
       for (const auto& seg : {plan.segments, plan.webcamSegs, plan.micSegs, plan.sysAudioSegs}) {
         for (const auto& f : seg) (void)base::RemoveFile(f);  // tidying: the event says why it ended

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,7 +36,12 @@
 
 namespace korvel::recorder {
 
-inline constexpr int64_t kDefaultMinFreeBytes = int64_t{300} * 1024 * 1024;
+// A recording stops, keeping everything, before the disk's last 100 MB go.
+inline constexpr int64_t kDefaultMinFreeBytes = int64_t{100} * 1024 * 1024;
+// The studio warns when what is left holds less than this much recording:
+// at the start, and while it records.
+inline constexpr double kWarnAtStartMinutes = 10;
+inline constexpr double kWarnWhileRecordingMinutes = 2;
 
 // What capture is given for the devices the user picked (a PulseAudio source
 // name, a camera node); a name nothing matches is passed on as given.
@@ -69,6 +75,19 @@ struct ServiceConfig {
 // How a recording ended by itself: why (one Spanish line naming the cause),
 // and what was kept (an error when nothing played).
 using SessionEndedFunc = std::function<void(const base::Error& why, const base::Result<RecordingResult>& kept)>;
+// Told that the disk holds only `minutes` more of this recording, with the
+// Spanish line that says so.
+using LowSpaceFunc = std::function<void(double minutes, const std::string& message)>;
+
+// Free bytes on the disk of a folder (statvfs); -1 when unknown.
+int64_t freeDiskBytes(const std::string& dir);
+
+// What a capture of `width`×`height` at `fps` writes per second, generously
+// (a busy screen at the capture's quality), sound included: the estimate
+// before a recording has measured its own rate.
+double estimatedCaptureBytesPerSecond(int width, int height, int fps);
+// Minutes of recording the free space holds above the reserve at that rate.
+double minutesOfRecordingLeft(int64_t freeBytes, int64_t reserveBytes, double bytesPerSecond);
 
 // A running auxiliary capture (webcam, microphone, system sound).
 struct auxProcess {
@@ -104,6 +123,10 @@ class Service {
   // it waits for a call under way, so clearing it before the receiver goes
   // away is safe.
   void setOnSessionEnded(SessionEndedFunc f);
+  // Called at the start when the disk holds less than 10 minutes of the
+  // recording, and while it records each time what is left drops to a
+  // lower whole minute under 2.
+  void setOnLowSpace(LowSpaceFunc f);
 
  private:
   base::Error startSegmentLocked(const base::Context& ctx);
@@ -112,6 +135,10 @@ class Service {
   // screen capture ended.
   base::Error confirmSegmentLocked();
   void noteMissingLocked(const std::string& source, const std::string& note);
+  // Reads where a segment's first packet lies on the wall clock from its
+  // capture's description, once it is there.
+  void noteStartLocked(const std::string& segment, base::Process& capture);
+  void noteStartsLocked();
   void checkAuxiliaryLocked();
   void writeJournalLocked();
   // The area the click log is measured in: the tracker's, else the primary screen.
@@ -119,6 +146,11 @@ class Service {
   // Ends the session under the lock and answers what remains to be finished.
   FinishPlan takeSessionLocked();
   void watch(uint64_t session);
+  // Warns when the free space holds less than `limitMinutes` at `rate`,
+  // once per whole minute.
+  void warnLowSpaceLocked(int64_t freeBytes, double bytesPerSecond, double limitMinutes);
+  // This recording's own rate so far, or the estimate for its size.
+  double recordingRateLocked();
   void stopAllProcessesLocked();
   void stopProcessLocked();
   base::Clock::time_point now() const;
@@ -142,6 +174,7 @@ class Service {
   bool paused_ = false;
   std::vector<std::string> missing_;  // notes on sources that could not be recorded
   std::vector<std::string> missingSources_;  // which sources ("mic"...) those notes are about
+  std::map<std::string, double> starts_;  // segment file name → wall clock of its first packet
   std::optional<base::Context> ctx_;  // the recording's context, for a finish by the watch task
   uint64_t session_ = 0;  // counts starts, so an old watch task knows it is done
   int finishing_ = 0;  // recordings taken from the session and not finished yet
@@ -152,6 +185,8 @@ class Service {
   std::vector<std::thread> retired_;  // watch tasks of earlier recordings, joined at the end
   std::mutex endedMu_;  // guards onEnded_ and is held while it runs
   SessionEndedFunc onEnded_;
+  LowSpaceFunc onLowSpace_;  // under endedMu_
+  int warnedMinutes_ = 0;  // the last whole minutes warned of (under mu_)
 };
 
 // The one line that says why a capture ended: FFmpeg's last line that is not

@@ -25,6 +25,12 @@ void RemoveSessionJournal(const std::string& projectDir) {
   (void)base::RemoveFile(base::JoinPath(projectDir, project::kSessionJournalFile));
 }
 
+bool IsInterrupted(const std::string& projectDir, int64_t nowSeconds) {
+  auto j = LoadSessionJournal(projectDir);
+  if (!j.ok()) return false;
+  return j->ended || IsAbandoned(*j, nowSeconds);
+}
+
 bool IsAbandoned(const SessionJournal& journal, int64_t nowSeconds, int64_t staleSeconds) {
   if (nowSeconds - journal.updated_at >= staleSeconds) return true;
   if (journal.pid <= 0) return true;

@@ -18,6 +18,20 @@
 
 namespace korvel::recorder {
 
+// Where a segment file's first packet lies on the wall clock (seconds since
+// 1970), as its capture reported it.
+struct SegmentStart {
+  std::string file;  // the segment's file name
+  double start = 0;
+
+  KORVEL_JSON_RECORD(SegmentStart);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("file", s.file);
+    v("start", s.start);
+  }
+};
+
 struct SessionJournal {
   int pid = 0;  // the studio process that records
   int64_t updated_at = 0;  // wall clock, seconds since 1970, of the last rewrite
@@ -31,6 +45,10 @@ struct SessionJournal {
   std::vector<std::string> system_segments;
   std::vector<std::string> missing_sources;  // Spanish notes, one per source that could not be recorded
   std::vector<project::InputEvent> events;  // the clicks known so far
+  std::vector<SegmentStart> starts;  // the segments' starts known so far
+  // The recording ended but could not be joined (a full disk): it waits to
+  // be finished, by this studio once there is room or at the next start.
+  bool ended = false;
 
   KORVEL_JSON_RECORD(SessionJournal);
   template <class Self, class V>
@@ -46,6 +64,8 @@ struct SessionJournal {
     v("system_segments", s.system_segments);
     v("missing_sources", s.missing_sources);
     v("events", s.events);
+    v.omitEmpty("starts", s.starts);
+    v.omitEmpty("ended", s.ended);
   }
 };
 
@@ -58,5 +78,8 @@ void RemoveSessionJournal(const std::string& projectDir);
 // studio process is gone, or the journal has not been rewritten for
 // `staleSeconds` (the pid may have been reused by then).
 bool IsAbandoned(const SessionJournal& journal, int64_t nowSeconds, int64_t staleSeconds = 10);
+// Whether the folder holds a recording that ended without being finished:
+// its journal says so, or it is abandoned.
+bool IsInterrupted(const std::string& projectDir, int64_t nowSeconds);
 
 }  // namespace korvel::recorder

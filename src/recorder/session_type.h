@@ -41,6 +41,9 @@ struct CaptureLimits {
   bool window_list = true;  // open windows are listed and picked by title
   bool global_hotkeys = true;  // F9 and F10 reach the studio from any program
   bool click_tracking = true;  // clicks anywhere on the screen are logged
+  // The desktop shows status icons, where the recording's controls go (set
+  // by the application, which asks its shell).
+  bool status_area = true;
   KORVEL_JSON_RECORD(CaptureLimits);
   template <class Self, class V>
   static void fields(Self& s, V& v) {
@@ -48,6 +51,7 @@ struct CaptureLimits {
     v("window_list", s.window_list);
     v("global_hotkeys", s.global_hotkeys);
     v("click_tracking", s.click_tracking);
+    v("status_area", s.status_area);
   }
 };
 // `portalShortcuts`: the session's portal binds F9 and F10 (GlobalShortcuts).

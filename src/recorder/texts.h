@@ -28,6 +28,12 @@ inline constexpr const char* kStoppedCaptureEnded =
     "la grabación se detuvo: la captura de pantalla terminó (";  // why )
 inline constexpr const char* kStoppedDiskFullFmt =
     "la grabación se detuvo porque el disco está casi lleno (quedan {} libres); lo grabado se guardó";
+// The disk filling up: the studio warns before, and keeps what it holds.
+inline constexpr const char* kLowSpaceFmt =
+    "queda espacio en el disco para unos {} minutos de grabación: libera espacio o la grabación se detendrá sola";
+inline constexpr const char* kErrNoSpaceToFinishFmt =
+    "no queda espacio en el disco para terminar la grabación: se guardaron sus {:.1f} s y se terminará sola en "
+    "cuanto liberes espacio";  // seconds kept
 inline constexpr const char* kFFmpegEndedFmt = "FFmpeg terminó ({})";  // exit
 inline constexpr const char* kFFmpegEndedSilently = "FFmpeg terminó sin decir por qué";
 
@@ -41,8 +47,8 @@ inline constexpr const char* kDeviceDenied = "no hay permiso para abrir el dispo
 
 // Joining the segments.
 inline constexpr const char* kErrNoSegments = "no se grabó ningún segmento";
-inline constexpr const char* kErrFinalizeFmt = "no se pudo finalizar %s: %w (%s)";  // file, output
-inline constexpr const char* kErrJoinPausesFmt = "error uniendo pausas de grabación (%s): %w (%s)";  // file, output
+inline constexpr const char* kErrFinalizeFmt = "no se pudo finalizar %s: %w (%s)";  // file, FFmpeg's cause
+inline constexpr const char* kErrJoinPausesFmt = "error uniendo pausas de grabación (%s): %w (%s)";  // file, cause
 
 // The desktop portal (Wayland): its failures, the steps they name, and the
 // jobs the connection is made for.

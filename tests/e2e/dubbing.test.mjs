@@ -98,6 +98,16 @@ test('full automatic dubbing into English and French gives two HD versions', asy
   await studio.openPanel('dubbing');
   await page().click('#dub-chips .dub-chip[data-code="fr"]');
   assert.deepEqual(await selectedChips(), ['en', 'fr']);
+  // Where every chip sits: the badges the batch adds must not move any.
+  const chipBoxes = () =>
+    page().$$eval('#dub-chips .dub-chip', (els) => {
+      const box = document.getElementById('dub-chips').getBoundingClientRect();
+      return els.map((e) => {
+        const r = e.getBoundingClientRect();
+        return `${e.dataset.code} ${Math.round(r.left - box.left)},${Math.round(r.top - box.top)} ${Math.round(r.width)}x${Math.round(r.height)}`;
+      });
+    });
+  const before = await chipBoxes();
   await page().click('#dub-full');
   await page().waitForFunction(
     () => document.getElementById('dub-status').textContent.startsWith('Doblaje completo finalizado:'),
@@ -116,6 +126,7 @@ test('full automatic dubbing into English and French gives two HD versions', asy
   assert.deepEqual(await versions.locator('.dub-version-pill').allTextContents(), ['MP4 HD', 'MP4 HD']);
   assert.match(await versions.first().locator('.dub-version-meta').textContent(), /^2 segmentos · 2 con voz · \d\d\/\d\d\/\d{4} \d\d:\d\d$/);
   assert.deepEqual(await page().locator('#dub-chips .dub-chip-status').allTextContents(), ['MP4', 'MP4']);
+  assert.deepEqual(await chipBoxes(), before, 'the chips keep their place and size');
   assert.equal(await page().textContent('.nav-item[data-panel="dubbing"] .nav-badge'), '✓');
 
   // The last language is open, with its source, voices and output.

@@ -55,6 +55,20 @@ export async function startStudio({ display = false, demo = false } = {}) {
   // Uncaught errors of the page fail the test file when the studio stops.
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(String(e)));
+  // Every toast the page shows, kept after it goes: a busy machine may look
+  // later than a toast's few seconds on screen.
+  await page.addInitScript(() => {
+    window.__shownToasts = [];
+    new MutationObserver((changes) => {
+      for (const change of changes) {
+        for (const node of change.addedNodes) {
+          if (node.nodeType !== 1 || !node.classList.contains('toast')) continue;
+          const text = node.querySelector('.toast-text')?.textContent ?? '';
+          window.__shownToasts.push({ kind: node.dataset.kind, text, seen: false });
+        }
+      }
+    }).observe(document, { childList: true, subtree: true });
+  });
   await page.goto(proc.launch);
   await page.waitForSelector('body[data-loaded="true"]', { timeout: 30000 });
 
@@ -141,10 +155,20 @@ export async function startStudio({ display = false, demo = false } = {}) {
       );
     },
     // The text of the newest toast of a kind, waiting for it to appear.
+    // The text of the oldest toast of `kind` containing `containing` not yet
+    // taken by an earlier call, waiting for it to be shown (it may be gone already).
     async toast(kind, containing) {
-      const loc = page.locator(`#toasts .toast[data-kind="${kind}"]`, { hasText: containing });
-      await loc.first().waitFor({ timeout: 30000 });
-      return loc.first().locator('.toast-text').textContent();
+      const found = await page.waitForFunction(
+        ([k, c]) => {
+          const t = window.__shownToasts.find((x) => !x.seen && x.kind === k && x.text.includes(c));
+          if (!t) return null;
+          t.seen = true;
+          return t.text;
+        },
+        [kind, containing],
+        { timeout: 30000 },
+      );
+      return found.jsonValue();
     },
     async connectWithDemoCode() {
       await studio.openPanel('connect');

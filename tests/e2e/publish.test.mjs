@@ -45,13 +45,19 @@ test('effect badges follow the project: no clicks, no webcam track, no extra sou
   // An imported video has no webcam track: the bubble cannot be chosen.
   assert.equal(await page.isChecked('#opt-webcam-bubble'), false);
   assert.equal(await page.isDisabled('#opt-webcam-bubble'), true);
-  assert.equal(await page.isDisabled('#opt-webcam-bubble-options'), true);
+  assert.equal(await page.isDisabled('#webcam-position'), true);
   assert.equal(await page.textContent('#render-output'), 'Esperando render local...');
   assert.equal(await page.textContent('#publish-output'), 'Esperando publicación...');
   // Options of an effect can be changed while it is ticked, and ticking it
   // moves nothing: the render button stays under the pointer.
   assert.equal(await page.isDisabled('#zoom-factor'), true);
-  const renderAt = async () => (await page.locator('#btn-render').boundingBox()).y;
+  // Measured in the panel, so the scrolling that a click brings does not count.
+  const renderAt = () =>
+    page.evaluate(
+      () =>
+        document.getElementById('btn-render').getBoundingClientRect().top -
+        document.getElementById('panel-publish').getBoundingClientRect().top,
+    );
   const before = await renderAt();
   await page.check('#opt-zoom');
   assert.equal(await page.isEnabled('#zoom-factor'), true);
@@ -254,7 +260,7 @@ test('publishing now or on a schedule without an account is refused; a draft is 
     ['schedule', 'Marca al menos una cuenta social para programar la publicación.'],
   ]) {
     await page.selectOption('#publish-mode', mode);
-    await page.fill('#publish-date', '01/03/2027 10:30');
+    if (mode === 'schedule') await page.fill('#publish-date', '01/03/2027 10:30');
     await page.click('#btn-publish');
     await studio.toast('warning', warning);
     assert.equal(await page.textContent('#publish-output'), warning);

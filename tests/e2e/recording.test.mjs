@@ -17,7 +17,10 @@ test('record, pause, resume and stop from the page; the result card and the grid
   const { page } = studio;
   await studio.openPanel('record');
   await page.uncheck('#opt-countdown');
-  assert.equal(await page.isChecked('#opt-floating'), true);
+  // The bar is the user's choice and says it shows in the video; here it is chosen.
+  assert.equal(await page.isChecked('#opt-floating'), false);
+  await page.check('#opt-floating');
+  assert.match(await page.textContent('#record-controls-note'), /La barra flotante se graba/);
   await page.click('#btn-rec-start');
 
   // Floating mode: only the bar shows, and the window took the bar's shape.

@@ -1,6 +1,8 @@
 // The automation mode is for tests only: a studio started without
 // --automation opens no remote inspector, even when asked to by WebKit's
-// environment variable (any local process could drive the page through it).
+// environment variable (any local process could drive the page through it),
+// and --automation itself is taken only from WebKitWebDriver, never from a
+// plain command line.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
@@ -8,7 +10,7 @@ import { connect, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { stopChild, studioBinary } from './webkit_harness.mjs';
+import { startWindow, stopChild, studioBinary } from './webkit_harness.mjs';
 
 const freePort = () =>
   new Promise((resolve) => {
@@ -78,10 +80,14 @@ function waitForLine(child, re, timeout) {
   });
 }
 
-for (const [name, args, open] of [
-  ['without --automation the inspector port stays closed', [], false],
-  ['with --automation the window answers on it', ['--automation'], true],
-]) {
+function waitForExit(child) {
+  return new Promise((resolve) => {
+    if (child.exitCode !== null) return resolve(child.exitCode);
+    child.on('exit', (code) => resolve(code));
+  });
+}
+
+for (const [name, args, open] of [['without --automation the inspector port stays closed', [], false]]) {
   test(name, async () => {
     const home = mkdtempSync(join(tmpdir(), 'korvel-automation-'));
     const xvfb = spawn('Xvfb', ['-displayfd', '1', '-nolisten', 'tcp'], { stdio: ['ignore', 'pipe', 'ignore'] });
@@ -118,3 +124,48 @@ for (const [name, args, open] of [
     }
   });
 }
+
+test('--automation from a plain command line is refused and opens no inspector', async () => {
+  const home = mkdtempSync(join(tmpdir(), 'korvel-automation-'));
+  const xvfb = spawn('Xvfb', ['-displayfd', '1', '-nolisten', 'tcp'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const display = (await waitForLine(xvfb, /^\d+\s*$/m, 30000)).trim();
+  const port = await freePort();
+  const studio = spawn(studioBinary, ['--automation'], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: {
+      ...process.env,
+      DISPLAY: `:${display}`,
+      HOME: home,
+      XDG_CONFIG_HOME: join(home, '.config'),
+      XDG_RUNTIME_DIR: home,
+      WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${port}`,
+    },
+  });
+  let err = '';
+  let out = '';
+  studio.stderr.on('data', (d) => {
+    err += d;
+  });
+  studio.stdout.on('data', (d) => {
+    out += d;
+  });
+  try {
+    assert.equal(await waitForExit(studio), 2);
+    assert.equal(err, 'korvel-studio: --automation solo se admite cuando lo inicia WebKitWebDriver\n');
+    assert.equal(out, '');
+    assert.equal(await answers(port), false);
+  } finally {
+    await stopChild(studio);
+    await stopChild(xvfb);
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  }
+});
+
+test('started by WebKitWebDriver with --automation the window is driven', async () => {
+  const win = await startWindow();
+  try {
+    assert.equal(await win.run(() => document.title), 'KORVEL Studio');
+  } finally {
+    await win.stop();
+  }
+});

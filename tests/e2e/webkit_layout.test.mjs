@@ -40,6 +40,18 @@ test('at the minimum size no label wraps and nothing leaves its card on any pane
   const rect = await win.setWindowSize(400, 300);
   assert.ok(rect.width < 1180 && rect.height < 760, `window did not shrink: ${JSON.stringify(rect)}`);
   assert.deepEqual(await problemsOfEveryPanel('minimum'), {});
+  // Every navigation item shows whole, the last one too, without scrolling.
+  const cut = await win.run(() => {
+    const nav = document.getElementById('nav-items');
+    const box = nav.getBoundingClientRect();
+    return [...nav.querySelectorAll('.nav-item')]
+      .filter((item) => {
+        const r = item.getBoundingClientRect();
+        return r.top < box.top - 0.5 || r.bottom > box.bottom + 0.5;
+      })
+      .map((item) => item.dataset.panel);
+  });
+  assert.deepEqual(cut, [], `at ${rect.width}×${rect.height}`);
   await win.setWindowSize(1180, 760);
 });
 

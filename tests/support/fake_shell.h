@@ -71,8 +71,36 @@ class FakeShell : public platform::Shell {
     log("centre");
   }
   void WindowStartMove(const base::Context&) override { log("move"); }
+  void WindowHide(const base::Context&) override { log("hide"); }
+  // The desktop's status area: there when `statusArea` is set; its controls
+  // are kept so that a test can press them.
+  bool HasStatusArea(const base::Context&) override { return statusArea; }
+  void ShowRecordingControls(const base::Context&, std::function<void()> onPause,
+                             std::function<void()> onStop) override {
+    log("status controls");
+    std::lock_guard<std::mutex> lock(mu);
+    statusPause = std::move(onPause);
+    statusStop = std::move(onStop);
+    statusShown = true;
+  }
+  void UpdateRecordingControls(const base::Context&, const std::string& elapsed, bool paused) override {
+    std::lock_guard<std::mutex> lock(mu);
+    statusElapsed = elapsed;
+    statusPaused = paused;
+  }
+  void HideRecordingControls(const base::Context&) override {
+    std::lock_guard<std::mutex> lock(mu);
+    if (statusShown) ops.push_back("status controls off");
+    statusShown = false;
+  }
   // Never opens anything: the address is only logged.
   void BrowserOpenURL(const base::Context&, const std::string& url) override { log("browser " + url); }
+
+  bool statusArea = false;
+  bool statusShown = false;
+  std::function<void()> statusPause, statusStop;
+  std::string statusElapsed;
+  bool statusPaused = false;
 
   void log(const std::string& op) {
     std::lock_guard<std::mutex> lock(mu);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <sstream>
 
 #include "base/files.h"
 #include "base/json.h"
@@ -132,5 +134,49 @@ int MeanLuma(const std::string& imagePath) {
 
 // The image is read back as full-range grey: studio-range 16..235 becomes 0..255.
 double RampSecond(int luma) { return luma * 219.0 / (30.0 * 255.0); }
+
+std::vector<double> FlashTimes(const std::string& path) {
+  auto r = base::RunCombined(base::Context::Background(), "ffprobe",
+                             {"-v", "error", "-f", "lavfi", "-i", "movie='" + path + "',signalstats", "-show_entries",
+                              "frame=pts_time:frame_tags=lavfi.signalstats.YAVG", "-of", "csv=p=0"});
+  std::vector<double> out;
+  if (!r.ok()) return out;
+  bool dark = false;
+  std::istringstream lines(*r);
+  for (std::string line; std::getline(lines, line);) {
+    const auto comma = line.find(',');
+    if (comma == std::string::npos) continue;
+    const double t = std::atof(line.substr(0, comma).c_str());
+    const double luma = std::atof(line.substr(comma + 1).c_str());
+    if (luma < 64) dark = true;
+    if (dark && luma > 192) {
+      out.push_back(t);
+      dark = false;
+    }
+  }
+  return out;
+}
+
+std::vector<double> ToneOnsets(const std::string& path) {
+  constexpr int kRate = 44100;
+  auto dir = base::MakeTempDir("korvel-tone-");
+  std::vector<double> out;
+  if (!dir.ok()) return out;
+  const std::string raw = base::JoinPath(*dir, "sound.raw");
+  auto r = base::RunCombined(
+      base::Context::Background(), "ffmpeg",
+      {"-hide_banner", "-loglevel", "error", "-y", "-copyts", "-i", path, "-map", "0:a:0", "-af",
+       "aresample=async=1:first_pts=0", "-ac", "1", "-ar", std::to_string(kRate), "-f", "s16le", raw});
+  const std::string pcm = r.ok() ? ReadFileOrEmpty(raw) : "";
+  (void)base::RemoveAll(*dir);
+  int quiet = 0;
+  for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
+    const int v = static_cast<int16_t>(static_cast<uint8_t>(pcm[i]) | (static_cast<uint8_t>(pcm[i + 1]) << 8));
+    const int level = v < 0 ? -v : v;
+    if (level > 32768 / 6 && quiet >= kRate / 5) out.push_back(static_cast<double>(i / 2) / kRate);
+    quiet = level < 328 ? quiet + 1 : (level > 32768 / 6 ? 0 : quiet);
+  }
+  return out;
+}
 
 }  // namespace korvel::testing::check

@@ -52,4 +52,13 @@ int MeanLuma(const std::string& imagePath);
 // The second a ramp frame with this luma was taken at.
 double RampSecond(int luma);
 
+// Where a flash and a tone made together land, as a player shows them (by
+// the file's timestamps). The moments a picture turns from dark to bright
+// (mean luma from below 64 to above 192): each frame's time stamp.
+std::vector<double> FlashTimes(const std::string& path);
+// The moments the first sound stream's level rises out of silence (a sample
+// above a sixth of full scale after at least 0.2 s below 1/100), with the
+// stream laid on its time stamps from 0 (gaps filled, a late start padded).
+std::vector<double> ToneOnsets(const std::string& path);
+
 }  // namespace korvel::testing::check

@@ -10,6 +10,9 @@ PageServer::PageServer() {
   server_.Post(".*", serve);
   port_ = server_.bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { server_.listen_after_bind(); });
+  // A stop before the server runs is lost (it would then accept forever):
+  // the server is running before anyone can stop it.
+  while (port_ > 0 && !server_.is_running()) std::this_thread::yield();
 }
 
 PageServer::~PageServer() {

@@ -35,7 +35,8 @@ std::string readDisplayNumber(int fd, std::chrono::milliseconds limit) {
 
 }  // namespace
 
-base::Result<std::unique_ptr<XvfbServer>> XvfbServer::Start(int width, int height) {
+base::Result<std::unique_ptr<XvfbServer>> XvfbServer::Start(int width, int height,
+                                                           const std::vector<std::string>& options) {
   // Low numbers belong to real sessions and to tools that pick the first free
   // one; a random high start keeps parallel tests apart. Xvfb's own lock file
   // decides: a number in use makes it exit at once, and the next is tried.
@@ -48,10 +49,10 @@ base::Result<std::unique_ptr<XvfbServer>> XvfbServer::Start(int width, int heigh
     base::ProcessOptions opts;
     opts.capture_output = false;
     opts.inherit_fds = {{3, fds[1]}};
-    auto started = base::Process::Start(base::Context::Background(), "Xvfb",
-                                        {fmt::format(":{}", number), "-displayfd", "3", "-screen", "0",
-                                         fmt::format("{}x{}x24", width, height), "-nolisten", "tcp", "-noreset"},
-                                        opts);
+    std::vector<std::string> args = {fmt::format(":{}", number), "-displayfd", "3", "-screen", "0",
+                                     fmt::format("{}x{}x24", width, height), "-nolisten", "tcp", "-noreset"};
+    args.insert(args.end(), options.begin(), options.end());
+    auto started = base::Process::Start(base::Context::Background(), "Xvfb", args, opts);
     ::close(fds[1]);
     if (!started.ok()) {
       ::close(fds[0]);

@@ -15,7 +15,9 @@ class XvfbServer {
  public:
   // Starts Xvfb with one screen of width x height at 24 bits and waits until it
   // accepts clients. The error says why it could not start.
-  static base::Result<std::unique_ptr<XvfbServer>> Start(int width = 640, int height = 360);
+  // `options` are more of Xvfb's own ("-wr": a white root window).
+  static base::Result<std::unique_ptr<XvfbServer>> Start(int width = 640, int height = 360,
+                                                         const std::vector<std::string>& options = {});
   ~XvfbServer();  // Stop()
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;

@@ -17,6 +17,12 @@ export function captureLimitNotes(limits) {
   if (limits.global_hotkeys === false) {
     notes.push('F9 y F10 no llegan al estudio desde otros programas: pausa y detén con la barra flotante.');
   }
+  if (limits.status_area === false) {
+    notes.push(
+      'Este escritorio no tiene área de estado (los iconos junto al reloj): mientras grabas, pausa con F9 y ' +
+        'detén con F10.',
+    );
+  }
   if (limits.click_tracking === false) {
     notes.push(
       'Los clics hechos en otros programas no se registran: el zoom automático por clics no estará ' +
@@ -24,4 +30,18 @@ export function captureLimitNotes(limits) {
     );
   }
   return notes;
+}
+
+// Where the recording's controls are while it runs, said beside the option
+// that puts them on the screen: nothing of the studio is recorded unless the
+// user chose the floating bar, and then the page says it shows.
+export function recordingControlsNote(limits, floating) {
+  if (floating) {
+    return 'La barra flotante se graba: aparecerá arriba a la izquierda en el video. Sin ella, nada del estudio sale en el video.';
+  }
+  const where =
+    limits && limits.status_area === false
+      ? 'pausa con F9 y detén con F10'
+      : 'los controles (pausar, detener y el tiempo) quedan en el área de estado del escritorio, junto al reloj, y también F9 y F10';
+  return `Mientras grabas, la ventana del estudio se oculta y ${where}: nada del estudio sale en el video. Al detener, vuelve al frente.`;
 }

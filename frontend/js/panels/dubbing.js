@@ -314,8 +314,8 @@ function segmentCard(seg, source, name) {
       </div>
       <div class="dub-col">
         <span class="dub-col-title">${esc(`Doblaje (${name})`)}</span>
-        <textarea class="dub-narration" rows="3"></textarea>
-        <input type="text" class="dub-caption">
+        <textarea class="dub-narration" rows="3" aria-label="${esc(`Narración en ${name} del paso #${seg.id}`)}"></textarea>
+        <input type="text" class="dub-caption" aria-label="${esc(`Subtítulo en ${name} del paso #${seg.id}`)}">
       </div>
     </div>`;
   updatePace(card, seg);

@@ -275,7 +275,7 @@ function stepCard(step, index) {
     <div class="edu-step-media">
       ${shot}
       <div class="row edu-recapture">
-        <input type="number" class="edu-seconds" step="0.5" min="0">
+        <input type="number" class="edu-seconds" step="0.5" min="0" aria-label="${esc(`Segundo del video para la captura del paso ${index + 1}`)}">
         <span class="muted">s</span>
         <button type="button" class="btn btn-small edu-recapture-btn">📷 Recapturar</button>
       </div>
@@ -388,9 +388,9 @@ function questionCard(q, index) {
     <div class="edu-options">${q.options
       .map(
         (_, i) => `<div class="edu-option row">
-          <input type="radio" name="${group}" class="edu-correct" value="${i}"${i === Number(q.correct_index) ? ' checked' : ''}>
+          <input type="radio" name="${group}" class="edu-correct" value="${i}"${i === Number(q.correct_index) ? ' checked' : ''} aria-label="${esc(`Respuesta correcta de la pregunta ${index + 1}: opción ${optionLetter(i)}`)}">
           <span class="edu-letter">${esc(optionLetter(i))}</span>
-          <input type="text" class="edu-option-text" data-index="${i}">
+          <input type="text" class="edu-option-text" data-index="${i}" aria-label="${esc(`Pregunta ${index + 1}, opción ${optionLetter(i)}`)}">
         </div>`,
       )
       .join('')}</div>

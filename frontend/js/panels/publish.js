@@ -116,6 +116,7 @@ const MARKUP = `
     </div>
     <div class="actions">
       <button type="button" class="btn btn-primary" id="btn-render" disabled>Renderizar video HD local</button>
+      <p class="hint" id="render-hint"></p>
     </div>
     <video id="final-preview" controls preload="auto"></video>
     <pre class="output" id="render-output">Esperando render local...</pre>
@@ -173,6 +174,21 @@ function scriptTitle() {
   return value('script-title').trim();
 }
 
+// Beside the render button: the effects a first render most often misses.
+export function renderHint() {
+  const off = [];
+  if (!checked('opt-burn-subs')) off.push('subtítulos quemados');
+  if (!checked('opt-zoom')) off.push('Auto-Zoom');
+  let text = '';
+  if (off.length) {
+    text = `💡 Sin ${off.join(' ni ')}: marca ${off.length > 1 ? 'sus casillas' : 'su casilla'} arriba si ${off.length > 1 ? 'los' : 'lo'} quieres en el video.`;
+  } else if ((Number(state.selectedProjectMeta.clicks_count) || 0) === 0 && state.projectDir) {
+    text = '💡 Esta grabación no tiene clics registrados: el Auto-Zoom solo seguirá las áreas resaltadas del guion.';
+  }
+  setText('render-hint', text);
+  $('render-hint').hidden = !text;
+}
+
 // The badges and boxes that depend on the selected project and the brand kit.
 export function refreshEffects() {
   const meta = state.selectedProjectMeta;
@@ -193,6 +209,7 @@ export function refreshEffects() {
   setText('mix-badge', tracks.length ? tracks.join(' + ') : 'Sin pistas extra');
 
   setText('brand-summary', brandSummary(state.brandKit));
+  renderHint();
 }
 
 // The render request: each optional effect is present only when ticked.
@@ -438,6 +455,7 @@ export function initPublish() {
     $(id).addEventListener('change', () => syncOptions(id));
     syncOptions(id);
   }
+  for (const id of ['opt-zoom', 'opt-burn-subs']) $(id).addEventListener('change', renderHint);
   for (const [id] of MIX_SLIDERS) {
     $(id).addEventListener('input', () => setText(`${id}-value`, `${value(id)}%`));
   }

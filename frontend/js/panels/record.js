@@ -27,7 +27,7 @@ import { deleteWithUndo } from '../trash.js';
 import { state, store, clearSelection, selectNewVideo } from '../state.js';
 import { onStatus } from '../status.js';
 import { $, clock, fixed, setText, sleep } from '../util.js';
-import { captureLimitNotes } from './capture_limits.js';
+import { captureLimitNotes, recordingControlsNote } from './capture_limits.js';
 import { refillSelect } from '../choices.js';
 import { PAUSE_F9, READY_TO_RECORD, RECORDING_LIVE, RESUME_F9 } from '../texts.js';
 
@@ -84,8 +84,15 @@ export async function refreshWindows(report = false) {
   if (report) toast(`Se detectaron ${list.length} ventana(s) abiertas.`, 'info', 3000);
 }
 
+let captureLimits = null;
+
+function updateControlsNote() {
+  setText('record-controls-note', recordingControlsNote(captureLimits, $('opt-floating').checked));
+}
+
 // Says beforehand what this desktop session does not let a recording do.
 async function showCaptureLimits() {
+  updateControlsNote();
   if (!has('GetCaptureLimits')) return;
   let limits;
   try {
@@ -94,6 +101,8 @@ async function showCaptureLimits() {
     console.warn('No se pudo saber qué permite este escritorio:', err);
     return;
   }
+  captureLimits = limits;
+  updateControlsNote();
   const notes = captureLimitNotes(limits);
   const list = $('record-session-notes');
   list.replaceChildren(...notes.map((text) => Object.assign(document.createElement('li'), { textContent: text })));
@@ -200,6 +209,14 @@ async function startRecording() {
     setFloatingTime('00:00:00');
     await enterFloating();
     await sleep(200);
+  } else if (has('LeaveRecordedArea')) {
+    // The window goes off the screen (the studio waits until it has) and the
+    // controls to the desktop's status area: no frame holds the studio.
+    try {
+      await call('LeaveRecordedArea');
+    } catch (err) {
+      console.warn('No se pudo ocultar la ventana:', err);
+    }
   }
   try {
     await call('StartRecording', recordingOptions());
@@ -392,9 +409,21 @@ async function importVideo() {
   await selectProject(project);
 }
 
+// The click log makes the zoom: while it is off, the start button says so.
+function syncClicksHint() {
+  $('rec-clicks-hint').hidden = $('opt-clicks').checked;
+}
+
 export function initRecord() {
+  $('opt-clicks').addEventListener('change', syncClicksHint);
+  $('btn-enable-clicks').addEventListener('click', () => {
+    $('opt-clicks').checked = true;
+    $('opt-clicks').dispatchEvent(new Event('change', { bubbles: true }));
+  });
+  syncClicksHint();
   $('record-target').addEventListener('change', updateTargetLabel);
   $('record-fps').addEventListener('change', updateTargetLabel);
+  $('opt-floating').addEventListener('change', updateControlsNote);
   $('btn-refresh-windows').addEventListener('click', () => refreshWindows(true));
   $('btn-detect-devices').addEventListener('click', () => detectDevices(true));
   bindDeviceToggle('opt-webcam', 'webcam-row');
@@ -410,6 +439,11 @@ export function initRecord() {
   $('btn-import').addEventListener('click', importVideo);
   $('btn-refresh-projects').addEventListener('click', () => listProjects());
   on('studio:recording:ended', recordingEnded);
+  // The disk is filling up: how many minutes are left, while it lasts.
+  on('studio:recording:low_space', (p) => {
+    $('record-low-space').textContent = (p && p.message) || '';
+    $('record-low-space').hidden = !(p && p.message);
+  });
   on('studio:recording:recovered', (p) => recoveryNotice(p && p.message));
   onStatus((status) => {
     recoveryNotice(status.recovered_recording);

@@ -60,8 +60,8 @@ function segmentCard(seg) {
       <button type="button" class="btn btn-small seg-voice">Regenerar voz</button>
       <button type="button" class="btn btn-small btn-danger seg-delete">Eliminar</button>
     </div>
-    <textarea class="seg-narration" rows="3"></textarea>
-    <input type="text" class="seg-caption">`;
+    <textarea class="seg-narration" rows="3" placeholder="Narración" aria-label="Narración del paso #${esc(seg.id)}"></textarea>
+    <input type="text" class="seg-caption" placeholder="Subtítulo en pantalla" aria-label="Subtítulo del paso #${esc(seg.id)}">`;
   // Values are set as properties so the user's text is never parsed as markup.
   card.querySelector('.seg-narration').value = seg.narration || '';
   card.querySelector('.seg-caption').value = seg.caption || '';

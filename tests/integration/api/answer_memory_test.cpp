@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "api/client.h"
 #include "base/memory.h"
@@ -62,6 +63,7 @@ TEST(AnswerMemory, AThirtyMegabyteAnswerLeavesTheProcessAsBigAsBefore) {
             : repeated(R"({"user_name":"Ana","extra":[)", R"({"a":[],"b":{}})", "]}", kBytes);
     testing::CloudDevFault(cloud.url(), "/api/studio/me", 200, body);
   }
+  base::KeepFreedMemoryReturnable();  // as the studio does when it starts
   Client client;
   auto login = client.Login(base::Context::Background(), cloud.url(), testing::CloudDevServer::kEmail,
                             testing::CloudDevServer::kPassword);
@@ -72,11 +74,13 @@ TEST(AnswerMemory, AThirtyMegabyteAnswerLeavesTheProcessAsBigAsBefore) {
   for (const char* name : names) {
     SCOPED_TRACE(name);
     const double before = residentMB();
-    {
+    // On a thread of its own, as a bridge worker makes the call for the page.
+    std::string user;
+    std::thread([&] {
       auto me = client.GetMe(base::Context::Background());
-      ASSERT_TRUE(me.ok()) << me.error().text();
-      EXPECT_EQ(me->user_name, "Ana");
-    }
+      user = me.ok() ? me->user_name : me.error().text();
+    }).join();
+    EXPECT_EQ(user, "Ana");
     const double grown = residentMB() - before;
     RecordProperty(std::string(name) + "_grown_mb", std::to_string(grown));
     std::printf("%s: %.1f MB before, %.1f MB more after\n", name, before, grown);

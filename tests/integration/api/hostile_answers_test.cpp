@@ -17,12 +17,13 @@ namespace {
 
 const base::Context kCtx = base::Context::Background();
 
-// AddressSanitizer keeps freed memory in quarantine and adds its shadow: the
-// process's peak then says nothing about the studio's.
-#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed memory in quarantine and adds its shadow, and
+// ThreadSanitizer shadows every byte too: the process's peak then says nothing
+// about the studio's.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kMemoryIsMeasurable = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kMemoryIsMeasurable = false;
 #else
 constexpr bool kMemoryIsMeasurable = true;

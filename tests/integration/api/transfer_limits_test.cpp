@@ -66,7 +66,9 @@ TEST_F(SlowPeer, ARequestsOwnLimitReplacesTheClients) {
   req.time_limit = 1s;
   auto answer = http.Do(kCtx, req);
   ASSERT_FALSE(answer.ok()) << answer->status;
-  EXPECT_EQ(answer.error().text(), "POST " + req.url + ": se agotó el tiempo límite de 1 s de la solicitud");
+  EXPECT_EQ(answer.error().text(),
+            "el servidor no respondió dentro del límite de 1 s: vuelve a intentarlo en unos minutos");
+  EXPECT_EQ(answer.error().detail().rfind("POST " + req.url + ": ", 0), 0u) << answer.error().detail();
 }
 
 TEST_F(SlowPeer, AnUploadEndsWhenNothingMovesAndNotWhileItMoves) {

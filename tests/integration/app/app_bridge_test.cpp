@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <unistd.h>
 
+#include <random>
 #include <thread>
 
 #include "api/client.h"
@@ -14,6 +15,8 @@
 #include "config/folders.h"
 #include "config/store.h"
 #include "media/probe.h"
+#include "media/texts.h"
+#include "media/video_check.h"
 #include "platform/bridge_server.h"
 #include "project/click_log.h"
 #include "recorder/service.h"
@@ -291,14 +294,77 @@ TEST_F(AppBridgeTest, ImportCopiesMp4AndConvertsOtherContainers) {
   EXPECT_EQ(cancelled->name, "");
   EXPECT_EQ(app->ListProjects()->size(), 2u);
 
-  // A file FFmpeg cannot read: the error carries FFmpeg's own words.
+  // A file FFmpeg cannot read is refused in one sentence, before any folder is made.
   now += std::chrono::seconds(1);
   std::string bad = home.file("broken.mkv");
   testing::WriteFile(bad, "not a video");
   shell.chosen = bad;
   auto failed = app->ImportVideoFile();
-  EXPECT_THAT(failed.error().text(), ::testing::StartsWith("no se pudo convertir el video a MP4: exit status"));
-  EXPECT_THAT(failed.error().text(), ::testing::HasSubstr("broken.mkv"));
+  EXPECT_EQ(failed.error().text(), media::kErrNotAVideo);
+  EXPECT_EQ(base::ListDir(projects).size(), 2u);
+}
+
+// Damaged and variable-rate videos, made here with FFmpeg: a damaged one is
+// refused with one Spanish sentence and leaves no folder; the others are
+// imported with picture and sound ending together (within a frame).
+TEST_F(AppBridgeTest, ImportRefusesDamagedVideosAndEndsPictureAndSoundTogether) {
+  const std::string whole = home.file("whole.mp4"), front = home.file("front.mp4"), vfr = home.file("vfr.mp4");
+  auto make = [](std::vector<std::string> args) { testing::RunFFmpeg(std::move(args)); };
+  make({"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=30:duration=6", "-f", "lavfi", "-i",
+        "sine=frequency=440:duration=6", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a",
+        "aac", whole});
+  make({"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=30:duration=6", "-f", "lavfi", "-i",
+        "sine=frequency=440:duration=6", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a",
+        "aac", "-movflags", "+faststart", front});
+  // 30 frames a second, then 10, as phones write.
+  make({"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=30:duration=3", "-f", "lavfi", "-i",
+        "testsrc2=size=160x90:rate=10:duration=3", "-f", "lavfi", "-i", "sine=frequency=440:duration=6",
+        "-filter_complex", "[0:v][1:v]concat=n=2:v=1:a=0[v]", "-map", "[v]", "-map", "2:a", "-vsync", "vfr", "-c:v",
+        "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", vfr});
+  // The picture stops at 4 s, the sound and the container go on to 6 s.
+  const std::string shortPicture = home.file("short_picture.mp4");
+  make({"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=30:duration=4", "-f", "lavfi", "-i",
+        "sine=frequency=440:duration=6", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a",
+        "aac", shortPicture});
+  auto cut = [&](const std::string& from, const std::string& name) {
+    const std::string bytes = testing::ReadFileOrEmpty(from);
+    testing::WriteFile(home.file(name), bytes.substr(0, bytes.size() * 7 / 10));
+    return home.file(name);
+  };
+  std::mt19937 random(36);
+  std::string noise(64 * 1024, '\0');
+  for (char& ch : noise) ch = static_cast<char>(random() & 0xFF);
+  testing::WriteFile(home.file("noise.mp4"), noise);
+
+  const struct {
+    std::string file;
+    const char* refused;  // the sentence, or nullptr when it is imported
+  } cases[] = {
+      {home.file("noise.mp4"), media::kErrNotAVideo},
+      {cut(whole, "cut_index_at_end.mp4"), media::kErrNotAVideo},
+      {cut(front, "cut_index_at_front.mp4"), media::kErrVideoCutShort},
+      {vfr, nullptr},
+      {shortPicture, nullptr},
+  };
+  const auto ctx = base::Context::Background();
+  for (const auto& c : cases) {
+    now += std::chrono::seconds(1);
+    const size_t before = base::ListDir(projects).size();
+    shell.chosen = c.file;
+    auto imported = app->ImportVideoFile();
+    if (c.refused) {
+      ASSERT_FALSE(imported.ok()) << c.file;
+      EXPECT_EQ(imported.error().text(), c.refused) << c.file;
+      EXPECT_EQ(base::ListDir(projects).size(), before) << c.file << ": a folder was left";
+      continue;
+    }
+    ASSERT_TRUE(imported.ok()) << c.file << ": " << imported.error().text();
+    auto facts = media::CheckVideoFile(ctx, imported->raw_video_path);
+    ASSERT_TRUE(facts.ok()) << c.file;
+    EXPECT_FALSE(facts->variableRate()) << c.file << " " << facts->nominal_fps << " / " << facts->average_fps;
+    EXPECT_NEAR(facts->video_sec, facts->audio_sec, 1.0 / 30 + 0.001) << c.file;
+    EXPECT_NEAR(facts->video_sec, facts->container_sec, 1.0 / 30 + 0.001) << c.file;
+  }
 }
 
 TEST_F(AppBridgeTest, AnOddSizedVideoFromAnotherContainerIsImportedAtItsEvenFrame) {

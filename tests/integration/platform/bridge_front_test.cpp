@@ -1,11 +1,12 @@
 // The bridge under hostile local traffic, over real loopback sockets: heads
-// that never end, crowds of idle connections and event streams must not stop
-// calls; pages that leave are noticed at once; and a link swapped while media
+// or bodies that never end, crowds of idle connections and event streams must
+// not stop calls; Host and Origin are taken only exactly; pages that leave are noticed at once; and a link swapped while media
 // is being served never leads outside the allowed folder.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -311,6 +312,175 @@ TEST_F(BridgeFrontTest, AKeptConnectionServesEveryRequestOnIt) {
       sock.Send("GET /bridge/methods HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(bridge->port) + "\r\n\r\n"));
   EXPECT_TRUE(sock.WaitClosed(seconds(10)));
   EXPECT_NE(sock.received.find("403 Forbidden"), std::string::npos) << sock.received;
+}
+
+// Host and Origin are compared as sent: what a lenient parser would tidy
+// away (spaces around the value, a NUL cutting it short, a second header) is
+// refused, with the cookie and all.
+TEST_F(BridgeFrontTest, HostAndOriginMustBeExactlyTheBridgesOwn) {
+  StartServer(BridgeConfig{});
+  const std::string host = "127.0.0.1:" + std::to_string(bridge->port);
+  const std::string cookie = "Cookie: " + bridge->cookie + "\r\n";
+  const std::string body = "[\"x\"]";
+  auto post = [&](const std::string& headers) {
+    return "POST /bridge/call/Echo HTTP/1.1\r\n" + headers + cookie +
+           "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  auto get = [&](const std::string& headers) { return "GET /bridge/methods HTTP/1.1\r\n" + headers + cookie + "\r\n"; };
+  const std::string origin = "Origin: " + bridge->origin + "\r\n";
+  struct Case {
+    const char* what;
+    std::string request;
+  };
+  using namespace std::string_literals;
+  const Case refused[] = {
+      {"spaces around the host", get("Host:   " + host + "  \r\n")},
+      {"a tab before the host", get("Host:\t" + host + "\r\n")},
+      {"a NUL after the host", get("Host: " + host + "\0.evil.example"s + "\r\n")},
+      {"a second host", get("Host: " + host + "\r\nHost: evil.example\r\n")},
+      {"a space before the colon", get("Host : " + host + "\r\n")},
+      {"a folded host line", get("Host: " + host + "\r\n .evil.example\r\n")},
+      {"a bare line feed", get("Host: " + host + "\nX-Other: 1\r\n")},
+      {"spaces around the origin", post("Host: " + host + "\r\nOrigin:  " + bridge->origin + " \r\n")},
+      {"a NUL after the origin", post("Host: " + host + "\r\nOrigin: " + bridge->origin + "\0x"s + "\r\n")},
+      {"a second origin", post("Host: " + host + "\r\n" + origin + "Origin: http://evil.example\r\n")},
+  };
+  for (const auto& c : refused) {
+    RawSocket sock(bridge->port);
+    ASSERT_TRUE(sock.Send(c.request)) << c.what;
+    EXPECT_TRUE(sock.WaitClosed(seconds(10))) << c.what;
+    EXPECT_TRUE(sock.received.starts_with("HTTP/1.1 403")) << c.what << ": " << sock.received;
+    EXPECT_TRUE(sock.received.ends_with("acceso denegado")) << c.what << ": " << sock.received;
+  }
+  // Written the way every client writes them, both are served.
+  const Case served[] = {
+      {"GET", get("Host: " + host + "\r\n")},
+      {"GET without the space", get("Host:" + host + "\r\n")},
+      {"POST", post("Host: " + host + "\r\n" + origin)},
+  };
+  for (const auto& c : served) {
+    RawSocket sock(bridge->port);
+    ASSERT_TRUE(sock.Send(c.request)) << c.what;
+    EXPECT_TRUE(sock.WaitFor("\r\n\r\n")) << c.what;
+    EXPECT_TRUE(sock.received.starts_with("HTTP/1.1 200")) << c.what << ": " << sock.received;
+  }
+}
+
+// A page with the session cookie that sends its request bodies one byte at a
+// time, on hundreds of connections, must not hold the workers from anyone.
+TEST_F(BridgeFrontTest, BodiesSentAByteAtATimeDoNotHoldUpACall) {
+  BridgeConfig config;
+  // Long enough that the drips are surely still open during the call.
+  config.request_deadline = seconds(60);
+  config.max_waiting = 512;
+  StartServer(std::move(config));
+  const int kDrips = 300;
+  const std::string head =
+      Head(*bridge, "POST", "/bridge/call/Echo", "Content-Type: application/json\r\nContent-Length: 100000\r\n");
+  std::vector<std::unique_ptr<RawSocket>> drips;
+  for (int i = 0; i < kDrips; ++i) {
+    drips.push_back(std::make_unique<RawSocket>(bridge->port));
+    ASSERT_TRUE(drips.back()->connected());
+    ASSERT_TRUE(drips.back()->Send(head + "["));
+  }
+  std::atomic<bool> stop{false};
+  std::thread trickle([&] {
+    while (!stop) {
+      for (auto& d : drips) d->Send("1");
+      for (int i = 0; i < 50 && !stop; ++i) std::this_thread::sleep_for(milliseconds(10));
+    }
+  });
+  // The call comes after them all, as the drips' heads were read first.
+  auto start = Clock::now();
+  EXPECT_EQ(CallWithin(seconds(20)), Json::parse(R"({"result":["still here"]})"));
+  auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+  std::printf("call beside %d bodies sent a byte at a time: %lld ms\n", kDrips, static_cast<long long>(took));
+  // Answered while they all still held on, none given to a worker.
+  EXPECT_EQ(server->waitingConnectionCount(), static_cast<size_t>(kDrips));
+  stop = true;
+  trickle.join();
+}
+
+// The whole request, body included, has the same deadline as its head.
+TEST_F(BridgeFrontTest, ABodyMustArriveWithinTheRequestDeadline) {
+  BridgeConfig config;
+  config.request_deadline = milliseconds(1000);
+  StartServer(std::move(config));
+  RawSocket sock(bridge->port);
+  ASSERT_TRUE(sock.Send(Head(*bridge, "POST", "/bridge/call/Echo", "Content-Length: 10\r\n") + "[1"));
+  EXPECT_TRUE(sock.WaitClosed(seconds(15)));
+  EXPECT_EQ(sock.received, "");
+  // A length the head cannot tell, or one past the limit, is refused at once.
+  struct Case {
+    const char* what;
+    std::string extra, status;
+  };
+  const Case cases[] = {
+      {"chunked", "Transfer-Encoding: chunked\r\n", "HTTP/1.1 411"},
+      {"two lengths", "Content-Length: 2\r\nContent-Length: 3\r\n", "HTTP/1.1 411"},
+      {"not a number", "Content-Length: 2x\r\n", "HTTP/1.1 411"},
+      {"too long", "Content-Length: 40000000\r\n", "HTTP/1.1 413"},
+  };
+  for (const auto& c : cases) {
+    RawSocket refused(bridge->port);
+    ASSERT_TRUE(refused.Send(Head(*bridge, "POST", "/bridge/call/Echo", c.extra)));
+    EXPECT_TRUE(refused.WaitClosed(seconds(10))) << c.what;
+    EXPECT_TRUE(refused.received.starts_with(c.status)) << c.what << ": " << refused.received;
+  }
+}
+
+// On loopback every program has the same address; the kernel names the user
+// behind each connection. Another user's program gets a few connections
+// only, so it cannot crowd out the studio's own page.
+TEST_F(BridgeFrontTest, AnotherUsersProgramGetsAFewConnectionsOnly) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running a program as another user needs root";
+  BridgeConfig config;
+  config.request_deadline = seconds(60);
+  StartServer(std::move(config));
+  std::vector<std::unique_ptr<RawSocket>> own;
+  for (int i = 0; i < 20; ++i) {
+    own.push_back(std::make_unique<RawSocket>(bridge->port));
+    ASSERT_TRUE(own.back()->connected());
+  }
+  ASSERT_TRUE(Eventually([&] { return server->waitingConnectionCount() == 20; }));
+
+  int ready[2], hold[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(hold), 0);
+  const int port = bridge->port;
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Only async-signal-safe calls here: the test process has threads.
+    ::close(ready[0]);
+    ::close(hold[1]);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 40; ++i) {
+      int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+      if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) ::_exit(1);
+    }
+    char c = 'r';
+    if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+    ssize_t n = ::read(hold[0], &c, 1);  // until the test is done
+    ::_exit(n < 0 ? 1 : 0);
+  }
+  ::close(ready[1]);
+  ::close(hold[0]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  // The other user holds at most its few; the page's connections all stay.
+  EXPECT_TRUE(Eventually([&] { return server->waitingConnectionCount() == 20 + 16; }))
+      << server->waitingConnectionCount();
+  EXPECT_EQ(CallWithin(seconds(10)), Json::parse(R"({"result":["still here"]})"));
+  ::close(hold[1]);
+  ::close(ready[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // The media handler as the studio's: links resolved, only files inside the

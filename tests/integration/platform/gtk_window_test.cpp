@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/files.h"
 #include "base/text.h"
 #include "embedded/frontend.h"
 #include "platform/gtk_shell.h"
@@ -64,6 +65,9 @@ TEST(GtkWindowTest, ShowsThePageAndCarriesOutWindowOperations) {
   const testing::XvfbServer& x = *xvfb.value();
   ::setenv("DISPLAY", x.display().c_str(), 1);
   ::unsetenv("WAYLAND_DISPLAY");
+  // The desktop's recent files of this test alone (read once per process, before GTK starts).
+  testing::TempDir data;
+  ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
   ASSERT_TRUE(GtkShell::OpenDisplay());
 
   Observed seen;
@@ -146,6 +150,17 @@ TEST(GtkWindowTest, ShowsThePageAndCarriesOutWindowOperations) {
     EXPECT_THAT(back, ::testing::HasSubstr("Position: 50,20"));  // centred on 1280x800
     EXPECT_THAT(back, ::testing::HasSubstr("Geometry: 1180x760"));
     shell.WindowStartMove(seen.ctx);  // no button is held: nothing moves, nothing hangs
+
+    // An output the studio made reaches the desktop's recent files, where a
+    // file chooser or the desktop's "Recent" place lists it.
+    const std::string output = dir.file("tutorial final.mp4");
+    testing::WriteFile(output, "video");
+    shell.AddRecentFile(seen.ctx, output);
+    const std::string xbel = base::JoinPath(data.path(), "recently-used.xbel");
+    EXPECT_TRUE(testing::Eventually(
+        [&] { return testing::ReadFileOrEmpty(xbel).find("tutorial%20final.mp4") != std::string::npos; },
+        std::chrono::seconds(20)))
+        << testing::ReadFileOrEmpty(xbel);
 
     // The floating bar, shaped as the studio shapes it: kept above, it docks
     // at the top edge without decorations and reserves no strip (the recorded

@@ -24,7 +24,10 @@ TEST(StudioDisplayLossTest, ARecordingIsFinishedAndTheStudioEndsWithALineWhenThe
   ASSERT_TRUE(xvfb.ok()) << xvfb.error().text();
   testing::TempDir home;
   StudioProcess studio(home.path(), xvfb.value()->display());
-  const std::string launch = studio.WaitLaunchAddress();
+  ASSERT_FALSE(studio.WaitLaunchAddress().empty()) << (studio.proc ? studio.proc->Output() : "");
+  // The window took the printed line's code privately; the test drives the
+  // studio through the address its launcher got.
+  const std::string launch = studio.LauncherAddress();
   ASSERT_FALSE(launch.empty()) << (studio.proc ? studio.proc->Output() : "");
   testing::BridgeClient bridge(launch);
   ASSERT_TRUE(bridge.Launch());

@@ -20,10 +20,13 @@ namespace korvel::platform {
 
 class StudioProcess {
  public:
-  // `display` "" starts it with no display at all; `extra` are its options.
-  StudioProcess(const std::string& home, const std::string& display, const std::vector<std::string>& extra = {}) {
+  // `display` "" starts it with no display at all; `extra` are its options,
+  // `env` more of its environment ("DBUS_SESSION_BUS_ADDRESS=…").
+  StudioProcess(const std::string& home, const std::string& display, const std::vector<std::string>& extra = {},
+                const std::vector<std::string>& env = {}) {
     base::ProcessOptions opts;
     opts.extra_env = {"HOME=" + home, "XDG_CONFIG_HOME=" + base::JoinPath(home, ".config")};
+    opts.extra_env.insert(opts.extra_env.end(), env.begin(), env.end());
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) == 0) {
       launcher_read_ = fds[0];

@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "studio_process.h"
+#include "support/platform_bridge_client.h"
 #include "support/xvfb_server.h"
 
 namespace korvel::platform {
@@ -30,6 +31,9 @@ TEST(StudioProcessTest, WithoutADisplayServesThePageToABrowser) {
   EXPECT_THAT(dom.value(), ::testing::HasSubstr(R"(<script type="module" src="app.js">)"));
   EXPECT_THAT(dom.value(), ::testing::HasSubstr(R"(<div class="nav-caption">Panel</div>)"));
   EXPECT_THAT(dom.value(), ::testing::Not(::testing::HasSubstr("acceso denegado")));
+  // The printed code is spent: anyone who reads the line later gets nothing.
+  testing::BridgeClient reader(launch);
+  EXPECT_FALSE(reader.Launch());
 
   EXPECT_TRUE(studio.Terminate().ok());
   // The launch line is the only thing the process writes.
@@ -42,7 +46,16 @@ TEST(StudioProcessTest, WithADisplayOpensTheStudioWindow) {
   testing::TempDir home;
   StudioProcess studio(home.path(), xvfb.value()->display());
   ASSERT_TRUE(studio.proc);
-  ASSERT_FALSE(studio.WaitLaunchAddress().empty()) << studio.proc->Output();
+  // The window opens its page with a code of its own: the printed line,
+  // which may land in a journal, carries none.
+  const std::string printed = studio.WaitLaunchAddress();
+  EXPECT_THAT(printed, ::testing::MatchesRegex("http://127\\.0\\.0\\.1:[0-9]+/")) << studio.proc->Output();
+  // The program that started it got one, good once.
+  const std::string launcher = studio.LauncherAddress();
+  ASSERT_TRUE(launcher.starts_with(printed + "?launch=")) << launcher;
+  testing::BridgeClient own(launcher), again(launcher);
+  EXPECT_TRUE(own.Launch());
+  EXPECT_FALSE(again.Launch());
 
   std::string found;
   for (int i = 0; i < 300 && found.empty(); ++i) {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -68,21 +69,32 @@ class FakeShortcutPortal {
     g_main_context_unref(loop_);
   }
 
-  // A press of the shortcut `id` in the last session opened.
+  // A press of the shortcut `id` in the last session opened. The press is
+  // handed to the portal's thread under the lock, which also orders it for
+  // ThreadSanitizer (GLib's own queue is invisible to it).
   void Press(const std::string& id) {
-    g_main_context_invoke_full(
-        loop_, G_PRIORITY_DEFAULT,
+    {
+      std::lock_guard lock(mu_);
+      presses_.push_back(id);
+    }
+    g_main_context_invoke(
+        loop_,
         +[](gpointer data) -> gboolean {
-          auto* p = static_cast<std::pair<FakeShortcutPortal*, std::string>*>(data);
-          (void)g_dbus_connection_emit_signal(
-              p->first->conn_, nullptr, kPortalPath, kGlobalShortcuts, "Activated",
-              g_variant_new("(ost@a{sv})", p->first->lastSession().c_str(), p->second.c_str(), guint64{0},
-                            g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
-              nullptr);
+          auto* self = static_cast<FakeShortcutPortal*>(data);
+          std::string id, session;
+          {
+            std::lock_guard lock(self->mu_);
+            id = std::move(self->presses_.front());
+            self->presses_.pop_front();
+            session = self->sessions_.empty() ? "" : self->sessions_.back();
+          }
+          (void)g_dbus_connection_emit_signal(self->conn_, nullptr, kPortalPath, kGlobalShortcuts, "Activated",
+                                              g_variant_new("(ost@a{sv})", session.c_str(), id.c_str(), guint64{0},
+                                                            g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
+                                              nullptr);
           return G_SOURCE_REMOVE;
         },
-        new std::pair<FakeShortcutPortal*, std::string>(this, id),
-        +[](gpointer data) { delete static_cast<std::pair<FakeShortcutPortal*, std::string>*>(data); });
+        this);
   }
 
   std::string lastSession() {
@@ -230,6 +242,7 @@ class FakeShortcutPortal {
   std::atomic<bool> owned_{false}, quit_{false}, bindingAsked_{false}, sessionAsked_{false};
   std::mutex mu_;
   std::vector<std::string> sessions_, bound_, closed_;
+  std::deque<std::string> presses_;  // handed to the portal thread, oldest first
 };
 
 const std::vector<platform::HotkeyBinding> kKeys = {{kHotkeyPauseID, platform::HotkeyKey::F9},

@@ -408,8 +408,8 @@ TEST_F(AppTest, AnMp4ThatCannotBeCopiedIsAnErrorAndNoProject) {
   auto imported = app->ImportVideoFile();
   ASSERT_FALSE(imported.ok());
   EXPECT_THAT(imported.error().text(), ::testing::StartsWith("no se pudo copiar el video: "));
-  // The folder stays behind without a recording, so the list does not show it.
-  EXPECT_EQ(base::ListDir(projects).size(), 1u);
+  // Refused before anything is kept: no folder.
+  EXPECT_THAT(base::ListDir(projects), IsEmpty());
   auto listed = app->ListProjects();
   ASSERT_TRUE(listed.ok());
   EXPECT_THAT(listed.value(), IsEmpty());
@@ -431,6 +431,14 @@ TEST(ImportVideo, DialogFilterExtensionAndConversionArguments) {
       importConvertArgs("/in/a.mov", "/p/raw_capture.mp4", 320, 180),
       ElementsAre("-y", "-i", "/in/a.mov", "-vf", "crop=320:180:0:0", "-c:v", "libx264", "-preset", "veryfast", "-crf",
                   "18", "-pix_fmt", "yuv420p", "-c:a", "aac", "-movflags", "+faststart", "/p/raw_capture.mp4"));
+  // A variable rate made constant, and picture and sound ended where the picture ends.
+  EXPECT_THAT(importConvertArgs("/in/a.mp4", "/p/raw_capture.mp4", 320, 180, 30, 4.1),
+              ElementsAre("-y", "-i", "/in/a.mp4", "-vf", "crop=320:180:0:0,fps=30", "-c:v", "libx264", "-preset",
+                          "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-c:a", "aac", "-t", "4.100", "-movflags",
+                          "+faststart", "/p/raw_capture.mp4"));
+  EXPECT_THAT(importConvertArgs("/in/a.mp4", "/p/r.mp4", 0, 0, 25, 0),
+              ElementsAre("-y", "-i", "/in/a.mp4", "-vf", "fps=25", "-c:v", "libx264", "-preset", "veryfast", "-crf",
+                          "18", "-pix_fmt", "yuv420p", "-c:a", "aac", "-movflags", "+faststart", "/p/r.mp4"));
 }
 
 }  // namespace

@@ -57,6 +57,36 @@ TEST(ParseCommandLine, AutomationOnlyWhenGiven) {
   EXPECT_EQ(ParseCommandLine({"--automation=1"}).action, Action::Error);
 }
 
+// Only a studio WebKitWebDriver started may be driven: the driver is its
+// parent and has named the loopback port it connects to.
+TEST(AutomationAllowed, OnlyUnderWebKitWebDriver) {
+  const std::string driver = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitWebDriver";
+  const struct {
+    std::string parent;
+    const char* inspector;
+    bool allowed;
+  } cases[] = {
+      {driver, "127.0.0.1:44135", true},
+      {"/usr/bin/WebKitWebDriver", "127.0.0.1:1", true},
+      {driver, nullptr, false},
+      {driver, "", false},
+      {driver, "127.0.0.1:", false},
+      {driver, "0.0.0.0:44135", false},
+      {driver, "127.0.0.1:44135x", false},
+      {driver, "127.0.0.1:123456", false},
+      {"/usr/bin/bash", "127.0.0.1:44135", false},
+      {"/usr/bin/node", "127.0.0.1:44135", false},
+      {"/tmp/WebKitWebDriver-not", "127.0.0.1:44135", false},
+      {"", "127.0.0.1:44135", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AutomationAllowed(c.parent, c.inspector), c.allowed)
+        << c.parent << " " << (c.inspector ? c.inspector : "-");
+  }
+  // And --help does not offer it.
+  EXPECT_EQ(StudioUsage().find("--automation"), std::string::npos);
+}
+
 TEST(StudioVersionText, IsTheBuildVersion) {
   EXPECT_EQ(StudioVersionText(), std::string("korvel-studio ") + KORVEL_VERSION + "\n");
   EXPECT_STRNE(KORVEL_VERSION, "");

@@ -3,6 +3,7 @@
 // run's clean-up and its hotkeys, one Autopilot and one dubbing job at a time,
 // and the store calls of dubs and guides.
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <future>
@@ -163,9 +164,10 @@ TEST_F(SideOpsTest, ARunThatCannotOpenItsBrowserCleansUpAndRefusesASecondStart) 
   EXPECT_EQ(desktop.released(), 1);
   EXPECT_EQ(app->userContinueQueue(), nullptr);
 
-  // The trimmed address is kept for next time; the refused start changed nothing.
+  // The trimmed address is kept for next time; the run that recorded nothing
+  // left no folder, and the refused start made none.
   EXPECT_EQ(app->GetStatus().last_autopilot_url, "https://erp.example/login");
-  EXPECT_EQ(base::ListDir(projects).size(), 1u);
+  EXPECT_THAT(base::ListDir(projects), IsEmpty());
 
   // Once the run is over another one may start.
   shell.setOnEvent(nullptr);
@@ -255,6 +257,26 @@ TEST_F(SideOpsTest, DubsAndGuidesAreStoredThroughTheirModules) {
   ASSERT_TRUE(back.ok()) << back.error().text();
   EXPECT_EQ(back->title, "Guía de facturas");
   EXPECT_TRUE(base::IsRegularFile(base::JoinPath(dir, "guide", "edu_guide.json")));
+}
+
+TEST_F(SideOpsTest, PageChoicesComeBackAtTheNextStartAndOnlyPlainOnesAreKept) {
+  EXPECT_EQ(app->GetPageChoices(), Json::object()) << "first start: the page keeps its defaults";
+  const Json choices = {{"opt-clicks", true}, {"record-fps", "60"}, {"zoom-factor", 1.65}};
+  ASSERT_TRUE(app->SavePageChoices(choices).ok());
+  EXPECT_EQ(app->GetPageChoices(), choices);
+  struct stat st {};
+  ASSERT_EQ(::stat(base::JoinPath(config::AppConfigDir(), "page_choices.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  for (const Json& bad : {Json::array({1}), Json{{"nested", {{"a", 1}}}}, Json{{"long", std::string(201, 'x')}},
+                          Json{{"", true}}}) {
+    auto refused = app->SavePageChoices(bad);
+    EXPECT_FALSE(refused.ok()) << bad.dump();
+  }
+  EXPECT_EQ(app->GetPageChoices(), choices) << "a refused save keeps the last one";
+  // A damaged file reads as no choices.
+  ASSERT_FALSE(base::WriteFileAtomic(base::JoinPath(config::AppConfigDir(), "page_choices.json"), "{roto", 0600));
+  EXPECT_EQ(app->GetPageChoices(), Json::object());
 }
 
 TEST_F(SideOpsTest, TheMethodTableHoldsTheSideOperations) {

@@ -10,6 +10,7 @@
 #include "base/json.h"
 #include "config/store.h"
 #include "platform/data_protection.h"
+#include "support/env_guard.h"
 #include "support/test_support.h"
 
 namespace korvel::config {
@@ -151,6 +152,33 @@ TEST_F(StoreTest, TokenSealedElsewhereLoadsEmptyWithTheReason) {
   EXPECT_FALSE(loaded->connected());
   EXPECT_EQ(loaded->tenant_name, "Acme");
   EXPECT_EQ(loaded->last_autopilot_url, "https://app.example");
+}
+
+// Without a desktop secret service (no session bus here) the studio's own
+// store seals the token in the file as ever, and has nothing to move.
+TEST_F(StoreTest, WithoutASecretServiceTheTokenStaysSealedInTheFile) {
+  testing::EnvGuard env;
+  env.unset("DBUS_SESSION_BUS_ADDRESS");
+  Store desktop(path(), Store::TokenPlace::kSecretServiceFirst);
+  ASSERT_FALSE(desktop.Save(session("tok-123")));
+  const std::string sealed = base::ParseJson(onDisk()).value()["access_token"];
+  EXPECT_TRUE(platform::DataProtector::IsProtected(sealed)) << sealed;
+  ASSERT_FALSE(desktop.MoveTokenToSecretService());
+  EXPECT_EQ(base::ParseJson(onDisk()).value()["access_token"], sealed);
+  EXPECT_EQ(desktop.Load()->access_token, "tok-123");
+
+  // A file that says the service has the token, with none running: no token, and why.
+  base::Json naming = base::ParseJson(onDisk()).value();
+  naming["access_token"] = kTokenInSecretService;
+  ASSERT_FALSE(base::WriteFileAtomic(path(), base::DumpJson(naming), 0600));
+  for (const Store* s : {&desktop, &store}) {
+    auto loaded = s->Load();
+    EXPECT_EQ(loaded->access_token, "");
+    EXPECT_EQ(loaded->tenant_name, "Acme");
+    EXPECT_EQ(loaded.error().text(),
+              "no se pudo recuperar el token de acceso guardado: el servicio de secretos del escritorio no está "
+              "disponible");
+  }
 }
 
 TEST_F(StoreTest, DamagedFileIsAnErrorAndLeftAsItIs) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "support/test_support.h"
@@ -49,6 +50,29 @@ TEST(WorkerPoolTest, GrowsWhileAllAreBusyUpToTheMost) {
     // The extra threads end once idle; the least stay.
     EXPECT_TRUE(Eventually([&] { return pool.threadCount() == 2; })) << c.jobs;
   }
+}
+
+// Calls one after another go to the thread that served the last one: a long
+// session warms one thread instead of every idle one in turn (each with its
+// own stack and allocator arena, which made the studio grow call by call).
+TEST(WorkerPoolTest, CallsOneAfterAnotherKeepTheWarmThread) {
+  WorkerPool pool(8, 16);
+  ASSERT_TRUE(Eventually([&] { return pool.idleCount() == 8; })) << "the least threads never all started";
+  std::set<std::thread::id> served;
+  for (int i = 0; i < 40; ++i) {
+    std::atomic<bool> done{false};
+    std::thread::id by;
+    pool.Enqueue([&] {
+      by = std::this_thread::get_id();
+      done = true;
+    });
+    ASSERT_TRUE(Eventually([&] { return done.load(); }));
+    // The job is over; its thread goes idle again right after.
+    ASSERT_TRUE(Eventually([&] { return pool.idleCount() == 8; }));
+    served.insert(by);
+  }
+  EXPECT_EQ(served.size(), 1u);
+  EXPECT_EQ(pool.threadCount(), 8u);
 }
 
 TEST(WorkerPoolTest, ShutdownRunsWhatIsQueued) {

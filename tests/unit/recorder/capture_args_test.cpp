@@ -31,13 +31,14 @@ TEST(CaptureArgs, WindowsAuxiliarySources) {
 }
 
 // Linux segments are fragmented MP4, flushed as written, with a key frame
-// every second, and FFmpeg reports only errors.
+// every second; FFmpeg describes its input (the first packet's wall clock)
+// and then reports only errors, each line tagged with its level.
 TEST(CaptureArgs, LinuxScreenWholeAndWindow) {
   EXPECT_EQ(linuxScreenArgs(":0", 30, false, std::nullopt, "/p/capture_seg_001.mp4"),
             (Args{"-hide_banner",
                   "-nostats",
                   "-loglevel",
-                  "error",
+                  "level+info",
                   "-y",
                   "-f",
                   "x11grab",
@@ -70,7 +71,7 @@ TEST(CaptureArgs, LinuxScreenWholeAndWindow) {
             (Args{"-hide_banner",
                   "-nostats",
                   "-loglevel",
-                  "error",
+                  "level+info",
                   "-y",
                   "-f",
                   "x11grab",
@@ -107,10 +108,12 @@ TEST(CaptureArgs, LinuxAuxiliarySources) {
   EXPECT_EQ(linuxWebcamArgs("/dev/video0", "w.mp4"), (Args{"-hide_banner",
                                                            "-nostats",
                                                            "-loglevel",
-                                                           "error",
+                                                           "level+info",
                                                            "-y",
                                                            "-f",
                                                            "v4l2",
+                                                           "-use_wallclock_as_timestamps",
+                                                           "1",
                                                            "-i",
                                                            "/dev/video0",
                                                            "-r",
@@ -135,7 +138,7 @@ TEST(CaptureArgs, LinuxAuxiliarySources) {
   EXPECT_EQ(linuxMicArgs("alsa_input.usb", "m.m4a"), (Args{"-hide_banner",
                                                            "-nostats",
                                                            "-loglevel",
-                                                           "error",
+                                                           "level+info",
                                                            "-y",
                                                            "-f",
                                                            "pulse",
@@ -159,7 +162,7 @@ TEST(CaptureArgs, LinuxAuxiliarySources) {
   EXPECT_EQ(linuxSystemAudioArgs("auto_null.monitor", "s.m4a"), (Args{"-hide_banner",
                                                                       "-nostats",
                                                                       "-loglevel",
-                                                                      "error",
+                                                                      "level+info",
                                                                       "-y",
                                                                       "-f",
                                                                       "pulse",

@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "project/click_log.h"
 #include "recorder/service.h"
+#include "recorder/track_clock.h"
 #include "support/scripted_desktop.h"
 #include "support/test_support.h"
 
@@ -47,6 +48,13 @@ case "$last" in *.mp4|*.m4a) printf media > "$last" ;; esac
 read line
 exit 0
 )";
+
+// A command line as the stand-in logs it.
+std::string spaced(const std::vector<std::string>& args) {
+  std::string out;
+  for (const auto& a : args) out += (out.empty() ? "" : " ") + a;
+  return out;
+}
 
 class ServiceTest : public ::testing::Test {
  protected:
@@ -146,7 +154,7 @@ TEST_F(ServiceTest, TwoPausesAndAStopMakeThreeSegmentsPerSourceJoinedInOrder) {
   EXPECT_EQ(r->webcam_video_path, "");
   EXPECT_EQ(r->clicks_count, 0);
 
-  const std::string quiet = "-hide_banner -nostats -loglevel error ";
+  const std::string quiet = "-hide_banner -nostats -loglevel level+info ";
   const std::string enc =
       " -c:v libx264 -preset veryfast -tune zerolatency -crf 14 -g 30 -pix_fmt yuv420p -movflags "
       "+frag_keyframe+empty_moov+default_base_moof -flush_packets 1 ";
@@ -169,8 +177,17 @@ TEST_F(ServiceTest, TwoPausesAndAStopMakeThreeSegmentsPerSourceJoinedInOrder) {
     }
   };
   join("capture_concat.txt", "raw_capture.mp4", "capture_seg_", ".mp4");
-  join("mic_concat.txt", "track_mic.m4a", "mic_seg_", ".m4a");
-  join("sys_concat.txt", "track_system.m4a", "sys_seg_", ".m4a");
+  // Each track is laid on the screen's segments, each as long as the screen
+  // segment of its number holds (4.43 s, at the nearest of 30 frames; the
+  // stand-in tells no start, so no shift).
+  auto track = [&](const char* stem, const SoundTrackFormat& format, const char* out) {
+    std::vector<TrackPiece> pieces;
+    for (const char* n : {"001", "002", "003"})
+      pieces.push_back({seg((stem + std::string(n) + ".m4a").c_str()), 0, 133 / 30.0});
+    want.push_back(spaced(soundTrackJoinArgs(pieces, format, seg(out))));
+  };
+  track("mic_seg_", kMicTrackFormat, "track_mic.m4a");
+  track("sys_seg_", kSystemTrackFormat, "track_system.m4a");
   // The proxy is written beside its final name and renamed when whole.
   const std::string proxyArgs = "-y -i " + seg("raw_capture.mp4") +
                                 " -vf fps=2,scale=-2:480 -an -c:v libx264 -crf 30 -preset veryfast -pix_fmt yuv420p ";
@@ -221,12 +238,12 @@ TEST_F(ServiceTest, AMicrophoneThatFailsInOneSegmentIsJoinedFromTheOthers) {
   auto r = s.StopAndFinalize(ctx);
   ASSERT_TRUE(r.ok()) << r.error().text();
   EXPECT_EQ(r->mic_track_path, seg("track_mic.m4a"));
-  std::vector<std::string> micList;
-  for (const auto& line : calls()) {
-    if (line.rfind("LIST ", 0) == 0 && line.find("mic_seg_") != std::string::npos) micList.push_back(line);
-  }
-  auto quoted = [&](const char* name) { return "LIST file '" + base::ReplaceAll(seg(name), "'", "'\\''") + "'"; };
-  EXPECT_EQ(micList, (std::vector<std::string>{quoted("mic_seg_001.m4a"), quoted("mic_seg_003.m4a")}));
+  // The stretch without microphone is silence as long as its picture.
+  const std::vector<TrackPiece> pieces = {
+      {seg("mic_seg_001.m4a"), 0, 1.0}, {"", 0, 1.0}, {seg("mic_seg_003.m4a"), 0, 1.0}};
+  const std::string join = spaced(soundTrackJoinArgs(pieces, kMicTrackFormat, seg("track_mic.m4a")));
+  const auto got = calls();
+  EXPECT_NE(std::find(got.begin(), got.end(), join), got.end()) << join;
   // The stretch without microphone is named once, with FFmpeg's answer.
   EXPECT_EQ(r->missing_sources, (std::vector<std::string>{"micrófono «Mic»: FFmpeg terminó (exit status 1)"}));
 }
@@ -248,10 +265,11 @@ TEST_F(ServiceTest, WithoutClickLoggingTheLogHasTheScreenAndTheRecordingRate) {
   EXPECT_TRUE(r->missing_sources.empty());
   auto c = calls();
   ASSERT_FALSE(c.empty());
-  EXPECT_EQ(c[0].rfind("-hide_banner -nostats -loglevel error -y -f x11grab -framerate 24 -draw_mouse 1 -probesize 32 "
-                       "-i :42 -c:v libx264",
-                       0),
-            0u)
+  EXPECT_EQ(
+      c[0].rfind("-hide_banner -nostats -loglevel level+info -y -f x11grab -framerate 24 -draw_mouse 1 -probesize 32 "
+                 "-i :42 -c:v libx264",
+                 0),
+      0u)
       << c[0];
   // One segment is copied into an ordinary MP4, not joined.
   EXPECT_EQ(c[1], "-hide_banner -y -i " + seg("capture_seg_001.mp4") + " -c copy -movflags +faststart " +
@@ -400,6 +418,15 @@ TEST(CaptureFailureLine, NamesTheCauseNeverTheClosingRemarks) {
       {"", "signal: killed", "FFmpeg terminó (signal: killed)"},
       {"\n  \nConversion failed!\n", "exit status 1", "FFmpeg terminó (exit status 1)"},
       {"Exiting normally, received signal 2.\n", "", "FFmpeg terminó sin decir por qué"},
+      // Lines tagged with their level: the description and the closing
+      // statistics are not causes.
+      {"[info] Input #0, x11grab, from ':99':\n[info]   Duration: N/A, start: 1799069826.201896, bitrate: 1 kb/s\n"
+       "[x11grab @ 0x55d0] [error] Failed to get shared memory\n[info] video:10kB audio:0kB\n"
+       "[error] Conversion failed!\n",
+       "exit status 1", "[x11grab @ 0x55d0] Failed to get shared memory"},
+      {"[info] Input #0, pulse, from 'm':\n[warning] Guessed Channel Layout\n[info] Exiting normally, received "
+       "signal 15.\n",
+       "exit status 255", "FFmpeg terminó (exit status 255)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(captureFailureLine(c.output, *c.exit ? base::Error(c.exit) : base::Error()), c.line) << c.output;

@@ -109,12 +109,12 @@ TEST(DisplaySession, WaylandWhenTheSessionSaysSoOrNoXDesktopIsThere) {
 
 TEST(CaptureLimits, WaylandAllowsNoWindowListNoGlobalKeysNoClickLog) {
   EXPECT_EQ(base::DumpJsonCompact(captureLimitsFor(DisplaySession::Wayland).toJson()),
-            R"({"session":"wayland","window_list":false,"global_hotkeys":false,"click_tracking":false})");
+            R"({"session":"wayland","window_list":false,"global_hotkeys":false,"click_tracking":false,"status_area":true})");
   EXPECT_EQ(base::DumpJsonCompact(captureLimitsFor(DisplaySession::X11).toJson()),
-            R"({"session":"x11","window_list":true,"global_hotkeys":true,"click_tracking":true})");
+            R"({"session":"x11","window_list":true,"global_hotkeys":true,"click_tracking":true,"status_area":true})");
   // A portal that binds F9 and F10 gives the keys back, and nothing else.
   EXPECT_EQ(base::DumpJsonCompact(captureLimitsFor(DisplaySession::Wayland, true).toJson()),
-            R"({"session":"wayland","window_list":false,"global_hotkeys":true,"click_tracking":false})");
+            R"({"session":"wayland","window_list":false,"global_hotkeys":true,"click_tracking":false,"status_area":true})");
 }
 
 TEST(PortalScreenCast, SelectSourcesAsOffered) {
