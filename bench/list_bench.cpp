@@ -1,10 +1,17 @@
 // list_bench: how long the project list takes. Generates N projects that look
 // like real ones (a click log of 20 to 60 events, a voiced script of ten
 // steps, narration clips, some with a final video, a guide or a dub), then
-// times the first listing and the repeated ones, and prints min and median.
+// times the first listing of a new process (this program started again with
+// --list-once), first without the list's index file and then with it, each
+// with the projects' files dropped from the page cache, and the repeated
+// listings inside one process; prints min and median.
 //
-//   list_bench [projects=500,5000] [repeats=9]
+//   list_bench [projects=500,5000,20000] [repeats=9]
+#include <dirent.h>
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,8 +25,10 @@
 
 #include "api/records.h"
 #include "app/workspace.h"
+#include "base/context.h"
 #include "base/files.h"
 #include "base/json.h"
+#include "base/process.h"
 #include "project/click_log.h"
 
 namespace {
@@ -81,10 +90,69 @@ bool makeProject(const std::string& projects, int i) {
 
 double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// Drops the pages of every file under `dir` from the page cache (their
+// content; the kernel keeps the folders' entries and the files' inodes, which
+// only a machine-wide drop would clear). Answers the files dropped.
+size_t dropFromPageCache(const std::string& dir) {
+  size_t dropped = 0;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return 0;
+  while (const dirent* e = ::readdir(d)) {
+    if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
+    const std::string path = dir + "/" + e->d_name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      dropped += dropFromPageCache(path);
+    } else if (S_ISREG(st.st_mode)) {
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0) ++dropped;
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  ::closedir(d);
+  return dropped;
+}
+
+// One listing in this process, its milliseconds printed alone.
+int listOnce(const std::string& projects) {
+  auto t0 = Clock::now();
+  auto list = app::listProjectsIn(projects);
+  const double ms = millis(Clock::now() - t0);
+  if (!list.ok()) return 1;
+  std::printf("%.3f %zu\n", ms, list->size());
+  std::printf(
+      "before each first listing the projects' files were dropped from the page cache; folder entries and inodes "
+      "stay cached (only a machine-wide drop clears them, not done on a shared machine)\n");
+  return 0;
+}
+
+// The first listing of a new process, in milliseconds (negative on failure).
+double firstListingAnew(const std::string& self, const std::string& projects, size_t expected) {
+  ::sync();
+  dropFromPageCache(projects);
+  auto out = base::RunCombined(base::Context::Background(), self, {"--list-once", projects});
+  if (!out.ok()) return -1;
+  double ms = 0;
+  size_t listed = 0;
+  if (std::sscanf(out->c_str(), "%lf %zu", &ms, &listed) != 2 || listed != expected) return -1;
+  return ms;
+}
+
+struct Spread {
+  double min = 0, median = 0;
+};
+Spread spreadOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return {v.front(), v[v.size() / 2]};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<int> sizes = {500, 5000};
+  if (argc == 3 && std::string(argv[1]) == "--list-once") return listOnce(argv[2]);
+  const std::string self = base::JoinPath(base::ExecutableDir(), "list_bench");
+  std::vector<int> sizes = {500, 5000, 20000};
   if (argc > 1) {
     sizes.clear();
     std::stringstream list(argv[1]);
@@ -103,27 +171,42 @@ int main(int argc, char** argv) {
     }
     // The list reads a file again while it is only moments old; real projects are older.
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const size_t expected = static_cast<size_t>(n);
+    // Without an index (the first listing ever, or one after an update from
+    // a version without it): every click log and script is read.
+    const double unindexed = firstListingAnew(self, projects, expected);
+    std::vector<double> anew;
+    for (int r = 0; r < std::min(repeats, 5) && unindexed >= 0; ++r) {
+      const double ms = firstListingAnew(self, projects, expected);
+      if (ms < 0) break;
+      anew.push_back(ms);
+    }
+    if (unindexed < 0 || anew.empty()) {
+      std::fprintf(stderr, "listing in a new process failed\n");
+      return 1;
+    }
     std::vector<double> times;
-    double first = 0;
     size_t listed = 0;
     for (int r = 0; r <= repeats; ++r) {
       auto t0 = Clock::now();
       auto list = app::listProjectsIn(projects);
       double ms = millis(Clock::now() - t0);
-      if (!list.ok() || list->size() != static_cast<size_t>(n)) {
+      if (!list.ok() || list->size() != expected) {
         std::fprintf(stderr, "listing failed\n");
         return 1;
       }
       listed = list->size();
-      if (r == 0)
-        first = ms;
-      else
-        times.push_back(ms);
+      if (r > 0) times.push_back(ms);  // the first fills this process's memory
     }
-    std::sort(times.begin(), times.end());
-    std::printf("%zu projects: first listing %.1f ms; then min %.1f ms median %.1f ms\n", listed, first, times.front(),
-                times[times.size() / 2]);
+    const auto first = spreadOf(anew), again = spreadOf(times);
+    std::printf(
+        "%zu projects: first listing of a new process %.1f ms without the index, with it min %.1f median %.1f ms; "
+        "repeated in one process min %.1f median %.1f ms\n",
+        listed, unindexed, first.min, first.median, again.min, again.median);
     (void)base::RemoveAll(*made);
   }
+  std::printf(
+      "before each first listing the projects' files were dropped from the page cache; folder entries and inodes "
+      "stay cached (only a machine-wide drop clears them, not done on a shared machine)\n");
   return 0;
 }

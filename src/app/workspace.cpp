@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "app/list_index.h"
+#include "app/list_parts.h"
 #include "app/texts.h"
 #include "base/files.h"
 #include "base/text.h"
@@ -41,15 +43,6 @@ using project::kRecipeFile;
 using project::kScriptFile;
 using project::kSystemTrackFile;
 using project::kWebcamFile;
-
-// What a file's content was read at: a change of any of these means the file
-// changed (an atomic replace gives a new inode even within one mtime tick).
-struct FileStamp {
-  int64_t mtime_ns = 0;
-  int64_t size = -1;
-  uint64_t inode = 0;
-  bool operator==(const FileStamp&) const = default;
-};
 
 FileStamp stampOf(const struct stat& st) {
   return FileStamp{static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
@@ -84,41 +77,26 @@ std::optional<FileStamp> settled(std::optional<FileStamp> stamp) {
   return stamp;
 }
 
-// What a summary read of a project, with the stamps of the files and folders
-// it was read from. The page lists the projects often and most never change
-// between two listings: only what changed is read again (a folder's stamp
-// changes when an entry in it comes or goes).
-struct Entry {
-  std::string name;
-  unsigned char type = DT_UNKNOWN;
-};
-struct ReadParts {
-  std::optional<FileStamp> folder;
-  std::vector<Entry> entries;
-  std::optional<FileStamp> events;
-  int clicks_count = 0;
-  std::optional<FileStamp> script;
-  std::string title;
-  std::optional<FileStamp> audio;
-  bool has_audio = false;
-  std::optional<FileStamp> guide;
-  std::pair<bool, bool> guide_files;  // edu_guide.json, the PDF
-};
+// How many values the listings of this thread read again (or dropped): none
+// in a listing means its index file is still right.
+thread_local int tChanges = 0;
 
 // `value` as it was read at `kept`, or read again with `read` when `now`
 // differs; the empty value when there is nothing at `now`.
 template <typename T, typename Read>
 T keptOrRead(std::optional<FileStamp>& kept, T& value, const std::optional<FileStamp>& now, Read read) {
   if (!now) {
+    if (kept) ++tChanges;
     kept.reset();
     return T{};
   }
-  if (now != kept) value = read();
+  if (now != kept) {
+    value = read();
+    ++tChanges;
+  }
   kept = settled(now);
   return value;
 }
-using PartsByName = std::unordered_map<std::string, ReadParts>;
-
 // One cache per projects folder, holding only the projects of its last listing.
 class PartsCache {
  public:
@@ -312,6 +290,7 @@ std::optional<ProjectSummary> summarizeIfProject(const std::string& projectsDir,
     auto entries = open.entries();
     if (!entries.ok()) return std::nullopt;
     parts.entries = std::move(entries.value());
+    ++tChanges;
   }
   parts.folder = settled(stamp);
   ProjectFolder folder(dir, open, parts.entries);
@@ -357,7 +336,12 @@ base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& proj
   if (!entries.ok()) {
     return base::Errorf(kErrProjectsReadFmt, projectsDir.c_str(), entries.error().text().c_str());
   }
+  // A new process (or a folder not listed lately) starts from the index file.
   PartsByName before = partsCache().take(projectsDir);
+  if (before.empty()) before = readListIndex(clean);
+  const size_t known = before.size();
+  size_t kept = 0;
+  tChanges = 0;
   PartsByName now;
   now.reserve(entries->size());
   for (const auto& e : *entries) {
@@ -365,12 +349,17 @@ base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& proj
     struct stat st {};
     if (e.type != DT_DIR && !(projects.query(e.name.c_str(), st) && S_ISDIR(st.st_mode))) continue;
     ReadParts parts;
-    if (auto it = before.find(e.name); it != before.end()) parts = std::move(it->second);
+    if (auto it = before.find(e.name); it != before.end()) {
+      parts = std::move(it->second);
+      ++kept;
+    }
     auto summary = summarizeIfProject(clean, projects, e.name, parts);
     if (!summary) continue;
     list.push_back(std::move(*summary));
     now.emplace(e.name, std::move(parts));
   }
+  // The index follows what changed; without it the next process reads more.
+  if (tChanges != 0 || kept != known || now.size() != kept) (void)writeListIndex(clean, now);
   partsCache().put(projectsDir, std::move(now));
   std::sort(list.begin(), list.end(), [](const ProjectSummary& a, const ProjectSummary& b) { return a.name > b.name; });
   return list;

@@ -4,7 +4,9 @@
 // studio writes fixed file names (project/files.h). The list
 // keeps what it read of each project (folder entries, click count, title)
 // between listings, keyed by each file's or folder's modification time, size
-// and inode, so whatever changed is read again.
+// and inode, so whatever changed is read again; the same is kept in an index
+// file in the projects folder (app/list_index.h), written when a listing
+// finds a project changed, so a new process starts from it.
 #pragma once
 
 #include <string>

@@ -39,7 +39,7 @@ int64_t availableMemory() {
 
 int64_t pictureProcessBytes(int width, int height, int threads) {
   const int64_t frame = int64_t{std::max(width, 16)} * std::max(height, 16) * 3 / 2;
-  return (int64_t{64} << 20) + frame * (60 + 10 * int64_t{std::max(threads, 1)});
+  return (int64_t{64} << 20) + frame * (64 + 10 * int64_t{std::max(threads, 1)});
 }
 
 RenderShare renderShare(int cores, int64_t budgetBytes, int width, int height, int clips) {

@@ -21,12 +21,13 @@ struct RenderShare {
   bool operator==(const RenderShare&) const = default;
 };
 
-// The most the picture FFmpegs of one render may hold together.
-inline constexpr int64_t kRenderMemoryBudget = int64_t{1} << 30;
+// The most the picture FFmpegs of one render may hold together: with the
+// sound's join beside them, a render's FFmpegs stay under 1 GB.
+inline constexpr int64_t kRenderMemoryBudget = int64_t{896} << 20;
 
 // What one picture FFmpeg with `threads` threads holds at a frame of
 // width × height (measured with libx264 "veryfast", burned captions and a
-// watermark: about 64 MB, 60 frames and 10 more a thread), rounded up.
+// watermark: about 64 MB, 64 frames and 10 more a thread), rounded up.
 int64_t pictureProcessBytes(int width, int height, int threads);
 
 // The share for `cores` usable cores, `budgetBytes` of memory for the

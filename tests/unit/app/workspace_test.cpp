@@ -2,6 +2,8 @@
 // script with its narration clips re-attached, saving it, and the dub folders.
 #include "app/workspace.h"
 
+#include "app/list_index.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -211,6 +213,46 @@ TEST_F(WorkspaceTest, AnEditedScriptOrClickLogShowsInTheNextListing) {
     EXPECT_EQ((*second)[0].has_script, c.has_script);
     ASSERT_FALSE(base::RemoveAll(dir));
   }
+}
+
+// A studio started anew lists from the index file: the count of an unchanged
+// click log comes from there, not from the log (here its text was changed
+// behind an unchanged stamp, which only reading it would show). A project
+// changed since, or an index that is damaged, is read again, so neither ever
+// shows what the files no longer say. A path spelled anew stands for a new
+// process: this process's list has not seen it.
+TEST_F(WorkspaceTest, AFirstListingTakesUnchangedProjectsFromTheIndexAndNeverStaleOrDamagedOnes) {
+  std::string spelled = projects;
+  auto listAnew = [&] {
+    spelled += "/.";
+    auto list = listProjectsIn(spelled);
+    EXPECT_TRUE(list.ok());
+    return list.ok() ? *list : std::vector<ProjectSummary>{};
+  };
+  const std::string events = base::JoinPath(makeProject("20250118-080000"), "events.json");
+  const std::string script = base::JoinPath(projects, "20250118-080000", "script.json");
+  testing::WriteFile(events, R"({"events":[{"t":1},{"t":2},{"t":3}]})");
+  testing::WriteFile(script, R"({"title":"Uno"})");
+  const std::time_t was = modifiedAt(events) - 60;
+  for (const auto& f : {events, script, base::JoinPath(projects, "20250118-080000")}) setModified(f, was);
+  ASSERT_EQ(listAnew().at(0).clicks_count, 3);  // read, and the index written
+  const std::string index = base::JoinPath(projects, kListIndexFile);
+  ASSERT_TRUE(base::PathExists(index));
+
+  overwrite(events, R"({"events":[{"t":1},{"t":2},   7   ]})");  // same size
+  setModified(events, was);
+  EXPECT_EQ(listAnew().at(0).clicks_count, 3) << "the unchanged log was read";
+
+  std::string text = testing::ReadFileOrEmpty(index);
+  text[text.size() - 3] ^= 1;  // one damaged character
+  overwrite(index, text);
+  EXPECT_EQ(listAnew().at(0).clicks_count, 0) << "the damaged index was believed";
+
+  overwrite(script, R"({"title":"Nuevo título"})");
+  setModified(script, was);
+  const auto fresh = listAnew();
+  EXPECT_EQ(fresh.at(0).title, "Nuevo título");
+  EXPECT_EQ(fresh.at(0).clicks_count, 0);
 }
 
 // What a listing kept of a project's folders gives way as soon as a file comes
