@@ -56,7 +56,8 @@ bool readAt(std::FILE* f, int64_t off, unsigned char* buf, size_t n) {
 // moov/trak/mdia/mdhd: the time scale (after version, flags and two dates of
 // 4 bytes, or of 8 in version 1).
 uint32_t trackTimescale(std::FILE* f, const Box& moov) {
-  const Box* trak = findBox(childrenOf(f, moov), "trak");
+  const auto inMoov = childrenOf(f, moov);  // findBox points into it
+  const Box* trak = findBox(inMoov, "trak");
   if (!trak) return 0;
   const auto mdia = childrenOf(f, *trak);
   const Box* m = findBox(mdia, "mdia");
@@ -71,7 +72,8 @@ uint32_t trackTimescale(std::FILE* f, const Box& moov) {
 // moov/mvex/trex: the default sample duration (after version and flags,
 // track, description index).
 uint32_t trexDefaultDuration(std::FILE* f, const Box& moov) {
-  const Box* mvex = findBox(childrenOf(f, moov), "mvex");
+  const auto inMoov = childrenOf(f, moov);  // findBox points into it
+  const Box* mvex = findBox(inMoov, "mvex");
   if (!mvex) return 0;
   const auto inMvex = childrenOf(f, *mvex);
   const Box* trex = findBox(inMvex, "trex");
