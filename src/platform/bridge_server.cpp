@@ -12,7 +12,6 @@
 #include <ctime>
 #include <exception>
 #include <mutex>
-#include <tuple>
 #include <vector>
 
 #include "base/files.h"
@@ -20,6 +19,7 @@
 #include "base/text.h"
 #include "platform/contained_file.h"
 #include "platform/http_front.h"
+#include "platform/request_head.h"
 #include "platform/texts.h"
 
 namespace korvel::platform {
@@ -44,49 +44,6 @@ std::string randomHex(size_t bytes) {
 
 bool sameSecret(const std::string& given, const std::string& secret) {
   return given.size() == secret.size() && sodium_memcmp(given.data(), secret.data(), secret.size()) == 0;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-// The head exactly as sent, before any parser tidies it: no NUL, no line
-// ending but CRLF, no folded line, and each named header once with exactly
-// the value wanted ("Name: value" or "Name:value", nothing around it).
-// A header with an empty wanted value is not checked. `head` ends with the
-// empty line.
-bool rawHeadIsExact(std::string_view head, std::string_view host, std::string_view origin) {
-  if (head.find('\0') != std::string_view::npos) return false;
-  for (size_t i = 0; i < head.size(); ++i) {
-    if (head[i] == '\r' && (i + 1 >= head.size() || head[i + 1] != '\n')) return false;
-    if (head[i] == '\n' && (i == 0 || head[i - 1] != '\r')) return false;
-  }
-  int hosts = 0, origins = 0;
-  size_t pos = head.find("\r\n");  // past the request line
-  while (pos != std::string_view::npos && pos + 2 < head.size()) {
-    size_t start = pos + 2;
-    size_t end = head.find("\r\n", start);
-    if (end == std::string_view::npos || end == start) break;
-    std::string_view line = head.substr(start, end - start);
-    if (line[0] == ' ' || line[0] == '\t') return false;  // obsolete folding
-    size_t colon = line.find(':');
-    std::string_view name = line.substr(0, colon);
-    std::string_view value = colon == std::string_view::npos ? std::string_view() : line.substr(colon + 1);
-    if (!value.empty() && value[0] == ' ') value.remove_prefix(1);
-    std::string trimmed = base::TrimSpace(name);
-    for (auto [wanted, want, count] : {std::tuple{"host", host, &hosts}, std::tuple{"origin", origin, &origins}}) {
-      if (!equalsIgnoringCase(trimmed, wanted)) continue;
-      ++*count;
-      if (name.size() != trimmed.size() || (!want.empty() && value != want)) return false;
-    }
-    pos = end;
-  }
-  return hosts == 1 && origins <= 1;
 }
 
 void plainText(httplib::Response& res, int status, const std::string& text) {
@@ -243,7 +200,7 @@ struct BridgeServer::Impl {
   // (refusal, redirect, malformed request) goes out as it wrote it.
   HeadVerdict classify(std::string_view head) {
     bool posting = !head.starts_with("GET ") && !head.starts_with("HEAD ");
-    if (!rawHeadIsExact(head, hostOf(boundPort()), posting ? origin() : std::string())) {
+    if (!HeadIsExact(head, hostOf(boundPort()), posting ? origin() : std::string())) {
       HeadVerdict refused;
       refused.answer = "HTTP/1.1 403 Forbidden\r\nContent-Type: " + std::string(kPlain) +
                        "\r\nContent-Length: " + std::to_string(std::strlen(kDenied)) + "\r\nConnection: close\r\n\r\n" +

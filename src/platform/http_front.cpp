@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "platform/peer_owner.h"
+#include "platform/request_head.h"
 #include "platform/socket_stream.h"
 #include "platform/texts.h"
 #include "platform/worker_pool.h"
@@ -51,52 +51,6 @@ std::string plainAnswer(int status, const char* reason, std::string_view text) {
          "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " + std::to_string(text.size()) +
          "\r\nConnection: close\r\n\r\n" + std::string(text);
 }
-
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
-std::string_view trimmed(std::string_view v) {
-  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-  while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-  return v;
-}
-
-}  // namespace
-
-long long AnnouncedBodyLength(std::string_view head) {
-  long long length = 0;
-  bool seen = false;
-  size_t pos = head.find("\r\n");
-  while (pos != std::string_view::npos) {
-    size_t start = pos + 2;
-    size_t end = head.find("\r\n", start);
-    if (end == std::string_view::npos || end == start) break;
-    std::string_view line = head.substr(start, end - start);
-    size_t colon = line.find(':');
-    std::string_view name = colon == std::string_view::npos ? line : line.substr(0, colon);
-    std::string_view value = colon == std::string_view::npos ? std::string_view() : trimmed(line.substr(colon + 1));
-    if (sameName(name, "Transfer-Encoding")) return -1;
-    if (sameName(name, "Content-Length")) {
-      if (seen || value.empty() || value.size() > 18) return -1;
-      long long n = 0;
-      for (char ch : value) {
-        if (ch < '0' || ch > '9') return -1;
-        n = n * 10 + (ch - '0');
-      }
-      seen = true;
-      length = n;
-    }
-    pos = end;
-  }
-  return length;
-}
-
-namespace {
 
 // One piece of a chunked body.
 std::string chunk(std::string_view data) {

@@ -59,11 +59,6 @@ struct HeadVerdict {
   std::string answer;  // kAnswer: the whole response; the connection is then closed
 };
 
-// The length of the body `head` announces by Content-Length: 0 without
-// one, -1 when it cannot be known from the head (chunked, a repeated or
-// malformed length).
-long long AnnouncedBodyLength(std::string_view head);
-
 class HttpFront {
  public:
   // Runs on the front thread: keep it quick and free of I/O.

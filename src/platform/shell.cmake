@@ -1,5 +1,9 @@
 # Shells and the bridge between the page and the studio.
 
+# The request heads as sent (no GTK, no HTTP library): also the fuzz target's.
+add_library(korvel_platform_head STATIC ${CMAKE_CURRENT_LIST_DIR}/request_head.cpp)
+target_include_directories(korvel_platform_head PUBLIC ${CMAKE_SOURCE_DIR}/src)
+
 add_library(korvel_platform_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/bridge_server.cpp
   ${CMAKE_CURRENT_LIST_DIR}/contained_file.cpp
@@ -20,7 +24,7 @@ add_library(korvel_platform_shell STATIC
 target_include_directories(korvel_platform_shell PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(korvel_platform_shell
   PUBLIC korvel_base
-  PRIVATE korvel_platform_desktop PkgConfig::HTTPLIB PkgConfig::SODIUM PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::EGL PkgConfig::APPINDICATOR X11::X11)
+  PRIVATE korvel_platform_head korvel_platform_desktop PkgConfig::HTTPLIB PkgConfig::SODIUM PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::EGL PkgConfig::APPINDICATOR X11::X11)
 
 # The window icon, so the window has one also when run from the build folder.
 korvel_embed(korvel_icons SYMBOL icons BASE ${CMAKE_SOURCE_DIR}/data/icons/hicolor

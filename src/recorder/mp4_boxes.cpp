@@ -56,7 +56,7 @@ bool readAt(std::FILE* f, int64_t off, unsigned char* buf, size_t n) {
 // moov/trak/mdia/mdhd: the time scale (after version, flags and two dates of
 // 4 bytes, or of 8 in version 1).
 uint32_t trackTimescale(std::FILE* f, const Box& moov) {
-  const auto inMoov = childrenOf(f, moov);  // findBox points into it
+  const auto inMoov = childrenOf(f, moov);  // held: findBox answers into it
   const Box* trak = findBox(inMoov, "trak");
   if (!trak) return 0;
   const auto mdia = childrenOf(f, *trak);
@@ -72,7 +72,7 @@ uint32_t trackTimescale(std::FILE* f, const Box& moov) {
 // moov/mvex/trex: the default sample duration (after version and flags,
 // track, description index).
 uint32_t trexDefaultDuration(std::FILE* f, const Box& moov) {
-  const auto inMoov = childrenOf(f, moov);  // findBox points into it
+  const auto inMoov = childrenOf(f, moov);  // held: findBox answers into it
   const Box* mvex = findBox(inMoov, "mvex");
   if (!mvex) return 0;
   const auto inMvex = childrenOf(f, *mvex);

@@ -25,6 +25,8 @@ struct Box {
 bool readBoxes(std::FILE* f, int64_t from, int64_t end, std::vector<Box>& out);
 std::vector<Box> childrenOf(std::FILE* f, const Box& parent);
 const Box* findBox(const std::vector<Box>& boxes, const char* type);
+// The answer points into `boxes`: a temporary list would leave it dangling.
+const Box* findBox(std::vector<Box>&& boxes, const char* type) = delete;
 
 // A fragmented track's two lengths, in its time scale: what its samples'
 // time stamps span, and how many samples it holds (`samplesPerPacket` for

@@ -1,5 +1,7 @@
 // Points HOME and XDG_CONFIG_HOME at a fresh folder for one test, so the
-// projects folder and the settings file are the test's own.
+// projects folder and the settings file are the test's own. The session bus
+// is pointed at nothing there too: a developer's own secret service must
+// never receive a test's token (tests of the secret service bring their own bus).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@ class HomeFixture : public ::testing::Test {
   void SetUp() override {
     env_.set("HOME", home.path());
     env_.set("XDG_CONFIG_HOME", home.file(".config"));
+    env_.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.file("no-session-bus"));
     projects = base::JoinPath(home.path(), "Videos", "KORVEL Studio");
   }
 
