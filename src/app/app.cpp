@@ -96,8 +96,9 @@ App::~App() {
   if (effects_.desktop) effects_.desktop->SetOnConnectionLost(nullptr);
   recorder_->setOnSessionEnded(nullptr);  // the recorder may outlive the application
   recorder_->setOnLowSpace(nullptr);
-  pending_.reset();
+  // The recovery may still hand a project to the waiting list: it ends first.
   if (recovery_.joinable()) recovery_.join();
+  pending_.reset();
   releaseStudioLock(studioLock_);
 }
 
