@@ -238,7 +238,7 @@ void App::shutdown(const base::Context&) {
   // Long jobs end with the window: their children must not outlive it.
   projectJobs_.CancelIf([](const std::string&) { return true; });
   narrationJobs_.CancelIf([](const std::string&) { return true; });
-  cloudJobs_.CancelAll();
+  cancellableCalls_.CancelAll();
   if (recovery_.joinable()) recovery_.join();  // a recovery still running is let finish
   clearHotkeys();
   stopControlsTicker();
@@ -288,12 +288,12 @@ base::Result<AppStatus> App::finishLogin(const base::Result<api::LoginResponse>&
 
 base::Result<AppStatus> App::ConnectTenant(const std::string& tenantURL, const std::string& email,
                                            const std::string& password) {
-  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  JobGroup::Job job = cancellableCalls_.Start(baseContext());
   return finishLogin(endedByUser(client_->Login(job.ctx(), tenantURL, email, password), job, kLoginCanceled));
 }
 
 base::Result<AppStatus> App::ConnectWithCode(const std::string& code, const std::string& serverURL) {
-  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  JobGroup::Job job = cancellableCalls_.Start(baseContext());
   return finishLogin(endedByUser(client_->LoginWithCode(job.ctx(), serverURL, code), job, kLoginCanceled));
 }
 
@@ -303,7 +303,7 @@ base::Error App::DisconnectTenant() {
 }
 
 base::Result<api::MeResponse> App::GetAccountInfo() {
-  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  JobGroup::Job job = cancellableCalls_.Start(baseContext());
   return endedByUser(client_->GetMe(job.ctx()), job, kAccountInfoCanceled);
 }
 

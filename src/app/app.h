@@ -12,8 +12,8 @@
 // Every folder or file a bound method is given must lie inside the projects
 // folder (see app/containment.h); a project runs one render, dub render, guide
 // export or analysis at a time; CancelJob stops the running render, analysis,
-// narration, guide generation or export, publication, account refresh and
-// brand kit sync.
+// narration, guide generation or export, video import, publication, log-in,
+// account refresh and brand kit sync.
 #pragma once
 
 #include <chrono>
@@ -216,8 +216,8 @@ class App {
   // A local development cloud the page offers as a one-click demo (scripts/run.sh); "" in a real studio.
   std::string demoCloudURL;
   // Cancels the running render, analysis, narration, guide generation and
-  // export, and every call waiting on the cloud (log-in, account, brand kit
-  // sync, publication); the dubbing jobs and the Autopilot have their own
+  // export, a video import, and every call waiting on the cloud (log-in,
+  // account, brand kit sync, publication); the dubbing jobs and the Autopilot have their own
   // stops. Nothing when none runs.
   void CancelJob();
   // The wait before a failed narration step is tried again; none sleeps on the context.
@@ -316,11 +316,15 @@ class App {
   // narration per project.
   ProjectJobs projectJobs_;
   ProjectJobs narrationJobs_;
-  JobGroup cloudJobs_;  // account, brand kit sync, publication, guide generation
+  // Calls CancelJob stops, several at once: log-in, account, brand kit sync,
+  // publication, guide generation, video import.
+  JobGroup cancellableCalls_;
   template <typename Call>
   auto runDubbingJob(Call call);
   // The shell's context, or the background before startup.
   base::Context baseContext() const;
+  // The import after the dialog, under the import's own job.
+  base::Result<ProjectSummary> importChosenVideo(const base::Context& ctx, const std::string& source);
   // At start: what a studio that died left in the folders (app/leftovers.h).
   void removeDeadRunLeftovers();
   int studioLock_ = -1;

@@ -112,7 +112,7 @@ base::Result<config::BrandKit> App::SaveBrandKit(const config::BrandKit& kit) {
 }
 
 base::Result<config::BrandKit> App::SyncBrandKitFromCloud() {
-  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  JobGroup::Job job = cancellableCalls_.Start(baseContext());
   const base::Context& ctx = job.ctx();
   config::BrandKit kit = GetBrandKit();
   auto me = client_->GetMe(ctx);

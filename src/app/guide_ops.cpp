@@ -24,7 +24,7 @@ base::Result<eduguide::EduGuide> containedGuide(const PathGuard& paths, const ed
 base::Result<eduguide::EduGuide> App::GenerateEduGuide(const eduguide::GenerateRequest& req) {
   eduguide::GenerateRequest inside = req;
   TRY(inside.project_dir, paths_.projectFolder(req.project_dir, eduguide::kSelectProjectFirst));
-  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  JobGroup::Job job = cancellableCalls_.Start(baseContext());
   return endedByUser(eduGuide_->Generate(job.ctx(), inside, pageProgress()), job, kGuideGenerationCanceled);
 }
 

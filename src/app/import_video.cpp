@@ -11,6 +11,7 @@
 #include "app/workspace.h"
 #include "base/files.h"
 #include "base/process.h"
+#include "base/scope_exit.h"
 #include "base/text.h"
 #include "base/timefmt.h"
 #include "media/probe.h"
@@ -49,7 +50,15 @@ base::Result<ProjectSummary> App::ImportVideoFile() {
   if (!ctx || !shell_) return ProjectSummary{};
   auto chosen = shell_->OpenFileDialog(*ctx, kImportDialogTitle, importFilter());
   if (!chosen.ok() || base::TrimSpace(chosen.value()).empty()) return ProjectSummary{};  // cancelled
-  const std::string source = chosen.value();
+  // From here on CancelJob stops the import: its FFmpeg runs end at once.
+  JobGroup::Job job = cancellableCalls_.Start(*ctx);
+  auto imported = importChosenVideo(job.ctx(), chosen.value());
+  if (!imported.ok() && job.cancelled()) return base::Error(kImportCanceled, base::ErrorKind::Canceled);
+  return imported;
+}
+
+base::Result<ProjectSummary> App::importChosenVideo(const base::Context& jobCtx, const std::string& source) {
+  const base::Context* const ctx = &jobCtx;
   const std::string input = base::AbsPath(source);  // never read as an option
 
   // The file is checked before anything is kept: one that does not read to
@@ -69,6 +78,14 @@ base::Result<ProjectSummary> App::ImportVideoFile() {
     ::rmdir(dir.c_str());
     return err;
   };
+  // A stopped import keeps nothing, not even a copied video without its proxy.
+  base::ScopeExit takeBack([&] {
+    if (!ctx->Done()) return;
+    for (const char* name : {project::kRawCaptureFile, project::kEventsFile, project::kProxyFile}) {
+      (void)base::RemoveFile(base::JoinPath(dir, name));
+    }
+    ::rmdir(dir.c_str());
+  });
 
   // The video is written beside under a temporary name and renamed when
   // whole: a folder with a half-copied "raw_capture.mp4" would list as a project.

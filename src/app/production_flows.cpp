@@ -211,7 +211,7 @@ base::Result<api::PublishResponse> App::PublishToKorvel(const api::PublishReques
   api::PublishRequest inside = req;
   TRY(inside.video_path, paths_.projectFile(req.video_path));
   emitProgress(kPublishingTitle, fmt::sprintf(kPublishingDetailFmt, media::fileSizeMB(inside.video_path)), 50);
-  JobGroup::Job job = cloudJobs_.Start(baseContext());
+  JobGroup::Job job = cancellableCalls_.Start(baseContext());
   auto answer = client_->PublishVideo(job.ctx(), inside);
   // A draft, a schedule or a library upload is sent, not published.
   const bool sentOnly = req.mode == "draft" || req.mode == "library" || req.mode == "schedule";
@@ -225,7 +225,7 @@ void App::CancelJob() {
   };
   projectJobs_.CancelIf(byUser);
   narrationJobs_.CancelIf([](const std::string&) { return true; });
-  cloudJobs_.CancelAll();
+  cancellableCalls_.CancelAll();
 }
 
 }  // namespace korvel::app

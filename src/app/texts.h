@@ -81,6 +81,7 @@ inline constexpr const char* kGuideExportCanceled = "proceso de exportación de 
 inline constexpr const char* kGuideGenerationCanceled = "generación de la guía cancelada por el usuario";
 inline constexpr const char* kPublishCanceled = "publicación cancelada por el usuario";
 inline constexpr const char* kAccountInfoCanceled = "consulta de la cuenta cancelada por el usuario";
+inline constexpr const char* kImportCanceled = "importación del video cancelada por el usuario";
 inline constexpr const char* kLoginCanceled = "inicio de sesión cancelado por el usuario";
 inline constexpr const char* kBrandSyncCanceled = "sincronización del kit de marca cancelada por el usuario";
 

@@ -12,21 +12,12 @@
 #include "base/memory.h"
 #include "support/cloud_dev_controls.h"
 #include "support/cloud_dev_server.h"
+#include "support/memory_measure.h"
 
 namespace korvel::api {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryIsMeasurable = false;  // freed memory sits in quarantine
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kMemoryIsMeasurable = false;
-#else
-constexpr bool kMemoryIsMeasurable = true;
-#endif
-#else
-constexpr bool kMemoryIsMeasurable = true;
-#endif
+using korvel::testing::kMemoryIsMeasurable;
 
 // The resident memory of this process now, in MB.
 double residentMB() {

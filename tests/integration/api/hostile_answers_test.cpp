@@ -9,6 +9,7 @@
 
 #include "api/client.h"
 #include "base/files.h"
+#include "support/memory_measure.h"
 #include "support/page_server.h"
 #include "support/test_support.h"
 
@@ -17,20 +18,7 @@ namespace {
 
 const base::Context kCtx = base::Context::Background();
 
-// AddressSanitizer keeps freed memory in quarantine and adds its shadow, and
-// ThreadSanitizer shadows every byte too: the process's peak then says nothing
-// about the studio's.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kMemoryIsMeasurable = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kMemoryIsMeasurable = false;
-#else
-constexpr bool kMemoryIsMeasurable = true;
-#endif
-#else
-constexpr bool kMemoryIsMeasurable = true;
-#endif
+using korvel::testing::kMemoryIsMeasurable;
 constexpr size_t kHugeAnswer = 200u << 20;
 
 // The most resident memory this process has had, in MB.

@@ -22,6 +22,7 @@
 #include "recorder/service.h"
 #include "render/assembler.h"
 #include "support/app_builder.h"
+#include "support/descendants.h"
 #include "support/fake_shell.h"
 #include "support/home_fixture.h"
 #include "support/platform_bridge_client.h"
@@ -30,6 +31,7 @@ namespace korvel::app {
 namespace {
 
 using base::Json;
+using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 
 class AppBridgeTest : public testing::HomeFixture {
@@ -307,6 +309,29 @@ TEST_F(AppBridgeTest, ImportCopiesMp4AndConvertsOtherContainers) {
 // Damaged and variable-rate videos, made here with FFmpeg: a damaged one is
 // refused with one Spanish sentence and leaves no folder; the others are
 // imported with picture and sound ending together (within a frame).
+// An import that converts a long video stops with CancelJob while FFmpeg
+// runs, and keeps no folder, no partial video and no child.
+TEST_F(AppBridgeTest, CancelJobStopsAnImportAndKeepsNothing) {
+  const std::string source = home.file("larga.mkv");
+  testing::MakeTestVideo(source, 20.0, 640, 360, true);
+  shell.chosen = source;
+  const std::set<int> before = testing::LivingDescendants();
+  std::thread canceller([&] {
+    // Once the project folder is made, the conversion is what runs.
+    EXPECT_TRUE(testing::Eventually(
+        [&] { return !base::ListDir(projects).empty() && !testing::WaitNoDescendantsBut(before, 0ms).empty(); }, 60s))
+        << "the conversion never ran";
+    app->CancelJob();
+  });
+  auto imported = app->ImportVideoFile();
+  canceller.join();
+  ASSERT_FALSE(imported.ok());
+  EXPECT_EQ(imported.error().text(), kImportCanceled);
+  EXPECT_TRUE(imported.error().isCanceled());
+  EXPECT_THAT(base::ListDir(projects), ::testing::IsEmpty()) << "the cancelled import left its folder";
+  EXPECT_THAT(testing::WaitNoDescendantsBut(before, 10s), ::testing::IsEmpty()) << "FFmpeg outlived the import";
+}
+
 TEST_F(AppBridgeTest, ImportRefusesDamagedVideosAndEndsPictureAndSoundTogether) {
   const std::string whole = home.file("whole.mp4"), front = home.file("front.mp4"), vfr = home.file("vfr.mp4");
   auto make = [](std::vector<std::string> args) { testing::RunFFmpeg(std::move(args)); };

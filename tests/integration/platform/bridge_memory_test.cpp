@@ -9,6 +9,7 @@
 
 #include "base/memory.h"
 #include "platform/bridge_server.h"
+#include "support/memory_measure.h"
 #include "support/platform_bridge_client.h"
 
 namespace korvel::platform {
@@ -16,17 +17,7 @@ namespace {
 
 using base::Json;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryIsMeasurable = false;  // freed memory sits in quarantine
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kMemoryIsMeasurable = false;
-#else
-constexpr bool kMemoryIsMeasurable = true;
-#endif
-#else
-constexpr bool kMemoryIsMeasurable = true;
-#endif
+using korvel::testing::kMemoryIsMeasurable;
 
 // The resident memory of this process now, in MB.
 double residentMB() {
