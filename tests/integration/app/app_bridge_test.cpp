@@ -297,13 +297,15 @@ TEST_F(AppBridgeTest, ImportCopiesMp4AndConvertsOtherContainers) {
   EXPECT_EQ(app->ListProjects()->size(), 2u);
 
   // A file FFmpeg cannot read is refused in one sentence, before any folder is made.
+  const auto listedBefore = base::ListDir(projects);
   now += std::chrono::seconds(1);
   std::string bad = home.file("broken.mkv");
   testing::WriteFile(bad, "not a video");
   shell.chosen = bad;
   auto failed = app->ImportVideoFile();
   EXPECT_EQ(failed.error().text(), media::kErrNotAVideo);
-  EXPECT_EQ(base::ListDir(projects).size(), 2u);
+  EXPECT_EQ(app->ListProjects()->size(), 2u);
+  EXPECT_EQ(base::ListDir(projects), listedBefore) << "the refused import left a folder";
 }
 
 // Damaged and variable-rate videos, made here with FFmpeg: a damaged one is
