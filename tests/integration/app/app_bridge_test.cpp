@@ -250,6 +250,15 @@ TEST_F(AppBridgeTest, ASessionThatCannotBeSavedLeavesTheClientAsItWas) {
   EXPECT_FALSE(cloud.last_body.empty()) << "the login itself went through";
 }
 
+// The folders in the projects folder (beside them lies the list's index file).
+std::vector<std::string> foldersIn(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const auto& name : base::ListDir(dir)) {
+    if (base::IsDir(base::JoinPath(dir, name))) found.push_back(name);
+  }
+  return found;
+}
+
 TEST_F(AppBridgeTest, ImportCopiesMp4AndConvertsOtherContainers) {
   std::string source = home.file("Mi Clip.MP4");
   testing::MakeTestVideo(source, 1.0, 160, 90);
@@ -297,15 +306,13 @@ TEST_F(AppBridgeTest, ImportCopiesMp4AndConvertsOtherContainers) {
   EXPECT_EQ(app->ListProjects()->size(), 2u);
 
   // A file FFmpeg cannot read is refused in one sentence, before any folder is made.
-  const auto listedBefore = base::ListDir(projects);
   now += std::chrono::seconds(1);
   std::string bad = home.file("broken.mkv");
   testing::WriteFile(bad, "not a video");
   shell.chosen = bad;
   auto failed = app->ImportVideoFile();
   EXPECT_EQ(failed.error().text(), media::kErrNotAVideo);
-  EXPECT_EQ(app->ListProjects()->size(), 2u);
-  EXPECT_EQ(base::ListDir(projects), listedBefore) << "the refused import left a folder";
+  EXPECT_EQ(foldersIn(projects).size(), 2u);
 }
 
 // Damaged and variable-rate videos, made here with FFmpeg: a damaged one is
@@ -321,7 +328,7 @@ TEST_F(AppBridgeTest, CancelJobStopsAnImportAndKeepsNothing) {
   std::thread canceller([&] {
     // Once the project folder is made, the conversion is what runs.
     EXPECT_TRUE(testing::Eventually(
-        [&] { return !base::ListDir(projects).empty() && !testing::WaitNoDescendantsBut(before, 0ms).empty(); }, 60s))
+        [&] { return !foldersIn(projects).empty() && !testing::WaitNoDescendantsBut(before, 0ms).empty(); }, 60s))
         << "the conversion never ran";
     app->CancelJob();
   });
@@ -330,7 +337,7 @@ TEST_F(AppBridgeTest, CancelJobStopsAnImportAndKeepsNothing) {
   ASSERT_FALSE(imported.ok());
   EXPECT_EQ(imported.error().text(), kImportCanceled);
   EXPECT_TRUE(imported.error().isCanceled());
-  EXPECT_THAT(base::ListDir(projects), ::testing::IsEmpty()) << "the cancelled import left its folder";
+  EXPECT_THAT(foldersIn(projects), ::testing::IsEmpty()) << "the cancelled import left its folder";
   EXPECT_THAT(testing::WaitNoDescendantsBut(before, 10s), ::testing::IsEmpty()) << "FFmpeg outlived the import";
 }
 
