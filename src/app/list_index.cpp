@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/files.h"
+#include "base/result.h"
 
 namespace korvel::app {
 
@@ -137,9 +138,11 @@ bool readLine(std::string_view line, std::string& name, ReadParts& p) {
 
 }  // namespace
 
-std::string encodeListIndex(const PartsByName& parts) {
+std::string encodeListIndex(const std::string& projectsDir, const PartsByName& parts) {
   std::string body;
   body.reserve(parts.size() * 400);
+  escapeInto(body, projectsDir);
+  body += '\n';
   for (const auto& [name, p] : parts) {
     escapeInto(body, name);
     body += '\t';
@@ -169,7 +172,7 @@ std::string encodeListIndex(const PartsByName& parts) {
   return fmt::format("{}{:016x}\n", kHeader, checksum(body)) + body;
 }
 
-PartsByName decodeListIndex(std::string_view text) {
+PartsByName decodeListIndex(std::string_view text, const std::string& projectsDir) {
   if (text.substr(0, kHeader.size()) != kHeader) return {};
   const size_t eol = text.find('\n');
   if (eol != kHeader.size() + 16) return {};
@@ -178,8 +181,13 @@ PartsByName decodeListIndex(std::string_view text) {
   auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), sum, 16);
   const std::string_view body = text.substr(eol + 1);
   if (ec != std::errc() || end != hex.data() + hex.size() || sum != checksum(body)) return {};
+  const size_t folderEnd = body.find('\n');
+  std::string folder;
+  if (folderEnd == std::string_view::npos || !unescape(body.substr(0, folderEnd), folder) || folder != projectsDir) {
+    return {};
+  }
   PartsByName parts;
-  for (size_t start = 0; start < body.size();) {
+  for (size_t start = folderEnd + 1; start < body.size();) {
     const size_t nl = body.find('\n', start);
     if (nl == std::string_view::npos) return {};  // a cut last line
     std::string name;
@@ -191,13 +199,14 @@ PartsByName decodeListIndex(std::string_view text) {
   return parts;
 }
 
-PartsByName readListIndex(const std::string& projectsDir) {
-  auto text = base::ReadFile(base::JoinPath(projectsDir, kListIndexFile));
-  return text.ok() ? decodeListIndex(*text) : PartsByName{};
+PartsByName readListIndex(const std::string& indexPath, const std::string& projectsDir) {
+  auto text = base::ReadFile(indexPath);
+  return text.ok() ? decodeListIndex(*text, projectsDir) : PartsByName{};
 }
 
-base::Error writeListIndex(const std::string& projectsDir, const PartsByName& parts) {
-  return base::WriteFileAtomic(base::JoinPath(projectsDir, kListIndexFile), encodeListIndex(parts), 0644);
+base::Error writeListIndex(const std::string& indexPath, const std::string& projectsDir, const PartsByName& parts) {
+  RETURN_IF_ERROR(base::MkdirAll(base::DirName(indexPath), 0700));
+  return base::WriteFileAtomic(indexPath, encodeListIndex(projectsDir, parts), 0600);
 }
 
 }  // namespace korvel::app

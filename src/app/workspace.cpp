@@ -319,10 +319,10 @@ ProjectSummary summarizeProject(const std::string& projectsDir, const std::strin
 
 base::Result<std::vector<ProjectSummary>> ListProjects() {
   TRY(std::string projects, config::ProjectsDir());
-  return listProjectsIn(projects);
+  return listProjectsIn(projects, base::JoinPath(config::AppConfigDir(), kListIndexFile));
 }
 
-base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& projectsDir) {
+base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& projectsDir, const std::string& indexPath) {
   std::vector<ProjectSummary> list;
   if (!base::PathExists(projectsDir)) return list;  // nothing recorded yet
   if (!base::IsDir(projectsDir)) {
@@ -338,7 +338,7 @@ base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& proj
   }
   // A new process (or a folder not listed lately) starts from the index file.
   PartsByName before = partsCache().take(projectsDir);
-  if (before.empty()) before = readListIndex(clean);
+  if (before.empty() && !indexPath.empty()) before = readListIndex(indexPath, clean);
   const size_t known = before.size();
   size_t kept = 0;
   tChanges = 0;
@@ -359,7 +359,9 @@ base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& proj
     now.emplace(e.name, std::move(parts));
   }
   // The index follows what changed; without it the next process reads more.
-  if (tChanges != 0 || kept != known || now.size() != kept) (void)writeListIndex(clean, now);
+  if (!indexPath.empty() && (tChanges != 0 || kept != known || now.size() != kept)) {
+    (void)writeListIndex(indexPath, clean, now);
+  }
   partsCache().put(projectsDir, std::move(now));
   std::sort(list.begin(), list.end(), [](const ProjectSummary& a, const ProjectSummary& b) { return a.name > b.name; });
   return list;

@@ -5,7 +5,7 @@
 // keeps what it read of each project (folder entries, click count, title)
 // between listings, keyed by each file's or folder's modification time, size
 // and inode, so whatever changed is read again; the same is kept in an index
-// file in the projects folder (app/list_index.h), written when a listing
+// file of the studio's folder (app/list_index.h), written when a listing
 // finds a project changed, so a new process starts from it.
 #pragma once
 
@@ -25,9 +25,11 @@ inline constexpr const char* kOutsideProjects = "ruta fuera de la carpeta de pro
 // (project/folder.h).
 base::Result<std::string> newProjectDir(const project::Clock& clock = {});
 
-// Folders holding "raw_capture.mp4", newest name first.
+// Folders holding "raw_capture.mp4", newest name first. `indexPath` names the
+// list's index file ("": none); ListProjects uses the studio's.
 base::Result<std::vector<ProjectSummary>> ListProjects();
-base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& projectsDir);
+base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& projectsDir,
+                                                         const std::string& indexPath = "");
 // The summary of one project folder (assumes "raw_capture.mp4" is there).
 ProjectSummary summarizeProject(const std::string& projectsDir, const std::string& name);
 

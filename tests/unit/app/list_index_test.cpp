@@ -5,6 +5,8 @@
 namespace korvel::app {
 namespace {
 
+const std::string kFolder = "/home/ana/Videos/KORVEL Studio";
+
 PartsByName sample() {
   ReadParts full;
   full.folder = FileStamp{1736841600123456789, 4096, 77};
@@ -21,12 +23,12 @@ PartsByName sample() {
 }
 
 TEST(ListIndex, EverythingReadComesBackWhateverTheNamesAndTitlesHold) {
-  EXPECT_EQ(decodeListIndex(encodeListIndex(sample())), sample());
-  EXPECT_TRUE(decodeListIndex(encodeListIndex({})).empty());
+  EXPECT_EQ(decodeListIndex(encodeListIndex(kFolder, sample()), kFolder), sample());
+  EXPECT_TRUE(decodeListIndex(encodeListIndex(kFolder, {}), kFolder).empty());
 }
 
 TEST(ListIndex, AnIndexThatIsNotWholeIsIgnoredAsAWhole) {
-  const std::string good = encodeListIndex(sample());
+  const std::string good = encodeListIndex(kFolder, sample());
   std::string flipped = good;
   flipped[good.size() / 2] ^= 4;
   std::string otherVersion = good;
@@ -35,11 +37,14 @@ TEST(ListIndex, AnIndexThatIsNotWholeIsIgnoredAsAWhole) {
     const char* what;
     std::string text;
   } cases[] = {
-      {"a damaged character", flipped},      {"cut short", good.substr(0, good.size() - 5)},
-      {"another version", otherVersion},     {"empty", ""},
+      {"a damaged character", flipped},
+      {"cut short", good.substr(0, good.size() - 5)},
+      {"another version", otherVersion},
+      {"empty", ""},
       {"not an index", "{\"projects\":[]}"},
+      {"of another projects folder", encodeListIndex("/home/otra/Videos/KORVEL Studio", sample())},
   };
-  for (const auto& c : cases) EXPECT_TRUE(decodeListIndex(c.text).empty()) << c.what;
+  for (const auto& c : cases) EXPECT_TRUE(decodeListIndex(c.text, kFolder).empty()) << c.what;
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // script with its narration clips re-attached, saving it, and the dub folders.
 #include "app/workspace.h"
 
-#include "app/list_index.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -223,9 +221,10 @@ TEST_F(WorkspaceTest, AnEditedScriptOrClickLogShowsInTheNextListing) {
 // process: this process's list has not seen it.
 TEST_F(WorkspaceTest, AFirstListingTakesUnchangedProjectsFromTheIndexAndNeverStaleOrDamagedOnes) {
   std::string spelled = projects;
+  const std::string index = home.file("index/project_list.index");
   auto listAnew = [&] {
     spelled += "/.";
-    auto list = listProjectsIn(spelled);
+    auto list = listProjectsIn(spelled, index);
     EXPECT_TRUE(list.ok());
     return list.ok() ? *list : std::vector<ProjectSummary>{};
   };
@@ -236,7 +235,6 @@ TEST_F(WorkspaceTest, AFirstListingTakesUnchangedProjectsFromTheIndexAndNeverSta
   const std::time_t was = modifiedAt(events) - 60;
   for (const auto& f : {events, script, base::JoinPath(projects, "20250118-080000")}) setModified(f, was);
   ASSERT_EQ(listAnew().at(0).clicks_count, 3);  // read, and the index written
-  const std::string index = base::JoinPath(projects, kListIndexFile);
   ASSERT_TRUE(base::PathExists(index));
 
   overwrite(events, R"({"events":[{"t":1},{"t":2},   7   ]})");  // same size
