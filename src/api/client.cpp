@@ -138,13 +138,20 @@ Result<LoginResponse> Client::login(const base::Context& ctx, const std::string&
   req.max_body_bytes = kMaxAnswerBytes;
   req.refuse_longer_body = true;
   req.time_limit = kLoginTimeLimit;
+  req.redirects = HttpRequest::Redirects::kNever;  // the body holds the password or the code
   RETURN_IF_ERROR(HttpClient::CheckURL(req.url));
   RETURN_IF_ERROR(HttpClient::CheckSecureURL(req.url));
   auto resp = http_->Do(ctx, req);
   if (!resp.ok()) return Errorf(kConnectFailedFmt, resp.error());
   if (resp->status >= 400) return parseAPIError(resp->status, resp->body);
   auto answer = decodeAnswer<LoginResponse>(std::move(resp->body));
-  if (answer.ok() && answer->tenant_url.empty()) answer->tenant_url = base;
+  if (!answer.ok()) return answer;
+  answer->tenant_url = trimURL(answer->tenant_url);
+  if (answer->tenant_url.empty()) answer->tenant_url = base;
+  // The token will go to this address: it is held to the rule of a typed one.
+  if (Error unsafe = HttpClient::CheckSecureURL(answer->tenant_url)) {
+    return Errorf(kConnectFailedFmt, Error(fmt::sprintf(kUnsafeTenantAnsweredFmt, unsafe.text())));
+  }
   return answer;
 }
 

@@ -347,8 +347,8 @@ void prepare(CURL* e, CURLSH* share) {
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+  // Redirects are followed by HttpClient::Do, which checks where each leads.
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
 }
 
 // The request's header lines as libcurl takes them ("Name;" sends an empty value).
@@ -439,7 +439,65 @@ TransferEnd runTransfer(const base::Context& ctx, const std::shared_ptr<Lane>& l
 
 }  // namespace
 
+namespace {
+
+// "scheme://host:port" of an address, the port always written (the scheme's
+// own when the address has none); "" when it cannot be read.
+std::string originOf(const std::string& url) {
+  globalInit();
+  CURLU* u = curl_url();
+  if (!u) return {};
+  std::string out;
+  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    char *scheme = nullptr, *host = nullptr, *port = nullptr;
+    if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+      out = base::ToLowerAscii(scheme) + "://" + base::ToLowerAscii(host) + ":" + port;
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+  }
+  curl_url_cleanup(u);
+  return out;
+}
+
+constexpr int kMaxRedirects = 10;
+
+}  // namespace
+
+bool SameOrigin(const std::string& a, const std::string& b) {
+  const std::string oa = originOf(a);
+  return !oa.empty() && oa == originOf(b);
+}
+
 Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest& req) const {
+  HttpRequest hop = req;
+  for (int hops = 0;; ++hops) {
+    auto answer = doOnce(ctx, hop);
+    if (!answer.ok() || answer->redirect_url.empty()) return answer;
+    const std::string next = answer->redirect_url;
+    const std::string where = schemeAndHost(next).second;
+    const std::string detail = fmt::format("{} {}: {} -> {}", hop.method, hop.url, answer->status, next);
+    if (req.redirects == HttpRequest::Redirects::kNever) {
+      return Error(fmt::sprintf(kRedirectRefusedFmt, where)).withDetail(detail);
+    }
+    if (!SameOrigin(next, hop.url)) return Error(fmt::sprintf(kRedirectElsewhereFmt, where)).withDetail(detail);
+    if (hops + 1 >= kMaxRedirects) return Error(kTooManyRedirects).withDetail(detail);
+    hop.url = next;
+    // As browsers do: 303, and 301/302 after a POST, go on as a GET without
+    // the body; 307 and 308 repeat the request as it was.
+    const int st = answer->status;
+    if (st == 303 || ((st == 301 || st == 302) && hop.method == "POST")) {
+      if (hop.method != "HEAD") hop.method = "GET";
+      hop.body.clear();
+      hop.multipart.reset();
+    }
+  }
+}
+
+Result<HttpResponse> HttpClient::doOnce(const base::Context& ctx, const HttpRequest& req) const {
   if (ctx.Done()) return ctx.Err();
   RETURN_IF_ERROR(CheckURL(req.url));
   auto lane = pool_->take();
@@ -459,8 +517,6 @@ Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest&
   std::string no_proxy = noProxyList();
 
   curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
-  // A secure request never ends on a plain connection through a redirect.
-  if (schemeAndHost(req.url).first == "https") curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(e, CURLOPT_NOPROXY, no_proxy.c_str());
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
   if (timeout_ms > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_ms));
@@ -508,6 +564,10 @@ Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest&
   auto [result, aborted] = runTransfer(ctx, lane, e, errbuf);
   long status = 0;
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+  char* redirect = nullptr;
+  if (status >= 300 && status < 400 && curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect) {
+    t.resp.redirect_url = redirect;
+  }
   curl_slist_free_all(headers);
   if (mime) curl_mime_free(mime);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);
@@ -537,7 +597,8 @@ Result<HttpResponse> HttpClient::Do(const base::Context& ctx, const HttpRequest&
     (void)finishFile(false);
     return Errorf(kBodyTooLongFmt, formatMegabytes(req.max_body_bytes)).withDetail(req.method + " " + req.url);
   }
-  RETURN_IF_ERROR(finishFile(status < 400));
+  // A redirect's own body is not the file asked for.
+  RETURN_IF_ERROR(finishFile(status < 400 && t.resp.redirect_url.empty()));
   return std::move(t.resp);
 }
 

@@ -64,6 +64,12 @@ struct HttpRequest {
   // takes what it takes), but the request fails once no byte has moved either
   // way for this long (0: off).
   std::chrono::milliseconds stall_limit{0};
+  // Where a redirect may lead. Requests that carry credentials in their body
+  // (log-in, pairing) follow none: a redirect is an error naming the new host.
+  // Others follow only within their own origin (scheme, host and port), so
+  // nothing a request carries reaches another server.
+  enum class Redirects { kSameOrigin, kNever };
+  Redirects redirects = Redirects::kSameOrigin;
 };
 
 struct HttpResponse {
@@ -71,6 +77,8 @@ struct HttpResponse {
   Headers headers;  // of the final answer, in the order received
   std::string body;  // possibly cut at the request's limit; empty when saved to a file
   bool truncated = false;
+  // Where a redirect answer (3xx with Location) points, made absolute; "" otherwise.
+  std::string redirect_url;
   // The first header of that name (letter case ignored); "" when absent.
   std::string Header(std::string_view name) const;
 };
@@ -87,7 +95,8 @@ class HttpClient {
   void SetTimeout(Duration timeout) { timeout_ms_.store(timeout.count()); }
   Duration Timeout() const { return Duration(timeout_ms_.load()); }
 
-  // Sends one request. The error is a transport failure; with it the context's
+  // Sends one request, following its redirects as `req.redirects` allows. The
+  // error is a transport failure or a refused redirect; with it the context's
   // own error when the context ended first (the transfer is abandoned at once).
   base::Result<HttpResponse> Do(const base::Context& ctx, const HttpRequest& req) const;
 
@@ -102,9 +111,16 @@ class HttpClient {
   struct Pool;
 
  private:
+  // One exchange, no redirect followed.
+  base::Result<HttpResponse> doOnce(const base::Context& ctx, const HttpRequest& req) const;
+
   std::atomic<int64_t> timeout_ms_;
   std::unique_ptr<Pool> pool_;
 };
+
+// Whether two addresses have the same scheme, host and port (an address
+// without a port has its scheme's).
+bool SameOrigin(const std::string& a, const std::string& b);
 
 // Percent-encodes a query value (RFC 3986 unreserved characters kept).
 std::string QueryEscape(std::string_view s);

@@ -37,6 +37,16 @@ inline constexpr const char* kGatewayTimeoutWithBody =
 inline constexpr const char* kGatewayTimeout = "el servidor tardó demasiado en responder (504). Intenta nuevamente.";
 inline constexpr const char* kServerErrorFmt = "error del servidor (%d): %s";  // status, text
 inline constexpr const char* kHttpErrorFmt = "el servidor respondió con error HTTP %d";  // status
+inline constexpr const char* kUnsafeTenantAnsweredFmt =
+    "el servidor indicó una dirección de tenant que no se acepta (%s)";  // why
+inline constexpr const char* kRedirectRefusedFmt =
+    "el servidor quiso llevar la conexión a otra dirección (%s) y el estudio no envía tus credenciales allí: "
+    "revisa la dirección del tenant";  // host
+inline constexpr const char* kRedirectElsewhereFmt =
+    "el servidor redirigió la solicitud a otro servidor (%s) y el estudio no la siguió: revisa la dirección del "
+    "tenant";  // host
+inline constexpr const char* kTooManyRedirects =
+    "el servidor redirigió la solicitud demasiadas veces: vuelve a intentarlo más tarde";
 inline constexpr const char* kStalledTransferFmt =
     "la transferencia con el servidor no avanzó en %s: comprueba tu conexión y vuelve a intentarlo";  // seconds
 inline constexpr const char* kBodyTooLongFmt =
