@@ -19,16 +19,7 @@ namespace {
 
 using korvel::testing::kMemoryIsMeasurable;
 
-// The resident memory of this process now, in MB.
-double residentMB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    long kb = 0;
-    if (std::sscanf(line.c_str(), "VmRSS: %ld kB", &kb) == 1) return static_cast<double>(kb) / 1024.0;
-  }
-  return -1;
-}
+using korvel::testing::ResidentMB;
 
 // `item` repeated inside `head` ... `tail` up to about `bytes`.
 std::string repeated(const std::string& head, const std::string& item, const std::string& tail, size_t bytes) {
@@ -64,7 +55,7 @@ TEST(AnswerMemory, AThirtyMegabyteAnswerLeavesTheProcessAsBigAsBefore) {
 
   for (const char* name : names) {
     SCOPED_TRACE(name);
-    const double before = residentMB();
+    const double before = ResidentMB();
     // On a thread of its own, as a bridge worker makes the call for the page.
     std::string user;
     std::thread([&] {
@@ -72,7 +63,7 @@ TEST(AnswerMemory, AThirtyMegabyteAnswerLeavesTheProcessAsBigAsBefore) {
       user = me.ok() ? me->user_name : me.error().text();
     }).join();
     EXPECT_EQ(user, "Ana");
-    const double grown = residentMB() - before;
+    const double grown = ResidentMB() - before;
     RecordProperty(std::string(name) + "_grown_mb", std::to_string(grown));
     std::printf("%s: %.1f MB before, %.1f MB more after\n", name, before, grown);
     if (kMemoryIsMeasurable) {

@@ -19,16 +19,7 @@ using base::Json;
 
 using korvel::testing::kMemoryIsMeasurable;
 
-// The resident memory of this process now, in MB.
-double residentMB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    long kb = 0;
-    if (std::sscanf(line.c_str(), "VmRSS: %ld kB", &kb) == 1) return static_cast<double>(kb) / 1024.0;
-  }
-  return -1;
-}
+using korvel::testing::ResidentMB;
 
 TEST(BridgeMemory, AThirtyMegabyteAnswerLeavesTheStudioAsBigAsBefore) {
   base::KeepFreedMemoryReturnable();  // as the studio does when it starts
@@ -46,7 +37,7 @@ TEST(BridgeMemory, AThirtyMegabyteAnswerLeavesTheStudioAsBigAsBefore) {
   testing::BridgeClient bridge(launch.value());
   ASSERT_TRUE(bridge.Launch());
 
-  const double before = residentMB();
+  const double before = ResidentMB();
   size_t received = 0;
   {
     // The page's side reads the answer without keeping it.
@@ -67,7 +58,7 @@ TEST(BridgeMemory, AThirtyMegabyteAnswerLeavesTheStudioAsBigAsBefore) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
   }
-  const double grown = residentMB() - before;
+  const double grown = ResidentMB() - before;
   EXPECT_GT(received, 25u << 20);
   RecordProperty("grown_mb", std::to_string(grown));
   std::printf("%.1f MB before, %.1f MB more after a %.1f MB answer\n", before, grown, received / 1048576.0);
