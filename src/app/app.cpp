@@ -351,6 +351,12 @@ void App::MinimizeApp() {
   withShell([](platform::Shell& s, const base::Context& ctx) { s.WindowMinimise(ctx); });
 }
 
+// Off the screen while the Autopilot records it: unmapped, not minimised, so
+// that no frame holds the studio, with or without a window manager.
+void App::hideFromRecording() {
+  withShell([](platform::Shell& s, const base::Context& ctx) { s.WindowHide(ctx); });
+}
+
 void App::RestoreApp() {
   withShell([](platform::Shell& s, const base::Context& ctx) { s.WindowUnminimise(ctx); });
 }

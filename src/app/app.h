@@ -358,6 +358,8 @@ class App {
   // After a recording: the status-area controls go, and the window comes
   // back in front of the program that was recorded.
   void returnFromRecording();
+  // The window leaves the screen the Autopilot records (unmapped).
+  void hideFromRecording();
   // Keeps the status-area controls' time current while they show.
   std::mutex controls_mu_;
   std::condition_variable controls_cv_;

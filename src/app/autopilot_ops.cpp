@@ -46,7 +46,7 @@ base::Result<autopilot::RunResult> App::StartAutopilot(const autopilot::RunReque
   auto queue = std::make_shared<ContinueQueue>();
   setUserContinueQueue(queue);
   if (effects_.setCaptureExclusion) effects_.setCaptureExclusion(true);
-  MinimizeApp();
+  hideFromRecording();
 
   // Runs before the job's handle goes: the run's context ends with the handle.
   base::ScopeExit cleanUp([this] {
@@ -88,7 +88,7 @@ std::function<bool(const std::string&, const std::string&, int)> App::autopilotW
     std::optional<bool> answer = queue ? queue->Take(runCtx) : std::nullopt;
     // A stopped run answers false even when a "continue" was already waiting.
     if (runCtx.Done() || !answer || !*answer) return false;
-    MinimizeApp();
+    hideFromRecording();
     return true;
   };
 }

@@ -166,8 +166,8 @@ TEST_F(AppAutopilotTest, TheQuestionReachesThePageAndContinueLetsTheRunFinish) {
 
   // Out of the way for the run, shown for the question, out again after
   // "continue", and back at the end.
-  EXPECT_EQ(shell_.windowOps(), (std::vector<std::string>{"exclude capture", "minimise", "unminimise", "show",
-                                                          "minimise", "include capture", "unminimise", "show"}));
+  EXPECT_EQ(shell_.windowOps(), (std::vector<std::string>{"exclude capture", "hide", "unminimise", "show",
+                                                          "hide", "include capture", "unminimise", "show"}));
   EXPECT_EQ(app_->GetStatus().last_autopilot_url, request("").url);
   EXPECT_FALSE(recorder_->IsRecording());
   EXPECT_FALSE(desktop_->registered());

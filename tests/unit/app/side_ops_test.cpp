@@ -92,7 +92,7 @@ TEST_F(SideOpsTest, AnEarlyContinueAnswersTheNextQuestionOnceAndStopAnswersFalse
   app->ContinueAutopilot(true);  // the place is taken: dropped
 
   EXPECT_TRUE(run.wait("Autenticación o intervención requerida", "Inicia sesión en el ERP", 3));
-  EXPECT_THAT(shell.ops, ElementsAre("unminimise", "show", kNeedsUserLogin, "minimise"));
+  EXPECT_THAT(shell.ops, ElementsAre("unminimise", "show", kNeedsUserLogin, "hide"));
 
   // The second answer was dropped: the next question waits for the user.
   shell.ops.clear();
@@ -158,7 +158,7 @@ TEST_F(SideOpsTest, ARunThatCannotOpenItsBrowserCleansUpAndRefusesASecondStart) 
 
   // Capture exclusion and minimising before the run, all undone after it.
   EXPECT_EQ(shell.windowOps(),
-            (std::vector<std::string>{"exclude capture", "minimise", "include capture", "unminimise", "show"}));
+            (std::vector<std::string>{"exclude capture", "hide", "include capture", "unminimise", "show"}));
   ASSERT_EQ(desktop.keys().size(), 2u);
   EXPECT_FALSE(desktop.registered());
   EXPECT_EQ(desktop.released(), 1);
