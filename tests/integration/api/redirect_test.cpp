@@ -62,7 +62,7 @@ TEST(Redirects, ALogInFollowsNoneAndThePasswordNeverLeavesItsHost) {
   ASSERT_TRUE(other.ok()) << "127.0.0.2 cannot be bound here";
   testing::PageServer cloud;
   for (const char* path : {kLoginPath, kPairingCodePath}) {
-    cloud.Post(path, [&](const httplib::Request&, httplib::Response& res) { redirectTo(res, 307, other.url(path)); });
+    cloud.Post(path, [&other, path](const httplib::Request&, httplib::Response& res) { redirectTo(res, 307, other.url(path)); });
   }
   Client client;
   auto login = client.Login(kCtx, cloud.url(""), "ana@example.com", "contraseña-secreta");
