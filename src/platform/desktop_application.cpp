@@ -83,11 +83,20 @@ void DesktopApplication::Notify(const std::string& tag, const std::string& title
     GApplication* app;
     std::string tag, title, body;
   };
-  auto* note = new Note{G_APPLICATION(g_object_ref(impl_->app)), tag, title, body};
+  // The note crosses to the main thread through GLib's main loop, whose own
+  // locks ThreadSanitizer cannot see; this lock of ours says the note was
+  // written before the main thread reads it.
+  static std::mutex handoff;
+  Note* note = nullptr;
+  {
+    std::lock_guard lock(handoff);
+    note = new Note{G_APPLICATION(g_object_ref(impl_->app)), tag, title, body};
+  }
   // GApplication belongs to the main context's thread.
   g_main_context_invoke_full(
       nullptr, G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
+        std::lock_guard lock(handoff);
         auto* n = static_cast<Note*>(data);
         GNotification* notification = g_notification_new(n->title.c_str());
         g_notification_set_body(notification, n->body.c_str());
@@ -100,6 +109,7 @@ void DesktopApplication::Notify(const std::string& tag, const std::string& title
       },
       note,
       [](gpointer data) {
+        std::lock_guard lock(handoff);
         auto* n = static_cast<Note*>(data);
         g_object_unref(n->app);
         delete n;
