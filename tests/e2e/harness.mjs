@@ -211,6 +211,19 @@ export async function startStudio({ display = false, demo = false } = {}) {
       await page.waitForSelector('#segments .segment-card', { timeout: 120000 });
       await page.waitForSelector('#loading-overlay', { state: 'hidden', timeout: 30000 });
     },
+    // Voices every step from the script panel and waits until each says so.
+    async voiceAllInPage() {
+      await page.click('#btn-voice-all');
+      await page.waitForFunction(
+        () => {
+          const badges = [...document.querySelectorAll('#segments .voice-badge')];
+          return badges.length > 0 && badges.every((b) => b.textContent.startsWith('Voz lista'));
+        },
+        null,
+        { timeout: 120000 },
+      );
+      await page.waitForSelector('#loading-overlay', { state: 'hidden', timeout: 30000 });
+    },
     async stop() {
       if (process.env.KORVEL_E2E_SHOW_CONSOLE) console.log(consoleErrors.join('\n'));
       await browser.close().catch(() => {});

@@ -14,16 +14,7 @@ before(async () => {
   await studio.importFixtureVideo();
   // A script with its voices, as the script panel makes it.
   await studio.analyzeInPage();
-  await page.click('#btn-voice-all');
-  await page.waitForFunction(
-    () => {
-      const badges = [...document.querySelectorAll('#segments .voice-badge')];
-      return badges.length > 0 && badges.every((b) => b.textContent.startsWith('Voz lista'));
-    },
-    null,
-    { timeout: 120000 },
-  );
-  await page.waitForSelector('#loading-overlay', { state: 'hidden', timeout: 30000 });
+  await studio.voiceAllInPage();
 });
 after(async () => {
   await studio?.stop();
