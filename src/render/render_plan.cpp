@@ -12,6 +12,7 @@
 #include "render/burn_captions.h"
 #include "render/highlight.h"
 #include "render/zoom.h"
+#include "render/zoom_path.h"
 
 namespace korvel::render {
 
@@ -24,6 +25,21 @@ bool nonEmptyFile(const std::string& path) { return base::IsRegularFile(path) &&
 std::string orDefault(const std::string& value, const std::string& projectDir, const char* name) {
   std::string trimmed = base::TrimSpace(value);
   return trimmed.empty() ? base::JoinPath(projectDir, name) : trimmed;
+}
+
+// The click zoom of every step: its slice of one camera path over the video.
+void planZoom(const AutoZoomConfig& config, const std::vector<SegmentInput>& steps, const project::EventLog& clicks,
+              RenderPlan& plan) {
+  std::vector<Focus> foci;
+  std::vector<double> lengths;
+  for (size_t i = 0; i < plan.steps.size() && i < steps.size(); ++i) {
+    foci.push_back(ResolveSegmentFocus(steps[i], clicks));
+    lengths.push_back(plan.steps[i].output_sec);
+  }
+  const ZoomPath path = planZoomPath(foci, lengths, config);
+  for (size_t i = 0; i < foci.size(); ++i) {
+    plan.steps[i].zoom_filter = stepZoomFilter(path, i, plan.width, plan.height, config, lengths[i], foci[i]);
+  }
 }
 
 }  // namespace
@@ -148,12 +164,6 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
       s.even_crop_width = plan.width;
       s.even_crop_height = plan.height;
     }
-    if (in.clicks) {
-      Focus focus = ResolveSegmentFocus(step, *in.clicks);
-      if (focus.found) {
-        s.zoom_filter = BuildAutoZoomFilter(plan.width, plan.height, *req.auto_zoom, s.output_sec, focus.x, focus.y);
-      }
-    }
     if (req.highlight_areas) {
       s.highlight = highlightRing(plan.width, plan.height, step.highlight_box, s.output_sec, highlightColour);
     }
@@ -169,6 +179,8 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
     plan.steps.push_back(std::move(s));
     plan.clips.push_back(clip);
   }
+
+  if (in.clicks) planZoom(*req.auto_zoom, in.steps, *in.clicks, plan);
 
   if (brand && kit.outro_enabled) {
     plan.outro = card("brand_outro", kit.outro_video_path, kit.outro_duration_sec, outroCardWords(kit));
