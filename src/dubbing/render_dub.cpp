@@ -31,6 +31,7 @@
 #include "project/dub_folders.h"
 #include "project/files.h"
 #include "render/brand_clip.h"
+#include "render/chapters.h"
 #include "render/clip_jobs.h"
 #include "render/merged_runs.h"
 #include "render/render_settings.h"
@@ -274,7 +275,10 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   const std::string written = work.file(base::BaseName(finalPath));
   report("Uniendo segmentos doblados...", fmt::sprintf("Ensamblando versión HD en %s (%.1fs)", lang.name, total), 82);
   // The sound track is tagged with the dub's language, so players offer it by name.
-  const auto join = render::joinArgs(pictureList, sound, written, iso6392Code(code));
+  // Chapters with the dub's own step titles, at its own step times.
+  TRY(const std::string chapters,
+      render::writeChapterFiles(work, finalPath, render::renderChapters(look, in.look.segments, introSec, outroSec)));
+  const auto join = render::joinArgs(pictureList, sound, written, iso6392Code(code), chapters);
   if (Error err = media::RunFFmpeg(ctx, ffmpeg, join, langDir)) {
     return Errorf("error uniendo segmentos doblados: %w", err);
   }

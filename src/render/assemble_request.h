@@ -48,6 +48,7 @@ struct AssembleResult {
   double freeze_added_sec = 0;
   int segments_count = 0;
   std::vector<std::string> applied_effects;
+  std::string chapters_description;  // "00:00 Introducción" a line, for the video's description
 
   KORVEL_JSON_RECORD(AssembleResult);
   template <class Self, class V>
@@ -58,6 +59,7 @@ struct AssembleResult {
     v("freeze_added_sec", s.freeze_added_sec);
     v("segments_count", s.segments_count);
     v.omitEmpty("applied_effects", s.applied_effects);
+    v.omitEmpty("chapters_description", s.chapters_description);
   }
 };
 

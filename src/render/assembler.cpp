@@ -13,6 +13,7 @@
 #include "media/ffmpeg.h"
 #include "media/ffmpeg_run.h"
 #include "render/brand_clip.h"
+#include "render/chapters.h"
 #include "render/clip_jobs.h"
 #include "render/merged_runs.h"
 #include "render/picture_run.h"
@@ -96,9 +97,9 @@ JoinInputs makePicturesWhileJoiningSound(const base::Context& ctx, const std::st
 // Joins pictures and sound by copy inside the work folder, then gives the
 // whole video its final name.
 base::Error joinAndPublish(const base::Context& ctx, const std::string& ffmpeg, const WorkFolder& work,
-                           const JoinInputs& join, const std::string& videoPath) {
+                           const JoinInputs& join, const std::string& videoPath, const std::string& chapters) {
   const std::string written = work.file(base::BaseName(videoPath));
-  const auto args = joinArgs(join.picture_list, join.sound, written);
+  const auto args = joinArgs(join.picture_list, join.sound, written, "", chapters);
   if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, args, work.parent())) return base::Errorf(kJoinFailedFmt, err);
   if (ctx.Done()) return base::Errorf(kJoinFailedFmt, ctx.Err());
   if (base::Error err = publishVideo(ctx, ffmpeg, written, videoPath)) return base::Errorf(kJoinFailedFmt, err);
@@ -187,7 +188,9 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   const double total = in.timeline.total_sec + introLength + outroLength;
   report(kJoinTitle, fmt::sprintf(kJoinDetailFmt, n, total), 85);
   RETURN_IF_ERROR(join.sound_error);
-  RETURN_IF_ERROR(joinAndPublish(ctx, ffmpeg, work, join, plan.video_path));
+  const std::vector<Chapter> chapters = renderChapters(plan, in.steps, introLength, outroLength);
+  TRY(const std::string chapterMetadata, writeChapterFiles(work, plan.video_path, chapters));
+  RETURN_IF_ERROR(joinAndPublish(ctx, ffmpeg, work, join, plan.video_path, chapterMetadata));
   // The dubbed versions are rendered with the same look; without this file
   // they are plain, so a failed write costs only that.
   if (base::Error err = SaveRenderSettings(req.project_dir, renderSettingsOf(req))) {
@@ -202,6 +205,7 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   result.freeze_added_sec = base::RoundHundredths(in.timeline.freeze_sec);
   result.segments_count = n;
   result.applied_effects = plan.effects;
+  result.chapters_description = FormatChapterDescription(chapters);
   return result;
 }
 

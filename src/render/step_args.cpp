@@ -88,9 +88,12 @@ std::vector<std::string> soundJoinArgs(const std::string& soundList, const std::
 }
 
 std::vector<std::string> joinArgs(const std::string& pictureList, const std::string& sound, const std::string& output,
-                                  const std::string& soundLanguage) {
-  std::vector<std::string> args = {"-y",   "-f",    "concat", "-safe", "0",  "-i",   pictureList, "-i",        sound,
-                                   "-map", "0:v:0", "-map",   "1:a:0", "-c", "copy", "-movflags", "+faststart"};
+                                  const std::string& soundLanguage, const std::string& chapters) {
+  std::vector<std::string> args = {"-y", "-f", "concat", "-safe", "0", "-i", pictureList, "-i", sound};
+  if (!chapters.empty()) append(args, {"-f", "ffmetadata", "-i", chapters});
+  append(args, {"-map", "0:v:0", "-map", "1:a:0"});
+  if (!chapters.empty()) append(args, {"-map_chapters", "2"});
+  append(args, {"-c", "copy", "-movflags", "+faststart"});
   if (!soundLanguage.empty()) append(args, {"-metadata:s:a:0", "language=" + soundLanguage});
   args.push_back(output);
   return args;

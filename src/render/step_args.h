@@ -73,9 +73,10 @@ std::vector<std::string> clipSoundArgs();
 std::vector<std::string> soundJoinArgs(const std::string& soundList, const std::string& output);
 // Joins the pictures listed in `pictureList` and puts the joined `sound` beside
 // them, both copied, ready for progressive playback. A sound language (ISO
-// 639-2, "eng") tags the sound track; without one it stays undetermined.
+// 639-2, "eng") tags the sound track; without one it stays undetermined. An
+// FFmpeg metadata file (render/chapters.h) gives the video its chapters.
 std::vector<std::string> joinArgs(const std::string& pictureList, const std::string& sound, const std::string& output,
-                                  const std::string& soundLanguage = "");
+                                  const std::string& soundLanguage = "", const std::string& chapters = "");
 
 // subtitles='<path>' with the path made safe. The path names a burn file
 // (render/burn_captions.h), which carries the house style itself.
