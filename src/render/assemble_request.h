@@ -23,6 +23,7 @@ struct AssembleRequest {
   std::optional<WebcamConfig> webcam;
   std::optional<BrandKitOptions> brand_kit;
   std::optional<AudioMixConfig> audio_mix;
+  std::optional<CleanSoundConfig> clean_sound;
 
   KORVEL_JSON_RECORD(AssembleRequest);
   template <class Self, class V>
@@ -38,6 +39,7 @@ struct AssembleRequest {
     v.omitEmpty("webcam", s.webcam);
     v.omitEmpty("brand_kit", s.brand_kit);
     v.omitEmpty("audio_mix", s.audio_mix);
+    v.omitEmpty("clean_sound", s.clean_sound);
   }
 };
 

@@ -19,6 +19,7 @@ namespace korvel::render {
 namespace {
 
 constexpr const char* kHighlightEffect = "Resaltado de áreas";
+constexpr const char* kNoiseReductionEffect = "Reducción de ruido";
 
 bool nonEmptyFile(const std::string& path) { return base::IsRegularFile(path) && base::FileSize(path) > 0; }
 
@@ -139,6 +140,8 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
   }
 
   const bool multitrack = !in.mic.empty() || !in.system.empty();
+  const bool clean = req.clean_sound && req.clean_sound->enabled;
+  plan.normalize_loudness = clean;
   // The outline takes the brand's colour when the brand is on for this render.
   const std::string highlightColour = brand ? kit.primary_color : "";
   for (size_t i = 0; i < in.steps.size(); ++i) {
@@ -160,6 +163,7 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
     s.mic = in.mic;
     s.system = in.system;
     if (req.audio_mix) s.mix = *req.audio_mix;
+    if (clean && !in.mic.empty()) s.mic_cleanup = MicCleanup{req.clean_sound->mic_noise_reduction, in.mic_gain_db};
     if ((in.raw_width % 2 != 0 || in.raw_height % 2 != 0) && plan.width > 0 && plan.height > 0) {
       s.even_crop_width = plan.width;
       s.even_crop_height = plan.height;
@@ -199,6 +203,9 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
   if (!in.watermark.empty()) effects.push_back("Marca de agua");
   if (plan.intro) effects.push_back("Intro de marca");
   if (plan.outro) effects.push_back("Outro de marca");
+  if (any([](const StepClipPlan& s) { return s.multitrack && s.mic_cleanup.denoise; })) {
+    effects.push_back(kNoiseReductionEffect);
+  }
   return plan;
 }
 

@@ -60,7 +60,7 @@ std::vector<std::string> stepSoundArgs(const StepClipPlan& p) {
     silent = next++;
   }
   if (p.multitrack) {
-    AudioGraph mixed = BuildMultitrackAudioFilter(voice, mic, system, soundSec, p.mix);
+    AudioGraph mixed = BuildMultitrackAudioFilter(voice, mic, system, soundSec, p.mix, p.mic_cleanup);
     append(args, {"-filter_complex", mixed.graph, "-map", "[" + mixed.label + "]"});
   } else if (voice >= 0) {
     append(args, {"-af", fmt::sprintf("apad=whole_dur=%.3f", soundSec), "-map", fmt::sprintf("%d:a:0", voice)});
@@ -82,9 +82,12 @@ std::string subtitlesFilter(const std::string& subtitlesPath) {
   return fmt::sprintf("subtitles='%s'", escapeFilterPath(path));
 }
 
-std::vector<std::string> soundJoinArgs(const std::string& soundList, const std::string& output) {
-  return {"-y",  "-f",  "concat", "-safe", "0", "-i",   soundList, "-c:a",
-          "aac", "-ar", "24000",  "-ac",   "1", "-b:a", "128k",    output};
+std::vector<std::string> soundJoinArgs(const std::string& soundList, const std::string& output,
+                                       const std::string& filter) {
+  std::vector<std::string> args = {"-y", "-f", "concat", "-safe", "0", "-i", soundList};
+  if (!filter.empty()) append(args, {"-af", filter});
+  append(args, {"-c:a", "aac", "-ar", "24000", "-ac", "1", "-b:a", "128k", output});
+  return args;
 }
 
 std::vector<std::string> joinArgs(const std::string& pictureList, const std::string& sound, const std::string& output,
