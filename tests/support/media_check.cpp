@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 
 #include "base/files.h"
@@ -206,6 +207,22 @@ std::vector<VideoChapter> Chapters(const std::string& path) {
     out.push_back(ch);
   }
   return out;
+}
+
+Loudness MeasureLoudness(const std::string& path) {
+  auto run = base::RunCombined(
+      base::Context::Background(), "ffmpeg",
+      {"-hide_banner", "-nostats", "-i", path, "-map", "0:a:0", "-af", "ebur128=peak=true", "-f", "null", "-"});
+  const std::string log = run.ok() ? *run : run.error().text();
+  // "I: -16.0 LUFS" and, under "True peak:", "Peak: -2.1 dBFS".
+  const std::string summary = log.substr(std::min(log.rfind("Summary:"), log.size()));
+  std::smatch i, peak;
+  Loudness m;
+  EXPECT_TRUE(std::regex_search(summary, i, std::regex(R"(I:\s+(-?[0-9.]+) LUFS)"))) << log;
+  EXPECT_TRUE(std::regex_search(summary, peak, std::regex(R"(Peak:\s+(-?[0-9.]+) dBFS)"))) << log;
+  if (!i.empty()) m.integrated = std::stod(i[1]);
+  if (!peak.empty()) m.true_peak = std::stod(peak[1]);
+  return m;
 }
 
 }  // namespace korvel::testing::check

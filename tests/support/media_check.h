@@ -29,6 +29,12 @@ struct VideoChapter {
 };
 // The chapters ffprobe lists, in order.
 std::vector<VideoChapter> Chapters(const std::string& path);
+struct Loudness {
+  double integrated = 0;  // LUFS
+  double true_peak = 0;  // dBTP
+};
+// EBU R128 of the file's first sound stream, as FFmpeg's ebur128 sums it up.
+Loudness MeasureLoudness(const std::string& path);
 double Duration(const std::string& path);  // container duration from ffprobe
 // The frame at `t` seconds as w*h grey bytes ("" when it cannot be read).
 std::string GreyFrame(const std::string& path, double t, int w, int h);

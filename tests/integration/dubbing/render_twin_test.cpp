@@ -88,6 +88,7 @@ class RenderTwinTest : public DubCloudTest {
     kit.outro_enabled = true;
     kit.outro_duration_sec = 1.5;
     req.brand_kit = kit;
+    req.clean_sound = render::CleanSoundConfig{true, false};
     auto r = render::Assembler().AssembleSegments(base::Context::Background(), req);
     EXPECT_TRUE(r.ok()) << r.error().text();
     return r.ok() ? *r : render::AssembleResult{};
@@ -168,6 +169,12 @@ TEST_F(RenderTwinTest, TheDubCarriesTheTutorialsCardsWatermarkAndZoom) {
     EXPECT_NEAR(chapters[i].start, expected[i].start, 1 / 30.0) << expected[i].title;
   }
   EXPECT_TRUE(base::PathExists(base::JoinPath(base::DirName(twin.subtitles_srt_path), "chapters.vtt")));
+
+  // Its sound is normalised as the tutorial's: the plain dub's voice stays as it came.
+  const check::Loudness loud = check::MeasureLoudness(twin.video_path);
+  EXPECT_NEAR(loud.integrated, -16, 1);
+  EXPECT_LE(loud.true_peak, -1.5);
+  EXPECT_LT(check::MeasureLoudness(plain.video_path).integrated, -17);
 
   // The subtitle files play over the joined video: they start after the intro.
   const std::string srt = korvel::testing::ReadFileOrEmpty(twin.subtitles_srt_path);

@@ -6,38 +6,17 @@
 
 #include <fmt/format.h>
 
-#include <regex>
-
 #include "base/context.h"
 #include "base/files.h"
-#include "base/process.h"
 #include "project/files.h"
 #include "render/assembler.h"
+#include "support/media_check.h"
 #include "support/test_support.h"
 
 namespace korvel::render {
 namespace {
 
-struct Meter {
-  double integrated = 0, true_peak = 0;
-};
-
-// ebur128's summary of the file's sound: "I: -16.0 LUFS" and the true
-// "Peak: -2.1 dBFS".
-Meter measure(const std::string& video) {
-  auto run = base::RunCombined(
-      base::Context::Background(), "ffmpeg",
-      {"-hide_banner", "-nostats", "-i", video, "-map", "0:a:0", "-af", "ebur128=peak=true", "-f", "null", "-"});
-  const std::string log = run.ok() ? *run : run.error().text();
-  const std::string summary = log.substr(std::min(log.rfind("Summary:"), log.size()));
-  std::smatch i, peak;
-  Meter m;
-  EXPECT_TRUE(std::regex_search(summary, i, std::regex(R"(I:\s+(-?[0-9.]+) LUFS)"))) << log;
-  EXPECT_TRUE(std::regex_search(summary, peak, std::regex(R"(Peak:\s+(-?[0-9.]+) dBFS)"))) << log;
-  if (!i.empty()) m.integrated = std::stod(i[1]);
-  if (!peak.empty()) m.true_peak = std::stod(peak[1]);
-  return m;
-}
+namespace check = korvel::testing::check;
 
 // A voice-like clip: a tone whose level swells and falls three times a second.
 void makeVoice(const std::string& path, double seconds, double amplitude) {
@@ -89,7 +68,7 @@ TEST(LoudnessRender, TheFinalMixMeetsTheTargetForQuietAndLoudVoicesWithAndWithou
     req.clean_sound = CleanSoundConfig{true, c.mic};
     auto made = Assembler().AssembleSegments(base::Context::Background(), req);
     ASSERT_TRUE(made.ok()) << made.error().text();
-    const Meter m = measure(made->video_path);
+    const check::Loudness m = check::MeasureLoudness(made->video_path);
     EXPECT_NEAR(m.integrated, -16, 1);
     EXPECT_LE(m.true_peak, -1.5);
     std::vector<std::string> expected = {};
@@ -114,7 +93,7 @@ TEST(LoudnessRender, WithoutCleanSoundTheVoiceKeepsItsOwnLevelAndNoEffectIsNamed
   req.segments.push_back(s);
   auto made = Assembler().AssembleSegments(base::Context::Background(), req);
   ASSERT_TRUE(made.ok()) << made.error().text();
-  EXPECT_LT(measure(made->video_path).integrated, -25);
+  EXPECT_LT(check::MeasureLoudness(made->video_path).integrated, -25);
   EXPECT_TRUE(made->applied_effects.empty());
 }
 
