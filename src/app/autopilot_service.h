@@ -46,10 +46,10 @@ class AutopilotService : public FeatureService {
   // The queue the user's answers go to (none between runs), and the cancel
   // of a run whose context is made elsewhere.
   void setContinueQueue(std::shared_ptr<ContinueQueue> queue);
+  std::shared_ptr<ContinueQueue> continueQueue();
   void holdCancel(base::CancelFunc cancel);
 
  private:
-  std::shared_ptr<ContinueQueue> continueQueue();
 
   ServiceHost& host_;
   config::Store cfg_;
