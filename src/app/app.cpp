@@ -62,7 +62,9 @@ AppParts AppParts::Wire(AppServices services, AppEffects effects, AppOptions opt
   parts.host = std::make_shared<ServiceHost>(std::move(effects));
   ServiceHost& host = *parts.host;
   auto recording = std::make_shared<RecordingService>(host, s.recorder);
-  auto status = [cfg = s.cfg, recording, demo = parts.options.demoCloudURL] { return studioStatus(cfg, *recording, demo); };
+  auto status = [cfg = s.cfg, recording, demo = parts.options.demoCloudURL] {
+    return studioStatus(cfg, *recording, demo);
+  };
   // One line per feature service, in the order they start and shut down (the
   // Autopilot first: its run holds the recorder; the recording last).
   parts.autopilot = parts.add(std::make_shared<AutopilotService>(host, s.cfg, s.autopilot));
@@ -83,7 +85,8 @@ App::App(AppServices services, AppEffects effects, AppOptions options)
 App::App(AppParts parts) : parts_(std::move(parts)) {}
 
 App::~App() {
-  if (const AppEffects& effects = parts_.host->effects(); effects.desktop) effects.desktop->SetOnConnectionLost(nullptr);
+  if (const AppEffects& effects = parts_.host->effects(); effects.desktop)
+    effects.desktop->SetOnConnectionLost(nullptr);
   releaseStudioLock(studioLock_);
 }
 
@@ -137,14 +140,12 @@ std::string App::displayLost() {
 
 void App::shutdown(const base::Context&) {
   // Long jobs end with the window: their children must not outlive it.
-  for (const auto& feature : parts_.features) feature->Shutdown();
   parts_.host->projectJobs().CancelIf([](const std::string&) { return true; });
+  for (const auto& feature : parts_.features) feature->Shutdown();
   parts_.host->clearHotkeys();
 }
 
-AppStatus App::GetStatus() {
-  return studioStatus(parts_.services.cfg, *parts_.recording, parts_.options.demoCloudURL);
-}
+AppStatus App::GetStatus() { return studioStatus(parts_.services.cfg, *parts_.recording, parts_.options.demoCloudURL); }
 
 void App::CancelJob() {
   for (const auto& feature : parts_.features) feature->CancelJobs();

@@ -50,7 +50,6 @@ class AutopilotService : public FeatureService {
   void holdCancel(base::CancelFunc cancel);
 
  private:
-
   ServiceHost& host_;
   config::Store cfg_;
   // The runner holds references to the client and the recorder it was made on.

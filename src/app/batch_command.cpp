@@ -200,7 +200,8 @@ int runJob(const AppParts& parts, const BatchCommand& cmd, const std::string& di
       auto script = parts.workspace->LoadProjectScript(dir);
       if (!script.ok()) return finish(script.error(), {});
       if (script->segments.empty()) return finish(base::Error(kErrBatchNoScript + dir), {});
-      auto done = parts.production->RenderSegmentedVideo(BatchRenderRequest(dir, *script, render::LoadRenderSettings(dir), cmd));
+      auto done = parts.production->RenderSegmentedVideo(
+          BatchRenderRequest(dir, *script, render::LoadRenderSettings(dir), cmd));
       return finish(done.error(), done.ok() ? std::vector<std::string>{done->video_path} : std::vector<std::string>{});
     }
     case BatchCommand::Kind::Dub: {

@@ -43,7 +43,8 @@ base::Result<std::vector<dubbing::DubSummary>> DubbingService::ListProjectDubs(c
   return dubbing_->ListDubs(dir);
 }
 
-base::Result<dubbing::DubProject> DubbingService::LoadProjectDub(const std::string& projectDir, const std::string& code) {
+base::Result<dubbing::DubProject> DubbingService::LoadProjectDub(const std::string& projectDir,
+                                                                 const std::string& code) {
   TRY(std::string dir, host_.paths().projectFolder(projectDir));
   return dubbing_->LoadDub(dir, code);
 }
@@ -85,8 +86,8 @@ base::Result<dubbing::RenderResult> DubbingService::RenderDubVideo(const dubbing
   TRY(JobSlot::Job projectJob, host_.projectJobs().Start(inside.project_dir, host_.baseContext(), kJobDubRender));
   // The project's last render settings name files too: held to a render request's rule.
   auto allowed = [this](const std::string& path, bool brandFile) { return inputs_.file(path, brandFile); };
-  auto rendered = runJob(
-      [&](const base::Context& ctx) { return dubbing_->RenderDub(ctx, inside, host_.pageProgress(), allowed); });
+  auto rendered =
+      runJob([&](const base::Context& ctx) { return dubbing_->RenderDub(ctx, inside, host_.pageProgress(), allowed); });
   if (rendered.ok()) host_.addRecentFile(rendered->video_path);
   return rendered;
 }

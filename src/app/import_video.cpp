@@ -44,8 +44,8 @@ std::vector<std::string> importConvertArgs(const std::string& input, const std::
   return args;
 }
 
-base::Result<ProjectSummary> importVideo(const base::Context& jobCtx, const std::string& source, const project::Clock& clock,
-                                        const base::ProgressFunc& progress) {
+base::Result<ProjectSummary> importVideo(const base::Context& jobCtx, const std::string& source,
+                                         const project::Clock& clock, const base::ProgressFunc& progress) {
   const base::Context* const ctx = &jobCtx;
   const std::string input = base::AbsPath(source);  // never read as an option
 

@@ -34,7 +34,7 @@ std::vector<std::string> importConvertArgs(const std::string& input, const std::
 // an MP4 kept as it is, anything else (or an MP4 whose picture and sound do
 // not end together at a constant rate) converted, then its proxy, with
 // progress to `progress`. A failure or the end of `ctx` keeps nothing.
-base::Result<ProjectSummary> importVideo(const base::Context& ctx, const std::string& source, const project::Clock& clock,
-                                         const base::ProgressFunc& progress);
+base::Result<ProjectSummary> importVideo(const base::Context& ctx, const std::string& source,
+                                         const project::Clock& clock, const base::ProgressFunc& progress);
 
 }  // namespace korvel::app

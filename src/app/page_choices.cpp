@@ -3,8 +3,8 @@
 // they live in a small file beside the settings instead.
 #include <string>
 
-#include "app/workspace_service.h"
 #include "app/texts.h"
+#include "app/workspace_service.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "config/folders.h"

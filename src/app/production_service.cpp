@@ -45,8 +45,10 @@ void ProductionService::Shutdown() {
   publications_.CancelAll();
 }
 
-base::Result<api::ScriptResponse> ProductionService::AnalyzeRecording(const std::string& projectDir, const std::string& language,
-                                                        const std::string& tone, const std::string& contextHint) {
+base::Result<api::ScriptResponse> ProductionService::AnalyzeRecording(const std::string& projectDir,
+                                                                      const std::string& language,
+                                                                      const std::string& tone,
+                                                                      const std::string& contextHint) {
   TRY(std::string dir, host_.paths().projectFolder(projectDir));
   TRY(JobSlot::Job job, host_.projectJobs().Start(dir, host_.baseContext(), kJobAnalysis));
   const base::Context& ctx = job.ctx();
@@ -73,7 +75,7 @@ base::Result<api::ScriptResponse> ProductionService::AnalyzeRecording(const std:
     auto answer = client_->AnalyzeVideo(ctx, req);
     if (answer.ok()) {
       host_.emitProgress(kScriptReceivedTitle,
-                   fmt::sprintf(kScriptReceivedDetailFmt, static_cast<int>(answer->segments.size())), 100);
+                         fmt::sprintf(kScriptReceivedDetailFmt, static_cast<int>(answer->segments.size())), 100);
       // The page keeps the script it receives and saves it again later.
       (void)project::SaveScript(dir, answer.value());
     }
@@ -82,9 +84,10 @@ base::Result<api::ScriptResponse> ProductionService::AnalyzeRecording(const std:
   return endedByUser(analyze(), job, kAnalysisCanceled);
 }
 
-base::Result<api::TTSResponse> ProductionService::GenerateNarration(const std::string& projectDir, const std::string& voiceID,
-                                                      const std::string& style,
-                                                      const std::vector<api::TTSSegmentInput>& segments) {
+base::Result<api::TTSResponse> ProductionService::GenerateNarration(const std::string& projectDir,
+                                                                    const std::string& voiceID,
+                                                                    const std::string& style,
+                                                                    const std::vector<api::TTSSegmentInput>& segments) {
   if (segments.empty()) return base::Error(kErrNoSegmentsToNarrate);
   TRY(std::string dir, host_.paths().projectFolder(projectDir));
   TRY(JobSlot::Job job, narrationJobs_.Start(dir, host_.baseContext(), kJobNarration));
@@ -114,7 +117,8 @@ base::Result<api::TTSResponse> ProductionService::GenerateNarration(const std::s
       for (auto& clip : answer->clips) total.clips.push_back(std::move(clip));
       total.tokens_used += answer->tokens_used;
     }
-    host_.emitProgress(kVoicesReadyTitle, fmt::sprintf(kVoicesReadyDetailFmt, static_cast<int>(total.clips.size())), 100);
+    host_.emitProgress(kVoicesReadyTitle, fmt::sprintf(kVoicesReadyDetailFmt, static_cast<int>(total.clips.size())),
+                       100);
     return total;
   };
   auto result = endedByUser(narrate(), job, kNarrationCanceled);
@@ -135,7 +139,8 @@ base::Result<api::TTSResponse> ProductionService::GenerateNarration(const std::s
 base::Result<render::AssembleResult> ProductionService::RenderSegmentedVideo(const render::AssembleRequest& req) {
   TRY(render::AssembleRequest inside, inputs_.request(req));
   TRY(JobSlot::Job job, host_.projectJobs().Start(inside.project_dir, host_.baseContext(), kJobRender));
-  auto rendered = endedByUser(renderer_->AssembleSegments(job.ctx(), inside, host_.pageProgress()), job, kRenderCanceled);
+  auto rendered =
+      endedByUser(renderer_->AssembleSegments(job.ctx(), inside, host_.pageProgress()), job, kRenderCanceled);
   if (rendered.ok()) host_.addRecentFile(rendered->video_path);
   return rendered;
 }

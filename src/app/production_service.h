@@ -57,7 +57,7 @@ class ProductionService : public FeatureService {
   RetryPause narrationRetryPause_;
   RenderInputs inputs_;
   ProjectJobs narrationJobs_;  // one narration per project
-  JobGroup publications_;      // several at once
+  JobGroup publications_;  // several at once
 };
 
 }  // namespace korvel::app

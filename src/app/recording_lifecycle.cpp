@@ -50,7 +50,7 @@ void RecordingService::Shutdown() {
   if (recovery_.joinable()) recovery_.join();  // a recovery still running is let finish
   stopControlsTicker();
   stopListening();  // the page is going: nothing left to tell
-  endPending();     // what still waits for room is finished at the next start
+  endPending();  // what still waits for room is finished at the next start
   (void)recorder_->Stop();  // a recording in progress is finished at the next start
 }
 
@@ -103,8 +103,7 @@ void RecordingService::endPending() {
   }
 }
 
-void RecordingService::recordingEnded(const base::Error& why,
-                                      const base::Result<recorder::RecordingResult>& kept) {
+void RecordingService::recordingEnded(const base::Error& why, const base::Result<recorder::RecordingResult>& kept) {
   host_.clearHotkeys();
   returnFromRecording();
   base::Json payload = base::Json::object();

@@ -101,9 +101,7 @@ recorder::CaptureLimits RecordingService::GetCaptureLimits() {
   return limits;
 }
 
-recorder::MediaDevices RecordingService::ListMediaDevices() {
-  return recorder::ListMediaDevices(host_.baseContext());
-}
+recorder::MediaDevices RecordingService::ListMediaDevices() { return recorder::ListMediaDevices(host_.baseContext()); }
 
 void RecordingService::MinimizeApp() {
   host_.withShell([](platform::Shell& s, const base::Context& ctx) { s.WindowMinimise(ctx); });

@@ -13,11 +13,11 @@
 
 #include "api/client.h"
 #include "app/app.h"
-#include "app/local_media.h"
 #include "app/command_line.h"
 #include "app/diagnostics.h"
 #include "app/job_log.h"
 #include "app/job_notices.h"
+#include "app/local_media.h"
 #include "app/texts.h"
 #include "base/files.h"
 #include "base/log.h"
@@ -79,13 +79,13 @@ platform::AppOptions StudioOptions(App& app) {
   o.methods = app.Methods();
   // The method the page's "Acerca de / Copiar diagnóstico" shows; it runs the
   // tools for their versions, so it is not answered from a cache.
-  o.methods.push_back({kDiagnosticsMethod, [](const base::Json&) -> base::Result<base::Json> {
-                         // The studio's settings (NewApp's store); what could not be read stays empty.
-                         config::State state = config::NewStore().Load().value();
-                         DiagnosticFacts facts = GatherDiagnostics(base::Context::Background(), state);
-                         return base::Json(
-                             DiagnosticsReport(facts, {state.access_token, state.screencast_restore_token}));
-                       }});
+  o.methods.push_back(
+      {kDiagnosticsMethod, [](const base::Json&) -> base::Result<base::Json> {
+         // The studio's settings (NewApp's store); what could not be read stays empty.
+         config::State state = config::NewStore().Load().value();
+         DiagnosticFacts facts = GatherDiagnostics(base::Context::Background(), state);
+         return base::Json(DiagnosticsReport(facts, {state.access_token, state.screencast_restore_token}));
+       }});
   LogJobCalls(
       o.methods, LoggedJobs(),
       [](const std::string& line) {

@@ -134,8 +134,8 @@ TEST_F(AppAutopilotTest, TheQuestionReachesThePageAndContinueLetsTheRunFinish) {
     asked = true;
   });
   slowFirstAnswer();
-  auto run =
-      std::async(std::launch::async, [&] { return app_->autopilot->StartAutopilot(request("login y confirmar un pedido")); });
+  auto run = std::async(std::launch::async,
+                        [&] { return app_->autopilot->StartAutopilot(request("login y confirmar un pedido")); });
 
   ASSERT_TRUE(testing::Eventually([&] { return asked.load(); }, 60s)) << "the run never asked the user";
   // A second run is refused while this one waits for the user.
@@ -167,8 +167,8 @@ TEST_F(AppAutopilotTest, TheQuestionReachesThePageAndContinueLetsTheRunFinish) {
 
   // Out of the way for the run, shown for the question, out again after
   // "continue", and back at the end.
-  EXPECT_EQ(shell_.windowOps(), (std::vector<std::string>{"exclude capture", "hide", "unminimise", "show",
-                                                          "hide", "include capture", "unminimise", "show"}));
+  EXPECT_EQ(shell_.windowOps(), (std::vector<std::string>{"exclude capture", "hide", "unminimise", "show", "hide",
+                                                          "include capture", "unminimise", "show"}));
   EXPECT_EQ(app_->GetStatus().last_autopilot_url, request("").url);
   EXPECT_FALSE(recorder_->IsRecording());
   EXPECT_FALSE(desktop_->registered());

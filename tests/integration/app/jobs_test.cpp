@@ -130,7 +130,8 @@ TEST_F(JobsTest, ASecondRenderOfTheSameProjectIsRefusedAtOnce) {
   // over, the project takes a new job.
   std::optional<base::Result<api::ScriptResponse>> analysis;
   shell.setOnEvent([&](const std::string& name, const base::Json&) {
-    if (name == kEventProgress && !analysis) analysis = app->production->AnalyzeRecording(project, "es", "amigable", "");
+    if (name == kEventProgress && !analysis)
+      analysis = app->production->AnalyzeRecording(project, "es", "amigable", "");
   });
   auto again = app->production->RenderSegmentedVideo(renderRequest());
   shell.setOnEvent(nullptr);
@@ -167,7 +168,8 @@ TEST_F(JobsTest, CancelJobStopsARenderWhileFFmpegRuns) {
 
 TEST_F(JobsTest, CancelJobStopsAnAnalysisWaitingOnAStalledCloud) {
   testing::CloudDevFault(cloud.url(), "/api/studio/analyze", 0, "", 1, 60000);
-  auto running = std::async(std::launch::async, [&] { return app->production->AnalyzeRecording(project, "es", "amigable", ""); });
+  auto running =
+      std::async(std::launch::async, [&] { return app->production->AnalyzeRecording(project, "es", "amigable", ""); });
   ASSERT_TRUE(Eventually([&] { return received("/api/studio/analyze").size() == 1; }, 30s)) << "the upload never came";
   const auto cancelledAt = std::chrono::steady_clock::now();
   app->CancelJob();
@@ -209,7 +211,8 @@ TEST_F(JobsTest, CancelJobStopsEveryCallWaitingOnAStalledCloud) {
        },
        kGuideGenerationCanceled},
       {"cuenta", api::kMePath, [&] { return app->account->GetAccountInfo().error(); }, kAccountInfoCanceled},
-      {"kit de marca", api::kMePath, [&] { return app->brandKit->SyncBrandKitFromCloud().error(); }, kBrandSyncCanceled},
+      {"kit de marca", api::kMePath, [&] { return app->brandKit->SyncBrandKitFromCloud().error(); },
+       kBrandSyncCanceled},
       {"inicio de sesión", api::kPairingCodePath,
        [&] { return app->account->ConnectWithCode(testing::CloudDevServer::kPairingCode, cloud.url()).error(); },
        kLoginCanceled},
@@ -247,7 +250,8 @@ TEST_F(JobsTest, CancelJobStopsANarrationAndTakesBackItsClips) {
       testing::CloudDevFault(cloud.url(), "/api/studio/tts", 0, "", 1, 60000);
     }
   });
-  auto running = std::async(std::launch::async, [&] { return app->production->GenerateNarration(project, "Kore", "", steps); });
+  auto running =
+      std::async(std::launch::async, [&] { return app->production->GenerateNarration(project, "Kore", "", steps); });
   ASSERT_TRUE(Eventually([&] { return received("/api/studio/tts").size() == 2; }, 30s));
   app->CancelJob();
   ASSERT_EQ(running.wait_for(30s), std::future_status::ready);
@@ -362,7 +366,7 @@ TEST_F(JobsTest, ANewStudioRemovesWhatAKilledOneLeft) {
   // A second studio running beside it leaves the folders alone.
   testing::WriteFile(file(".script.json.tmp-ffffffffffff"), "partial");
   testing::TestApp beside(AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), nullptr),
-             AppEffects{});
+                          AppEffects{});
   beside.startup(base::Context::Background());
   EXPECT_TRUE(base::PathExists(file(".script.json.tmp-ffffffffffff")));
 }
@@ -374,9 +378,9 @@ constexpr const char* kKilledRenderHome = "KORVEL_KILLED_RENDER_PROJECT";
 TEST(KilledRender, RendersUntilKilled) {
   const char* project = std::getenv(kKilledRenderHome);
   if (!project) GTEST_SKIP() << "started and killed by JobsTest.ARestartAfterAKillMidRenderRemovesWhatItLeft";
-  testing::TestApp app(AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(), std::make_shared<recorder::Service>(),
-                            nullptr),
-          AppEffects{});
+  testing::TestApp app(AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(),
+                                         std::make_shared<recorder::Service>(), nullptr),
+                       AppEffects{});
   app.startup(base::Context::Background());
   (void)app.production->RenderSegmentedVideo(renderRequestFor(project, 12));
 }

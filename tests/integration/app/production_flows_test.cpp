@@ -127,7 +127,7 @@ class NarrationTest : public FlowsFixture {
 
 TEST_F(NarrationTest, ThreeStepsOneRequestEach) {
   auto voices = app->production->GenerateNarration(project, "Kore", "cercano",
-                                       steps({{3, "Abre el menú"}, {7, "Elige Guardar"}, {9, "Listo"}}));
+                                                   steps({{3, "Abre el menú"}, {7, "Elige Guardar"}, {9, "Listo"}}));
   ASSERT_TRUE(voices.ok()) << voices.error().text();
 
   auto progress = shell.progress();
@@ -187,7 +187,8 @@ TEST_F(NarrationTest, AStepFailingTwiceStopsWithItsIdAndKeepsTheClipsBefore) {
     pauses.push_back(d);
     EXPECT_EQ(received("/api/studio/tts").size(), 2u) << "the pause comes between the two attempts";
   });
-  auto voices = app->production->GenerateNarration(project, "Aoede", "", steps({{4, "Primero"}, {8, "Segundo"}, {12, "Tercero"}}));
+  auto voices = app->production->GenerateNarration(project, "Aoede", "",
+                                                   steps({{4, "Primero"}, {8, "Segundo"}, {12, "Tercero"}}));
   ASSERT_FALSE(voices.ok());
   EXPECT_TRUE(base::StartsWith(voices.error().text(), "error en el paso #8: ")) << voices.error().text();
   EXPECT_THAT(voices.error().text(), HasSubstr("voz no disponible"));
@@ -236,7 +237,11 @@ TEST_F(NarrationTest, PublishingNowOrLaterNeedsAnAccountAndASchedulingADate) {
     const char* status;
   } cases[] = {
       {"publish_now", {}, "", "elige al menos una cuenta social para publicar ahora o programar la publicación", ""},
-      {"schedule", {}, "2027-03-01T10:30", "elige al menos una cuenta social para publicar ahora o programar la publicación", ""},
+      {"schedule",
+       {},
+       "2027-03-01T10:30",
+       "elige al menos una cuenta social para publicar ahora o programar la publicación",
+       ""},
       {"schedule", {101}, "  ", "indica la fecha y hora de la publicación programada", ""},
       {"publish_now", {101}, "", nullptr, "published"},
       {"draft", {}, "", nullptr, "draft"},

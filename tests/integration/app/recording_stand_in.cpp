@@ -22,9 +22,10 @@ int main(int argc, char** argv) {
   cfg.desktop = &desktop;
   app::AppEffects effects;
   effects.desktop = &desktop;
-  app::AppParts parts = app::AppParts::Wire(app::AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(),
-                                                                   std::make_shared<recorder::Service>(cfg), effects.desktop),
-                                          effects);
+  app::AppParts parts =
+      app::AppParts::Wire(app::AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(),
+                                                 std::make_shared<recorder::Service>(cfg), effects.desktop),
+                          effects);
   app::App studio(parts);
   studio.startup(base::Context::Background());
   recorder::Options o;

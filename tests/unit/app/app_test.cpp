@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
+
 #include "api/client.h"
 #include "app/import_video.h"
 #include "base/files.h"
@@ -67,8 +69,8 @@ TEST_F(AppTest, ProjectsAndDubsGoToTheTrashAndComeBack) {
     if (::rename(base::JoinPath(bin, base::BaseName(path)).c_str(), path.c_str()) != 0) return base::Error("rename");
     return {};
   };
-  testing::TestApp withTrash(AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), effects.desktop),
-                effects);
+  testing::TestApp withTrash(
+      AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), effects.desktop), effects);
   const std::string dir = makeProject("20250101-000000");
   testing::WriteFile(base::JoinPath(dir, "dubs", "fr", "dub_script.json"), "{}");
 
@@ -142,7 +144,7 @@ TEST_F(AppTest, StartupRestoresOnlyACompleteSession) {
   // With a token the client is configured at start and the status connected.
   testing::WriteFile(settings, R"({"tenant_url":"https://acme.example","access_token":"tok-1"})");
   testing::TestApp second(AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), nullptr),
-             AppEffects{});
+                          AppEffects{});
   second.startup(base::Context::Background());
   EXPECT_TRUE(client->IsConfigured());
   EXPECT_TRUE(second.GetStatus().connected);
@@ -287,7 +289,8 @@ TEST_F(AppTest, OpensFoldersAndFilesOfTheProjects) {
   testing::WriteFile(base::JoinPath(dir, "guide", "guia.html"), "<html>");
   EXPECT_TRUE(app->workspace->OpenFolder(dir).ok());
   EXPECT_TRUE(app->workspace->PlayVideo(base::JoinPath(dir, "tutorial_final.mp4")).ok());
-  EXPECT_TRUE(app->workspace->OpenLocalFile(base::JoinPath(dir, "guide/./guia.html")).ok());  // opened as its clean path
+  EXPECT_TRUE(
+      app->workspace->OpenLocalFile(base::JoinPath(dir, "guide/./guia.html")).ok());  // opened as its clean path
   EXPECT_THAT(shell.ops,
               ElementsAre("open " + dir, "open " + dir + "/tutorial_final.mp4", "open " + dir + "/guide/guia.html"));
   openError = base::Error("exec: \"xdg-open\": executable file not found in $PATH");
@@ -354,6 +357,21 @@ TEST(ContinueQueueTest, HoldsOneAnswerAndGivesUpWithItsContext) {
   auto [ctx, cancel] = base::Context::WithCancel(base::Context::Background());
   cancel();
   EXPECT_EQ(q.Take(ctx), std::nullopt);
+}
+
+// Each service binds its own methods: a name bound twice would leave one of
+// the two unreachable from the page, whichever the bridge keeps.
+TEST_F(AppTest, EveryPageMethodIsBoundOnce) {
+  std::map<std::string, int> bound;
+  for (const auto& m : app->Methods()) ++bound[m.name];
+  for (const auto& [name, times] : bound) EXPECT_EQ(times, 1) << name;
+  // What each service answers is in the application's table.
+  for (const auto& feature : app->features) {
+    platform::MethodTable own;
+    feature->AddMethods(own);
+    EXPECT_FALSE(own.empty());
+    for (const auto& m : own) EXPECT_EQ(bound.count(m.name), 1u) << m.name;
+  }
 }
 
 TEST_F(AppTest, MethodTableDecodesArgumentsAndEncodesResults) {

@@ -7,8 +7,8 @@
 
 #include "api/client.h"
 #include "app/app.h"
-#include "app/texts.h"
 #include "app/production_flows.h"
+#include "app/texts.h"
 #include "base/files.h"
 #include "config/folders.h"
 #include "recorder/service.h"

@@ -9,8 +9,8 @@
 
 #include "api/client.h"
 #include "app/app.h"
-#include "app/texts.h"
 #include "app/containment.h"
+#include "app/texts.h"
 #include "base/files.h"
 #include "config/folders.h"
 #include "dubbing/service.h"
@@ -220,8 +220,8 @@ TEST_F(ContainmentTest, AFileThePagePickedMayBeUsedAsABrandFile) {
   ASSERT_TRUE(app->brandKit->SaveBrandKit(kit).ok());
   // The saved kit's files stay usable after a restart of the studio.
   testing::TestApp restarted(AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(),
-                                  std::make_shared<recorder::Service>(), nullptr),
-                AppEffects{});
+                                               std::make_shared<recorder::Service>(), nullptr),
+                             AppEffects{});
   kit.brand_name = "Otra";
   EXPECT_TRUE(restarted.brandKit->SaveBrandKit(kit).ok());
 }

@@ -268,8 +268,8 @@ TEST_F(SideOpsTest, PageChoicesComeBackAtTheNextStartAndOnlyPlainOnesAreKept) {
   ASSERT_EQ(::stat(base::JoinPath(config::AppConfigDir(), "page_choices.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-  for (const Json& bad : {Json::array({1}), Json{{"nested", {{"a", 1}}}}, Json{{"long", std::string(201, 'x')}},
-                          Json{{"", true}}}) {
+  for (const Json& bad :
+       {Json::array({1}), Json{{"nested", {{"a", 1}}}}, Json{{"long", std::string(201, 'x')}}, Json{{"", true}}}) {
     auto refused = app->workspace->SavePageChoices(bad);
     EXPECT_FALSE(refused.ok()) << bad.dump();
   }
