@@ -22,8 +22,6 @@ void AccountService::AddMethods(platform::MethodTable& table) {
 
 void AccountService::CancelJobs() { calls_.CancelAll(); }
 
-void AccountService::Shutdown() { calls_.CancelAll(); }
-
 base::Result<AppStatus> AccountService::finishLogin(const base::Result<api::LoginResponse>& login) {
   if (!login.ok()) return base::Result<AppStatus>(status_(), login.error());
   // A fresh state: the brand kit and the last Autopilot address of another

@@ -31,7 +31,6 @@ class AccountService : public FeatureService {
 
   void AddMethods(platform::MethodTable& table) override;
   void CancelJobs() override;
-  void Shutdown() override;
 
   base::Result<AppStatus> ConnectTenant(const std::string& tenantURL, const std::string& email,
                                         const std::string& password);

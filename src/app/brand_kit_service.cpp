@@ -24,8 +24,6 @@ void BrandKitService::AddMethods(platform::MethodTable& table) {
 
 void BrandKitService::CancelJobs() { syncs_.CancelAll(); }
 
-void BrandKitService::Shutdown() { syncs_.CancelAll(); }
-
 config::BrandKit BrandKitService::GetBrandKit() {
   auto state = cfg_.Load();
   const std::string& tenant = state.value().tenant_name;

@@ -27,7 +27,6 @@ class BrandKitService : public FeatureService {
 
   void AddMethods(platform::MethodTable& table) override;
   void CancelJobs() override;
-  void Shutdown() override;
 
   config::BrandKit GetBrandKit();
   base::Result<config::BrandKit> SaveBrandKit(const config::BrandKit& kit);

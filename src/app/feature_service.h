@@ -21,8 +21,8 @@ class FeatureService {
   // The page's CancelJob: stops this service's jobs that the page's stop ends.
   virtual void CancelJobs() {}
   // The window is closing: every job of this service ends, nothing is left
-  // waiting on the page.
-  virtual void Shutdown() {}
+  // waiting on the page. By default what CancelJobs stops.
+  virtual void Shutdown() { CancelJobs(); }
 };
 
 }  // namespace korvel::app

@@ -39,8 +39,6 @@ void GuideService::CancelJobs() {
   generations_.CancelAll();
 }
 
-void GuideService::Shutdown() { generations_.CancelAll(); }
-
 base::Result<eduguide::EduGuide> GuideService::GenerateEduGuide(const eduguide::GenerateRequest& req) {
   eduguide::GenerateRequest inside = req;
   TRY(inside.project_dir, host_.paths().projectFolder(req.project_dir, eduguide::kSelectProjectFirst));

@@ -26,7 +26,6 @@ class GuideService : public FeatureService {
 
   void AddMethods(platform::MethodTable& table) override;
   void CancelJobs() override;
-  void Shutdown() override;
 
   base::Result<eduguide::EduGuide> GenerateEduGuide(const eduguide::GenerateRequest& req);
   base::Result<eduguide::EduGuide> LoadEduGuide(const std::string& projectDir);

@@ -40,11 +40,6 @@ void ProductionService::CancelJobs() {
   publications_.CancelAll();
 }
 
-void ProductionService::Shutdown() {
-  narrationJobs_.CancelIf([](const std::string&) { return true; });
-  publications_.CancelAll();
-}
-
 base::Result<api::ScriptResponse> ProductionService::AnalyzeRecording(const std::string& projectDir,
                                                                       const std::string& language,
                                                                       const std::string& tone,

@@ -40,7 +40,6 @@ class ProductionService : public FeatureService {
 
   void AddMethods(platform::MethodTable& table) override;
   void CancelJobs() override;
-  void Shutdown() override;
 
   base::Result<api::ScriptResponse> AnalyzeRecording(const std::string& projectDir, const std::string& language,
                                                      const std::string& tone, const std::string& contextHint);

@@ -34,8 +34,6 @@ void WorkspaceService::AddMethods(platform::MethodTable& table) {
 
 void WorkspaceService::CancelJobs() { imports_.CancelAll(); }
 
-void WorkspaceService::Shutdown() { imports_.CancelAll(); }
-
 base::Result<std::vector<ProjectSummary>> WorkspaceService::ListProjects() { return app::ListProjects(); }
 
 base::Error WorkspaceService::DeleteProject(const std::string& path) {

@@ -24,7 +24,6 @@ class WorkspaceService : public FeatureService {
 
   void AddMethods(platform::MethodTable& table) override;
   void CancelJobs() override;
-  void Shutdown() override;
 
   base::Result<std::vector<ProjectSummary>> ListProjects();
   // Deleting a project moves its folder to the user's Trash (deleted for good
