@@ -118,6 +118,8 @@ base::Result<BatchCommand> ParseBatchCommand(const std::vector<std::string>& arg
     if (!cmd.project.empty()) return base::Error(fmt::format(kErrBatchTwoProjectsFmt, job, a));
     cmd.project = a;
   }
+  // A title typed with spaces around it draws as the screen's would.
+  base::TrimEach(cmd.title);
   if (cmd.project.empty()) return base::Error(fmt::format(kErrBatchNoProjectFmt, job));
   if (cmd.kind == BatchCommand::Kind::Dub && cmd.language.empty()) return base::Error(kErrBatchNoLanguage);
   if (!cmd.sync_mode.empty() && cmd.sync_mode != "freeze" && cmd.sync_mode != "fit_speed") {
