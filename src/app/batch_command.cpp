@@ -153,6 +153,7 @@ render::AssembleRequest BatchRenderRequest(const std::string& projectDir, const 
     in.highlight_box = s.highlight_box;
     in.audio_path = s.audio_path;
     in.audio_dur_sec = s.audio_dur_sec;
+    in.normalize();  // the script file's texts as the page would send them
     req.segments.push_back(std::move(in));
   }
   req.auto_zoom = settings.auto_zoom;
@@ -161,6 +162,7 @@ render::AssembleRequest BatchRenderRequest(const std::string& projectDir, const 
   }
   req.webcam = settings.webcam;
   req.brand_kit = settings.brand_kit;
+  req.normalize();
   return req;
 }
 
