@@ -9,8 +9,8 @@
 #include "api/highlight_box.h"
 #include "api/records.h"
 #include "base/json_fields.h"
-#include "base/text.h"
 #include "base/result.h"
+#include "base/text.h"
 
 namespace korvel::autopilot {
 

@@ -139,7 +139,9 @@ class FieldKeys {
 
 // A record that cleans its values when it is read (see above).
 template <typename T>
-concept NormalizedRecord = requires(T& record) { record.normalize(); };
+concept NormalizedRecord = requires(T& record) {
+  record.normalize();
+};
 
 template <typename T>
 Json WriteFields(const T& record) {

@@ -77,8 +77,8 @@ struct DubProject {
 
   KORVEL_JSON_RECORD(DubProject);
   void normalize() {
-    base::TrimEach(source_language, target_language, target_label, tone, glossary_hint, voice_id, voice_style, sync_mode,
-                   title, description);
+    base::TrimEach(source_language, target_language, target_label, tone, glossary_hint, voice_id, voice_style,
+                   sync_mode, title, description);
     base::ClearEachIfBlank(project_dir, output_video_path, subtitles_srt_path, subtitles_vtt_path);
   }
   template <class Self, class V>

@@ -60,13 +60,9 @@ std::string cardTitleText(const std::string& title, const std::string& brandName
   return drawn;
 }
 
-std::string cardSecondLineText(const std::string& secondLine) {
-  return escapeDrawtext(shorten(secondLine, 72));
-}
+std::string cardSecondLineText(const std::string& secondLine) { return escapeDrawtext(shorten(secondLine, 72)); }
 
-bool isDrawnCard(const std::string& sourceVideo) {
-  return sourceVideo.empty() || !base::PathExists(sourceVideo);
-}
+bool isDrawnCard(const std::string& sourceVideo) { return sourceVideo.empty() || !base::PathExists(sourceVideo); }
 
 double cardLength(double lengthSec) { return lengthSec < 1 ? kDefaultCardLength : lengthSec; }
 

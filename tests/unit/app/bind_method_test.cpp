@@ -32,8 +32,8 @@ TEST(BindMethod, ArgumentsReachTheMethodCleaned) {
       {"/p/Proyecto 1 ", "/p/Proyecto 1 "},  // a folder name keeps its own spaces
   };
   for (const auto& c : cases) {
-    auto answer = m.handler(Json::array(
-        {c.folder, Json::parse(R"({"video_title":" Alta ","segments":[{"caption":"  Paso uno "}],
+    auto answer =
+        m.handler(Json::array({c.folder, Json::parse(R"({"video_title":" Alta ","segments":[{"caption":"  Paso uno "}],
                                    "brand_kit":{"brand_name":"Acme\n","logo_path":"  "}})")}));
     ASSERT_TRUE(answer.ok()) << answer.error().text();
     EXPECT_EQ(r.folder, c.received) << c.folder.dump();

@@ -15,8 +15,8 @@
 #include "render/burn_captions.h"
 #include "render/step_args.h"
 #include "render/zoom.h"
-#include "support/test_support.h"
 #include "support/decoded.h"
+#include "support/test_support.h"
 
 namespace korvel::dubbing {
 namespace {

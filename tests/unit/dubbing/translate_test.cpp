@@ -207,13 +207,14 @@ class TranslateTest : public ::testing::Test {
 TEST_F(TranslateTest, SameLanguageGivesACopyFromThePublicWay) {
   writeScript(fourStepScript());
   // As the page sends it.
-  const TranslateRequest req = korvel::testing::Decoded<TranslateRequest>({{"project_dir", dir.path()},
-                                                                            {"source_language", ""},  // Spanish when blank
-                                                                            {"target_language", "ES"},
-                                                                            {"voice_id", "AUTO"},
-                                                                            {"sync_mode", "whatever"},
-                                                                            {"original_audio_volume", 3},
-                                                                            {"glossary_hint", " Panel Pro "}});
+  const TranslateRequest req =
+      korvel::testing::Decoded<TranslateRequest>({{"project_dir", dir.path()},
+                                                  {"source_language", ""},  // Spanish when blank
+                                                  {"target_language", "ES"},
+                                                  {"voice_id", "AUTO"},
+                                                  {"sync_mode", "whatever"},
+                                                  {"original_audio_volume", 3},
+                                                  {"glossary_hint", " Panel Pro "}});
   auto dub = service.Translate(base::Context::Background(), req, progress);
   ASSERT_TRUE(dub.ok()) << dub.error().text();
   EXPECT_EQ(dub->source, "auto_translate");

@@ -15,12 +15,16 @@ namespace {
 using korvel::testing::TempDir;
 
 // The voice the page asks for and the one the dub file holds, as decoded.
-std::string askedVoice(const char* v) { return korvel::testing::Decoded<GenerateVoicesRequest>({{"voice_id", v}}).voice_id; }
+std::string askedVoice(const char* v) {
+  return korvel::testing::Decoded<GenerateVoicesRequest>({{"voice_id", v}}).voice_id;
+}
 std::string storedVoice(const char* v) { return korvel::testing::Decoded<DubProject>({{"voice_id", v}}).voice_id; }
 std::string askedStyle(const char* v) {
   return korvel::testing::Decoded<GenerateVoicesRequest>({{"voice_style", v}}).voice_style;
 }
-std::string storedStyle(const char* v) { return korvel::testing::Decoded<DubProject>({{"voice_style", v}}).voice_style; }
+std::string storedStyle(const char* v) {
+  return korvel::testing::Decoded<DubProject>({{"voice_style", v}}).voice_style;
+}
 
 TEST(ResolveVoice, AutoMeansTheLanguageDefault) {
   const LanguageOption fr = FindLanguage("fr");

@@ -37,8 +37,9 @@ TEST(FormatASSTime, CentisecondsRoundedHalfAwayFromZero) {
 }
 
 TEST(FormatBurnASS, HouseStyleOneBoxPerCaptionAndOnlyEntriesWithText) {
-  std::vector<TimelineEntry> entries = {
-      {1, 0, 2.5, sentCaption("  Abre {el} menú  "), 0}, {2, 2.5, 4, sentCaption("   "), 0}, {3, 4, 5.15, "Pulsa <Guardar>", 1.15}};
+  std::vector<TimelineEntry> entries = {{1, 0, 2.5, sentCaption("  Abre {el} menú  "), 0},
+                                        {2, 2.5, 4, sentCaption("   "), 0},
+                                        {3, 4, 5.15, "Pulsa <Guardar>", 1.15}};
   EXPECT_EQ(FormatBurnASS(entries),
             "[Script Info]\n"
             "ScriptType: v4.00+\n"
