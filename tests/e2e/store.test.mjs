@@ -94,7 +94,7 @@ test('store: update(key, fn) replaces the value with a new one and leaves the ol
   assert.notEqual(s.get().segments[0], before.segments[1]);
 });
 
-test('store: a deep store freezes nested records, so an edit in place throws', () => {
+test('store: a deep store freezes nested records, so an edit in place throws; the page store is deep', () => {
   class Job {
     constructor() {
       this.running = true;
@@ -119,6 +119,14 @@ test('store: a deep store freezes nested records, so an edit in place throws', (
   const shallow = createStore({ list: [] });
   shallow.get().list.push(1);
   assert.deepEqual(shallow.get().list, [1]);
+  // The page's store is deep: what a panel put there cannot be changed behind it.
+  const segments = [{ id: 7, narration: 'hola' }];
+  store.set({ segments });
+  assert.throws(() => {
+    state.segments[0].narration = 'adiós';
+  }, TypeError);
+  assert.throws(() => segments.push({ id: 8 }), TypeError);
+  clearSelection();
 });
 
 test('options markup: escaped values and labels, the chosen one selected; one tone list', () => {

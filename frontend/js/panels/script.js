@@ -9,7 +9,7 @@ import { listProjects, onScriptLoaded } from '../projects.js';
 import { state, store } from '../state.js';
 import { patchAt, removeAt } from '../store.js';
 import { loadAccount } from '../status.js';
-import { $, esc, splitTags } from '../util.js';
+import { $, esc, showValue, splitTags } from '../util.js';
 import { discardProject } from './record.js';
 import { RECORD_FIRST } from '../texts.js';
 
@@ -56,12 +56,6 @@ export function renderSegments() {
   } else {
     list.replaceChildren(...segments.map((seg, i) => segmentCard(seg, i)));
   }
-}
-
-// Puts a value in a field unless it already shows it or the user is typing in it.
-function showValue(field, value) {
-  const text = String(value ?? '');
-  if (field.value !== text && document.activeElement !== field) field.value = text;
 }
 
 function showSegment(card, seg) {
