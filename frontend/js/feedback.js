@@ -161,21 +161,19 @@ export function initFeedback() {
   $('intervention-stop').addEventListener('click', () => answerIntervention(false));
 }
 
-let runningJobs = 0;
-
 // Runs a backend call that reports progress. The overlay is hidden when it
 // ends; because events travel on their own stream, a last progress event can
 // land just after the answer, so the overlay is hidden again shortly after
 // unless another job has started meanwhile.
 export async function withOverlay(fn) {
-  runningJobs += 1;
+  store.update('runningJobs', (n) => n + 1);
   try {
     return await fn();
   } finally {
-    runningJobs -= 1;
+    store.update('runningJobs', (n) => n - 1);
     hideLoading();
     setTimeout(() => {
-      if (runningJobs === 0) hideLoading();
+      if (state.runningJobs === 0) hideLoading();
     }, 400);
   }
 }

@@ -71,6 +71,14 @@ export const store = createStore(
     resumeProject: null,
     // What the loading overlay's stop button runs, or null.
     overlayCancel: null,
+    // How many calls run under the overlay.
+    runningJobs: 0,
+    // The panel shown.
+    panel: 'home',
+    // Whether only the floating recording bar shows.
+    floating: false,
+    // What this desktop session lets a recording do (GetCaptureLimits), or null.
+    captureLimits: null,
   },
   // Frozen all the way down: a panel that edits a nested record in place
   // throws instead of changing what the others see without telling them.

@@ -84,10 +84,19 @@ export async function refreshWindows(report = false) {
   if (report) toast(`Se detectaron ${list.length} ventana(s) abiertas.`, 'info', 3000);
 }
 
-let captureLimits = null;
-
 function updateControlsNote() {
-  setText('record-controls-note', recordingControlsNote(captureLimits, $('opt-floating').checked));
+  setText('record-controls-note', recordingControlsNote(state.captureLimits, $('opt-floating').checked));
+}
+
+// The notes on what this desktop session does not let a recording do.
+function renderCaptureLimits({ captureLimits: limits }) {
+  updateControlsNote();
+  const notes = captureLimitNotes(limits);
+  const list = $('record-session-notes');
+  list.replaceChildren(...notes.map((text) => Object.assign(document.createElement('li'), { textContent: text })));
+  list.hidden = notes.length === 0;
+  // No window can be listed: the system's dialog picks it when recording starts.
+  $('btn-refresh-windows').hidden = limits?.window_list === false;
 }
 
 // Says beforehand what this desktop session does not let a recording do.
@@ -101,14 +110,7 @@ async function showCaptureLimits() {
     console.warn('No se pudo saber qué permite este escritorio:', err);
     return;
   }
-  captureLimits = limits;
-  updateControlsNote();
-  const notes = captureLimitNotes(limits);
-  const list = $('record-session-notes');
-  list.replaceChildren(...notes.map((text) => Object.assign(document.createElement('li'), { textContent: text })));
-  list.hidden = notes.length === 0;
-  // No window can be listed: the system's dialog picks it when recording starts.
-  $('btn-refresh-windows').hidden = limits?.window_list === false;
+  store.set({ captureLimits: limits });
 }
 
 function fillDevices(id, devices, emptyText) {
@@ -425,6 +427,7 @@ export function initRecord() {
   $('record-target').addEventListener('change', updateTargetLabel);
   $('record-fps').addEventListener('change', updateTargetLabel);
   $('opt-floating').addEventListener('change', updateControlsNote);
+  store.subscribe(renderCaptureLimits, ['captureLimits']);
   $('btn-refresh-windows').addEventListener('click', () => refreshWindows(true));
   $('btn-detect-devices').addEventListener('click', () => detectDevices(true));
   bindDeviceToggle('opt-webcam', 'webcam-row');
