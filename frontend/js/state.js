@@ -79,6 +79,12 @@ export const store = createStore(
     floating: false,
     // What this desktop session lets a recording do (GetCaptureLimits), or null.
     captureLimits: null,
+    // The recording under way: whether it runs and is paused, whether a pause
+    // or resume call is on its way, the time recorded before the current
+    // stretch and when that stretch began, and the clock's interval.
+    // The notices of recordings finished at start already told.
+    recoveriesTold: [],
+    recording: { active: false, paused: false, busy: false, accumulatedMs: 0, stretchStart: 0, timer: null },
   },
   // Frozen all the way down: a panel that edits a nested record in place
   // throws instead of changing what the others see without telling them.
