@@ -171,7 +171,14 @@ test('editing a narration clears its clip: the pace pill waits for a voice', asy
   const first = segments().first();
   assert.notEqual(await first.locator('.dub-pace').textContent(), 'Sin voz aún');
   assert.equal(await first.locator('.dub-audio').count(), 1);
-  await first.locator('.dub-narration').fill('Ouvrez le menu principal.');
+  // Typed key by key before the text already there: the card follows each
+  // key without taking the focus or the caret away.
+  const narration = first.locator('.dub-narration');
+  await narration.fill('le menu principal.');
+  await narration.press('Home');
+  await narration.pressSequentially('Ouvrez ');
+  assert.equal(await narration.inputValue(), 'Ouvrez le menu principal.');
+  assert.equal(await narration.evaluate((el) => el === document.activeElement), true);
   assert.equal(await first.locator('.dub-pace').textContent(), 'Sin voz aún');
   assert.equal(await first.locator('.dub-audio').count(), 0);
   assert.equal(await page().textContent('#dub-work-voices'), '1 / 2 voces');

@@ -2,6 +2,8 @@
 // change and in which order, what a failing listener leaves behind, the
 // read-only view of the client state, and the markup of a list's options.
 import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { test } from 'node:test';
 import { createStore, patchAt, removeAt } from '../../frontend/js/store.js';
 import { clearSelection, state, store } from '../../frontend/js/state.js';
@@ -127,6 +129,20 @@ test('store: a deep store freezes nested records, so an edit in place throws; th
   }, TypeError);
   assert.throws(() => segments.push({ id: 8 }), TypeError);
   clearSelection();
+});
+
+test('page modules keep no state of their own: no module-level let', () => {
+  const root = new URL('../../frontend/js/', import.meta.url).pathname;
+  const found = [];
+  for (const entry of readdirSync(root, { recursive: true })) {
+    if (!entry.endsWith('.js')) continue;
+    readFileSync(join(root, entry), 'utf8')
+      .split('\n')
+      .forEach((line, i) => {
+        if (/^(export\s+)?(let|var)\s/.test(line)) found.push(`${entry}:${i + 1}: ${line}`);
+      });
+  }
+  assert.deepEqual(found, []);
 });
 
 test('options markup: escaped values and labels, the chosen one selected; one tone list', () => {
