@@ -327,7 +327,8 @@ test('the status belongs to its project: another project shows its own, coming b
   await studio.openPanel('dubbing');
   await page().waitForFunction((dir) => document.getElementById('dub-project').value === dir, other.project_dir);
   assert.equal(await page().textContent('#dub-status'), '');
-  assert.equal(await page().isVisible('#dub-workspace'), false);
+  // The other project's dubs (none) are listed: the workspace goes.
+  await page().waitForSelector('#dub-workspace', { state: 'hidden' });
   await page().selectOption('#dub-project', project.project_dir);
   await page().waitForSelector('#dub-workspace:not([hidden])');
   assert.equal(await page().textContent('#dub-status'), before);

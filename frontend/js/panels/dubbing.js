@@ -14,7 +14,7 @@ import { deleteActive, fullDubbing, publishActive, renderActive, saveDub, transl
 import { BUILT_IN_LANGUAGES } from './dubbing/logic.js';
 import { DUBBING_MARKUP } from './dubbing/markup.js';
 import { changeSource, followProjects, renderChips, renderProjectSelect, renderVoices } from './dubbing/picker.js';
-import { chooseProject, importVideo, openDub, reloadProject } from './dubbing/project.js';
+import { chooseProject, importVideo, openDub, reloadProject, renderBanner } from './dubbing/project.js';
 import { markActiveVersion, renderVersions } from './dubbing/versions.js';
 import { renderWorkspace } from './dubbing/workspace.js';
 
@@ -84,6 +84,7 @@ export function initDubbing() {
   store.subscribe(followProjects, ['projects']);
   store.subscribe(renderProjectSelect, ['projects', 'dubShownDir']);
   store.subscribe(showStatus, ['dubStatus', 'dubShownDir']);
+  store.subscribe(renderBanner, ['dubShownDir', 'connected']);
   // The picker shows each language's dub state; the versions card the dubs.
   store.subscribe(renderChips, ['dubLanguages', 'dubSource', 'dubSelectedLangs', 'dubVersions']);
   store.subscribe(() => renderVersions(openDub), ['dubVersions']);
@@ -98,6 +99,7 @@ export function initDubbing() {
   renderVoices();
   followProjects();
   renderProjectSelect();
+  renderBanner();
   renderChips();
   renderVersions(openDub);
 }

@@ -12,7 +12,15 @@ import { renderGlossary } from './eduguide/glossary.js';
 import { gradeAttempt, renderLive, resetAttempt } from './eduguide/live.js';
 import { newMultipleChoice, newStep, newTrueFalse } from './eduguide/logic.js';
 import { GUIDE_MARKUP } from './eduguide/markup.js';
-import { chooseProject, followProjects, generate, importVideo, reloadSelection, renderProjectSelect } from './eduguide/project.js';
+import {
+  chooseProject,
+  followProjects,
+  generate,
+  importVideo,
+  reloadSelection,
+  renderBanner,
+  renderProjectSelect,
+} from './eduguide/project.js';
 import { renderQuiz } from './eduguide/quiz.js';
 import { addItem, changeQuiz, guide, status } from './eduguide/shared.js';
 import { renderSteps } from './eduguide/steps.js';
@@ -63,6 +71,7 @@ export function initEduGuide() {
   // Every view follows the part of the store it shows.
   store.subscribe(followProjects, ['projects']);
   store.subscribe(renderProjectSelect, ['projects', 'eduShownDir']);
+  store.subscribe(renderBanner, ['eduShownDir']);
   store.subscribe(renderWorkspace, ['eduGuideLoad']);
   store.subscribe(renderEditors, ['eduGuide', 'eduGuideLoad', 'eduShotsTaken']);
   store.subscribe(renderCounts, ['eduGuide']);
@@ -85,4 +94,5 @@ export function initEduGuide() {
 
   followProjects();
   renderProjectSelect();
+  renderBanner();
 }

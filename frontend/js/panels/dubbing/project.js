@@ -22,7 +22,9 @@ export async function chooseProject(dir) {
   await openProject();
 }
 
-function setBannerFor() {
+// The banner asks for a project while the selector shows none, then for the
+// connection.
+export function renderBanner() {
   if (!shownDir()) {
     setBanner('dubbing', {
       title: 'Aún no tienes un video seleccionado para doblar',
@@ -44,7 +46,6 @@ function setBannerFor() {
 
 // Shows the project's dubs and opens one.
 export async function openProject() {
-  setBannerFor();
   const dir = shownDir();
   if (!dir) {
     store.set({ dubVersions: [] });

@@ -32,10 +32,11 @@ function prefillAuthor() {
   if (!$('edu-author').value) $('edu-author').value = defaults.author;
 }
 
-function showNoProjectBanner(show) {
+// The banner asks for a project while the selector shows none.
+export function renderBanner() {
   setBanner(
     'eduguide',
-    show
+    !state.eduShownDir
       ? {
           title: 'Aún no tienes una grabación seleccionada',
           detail:
@@ -55,7 +56,6 @@ export async function reloadSelection() {
   followProjects();
   store.set({ eduSeenSelected: state.projectDir });
   const dir = state.eduShownDir;
-  showNoProjectBanner(!dir);
   if (!dir) {
     setGuide(null);
     return;
@@ -86,7 +86,6 @@ async function loadGuide(dir, announceNone) {
 
 export async function chooseProject(dir) {
   store.set({ eduShownDir: dir, eduSeenSelected: state.projectDir, eduExportResult: null });
-  showNoProjectBanner(!dir);
   if (!dir) {
     setGuide(null);
     return;
@@ -100,7 +99,6 @@ export async function importVideo() {
   await selectProject(project, { quiet: true });
   await listProjects();
   store.set({ eduShownDir: project.project_dir, eduSeenSelected: state.projectDir, eduExportResult: null });
-  showNoProjectBanner(false);
   await loadGuide(project.project_dir, false);
   toast('Video importado. Ya puedes generar tu Guía PDF + Quiz.', 'success');
 }
