@@ -8,6 +8,7 @@ import { optionsHtml, refillSelect, TONES } from '../choices.js';
 import { listProjects, onScriptLoaded } from '../projects.js';
 import { state, store } from '../state.js';
 import { patchAt, removeAt } from '../store.js';
+import { drawCards } from '../cards.js';
 import { loadAccount } from '../status.js';
 import { $, esc, showValue, splitTags } from '../util.js';
 import { discardProject } from './record.js';
@@ -35,27 +36,16 @@ function voiceBadge(seg) {
 
 const highlighted = (seg) => !!seg.highlight_box && Number(seg.highlight_box.w) > 0;
 
-// What makes a card's markup: the same shape keeps the cards and refreshes
-// their fields (a field being typed in keeps its caret), another one builds
-// them anew.
-const cardShape = (seg) => `${seg.id}:${highlighted(seg)}`;
-
-// Draws the segments of the store (subscribed to "segments").
+// Draws the segments of the store (subscribed to "segments"); a card's
+// markup depends on its id and highlight.
 export function renderSegments() {
-  const list = $('segments');
   const segments = state.segments;
-  if (!segments.length) {
-    list.innerHTML = `<p class="empty">${esc(
-      'Sin segmentos todavía. Analiza una grabación o agrega uno manualmente.',
-    )}</p>`;
-    return;
-  }
-  const cards = [...list.querySelectorAll(':scope > .segment-card')];
-  if (cards.length === segments.length && segments.every((seg, i) => cards[i].dataset.shape === cardShape(seg))) {
-    segments.forEach((seg, i) => showSegment(cards[i], seg));
-  } else {
-    list.replaceChildren(...segments.map((seg, i) => segmentCard(seg, i)));
-  }
+  drawCards($('segments'), segments, {
+    shape: segments.map((seg) => `${seg.id}:${highlighted(seg)}`).join(','),
+    build: segmentCard,
+    refresh: showSegment,
+    empty: `<p class="empty">${esc('Sin segmentos todavía. Analiza una grabación o agrega uno manualmente.')}</p>`,
+  });
 }
 
 function showSegment(card, seg) {
@@ -77,7 +67,6 @@ function segmentCard(seg, index) {
   const card = document.createElement('article');
   card.className = 'segment-card';
   card.dataset.id = String(seg.id);
-  card.dataset.shape = cardShape(seg);
   card.innerHTML = `
     <div class="segment-head">
       <strong class="segment-step">Paso #${esc(seg.id)}</strong>

@@ -2,6 +2,7 @@
 // fields, bilingual segments with their pace pills, and the rendered video.
 // A newly loaded dub (state.activeDubLoad) fills everything anew; an edit only
 // refreshes what it changed, so a field being typed in keeps its caret.
+import { drawCards } from '../../cards.js';
 import { state } from '../../state.js';
 import { $, esc, mediaUrl, showValue, splitTags } from '../../util.js';
 import { pacePill, segmentTiming, sourceBadge, subtitlesLabel, syncLabel, voiceProgress } from './logic.js';
@@ -27,7 +28,14 @@ export function renderWorkspace(onVoice) {
     $('dub-description').value = dub.description || '';
   }
   renderVoiceProgress(dub);
-  renderSegments(dub, load, onVoice);
+  const source = String(dub.source_language || '').toUpperCase();
+  const name = lang(dub.target_language).name;
+  // A newly opened dub builds its cards anew (its clips may keep their names).
+  drawCards($('dub-segments'), dub.segments, {
+    shape: `${load}|${dub.segments.map((seg) => seg.id).join(',')}`,
+    build: (seg, i) => segmentCard(seg, i, source, name, onVoice),
+    refresh: showSegment,
+  });
 }
 
 function renderVoiceProgress(dub) {
@@ -35,20 +43,6 @@ function renderVoiceProgress(dub) {
   const badge = $('dub-work-voices');
   badge.textContent = progress.text;
   badge.classList.toggle('done', progress.done);
-}
-
-function renderSegments(dub, load, onVoice) {
-  const box = $('dub-segments');
-  const shape = `${load}|${dub.segments.map((seg) => seg.id).join(',')}`;
-  if (box.dataset.shape === shape) {
-    const cards = box.querySelectorAll(':scope > .dub-segment');
-    dub.segments.forEach((seg, i) => showSegment(cards[i], seg));
-    return;
-  }
-  box.dataset.shape = shape;
-  const source = String(dub.source_language || '').toUpperCase();
-  const name = lang(dub.target_language).name;
-  box.replaceChildren(...dub.segments.map((seg, i) => segmentCard(seg, i, source, name, onVoice)));
 }
 
 function updatePace(card, seg) {

@@ -1,5 +1,6 @@
 // The quiz editor: each question with its options, the right answer and the
 // explanation shown when grading.
+import { drawCards } from '../../cards.js';
 import { state } from '../../state.js';
 import { patchAt, removeAt } from '../../store.js';
 import { $, esc, showValue } from '../../util.js';
@@ -7,21 +8,13 @@ import { optionLetter, questionKind } from './logic.js';
 import { changeQuiz, editItem, editList, emptyNote, guide } from './shared.js';
 
 export function renderQuiz() {
-  const box = $('edu-quiz');
   const quiz = guide().quiz;
-  if (!quiz.length) {
-    box.dataset.shape = '';
-    box.innerHTML = emptyNote('No hay preguntas todavía. Agrega preguntas de opción múltiple o Verdadero/Falso.');
-    return;
-  }
-  const shape = `${state.eduGuideLoad}|${quiz.map((q) => `${q.id}:${q.type}:${q.options.length}`).join(',')}`;
-  if (box.dataset.shape === shape) {
-    const cards = box.querySelectorAll(':scope > .edu-question');
-    quiz.forEach((q, i) => showQuestion(cards[i], q));
-    return;
-  }
-  box.dataset.shape = shape;
-  box.replaceChildren(...quiz.map((q, i) => questionCard(q, i)));
+  drawCards($('edu-quiz'), quiz, {
+    shape: `${state.eduGuideLoad}|${quiz.map((q) => `${q.id}:${q.type}:${q.options.length}`).join(',')}`,
+    build: questionCard,
+    refresh: showQuestion,
+    empty: emptyNote('No hay preguntas todavía. Agrega preguntas de opción múltiple o Verdadero/Falso.'),
+  });
 }
 
 function showQuestion(card, q) {

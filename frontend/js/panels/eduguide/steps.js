@@ -1,6 +1,7 @@
 // The guide's steps: screenshot (with its marker and the second to capture it
 // again), title, description and tip.
 import { call } from '../../bridge.js';
+import { drawCards } from '../../cards.js';
 import { reportError, toast } from '../../feedback.js';
 import { state, store } from '../../state.js';
 import { patchAt } from '../../store.js';
@@ -11,21 +12,13 @@ import { editItem, emptyNote, guide, removeItem } from './shared.js';
 // Cards are built anew for another guide, another set of steps or a new
 // capture; an edit of a step's text refreshes the fields only.
 export function renderSteps() {
-  const box = $('edu-steps');
   const steps = guide().steps;
-  if (!steps.length) {
-    box.dataset.shape = '';
-    box.innerHTML = emptyNote('No hay pasos todavía. Pulsa «+ Agregar paso».');
-    return;
-  }
-  const shape = `${state.eduGuideLoad}|${state.eduShotsTaken}|${steps.map((s) => s.id).join(',')}`;
-  if (box.dataset.shape === shape) {
-    const cards = box.querySelectorAll(':scope > .edu-step');
-    steps.forEach((step, i) => showStep(cards[i], step));
-    return;
-  }
-  box.dataset.shape = shape;
-  box.replaceChildren(...steps.map((step, i) => stepCard(step, i)));
+  drawCards($('edu-steps'), steps, {
+    shape: `${state.eduGuideLoad}|${state.eduShotsTaken}|${steps.map((s) => s.id).join(',')}`,
+    build: stepCard,
+    refresh: showStep,
+    empty: emptyNote('No hay pasos todavía. Pulsa «+ Agregar paso».'),
+  });
 }
 
 function showStep(card, step) {
