@@ -25,6 +25,9 @@ struct AssembleRequest {
   std::optional<BrandKitOptions> brand_kit;
   std::optional<AudioMixConfig> audio_mix;
   std::optional<CleanSoundConfig> clean_sound;
+  // The cursor, ripples and keycaps: absent means their defaults (all on),
+  // unlike the optionals above.
+  std::optional<InputOverlayConfig> input_overlay;
 
   KORVEL_JSON_RECORD(AssembleRequest);
   // The nested records clean their own values.
@@ -46,6 +49,7 @@ struct AssembleRequest {
     v.omitEmpty("brand_kit", s.brand_kit);
     v.omitEmpty("audio_mix", s.audio_mix);
     v.omitEmpty("clean_sound", s.clean_sound);
+    v.omitEmpty("input_overlay", s.input_overlay);
   }
 };
 

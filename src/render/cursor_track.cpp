@@ -77,9 +77,12 @@ std::vector<CursorFrame> PlanCursorFrames(const project::InputTrack& track, cons
   return frames;
 }
 
-std::string cursorOverlayName(int picture) { return fmt::sprintf("overlay@cursor%d", picture); }
+std::string cursorOverlayName(int picture, const std::string& suffix) {
+  return fmt::sprintf("overlay@cursor%d%s", picture, suffix);
+}
 
-std::string CursorCommands(const std::vector<CursorFrame>& frames, double fps, int pictures) {
+std::string CursorCommands(const std::vector<CursorFrame>& frames, double fps, int pictures,
+                           const std::string& suffix) {
   std::string out;
   std::vector<std::pair<int, int>> placed(static_cast<size_t>(std::max(0, pictures)), {kOffFrame, kOffFrame});
   for (size_t i = 0; i < frames.size(); ++i) {
@@ -91,7 +94,8 @@ std::string CursorCommands(const std::vector<CursorFrame>& frames, double fps, i
       auto& now = placed[static_cast<size_t>(p)];
       if (want == now) continue;
       if (!line.empty()) line += ", ";
-      line += fmt::sprintf("%s x %d, %s y %d", cursorOverlayName(p), want.first, cursorOverlayName(p), want.second);
+      line += fmt::sprintf("%s x %d, %s y %d", cursorOverlayName(p, suffix), want.first, cursorOverlayName(p, suffix),
+                          want.second);
       now = want;
     }
     // Half a frame early: a time written rounded up would reach its frame one frame late.
@@ -102,19 +106,21 @@ std::string CursorCommands(const std::vector<CursorFrame>& frames, double fps, i
 }
 
 std::string CursorOverlayChain(const std::string& in, const std::vector<std::string>& pictureFiles,
-                               const std::string& commandsPath, double scale, const std::string& out) {
+                               const std::string& commandsPath, double scale, const std::string& out,
+                               const std::string& suffix) {
   const double s = std::clamp(scale, 1.0, 3.0);
   std::string graph;
   for (size_t p = 0; p < pictureFiles.size(); ++p) {
     graph += fmt::sprintf("movie='%s',format=rgba", escapeFilterPath(pictureFiles[p]));
     if (s != 1.0) graph += fmt::sprintf(",scale=iw*%g:ih*%g:flags=lanczos", s, s);
-    graph += fmt::sprintf("[cursorpic%d];", static_cast<int>(p));
+    graph += fmt::sprintf("[cursorpic%d%s];", static_cast<int>(p), suffix);
   }
   graph += fmt::sprintf("[%s]sendcmd=f='%s'", in, escapeFilterPath(commandsPath));
   for (size_t p = 0; p < pictureFiles.size(); ++p) {
     graph +=
-        fmt::sprintf("[cursorbase%d];[cursorbase%d][cursorpic%d]%s=x=%d:y=%d", static_cast<int>(p), static_cast<int>(p),
-                     static_cast<int>(p), cursorOverlayName(static_cast<int>(p)), kOffFrame, kOffFrame);
+        fmt::sprintf("[cursorbase%d%s];[cursorbase%d%s][cursorpic%d%s]%s=x=%d:y=%d", static_cast<int>(p), suffix,
+                     static_cast<int>(p), suffix, static_cast<int>(p), suffix,
+                     cursorOverlayName(static_cast<int>(p), suffix), kOffFrame, kOffFrame);
   }
   graph += fmt::sprintf("[%s]", out);
   return graph;

@@ -45,18 +45,22 @@ inline constexpr double kSmoothSigmaFrames = 1.2;
 std::vector<CursorFrame> PlanCursorFrames(const project::InputTrack& track, const std::vector<PictureSpan>& spans,
                                           double fps, const CursorLook& look);
 
-// The overlays' instance names, one per picture: "overlay@cursor0", ...
-std::string cursorOverlayName(int picture);
+// The overlays' instance names, one per picture: "overlay@cursor0", ... A
+// suffix keeps the names (and the chain's labels) of the steps of one graph
+// apart: a command reaches only the first filter of its name.
+std::string cursorOverlayName(int picture, const std::string& suffix = "");
 
 // The `sendcmd` script: at each frame where something changes, the shown
 // picture's overlay moves to its place and the others wait off the frame.
-std::string CursorCommands(const std::vector<CursorFrame>& frames, double fps, int pictures);
+std::string CursorCommands(const std::vector<CursorFrame>& frames, double fps, int pictures,
+                           const std::string& suffix = "");
 
 // The filter chain from `in` to `out`: `sendcmd` reading `commandsPath`, then
 // one overlay per picture file (read by a `movie` source of the graph, so the
 // command line keeps its inputs), each scaled by the look's scale. The
 // overlays start off the frame.
 std::string CursorOverlayChain(const std::string& in, const std::vector<std::string>& pictureFiles,
-                               const std::string& commandsPath, double scale, const std::string& out);
+                               const std::string& commandsPath, double scale, const std::string& out,
+                               const std::string& suffix = "");
 
 }  // namespace korvel::render

@@ -109,6 +109,25 @@ struct CleanSoundConfig {
   }
 };
 
+// What the input log adds to the picture: the cursor drawn smoothed (only for
+// a recording captured without its own), a ripple at each click, a keycap
+// for each shortcut. On unless the request turns them off.
+struct InputOverlayConfig {
+  bool cursor = true;
+  double cursor_scale = 1.5;  // 1 to 3 times the pointer's own size
+  bool click_ripples = true;
+  bool keycaps = true;
+
+  KORVEL_JSON_RECORD(InputOverlayConfig);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("cursor", s.cursor);
+    v("cursor_scale", s.cursor_scale);
+    v("click_ripples", s.click_ripples);
+    v("keycaps", s.keycaps);
+  }
+};
+
 struct AudioMixConfig {
   bool enabled = false;
   double narration_volume = 0;  // 0 or less counts as 1.0

@@ -7,6 +7,8 @@
 
 #include "base/text.h"
 #include "render/burn_captions.h"
+#include "render/cursor_track.h"
+#include "render/filter_text.h"
 #include "render/highlight.h"
 #include "render/overlay.h"
 
@@ -43,12 +45,25 @@ std::string stepChain(const StepClipPlan& p, const std::string& video, const std
     chain += fmt::sprintf(",crop=%d:%d:0:0", p.even_crop_width, p.even_crop_height);
   }
   if (p.freeze_sec > 0) chain += fmt::sprintf(",tpad=stop_mode=clone:stop_duration=%.3f", p.freeze_sec);
-  const std::string zoomed = (p.zoom_filter.empty() ? "" : p.zoom_filter + ",") + "format=yuv420p";
+  if (!p.ripples_path.empty()) chain += ",ass='" + escapeFilterPath(p.ripples_path) + "'";
+  std::string zoomed = p.zoom_filter.empty() ? "" : p.zoom_filter + ",";
+  if (!p.keycaps_path.empty()) zoomed += "ass='" + escapeFilterPath(p.keycaps_path) + "',";
+  zoomed += "format=yuv420p";
   const std::string base = "v_base" + suffix;
-  if (p.highlight) {
-    parts.push_back(fmt::sprintf("[%s]%s[v_pre%s]", video, chain, suffix));
-    parts.push_back(BuildHighlightOverlayFilter("v_pre" + suffix, "v_hl" + suffix, *p.highlight, "hl_ring" + suffix));
-    parts.push_back(fmt::sprintf("[v_hl%s]%s[%s]", suffix, zoomed, base));
+  const bool cursor = !p.cursor_pictures.empty() && !p.cursor_commands.empty();
+  if (p.highlight || cursor) {
+    std::string pre = "v_pre" + suffix;
+    parts.push_back(fmt::sprintf("[%s]%s[%s]", video, chain, pre));
+    if (cursor) {
+      parts.push_back(CursorOverlayChain(pre, p.cursor_pictures, p.cursor_commands, p.cursor_scale,
+                                         "v_cur" + suffix, p.cursor_suffix));
+      pre = "v_cur" + suffix;
+    }
+    if (p.highlight) {
+      parts.push_back(BuildHighlightOverlayFilter(pre, "v_hl" + suffix, *p.highlight, "hl_ring" + suffix));
+      pre = "v_hl" + suffix;
+    }
+    parts.push_back(fmt::sprintf("[%s]%s[%s]", pre, zoomed, base));
   } else {
     parts.push_back(fmt::sprintf("[%s]%s,%s[%s]", video, chain, zoomed, base));
   }

@@ -10,6 +10,7 @@
 #include "project/files.h"
 #include "render/burn_captions.h"
 #include "render/highlight.h"
+#include "render/input_overlay.h"
 #include "render/zoom.h"
 #include "render/zoom_path.h"
 
@@ -19,6 +20,9 @@ namespace {
 
 constexpr const char* kHighlightEffect = "Resaltado de áreas";
 constexpr const char* kNoiseReductionEffect = "Reducción de ruido";
+constexpr const char* kCursorEffect = "Cursor suavizado";
+constexpr const char* kRipplesEffect = "Clics resaltados";
+constexpr const char* kKeycapsEffect = "Atajos de teclado";
 
 bool nonEmptyFile(const std::string& path) { return base::IsRegularFile(path) && base::FileSize(path) > 0; }
 
@@ -38,6 +42,38 @@ void planZoom(const AutoZoomConfig& config, const std::vector<SegmentInput>& ste
   const ZoomPath path = planZoomPath(foci, lengths, config);
   for (size_t i = 0; i < foci.size(); ++i) {
     plan.steps[i].zoom_filter = stepZoomFilter(path, i, plan.width, plan.height, config, lengths[i], foci[i]);
+  }
+}
+
+// What the input log draws on step `i`: its files go to `plan.overlay_files`.
+void planInputOverlay(const InputOverlayConfig& config, const RenderInputs& in, size_t i, const std::string& workFolder,
+                      StepClipPlan& s, RenderPlan& plan) {
+  const project::InputTrack noTrack;
+  const project::InputTrack& track = in.input_track ? *in.input_track : noTrack;
+  const std::vector<PictureSpan> spans = {{s.start_sec, s.start_sec + s.picture_sec}};
+  const StepInputMarks marks = stepInputMarks(in.input_clicks, track, spans);
+  auto add = [&](const char* suffix, std::string text) {
+    const std::string name = fmt::sprintf("part_%03d_%s", i + 1, suffix);
+    plan.overlay_files.emplace_back(name, std::move(text));
+    return base::JoinPath(workFolder, name);
+  };
+  if (config.click_ripples && !marks.clicks.empty() && plan.width > 0 && plan.height > 0) {
+    s.ripples_path = add("ripples.ass", RipplesASS(marks.clicks, plan.width, plan.height));
+  }
+  if (config.keycaps && !marks.keys.empty() && plan.width > 0 && plan.height > 0) {
+    s.keycaps_path = add("keys.ass", KeycapsASS(marks.keys, plan.width, plan.height));
+  }
+  if (config.cursor && in.input_track && !track.cursor_in_picture && !in.cursor_pictures.empty()) {
+    const CursorLook look{std::clamp(config.cursor_scale, 1.0, 3.0)};
+    const std::vector<CursorFrame> frames = PlanCursorFrames(track, spans, 30, look);
+    const bool shows = std::any_of(frames.begin(), frames.end(), [](const CursorFrame& f) { return f.visible; });
+    if (!shows) return;
+    const std::string suffix = fmt::sprintf("_%d", static_cast<int>(i + 1));
+    s.cursor_commands =
+        add("cursor.cmd", CursorCommands(frames, 30, static_cast<int>(in.cursor_pictures.size()), suffix));
+    s.cursor_pictures = in.cursor_pictures;
+    s.cursor_scale = look.scale;
+    s.cursor_suffix = suffix;
   }
 }
 
@@ -63,6 +99,28 @@ RenderInputs gatherRenderInputs(const base::Context& ctx, const AssembleRequest&
   if (req.auto_zoom && req.auto_zoom->enabled) {
     auto log = project::LoadEventLog(orDefault(req.auto_zoom->events_path, dir, project::kEventsFile));
     in.clicks = log.ok() ? log.value() : project::EventLog{};
+  }
+  const InputOverlayConfig overlay = req.input_overlay.value_or(InputOverlayConfig{});
+  if (overlay.click_ripples) {
+    const std::string events = req.auto_zoom ? req.auto_zoom->events_path : "";
+    auto log = project::LoadEventLog(orDefault(events, dir, project::kEventsFile));
+    if (log.ok()) in.input_clicks = log.value();
+  }
+  if (overlay.cursor || overlay.keycaps) {
+    auto track = project::LoadInputTrack(base::JoinPath(dir, project::kInputTrackFile));
+    if (track.ok()) {
+      in.input_track = track.value();
+      // A picture the track names but the folder lacks: no cursor at all
+      // rather than a render that fails.
+      for (const auto& c : in.input_track->cursors) {
+        const std::string path = base::JoinPath(dir, base::BaseName(c.file));
+        if (!nonEmptyFile(path)) {
+          in.cursor_pictures.clear();
+          break;
+        }
+        in.cursor_pictures.push_back(path);
+      }
+    }
   }
   if (req.webcam && req.webcam->enabled) {
     std::string path = orDefault(req.webcam->video_path, dir, project::kWebcamFile);
@@ -174,6 +232,7 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
       s.subtitles_path = file(name);
       s.caption = entry.Text;
     }
+    planInputOverlay(req.input_overlay.value_or(InputOverlayConfig{}), in, i, workFolder, s, plan);
     plan.steps.push_back(std::move(s));
     plan.clips.push_back(clip);
   }
@@ -192,6 +251,9 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
   auto any = [&](auto pred) { return std::any_of(plan.steps.begin(), plan.steps.end(), pred); };
   if (any([](const StepClipPlan& s) { return !s.zoom_filter.empty(); })) effects.push_back("Auto-Zoom");
   if (any([](const StepClipPlan& s) { return s.highlight.has_value(); })) effects.push_back(kHighlightEffect);
+  if (any([](const StepClipPlan& s) { return !s.cursor_commands.empty(); })) effects.push_back(kCursorEffect);
+  if (any([](const StepClipPlan& s) { return !s.ripples_path.empty(); })) effects.push_back(kRipplesEffect);
+  if (any([](const StepClipPlan& s) { return !s.keycaps_path.empty(); })) effects.push_back(kKeycapsEffect);
   if (!in.webcam.empty()) effects.push_back("Webcam");
   if (multitrack) effects.push_back("Audio Multipista");
   if (!in.watermark.empty()) effects.push_back("Marca de agua");

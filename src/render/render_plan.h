@@ -12,6 +12,7 @@
 
 #include "base/context.h"
 #include "project/click_log.h"
+#include "project/input_track.h"
 #include "render/assemble_request.h"
 #include "render/picture_run.h"
 #include "render/step_args.h"
@@ -29,6 +30,11 @@ struct RenderInputs {
   std::string mic, system;
   std::string watermark;
   double mic_gain_db = 0;  // brings the microphone track to the loudness target (clean sound)
+  // The input log's overlays: the clicks (for the ripples, with or without
+  // the zoom) and the pointer's track, when the project has one.
+  project::EventLog input_clicks;
+  std::optional<project::InputTrack> input_track;
+  std::vector<std::string> cursor_pictures;  // the track's pictures, all present; else empty (no cursor)
 };
 // How the steps of the request are taken: measured (voice lengths from their
 // files, times fitted to the recording's length), or as given by a caller that
@@ -77,6 +83,9 @@ struct RenderPlan {
   std::vector<JoinClip> clips;  // in playing order: intro, steps, outro
   std::vector<std::string> effects;  // the applied effects, in the order they are listed
   bool normalize_loudness = false;  // the joined sound is brought to the loudness target
+  // The input overlays' files of the steps, (name in the work folder, text);
+  // the step plans already name them.
+  std::vector<std::pair<std::string, std::string>> overlay_files;
 };
 // The plan of a render whose work folder is `workFolder`. REQUIRES: the
 // request has at least one step.

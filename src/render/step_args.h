@@ -50,6 +50,17 @@ struct StepClipPlan {
   std::string caption;  // the burned caption's text; "" when nothing is burned
   std::string clip_path;  // the picture
   std::string sound_path;  // the sound (WAV)
+  // What the input log draws (render/input_overlay.h, render/cursor_track.h),
+  // each "" or empty when not drawn: the click ripples on the recording's
+  // picture, the cursor (one file per picture of the pointer and the
+  // `sendcmd` script that moves them), both before the outline and the zoom
+  // so the zoom carries them, and the keycaps on the finished frame.
+  std::string ripples_path;
+  std::vector<std::string> cursor_pictures;
+  std::string cursor_commands;
+  double cursor_scale = 1.0;
+  std::string cursor_suffix;  // the step's own, in the script's and the chain's names ("_3")
+  std::string keycaps_path;
 };
 
 // The step's picture, without sound, as a clip of its own (a run of one step,

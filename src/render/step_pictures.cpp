@@ -16,6 +16,7 @@ base::Error writeRunBurnFiles(const WorkFolder& work, const RenderPlan& plan, co
     if (run.subtitles_path.empty()) continue;
     RETURN_IF_ERROR(work.write(base::BaseName(run.subtitles_path), runBurnDocument(plan.steps, run)).error());
   }
+  for (const auto& [name, text] : plan.overlay_files) RETURN_IF_ERROR(work.write(name, text).error());
   return base::Error();
 }
 

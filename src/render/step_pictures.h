@@ -23,7 +23,8 @@ struct StepPictures {
 // The runs of `plan`'s steps for `share` (this machine's when none is given).
 StepPictures planStepPictures(const RenderPlan& plan, const std::optional<RenderShare>& share);
 
-// Writes the burn file of every run that has one.
+// Writes the burn file of every run that has one, and the steps' input
+// overlays (ripples, keycaps, the cursor's script).
 base::Error writeRunBurnFiles(const WorkFolder& work, const RenderPlan& plan, const StepPictures& pictures);
 
 }  // namespace korvel::render

@@ -150,8 +150,8 @@ TEST(AssembleSegmentsRender, EveryEffectWithBrandCards) {
   auto r = Assembler().AssembleSegments(base::Context::Background(), req, p.progress());
   ASSERT_TRUE(r.ok()) << r.error().text();
   EXPECT_EQ(r->video_path, p.file("final con marca.mp4"));
-  EXPECT_EQ(r->applied_effects, (std::vector<std::string>{"Auto-Zoom", "Webcam", "Audio Multipista", "Marca de agua",
-                                                          "Intro de marca", "Outro de marca"}));
+  EXPECT_EQ(r->applied_effects, (std::vector<std::string>{"Auto-Zoom", "Clics resaltados", "Webcam", "Audio Multipista",
+                                                          "Marca de agua", "Intro de marca", "Outro de marca"}));
   EXPECT_DOUBLE_EQ(r->total_duration_sec, 6.5);
   EXPECT_NEAR(check::Duration(r->video_path), 6.5, 0.25);
   expectJobStreams(r->video_path, 320, 180);
@@ -274,6 +274,7 @@ TEST(AssembleSegmentsRender, AutoZoomIsListedOnlyWhenAStepZoomed) {
     AssembleRequest req = plainReq;
     req.output_file_name = "zoom.mp4";
     req.auto_zoom = AutoZoomConfig{true, 1.8, 0.3, ""};
+    req.input_overlay = InputOverlayConfig{true, 1.5, false, true};  // the zoom alone changes the frames
     if (c.highlight) req.segments[1].highlight_box = HighlightBox{0.1, 0.1, 0.2, 0.2};
     auto r = Assembler().AssembleSegments(base::Context::Background(), req);
     ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().text();
