@@ -200,7 +200,7 @@ int runJob(App& app, const BatchCommand& cmd, const std::string& dir) {
       auto script = app.LoadProjectScript(dir);
       if (!script.ok()) return finish(script.error(), {});
       if (script->segments.empty()) return finish(base::Error(kErrBatchNoScript + dir), {});
-      auto done = app.RenderSegmentedVideo(BatchRenderRequest(dir, *script, render::LoadRenderSettings(dir), cmd));
+      auto done = app.RenderSegmentedVideo(BatchRenderRequest(dir, *script, render::LatestRenderSettings(dir), cmd));
       return finish(done.error(), done.ok() ? std::vector<std::string>{done->video_path} : std::vector<std::string>{});
     }
     case BatchCommand::Kind::Dub: {

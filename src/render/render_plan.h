@@ -76,6 +76,10 @@ struct RenderPlan {
   std::vector<JoinClip> clips;  // in playing order: intro, steps, outro
   std::vector<std::string> effects;  // the applied effects, in the order they are listed
 };
+// The name of the video in the project folder: the request's, or
+// "tutorial_final.mp4" when it names none.
+std::string outputFileName(const AssembleRequest& req);
+
 // The plan of a render whose work folder is `workFolder`. REQUIRES: the
 // request has at least one step.
 RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const std::string& workFolder);
