@@ -72,7 +72,7 @@ base::Result<dubbing::RenderResult> App::RenderDubVideo(const dubbing::RenderReq
   TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
   // Checked before the dubbing job starts, so a refused render cancels nothing.
   TRY(JobSlot::Job projectJob, projectJobs_.Start(inside.project_dir, baseContext(), kJobDubRender));
-  // The project's last render settings name files too: held to a render request's rule.
+  // The tutorial's render settings name files too: held to a render request's rule.
   auto allowed = [this](const std::string& path, bool brandFile) { return renderFile(path, brandFile); };
   auto rendered = runDubbingJob(
       [&](const base::Context& ctx) { return dubbing_->RenderDub(ctx, inside, pageProgress(), allowed); });

@@ -111,6 +111,36 @@ void keepReadableVoices(std::vector<DubSegment>& segments, const render::RenderF
   }
 }
 
+// The steps' progress, as when they ran one after another (12 % to 77 %),
+// then the join's and, when the captions are burned, the burning's.
+render::PipelineProgress dubProgress(const ProgressFunc& progress, const LanguageOption& lang, const DubPlan& timing,
+                                     bool burnSubtitles) {
+  render::PipelineProgress steps;
+  if (!progress) return steps;
+  const int n = static_cast<int>(timing.steps.size());
+  steps.step = [=, &timing](int m) {
+    progress(fmt::sprintf(kDubStepTitleFmt, lang.flag, lang.name), stepDetail(m, n, timing.steps[m]),
+             12 + static_cast<int>(double(m) / n * 65));
+  };
+  steps.join = [=](double total) { progress(kDubJoinTitle, fmt::sprintf(kDubJoinDetailFmt, lang.name, total), 82); };
+  // The subtitles are burned inside the clips; the step is still announced.
+  if (burnSubtitles) steps.joined = [=] { progress(kDubBurnTitle, fmt::sprintf(kDubBurnDetailFmt, lang.name), 91); };
+  return steps;
+}
+
+RenderResult dubResult(const std::string& code, const DubFiles& files, double totalSec, const DubPlan& timing) {
+  RenderResult result;
+  result.language = code;
+  result.video_path = files.video;
+  result.subtitles_srt_path = files.srt;
+  result.subtitles_vtt_path = files.vtt;
+  result.total_duration_sec = base::RoundHundredths(totalSec);
+  result.freeze_added_sec = base::RoundHundredths(timing.freezeSec);
+  result.speed_adjusted = timing.speedAdjusted;
+  result.segments_count = static_cast<int>(timing.steps.size());
+  return result;
+}
+
 }  // namespace
 
 Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRequest& req,
@@ -153,16 +183,8 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
                        project::dubVTTPath(req.project_dir, code), iso6392Code(code)};
   const render::PipelinePlan plan = planDubRender(in, files, (*made)->path());
 
-  const DubPlan& timing = in.timing;
-  render::PipelineProgress steps;
-  steps.step = [&](int m) {
-    report(fmt::sprintf(kDubStepTitleFmt, lang.flag, lang.name), stepDetail(m, n, timing.steps[m]),
-           12 + static_cast<int>(double(m) / n * 65));
-  };
-  steps.join = [&](double total) { report(kDubJoinTitle, fmt::sprintf(kDubJoinDetailFmt, lang.name, total), 82); };
-  // The subtitles are burned inside the clips; the step is still announced.
-  if (req.burn_subtitles) steps.joined = [&] { report(kDubBurnTitle, fmt::sprintf(kDubBurnDetailFmt, lang.name), 91); };
-  TRY(const double total, render::runPipeline(ctx, ffmpeg, **made, plan, std::nullopt, steps));
+  TRY(const double total, render::runPipeline(ctx, ffmpeg, **made, plan, std::nullopt,
+                                              dubProgress(progress, lang, in.timing, req.burn_subtitles)));
 
   dub.output_video_path = files.video;
   dub.subtitles_srt_path = files.srt;
@@ -171,16 +193,7 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   (void)SaveDub(dub);  // the video is made; a failed record update does not undo it
   report(fmt::sprintf(kDubDoneTitleFmt, lang.flag, lang.name), kDubDoneDetail, 100);
 
-  RenderResult result;
-  result.language = code;
-  result.video_path = files.video;
-  result.subtitles_srt_path = files.srt;
-  result.subtitles_vtt_path = files.vtt;
-  result.total_duration_sec = base::RoundHundredths(total);
-  result.freeze_added_sec = base::RoundHundredths(timing.freezeSec);
-  result.speed_adjusted = timing.speedAdjusted;
-  result.segments_count = n;
-  return result;
+  return dubResult(code, files, total, in.timing);
 }
 
 }  // namespace korvel::dubbing
