@@ -17,6 +17,7 @@
 #include "render/pipeline.h"
 #include "render/step_args.h"
 #include "render/zoom.h"
+#include "support/decoded.h"
 #include "support/test_support.h"
 
 namespace korvel::dubbing {
@@ -24,13 +25,10 @@ namespace {
 
 using Args = std::vector<std::string>;
 
+// A dubbed step as the dub file holds it.
 DubSegment step(double start, double end, std::string caption = "Cap", std::string narration = "Nar") {
-  DubSegment s;
-  s.start_sec = start;
-  s.end_sec = end;
-  s.caption = std::move(caption);
-  s.narration = std::move(narration);
-  return s;
+  return testing::Decoded<DubSegment>(
+      {{"start_sec", start}, {"end_sec", end}, {"caption", caption}, {"narration", narration}});
 }
 
 TEST(PlanStep, FitSpeedFreezeAndSlack) {
