@@ -87,6 +87,10 @@ struct RenderPlan {
   // the step plans already name them.
   std::vector<std::pair<std::string, std::string>> overlay_files;
 };
+// The name of the video in the project folder: the request's, or
+// "tutorial_final.mp4" when it names none.
+std::string outputFileName(const AssembleRequest& req);
+
 // The plan of a render whose work folder is `workFolder`. REQUIRES: the
 // request has at least one step.
 RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const std::string& workFolder);
