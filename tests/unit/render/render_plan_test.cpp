@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "render/input_overlay.h"
 #include "render/render_plan.h"
 
 namespace korvel::render {
@@ -124,6 +125,74 @@ TEST(PlanRender, CleanSoundDenoisesTheMicrophoneOnlyWhenOneIsMixed) {
     const bool named = std::find(plan.effects.begin(), plan.effects.end(), "Reducción de ruido") != plan.effects.end();
     EXPECT_EQ(named, c.cleaned) << c.what;
   }
+}
+
+// The input log draws what it has and what the request leaves on; a
+// recording whose picture holds its pointer (or without a track) gets no
+// cursor of ours. Each effect is named only when some step draws it.
+TEST(PlanRender, InputOverlaysOnlyWhereTheLogHasThemAndTheRequestLeavesThemOn) {
+  project::InputTrack track;
+  track.width = 1280;
+  track.height = 720;
+  track.fps = 30;
+  track.cursor_in_picture = false;
+  track.cursors = {{"cursor_01.pam", 12, 16, 0, 0}};
+  track.pointer = {{0.2, 100, 100, 0}, {0.5, 300, 200, 0}};
+  track.keys = {{1.0, "Ctrl+S"}, {5.0, "Ctrl+Z"}};  // the second after the step
+  const struct {
+    const char* what;
+    bool hasTrack, cursorInPicture;
+    std::optional<InputOverlayConfig> config;
+    Strings effects;
+  } cases[] = {
+      {"defaults, a track without the pointer in the picture", true, false, std::nullopt,
+       {"Resaltado de áreas", "Cursor suavizado", "Clics resaltados", "Atajos de teclado"}},
+      {"the pointer already in the picture", true, true, std::nullopt,
+       {"Resaltado de áreas", "Clics resaltados", "Atajos de teclado"}},
+      {"a recording from before the track", false, false, std::nullopt, {"Resaltado de áreas", "Clics resaltados"}},
+      {"all turned off", true, false, InputOverlayConfig{false, 1.5, false, false}, {"Resaltado de áreas"}},
+  };
+  for (const auto& c : cases) {
+    AssembleRequest req = asked();
+    req.highlight_areas = true;
+    req.input_overlay = c.config;
+    RenderInputs in = found();
+    in.input_clicks.events = {{0.5, "click", 300, 200, "left", "", "", ""}, {0.7, "rightclick", 1, 1, "right", "", "", ""}};
+    if (c.hasTrack) {
+      in.input_track = track;
+      in.input_track->cursor_in_picture = c.cursorInPicture;
+      in.cursor_pictures = {"/p/cursor_01.pam"};
+    }
+    const RenderPlan plan = planRender(req, in, "/p/render_tmp-x");
+    ASSERT_EQ(plan.steps.size(), 1u);
+    const StepClipPlan& s = plan.steps[0];
+    EXPECT_EQ(plan.effects, c.effects) << c.what;
+    const bool cursor = c.hasTrack && !c.cursorInPicture && !c.config;
+    EXPECT_EQ(s.cursor_commands, cursor ? "/p/render_tmp-x/part_001_cursor.cmd" : "") << c.what;
+    EXPECT_EQ(s.cursor_pictures, cursor ? Strings{"/p/cursor_01.pam"} : Strings{}) << c.what;
+    if (cursor) {
+      EXPECT_DOUBLE_EQ(s.cursor_scale, 1.5);
+      EXPECT_EQ(s.cursor_suffix, "_1");
+    }
+    EXPECT_EQ(s.ripples_path.empty(), !!c.config) << c.what;
+    EXPECT_EQ(s.keycaps_path.empty(), !c.hasTrack || c.config) << c.what;
+    // Every file a step names is among the files the runner writes.
+    for (const std::string& named : {s.ripples_path, s.keycaps_path, s.cursor_commands}) {
+      if (named.empty()) continue;
+      EXPECT_TRUE(std::any_of(plan.overlay_files.begin(), plan.overlay_files.end(),
+                              [&](const auto& f) { return "/p/render_tmp-x/" + f.first == named; }))
+          << c.what << ": " << named;
+    }
+  }
+  // The ripple is the left click's alone, the keycap the step's shortcut alone.
+  AssembleRequest req = asked();
+  RenderInputs in = found();
+  in.input_clicks.events = {{0.5, "click", 300, 200, "left", "", "", ""}};
+  in.input_track = track;
+  const RenderPlan plan = planRender(req, in, "/p/render_tmp-x");
+  ASSERT_EQ(plan.overlay_files.size(), 2u);
+  EXPECT_EQ(plan.overlay_files[0].second, RipplesASS({{0.5, 300, 200}}, 1280, 720));
+  EXPECT_EQ(plan.overlay_files[1].second, KeycapsASS({{1.0, "Ctrl+S"}}, 1280, 720));
 }
 
 TEST(SubtitleCues, StartAfterTheIntro) {

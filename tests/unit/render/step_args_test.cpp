@@ -4,6 +4,7 @@
 
 #include "render/assembler.h"
 #include "render/brand_clip.h"
+#include "render/highlight.h"
 #include "render/overlay.h"
 #include "render/step_args.h"
 #include "support/decoded.h"
@@ -92,6 +93,52 @@ TEST(StepClipArgs, TheOutlineIsDrawnOnTheHeldPictureBeforeTheZoom) {
   std::string cam = BuildWebcamOverlayFilter(1, "v_base", "v_out", 1.15, p.webcam_config);
   EXPECT_EQ(stepClipArgs(p)[14], "[0:v]setpts=PTS-STARTPTS,fps=30,tpad=stop_mode=clone:stop_duration=1.150[v_pre];" +
                                      ring + ";[v_hl]format=yuv420p[v_base];" + cam + ";[v_out]format=yuv420p[v_final]");
+}
+
+// The ripples and the cursor go on the recording's picture (after the held
+// frame, before the outline and the zoom, so the zoom carries them); the
+// keycaps on the zoomed frame. Each only when the plan names its file.
+TEST(StepClipArgs, InputOverlaysRideTheZoomAndKeycapsGoOnTheFinishedFrame) {
+  const std::string held = "[0:v]setpts=PTS-STARTPTS,fps=30,tpad=stop_mode=clone:stop_duration=1.150";
+  const std::string ripples = ",ass='/w/part_001_ripples.ass'";
+  const std::string cursor =
+      "movie='/p/cursor_01.pam',format=rgba,scale=iw*1.5:ih*1.5:flags=lanczos[cursorpic0_1];"
+      "movie='/p/cursor_02.pam',format=rgba,scale=iw*1.5:ih*1.5:flags=lanczos[cursorpic1_1];"
+      "[v_pre]sendcmd=f='/w/part_001_cursor.cmd'[cursorbase0_1];"
+      "[cursorbase0_1][cursorpic0_1]overlay@cursor0_1=x=-10000:y=-10000[cursorbase1_1];"
+      "[cursorbase1_1][cursorpic1_1]overlay@cursor1_1=x=-10000:y=-10000[v_cur]";
+  const struct {
+    const char* what;
+    bool ripples, cursor, keycaps, highlight;
+    std::string graph;
+  } cases[] = {
+      {"ripples only", true, false, false, false, held + ripples + ",zoompan=z='1.2',format=yuv420p[v_base]"},
+      {"keycaps only", false, false, true, false,
+       held + ",zoompan=z='1.2',ass='/w/part_001_keys.ass',format=yuv420p[v_base]"},
+      {"all three", true, true, true, false,
+       held + ripples + "[v_pre];" + cursor + ";[v_cur]zoompan=z='1.2',ass='/w/part_001_keys.ass',format=yuv420p[v_base]"},
+      {"the cursor under the outline", false, true, false, true,
+       held + "[v_pre];" + cursor + ";" +
+           BuildHighlightOverlayFilter("v_cur", "v_hl", *highlightRing(1280, 720, HighlightBox{0.25, 0.25, 0.5, 0.5},
+                                                                         5.15, "")) +
+           ";[v_hl]zoompan=z='1.2',format=yuv420p[v_base]"},
+  };
+  for (const auto& c : cases) {
+    StepClipPlan p = basePlan();
+    p.zoom_filter = "zoompan=z='1.2'";
+    if (c.ripples) p.ripples_path = "/w/part_001_ripples.ass";
+    if (c.cursor) {
+      p.cursor_pictures = {"/p/cursor_01.pam", "/p/cursor_02.pam"};
+      p.cursor_commands = "/w/part_001_cursor.cmd";
+      p.cursor_scale = 1.5;
+      p.cursor_suffix = "_1";
+    }
+    if (c.keycaps) p.keycaps_path = "/w/part_001_keys.ass";
+    if (c.highlight) p.highlight = highlightRing(1280, 720, HighlightBox{0.25, 0.25, 0.5, 0.5}, 5.15, "");
+    const Args args = stepClipArgs(p);
+    ASSERT_EQ(args[7], "-filter_complex") << c.what;
+    EXPECT_EQ(args[8], c.graph) << c.what;
+  }
 }
 
 TEST(StepClipArgs, AnOddSizedRecordingIsCroppedToItsEvenFrameBeforeTheHeldFrame) {
