@@ -95,7 +95,7 @@ std::string CursorCommands(const std::vector<CursorFrame>& frames, double fps, i
       if (want == now) continue;
       if (!line.empty()) line += ", ";
       line += fmt::sprintf("%s x %d, %s y %d", cursorOverlayName(p, suffix), want.first, cursorOverlayName(p, suffix),
-                          want.second);
+                           want.second);
       now = want;
     }
     // Half a frame early: a time written rounded up would reach its frame one frame late.
@@ -117,10 +117,9 @@ std::string CursorOverlayChain(const std::string& in, const std::vector<std::str
   }
   graph += fmt::sprintf("[%s]sendcmd=f='%s'", in, escapeFilterPath(commandsPath));
   for (size_t p = 0; p < pictureFiles.size(); ++p) {
-    graph +=
-        fmt::sprintf("[cursorbase%d%s];[cursorbase%d%s][cursorpic%d%s]%s=x=%d:y=%d", static_cast<int>(p), suffix,
-                     static_cast<int>(p), suffix, static_cast<int>(p), suffix,
-                     cursorOverlayName(static_cast<int>(p), suffix), kOffFrame, kOffFrame);
+    graph += fmt::sprintf("[cursorbase%d%s];[cursorbase%d%s][cursorpic%d%s]%s=x=%d:y=%d", static_cast<int>(p), suffix,
+                          static_cast<int>(p), suffix, static_cast<int>(p), suffix,
+                          cursorOverlayName(static_cast<int>(p), suffix), kOffFrame, kOffFrame);
   }
   graph += fmt::sprintf("[%s]", out);
   return graph;

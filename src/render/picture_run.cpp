@@ -55,8 +55,8 @@ std::string stepChain(const StepClipPlan& p, const std::string& video, const std
     std::string pre = "v_pre" + suffix;
     parts.push_back(fmt::sprintf("[%s]%s[%s]", video, chain, pre));
     if (cursor) {
-      parts.push_back(CursorOverlayChain(pre, p.cursor_pictures, p.cursor_commands, p.cursor_scale,
-                                         "v_cur" + suffix, p.cursor_suffix));
+      parts.push_back(CursorOverlayChain(pre, p.cursor_pictures, p.cursor_commands, p.cursor_scale, "v_cur" + suffix,
+                                         p.cursor_suffix));
       pre = "v_cur" + suffix;
     }
     if (p.highlight) {

@@ -145,9 +145,15 @@ TEST(PlanRender, InputOverlaysOnlyWhereTheLogHasThemAndTheRequestLeavesThemOn) {
     std::optional<InputOverlayConfig> config;
     Strings effects;
   } cases[] = {
-      {"defaults, a track without the pointer in the picture", true, false, std::nullopt,
+      {"defaults, a track without the pointer in the picture",
+       true,
+       false,
+       std::nullopt,
        {"Resaltado de áreas", "Cursor suavizado", "Clics resaltados", "Atajos de teclado"}},
-      {"the pointer already in the picture", true, true, std::nullopt,
+      {"the pointer already in the picture",
+       true,
+       true,
+       std::nullopt,
        {"Resaltado de áreas", "Clics resaltados", "Atajos de teclado"}},
       {"a recording from before the track", false, false, std::nullopt, {"Resaltado de áreas", "Clics resaltados"}},
       {"all turned off", true, false, InputOverlayConfig{false, 1.5, false, false}, {"Resaltado de áreas"}},
@@ -157,7 +163,8 @@ TEST(PlanRender, InputOverlaysOnlyWhereTheLogHasThemAndTheRequestLeavesThemOn) {
     req.highlight_areas = true;
     req.input_overlay = c.config;
     RenderInputs in = found();
-    in.input_clicks.events = {{0.5, "click", 300, 200, "left", "", "", ""}, {0.7, "rightclick", 1, 1, "right", "", "", ""}};
+    in.input_clicks.events = {{0.5, "click", 300, 200, "left", "", "", ""},
+                              {0.7, "rightclick", 1, 1, "right", "", "", ""}};
     if (c.hasTrack) {
       in.input_track = track;
       in.input_track->cursor_in_picture = c.cursorInPicture;

@@ -116,11 +116,12 @@ TEST(StepClipArgs, InputOverlaysRideTheZoomAndKeycapsGoOnTheFinishedFrame) {
       {"keycaps only", false, false, true, false,
        held + ",zoompan=z='1.2',ass='/w/part_001_keys.ass',format=yuv420p[v_base]"},
       {"all three", true, true, true, false,
-       held + ripples + "[v_pre];" + cursor + ";[v_cur]zoompan=z='1.2',ass='/w/part_001_keys.ass',format=yuv420p[v_base]"},
+       held + ripples + "[v_pre];" + cursor +
+           ";[v_cur]zoompan=z='1.2',ass='/w/part_001_keys.ass',format=yuv420p[v_base]"},
       {"the cursor under the outline", false, true, false, true,
        held + "[v_pre];" + cursor + ";" +
-           BuildHighlightOverlayFilter("v_cur", "v_hl", *highlightRing(1280, 720, HighlightBox{0.25, 0.25, 0.5, 0.5},
-                                                                         5.15, "")) +
+           BuildHighlightOverlayFilter("v_cur", "v_hl",
+                                       *highlightRing(1280, 720, HighlightBox{0.25, 0.25, 0.5, 0.5}, 5.15, "")) +
            ";[v_hl]zoompan=z='1.2',format=yuv420p[v_base]"},
   };
   for (const auto& c : cases) {
@@ -264,10 +265,30 @@ TEST(JoinArgs, TheSoundIsEncodedOnceAndThenEverythingIsCopied) {
                                                                                            "language=fra",
                                                                                            "w/tutorial_dub_fr.mp4"}));
   // The chapters come from a metadata file, the third input.
-  EXPECT_EQ(joinArgs("w/concat.txt", "w/sound.m4a", "w/v.mp4", "", "w/chapters.txt"),
-            (Args{"-y", "-f", "concat", "-safe", "0", "-i", "w/concat.txt", "-i", "w/sound.m4a", "-f", "ffmetadata",
-                  "-i", "w/chapters.txt", "-map", "0:v:0", "-map", "1:a:0", "-map_chapters", "2", "-c", "copy",
-                  "-movflags", "+faststart", "w/v.mp4"}));
+  EXPECT_EQ(joinArgs("w/concat.txt", "w/sound.m4a", "w/v.mp4", "", "w/chapters.txt"), (Args{"-y",
+                                                                                            "-f",
+                                                                                            "concat",
+                                                                                            "-safe",
+                                                                                            "0",
+                                                                                            "-i",
+                                                                                            "w/concat.txt",
+                                                                                            "-i",
+                                                                                            "w/sound.m4a",
+                                                                                            "-f",
+                                                                                            "ffmetadata",
+                                                                                            "-i",
+                                                                                            "w/chapters.txt",
+                                                                                            "-map",
+                                                                                            "0:v:0",
+                                                                                            "-map",
+                                                                                            "1:a:0",
+                                                                                            "-map_chapters",
+                                                                                            "2",
+                                                                                            "-c",
+                                                                                            "copy",
+                                                                                            "-movflags",
+                                                                                            "+faststart",
+                                                                                            "w/v.mp4"}));
 }
 
 // The burn file carries its own style, so the filter names only the file.
