@@ -21,6 +21,7 @@ RenderSettings renderSettingsOf(const AssembleRequest& req) {
   s.webcam = req.webcam;
   s.brand_kit = req.brand_kit;
   s.clean_sound = req.clean_sound;
+  s.input_overlay = req.input_overlay;
   return s;
 }
 

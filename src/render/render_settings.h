@@ -3,7 +3,9 @@
 // a video by its file name), so the dubbed versions look like the video they
 // are made from: the click zoom, the webcam bubble, the brand kit (cards,
 // watermark, logo, colours), the highlight boxes and burned captions, the
-// intro card's title, and whether the sound is normalised. The sound mix is left out: a dub brings its own sound.
+// intro card's title, whether the sound is normalised, and the cursor, click
+// ripples and keycaps drawn from the input log. The sound mix is left out: a
+// dub brings its own sound.
 #pragma once
 
 #include <functional>
@@ -27,6 +29,7 @@ struct RenderSettings {
   std::optional<WebcamConfig> webcam;  // omit
   std::optional<BrandKitOptions> brand_kit;  // omit
   std::optional<CleanSoundConfig> clean_sound;  // omit; the dubs' sound is normalised alike
+  std::optional<InputOverlayConfig> input_overlay;  // omit; absent means the defaults (on)
 
   KORVEL_JSON_RECORD(RenderSettings);
   void normalize() { base::TrimEach(video_title); }
@@ -39,6 +42,7 @@ struct RenderSettings {
     v.omitEmpty("webcam", s.webcam);
     v.omitEmpty("brand_kit", s.brand_kit);
     v.omitEmpty("clean_sound", s.clean_sound);
+    v.omitEmpty("input_overlay", s.input_overlay);
   }
 };
 

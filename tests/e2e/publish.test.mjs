@@ -38,6 +38,13 @@ test('effect badges follow the project: no clicks, no webcam track, no extra sou
   assert.equal(await page.isChecked('#opt-clean'), true);
   assert.equal(await page.isEnabled('#clean-denoise'), true);
   assert.equal(await page.isChecked('#clean-denoise'), false);
+  // The cursor, the click ripples and the keycaps are on by default.
+  assert.equal(await page.textContent('#input-badge'), 'Sin clics');
+  assert.equal(await page.isChecked('#opt-input'), true);
+  for (const id of ['#input-cursor', '#input-ripples', '#input-keycaps']) {
+    assert.equal(await page.isChecked(id), true, id);
+    assert.equal(await page.isEnabled(id), true, id);
+  }
   // An imported video has no webcam track: the bubble cannot be chosen.
   assert.equal(await page.isChecked('#opt-webcam-bubble'), false);
   assert.equal(await page.isDisabled('#opt-webcam-bubble'), true);
@@ -123,9 +130,17 @@ test('the render request carries an effect only while its option is ticked', asy
     for (const id of ['#opt-zoom', '#opt-brand', '#opt-mix', '#opt-burn-subs', '#opt-highlight', '#opt-clean']) {
       await page.uncheck(id);
     }
+    // The input overlays as ticked, then all off with their box.
+    await page.uncheck('#input-keycaps');
     let sent = nextCall('RenderSegmentedVideo');
     await page.click('#btn-render');
     let [req] = await sent;
+    assert.deepEqual(req.input_overlay, { cursor: true, cursor_scale: 1.5, click_ripples: true, keycaps: false });
+    await studio.toast('error', 'render de prueba detenido');
+    await page.uncheck('#opt-input');
+    sent = nextCall('RenderSegmentedVideo');
+    await page.click('#btn-render');
+    [req] = await sent;
     assert.deepEqual(Object.keys(req), [
       'project_dir',
       'raw_video_path',
@@ -134,7 +149,9 @@ test('the render request carries an effect only while its option is ticked', asy
       'burn_subtitles',
       'highlight_areas',
       'segments',
+      'input_overlay',
     ]);
+    assert.deepEqual(req.input_overlay, { cursor: false, cursor_scale: 1.5, click_ripples: false, keycaps: false });
     assert.equal(req.output_file_name, 'tutorial_final.mp4');
     assert.equal(req.burn_subtitles, false);
     assert.ok(req.segments.length >= 1 && req.segments.every((s) => s.audio_path));

@@ -115,6 +115,15 @@ const MARKUP = `
         ${check('mix-ducking', 'Auto-Ducking limpio:', true)}`,
       )}
       ${effectBox(
+        'opt-input',
+        '🖱 Cursor, clics y atajos de teclado',
+        'input-badge',
+        `${check('input-cursor', 'Cursor suavizado y más grande (grabaciones sin cursor)', true)}
+        ${check('input-ripples', 'Resaltar cada clic', true)}
+        ${check('input-keycaps', 'Mostrar los atajos de teclado', true)}`,
+        true,
+      )}
+      ${effectBox(
         'opt-clean',
         '🔊 Sonido limpio (volumen normalizado para video en línea)',
         'clean-badge',
@@ -221,6 +230,8 @@ export function refreshEffects() {
   if (meta.has_system_track) tracks.push('Sistema');
   setText('mix-badge', tracks.length ? tracks.join(' + ') : 'Sin pistas extra');
   setText('clean-badge', '−16 LUFS');
+  const clicks = Number(meta.clicks_count) || 0;
+  setText('input-badge', clicks > 0 ? `${clicks} clic(s)` : 'Sin clics');
 
   setText('brand-summary', brandSummary(state.brandKit));
   renderHint();
@@ -269,6 +280,14 @@ export function buildRenderRequest() {
   if (checked('opt-clean')) {
     req.clean_sound = { enabled: true, mic_noise_reduction: checked('clean-denoise') };
   }
+  // Sent either way: a render asked without it draws all three.
+  const input = checked('opt-input');
+  req.input_overlay = {
+    cursor: input && checked('input-cursor'),
+    cursor_scale: 1.5,
+    click_ripples: input && checked('input-ripples'),
+    keycaps: input && checked('input-keycaps'),
+  };
   return req;
 }
 
@@ -476,7 +495,7 @@ function syncDateField() {
 
 export function initPublish() {
   $('publish-body').outerHTML = `<div id="publish-body" class="publish-body">${MARKUP}</div>`;
-  for (const id of ['opt-zoom', 'opt-webcam-bubble', 'opt-mix', 'opt-clean']) {
+  for (const id of ['opt-zoom', 'opt-webcam-bubble', 'opt-mix', 'opt-clean', 'opt-input']) {
     $(id).addEventListener('change', () => syncOptions(id));
     syncOptions(id);
   }

@@ -42,6 +42,7 @@ AssembleRequest fullRequest() {
   kit.outro_duration_sec = 2.5;
   req.brand_kit = kit;
   req.audio_mix = AudioMixConfig{true, 1, true, 0.8, false, 0, false, 0};
+  req.input_overlay = InputOverlayConfig{true, 2, false, true};
   return req;
 }
 
@@ -54,6 +55,7 @@ TEST(RenderSettings, KeepEveryEffectOfTheRequestButTheSound) {
   EXPECT_EQ(s.auto_zoom, req.auto_zoom);
   EXPECT_EQ(s.webcam, req.webcam);
   EXPECT_EQ(s.brand_kit, req.brand_kit);
+  EXPECT_EQ(s.input_overlay, req.input_overlay);  // the dubs draw the cursor, clicks and keys alike
   EXPECT_FALSE(s.toJson().contains("audio_mix"));
   EXPECT_FALSE(s.toJson().contains("segments"));
 }
