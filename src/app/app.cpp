@@ -462,11 +462,11 @@ base::Error App::OpenLocalFile(const std::string& path) {
 }
 
 base::Result<std::vector<ProjectSummary>> App::ListProjects() { return app::ListProjects(); }
-base::Result<api::ScriptResponse> App::LoadProjectScript(const std::string& projectDir) {
+base::Result<project::Script> App::LoadProjectScript(const std::string& projectDir) {
   TRY(std::string dir, paths_.projectFolder(projectDir));
   return project::LoadProjectScript(dir);
 }
-base::Error App::SaveScript(const std::string& projectDir, const api::ScriptResponse& script) {
+base::Error App::SaveScript(const std::string& projectDir, const project::Script& script) {
   TRY(std::string dir, paths_.projectFolder(projectDir));
   for (const auto& seg : script.segments) RETURN_IF_ERROR(paths_.inputFile(seg.audio_path).error());
   return project::SaveScript(dir, script);

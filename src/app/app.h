@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "api/records.h"
+#include "project/script.h"
 #include "app/app_status.h"
 #include "app/containment.h"
 #include "app/continue_queue.h"
@@ -197,8 +198,8 @@ class App {
   base::Error DeleteProject(const std::string& path);
   base::Result<bool> CanMoveToTrash(const std::string& path);
   base::Error RestoreFromTrash(const std::string& path);
-  base::Result<api::ScriptResponse> LoadProjectScript(const std::string& projectDir);
-  base::Error SaveScript(const std::string& projectDir, const api::ScriptResponse& script);
+  base::Result<project::Script> LoadProjectScript(const std::string& projectDir);
+  base::Error SaveScript(const std::string& projectDir, const project::Script& script);
   base::Result<ProjectSummary> ImportVideoFile();
 
   // Production flows
@@ -206,7 +207,7 @@ class App {
   base::Error PauseRecording();
   base::Error ResumeRecording();
   base::Result<recorder::RecordingResult> StopRecording();
-  base::Result<api::ScriptResponse> AnalyzeRecording(const std::string& projectDir, const std::string& language,
+  base::Result<project::Script> AnalyzeRecording(const std::string& projectDir, const std::string& language,
                                                      const std::string& tone, const std::string& contextHint);
   base::Result<api::TTSResponse> GenerateNarration(const std::string& projectDir, const std::string& voiceID,
                                                    const std::string& style,

@@ -130,7 +130,7 @@ base::Result<BatchCommand> ParseBatchCommand(const std::vector<std::string>& arg
   return cmd;
 }
 
-render::AssembleRequest BatchRenderRequest(const std::string& projectDir, const api::ScriptResponse& script,
+render::AssembleRequest BatchRenderRequest(const std::string& projectDir, const project::Script& script,
                                            const render::RenderSettings& settings, const BatchCommand& cmd) {
   render::AssembleRequest req;
   req.project_dir = projectDir;

@@ -17,6 +17,7 @@
 #include "media/probe.h"
 #include "project/files.h"
 #include "project/script_file.h"
+#include "project/script_wire.h"
 #include "recorder/hotkeys.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
@@ -69,12 +70,12 @@ base::Result<recorder::RecordingResult> App::StopRecording() {
   return r;
 }
 
-base::Result<api::ScriptResponse> App::AnalyzeRecording(const std::string& projectDir, const std::string& language,
+base::Result<project::Script> App::AnalyzeRecording(const std::string& projectDir, const std::string& language,
                                                         const std::string& tone, const std::string& contextHint) {
   TRY(std::string dir, paths_.projectFolder(projectDir));
   TRY(JobSlot::Job job, projectJobs_.Start(dir, baseContext(), kJobAnalysis));
   const base::Context& ctx = job.ctx();
-  auto analyze = [&]() -> base::Result<api::ScriptResponse> {
+  auto analyze = [&]() -> base::Result<project::Script> {
     const std::string raw = base::JoinPath(dir, project::kRawCaptureFile);
     const std::string proxy = base::JoinPath(dir, project::kProxyFile);
     const std::string events = base::JoinPath(dir, project::kEventsFile);
@@ -94,14 +95,13 @@ base::Result<api::ScriptResponse> App::AnalyzeRecording(const std::string& proje
     req.tone = tone;
     req.context_hint = contextHint;
     req.duration_sec = duration;
-    auto answer = client_->AnalyzeVideo(ctx, req);
-    if (answer.ok()) {
-      emitProgress(kScriptReceivedTitle,
-                   fmt::sprintf(kScriptReceivedDetailFmt, static_cast<int>(answer->segments.size())), 100);
-      // The page keeps the script it receives and saves it again later.
-      (void)project::SaveScript(dir, answer.value());
-    }
-    return answer;
+    TRY(api::ScriptResponse answer, client_->AnalyzeVideo(ctx, req));
+    project::Script script = project::scriptFromWire(answer);
+    emitProgress(kScriptReceivedTitle,
+                 fmt::sprintf(kScriptReceivedDetailFmt, static_cast<int>(script.segments.size())), 100);
+    // The page keeps the script it receives and saves it again later.
+    (void)project::SaveScript(dir, script);
+    return script;
   };
   return endedByUser(analyze(), job, kAnalysisCanceled);
 }

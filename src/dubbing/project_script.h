@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "api/records.h"
+#include "project/script.h"
 
 namespace korvel::dubbing {
 
 // The script when it reads, parses and has at least one step.
-std::optional<api::ScriptResponse> usableScript(const std::string& projectDir);
+std::optional<project::Script> usableScript(const std::string& projectDir);
 
 }  // namespace korvel::dubbing

@@ -67,7 +67,7 @@ DubPlan timingOf(std::vector<DubSegment> segments, const std::string& mode) {
   return planDub(segments, voices, mode);
 }
 
-std::map<int, render::HighlightBox> highlightBoxes(const std::optional<api::ScriptResponse>& script) {
+std::map<int, render::HighlightBox> highlightBoxes(const std::optional<project::Script>& script) {
   std::map<int, render::HighlightBox> boxes;
   if (!script) return boxes;
   for (const auto& seg : script->segments) {
@@ -94,7 +94,7 @@ DubRenderInputs gatherInputs(const base::Context& ctx, const std::string& ffmpeg
   // read only when a render request could name it too (`allowedFiles`).
   const render::RenderSettings settings =
       render::ContainedSettings(render::LoadRenderSettings(req.project_dir), allowedFiles);
-  const std::optional<api::ScriptResponse> script = usableScript(req.project_dir);
+  const std::optional<project::Script> script = usableScript(req.project_dir);
   const std::string title = dubIntroTitle(dub.title, settings.video_title, script ? script->title : "");
   in.look =
       dubLookRequest(settings, req.project_dir, raw, in.timing, highlightBoxes(script), title, req.burn_subtitles);

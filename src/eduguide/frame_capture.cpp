@@ -14,7 +14,7 @@
 
 namespace korvel::eduguide {
 
-double bestFrameTimestamp(const api::ScriptSegment& segment) {
+double bestFrameTimestamp(const project::ScriptStep& segment) {
   double length = segment.end_sec - segment.start_sec;
   if (length <= 0.2) return std::max(0.0, base::RoundHundredths(segment.start_sec));
   return base::RoundHundredths(segment.start_sec + 0.45 * length);

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "api/records.h"
+#include "project/script.h"
 #include "base/context.h"
 #include "base/error.h"
 
 namespace korvel::eduguide {
 
 // The moment of a segment shown as its screenshot, in seconds.
-double bestFrameTimestamp(const api::ScriptSegment& segment);
+double bestFrameTimestamp(const project::ScriptStep& segment);
 // "step_%03d.png" with the step number.
 std::string frameFileName(int number);
 // FFmpeg's arguments for one frame at `seconds` (negative counts as 0).

@@ -73,10 +73,10 @@ TEST(ParseCommandLine, ABatchJobIsItsOwnAction) {
   EXPECT_NE(StudioUsage().find("korvel-studio render|dub|guide PROYECTO"), std::string::npos);
 }
 
-api::ScriptResponse twoStepScript() {
-  api::ScriptResponse script;
+project::Script twoStepScript() {
+  project::Script script;
   script.title = "Crear una factura";
-  api::ScriptSegment a;
+  project::ScriptStep a;
   a.id = 1;
   a.start_sec = 0;
   a.end_sec = 2.5;
@@ -85,7 +85,7 @@ api::ScriptResponse twoStepScript() {
   a.highlight_box = api::HighlightBox{10, 20, 30, 40};
   a.audio_path = "/p/audio/seg_001.wav";
   a.audio_dur_sec = 1.84;
-  api::ScriptSegment b;
+  project::ScriptStep b;
   b.id = 2;
   b.start_sec = 2.5;
   b.end_sec = 4;
