@@ -461,6 +461,8 @@ base::Error App::OpenLocalFile(const std::string& path) {
   return effects_.openWithDesktop(target);
 }
 
+void App::bindServices(platform::MethodTable& table) { scriptEdits_.bindMethods(table); }
+
 base::Result<std::vector<ProjectSummary>> App::ListProjects() { return app::ListProjects(); }
 base::Result<project::Script> App::LoadProjectScript(const std::string& projectDir) {
   TRY(std::string dir, paths_.projectFolder(projectDir));

@@ -35,6 +35,7 @@
 #include "app/job_slot.h"
 #include "app/project_summary.h"
 #include "app/recovery.h"
+#include "app/script_edit_service.h"
 #include "app/texts.h"
 #include "autopilot/records.h"
 #include "base/context.h"
@@ -290,6 +291,9 @@ class App {
   recorder::Service& recorder() { return *recorder_; }
   render::Assembler& renderer() { return *renderer_; }
 
+  // Adds the methods of the feature services App wires.
+  void bindServices(platform::MethodTable& table);
+
  private:
   base::Result<AppStatus> finishLogin(const base::Result<api::LoginResponse>& login);
   // Runs `op` with the shell and its context, when both are there.
@@ -331,6 +335,7 @@ class App {
   int studioLock_ = -1;
   // What the page may name on disk; the dialogs add the files the user picked.
   PathGuard paths_;
+  ScriptEditService scriptEdits_{paths_};
   // The render request with every path checked and resolved.
   base::Result<render::AssembleRequest> containedRenderRequest(const render::AssembleRequest& req);
   // A file a render reads (render/render_settings.h): blank stays blank; a

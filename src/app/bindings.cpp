@@ -8,7 +8,7 @@ namespace korvel::app {
 platform::MethodTable BindMethods(App& app) {
   using binding::bind;
   // One line per method.
-  return {
+  platform::MethodTable table = {
       bind(app, "GetStatus", &App::GetStatus),
       bind(app, "ConnectTenant", &App::ConnectTenant),
       bind(app, "ConnectWithCode", &App::ConnectWithCode),
@@ -66,6 +66,8 @@ platform::MethodTable BindMethods(App& app) {
       bind(app, "SyncBrandKitFromCloud", &App::SyncBrandKitFromCloud),
       bind(app, "SelectBrandFile", &App::SelectBrandFile),
   };
+  app.bindServices(table);
+  return table;
 }
 
 }  // namespace korvel::app
