@@ -18,6 +18,7 @@
 #include "project/files.h"
 #include "project/script_file.h"
 #include "project/script_wire.h"
+#include "render/step_edits.h"
 #include "recorder/hotkeys.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
@@ -70,6 +71,15 @@ base::Result<recorder::RecordingResult> App::StopRecording() {
   return r;
 }
 
+namespace {
+// The script's boxes over the recording (render/step_edits.h), for a proxy
+// made after they were drawn.
+std::string scriptCover(const std::string& dir) {
+  auto script = project::ReadScript(dir);
+  return script.ok() ? render::redactionFilter(0, project::allRedactions(script.value())) : "";
+}
+}  // namespace
+
 base::Result<project::Script> App::AnalyzeRecording(const std::string& projectDir, const std::string& language,
                                                         const std::string& tone, const std::string& contextHint) {
   TRY(std::string dir, paths_.projectFolder(projectDir));
@@ -84,7 +94,7 @@ base::Result<project::Script> App::AnalyzeRecording(const std::string& projectDi
     const double duration = media::ProbeVideoDuration(ctx, raw);
     if (!base::PathExists(proxy)) {
       emitProgress(kProxyTitle, kProxyDetail, 30);
-      RETURN_IF_ERROR(media::GenerateProxy(ctx, raw, proxy));
+      RETURN_IF_ERROR(media::GenerateProxy(ctx, raw, proxy, scriptCover(dir)));
     }
     emitProgress(kAnalyzingTitle, analysisUploadDetail(media::fileSizeMB(proxy), duration), 55);
 

@@ -19,6 +19,7 @@
 #include "project/files.h"
 #include "project/script_file.h"
 #include "project/script_wire.h"
+#include "render/step_edits.h"
 
 namespace korvel::dubbing {
 
@@ -239,7 +240,7 @@ class TranslationJob {
     if (!base::PathExists(proxy) && base::PathExists(raw)) {
       report("Preparando proxy para doblaje IA...", "Generando copia 480p para análisis multiidioma", 35);
       // Without a proxy this way is skipped below; the draft still follows.
-      (void)media::GenerateProxy(ctx_, raw, proxy);
+      (void)media::GenerateProxy(ctx_, raw, proxy, render::redactionFilter(0, project::allRedactions(orig_)));
     }
     if (!base::PathExists(proxy)) return std::nullopt;
     const double duration = media::ProbeVideoDuration(ctx_, raw);

@@ -13,6 +13,7 @@
 #include "media/ffmpeg.h"
 #include "media/probe.h"
 #include "project/files.h"
+#include "project/script_file.h"
 #include "project/script_wire.h"
 
 namespace korvel::eduguide {
@@ -177,13 +178,16 @@ Result<EduGuide> Generator::Generate(const base::Context& ctx, const GenerateReq
   const std::string framesDir = JoinPath(projectDir, project::kGuideFolder, project::kFramesFolder);
   if (base::PathExists(video) && !guide.steps.empty() && !base::MkdirAll(framesDir)) {
     std::string ffmpeg = media::DetectFFmpeg();
+    const std::vector<project::Redaction> boxes = project::allRedactions(script);
     const int n = static_cast<int>(guide.steps.size());
     for (int i = 0; i < n && !ffmpeg.empty(); ++i) {
       GuideStep& step = guide.steps[i];
       report(progress, kFramesTitle, fmt::sprintf(kFrameDetailFmt, i + 1, n, step.timestamp_sec),
              45 + static_cast<int>(static_cast<double>(i) / n * 45));
       std::string out = JoinPath(framesDir, frameFileName(step.id));
-      if (!extractFrame(ctx, ffmpeg, video, out, step.timestamp_sec)) step.screenshot_path = base::AbsPath(out);
+      if (!extractFrame(ctx, ffmpeg, video, out, step.timestamp_sec, boxes)) {
+        step.screenshot_path = base::AbsPath(out);
+      }
     }
   }
 
@@ -219,7 +223,10 @@ Result<std::string> Generator::RecaptureFrame(const base::Context& ctx, const st
   const std::string framesDir = JoinPath(projectDir, project::kGuideFolder, project::kFramesFolder);
   RETURN_IF_ERROR(base::MkdirAll(framesDir));
   std::string out = base::AbsPath(JoinPath(framesDir, frameFileName(number)));
-  RETURN_IF_ERROR(extractFrame(ctx, ffmpeg, video, out, seconds < 0 ? 0 : seconds));
+  // The boxes drawn over the script cover a screenshot taken again too.
+  auto script = project::ReadScript(projectDir);
+  const std::vector<project::Redaction> boxes = script.ok() ? project::allRedactions(script.value()) : std::vector<project::Redaction>{};
+  RETURN_IF_ERROR(extractFrame(ctx, ffmpeg, video, out, seconds < 0 ? 0 : seconds, boxes));
   return out;
 }
 

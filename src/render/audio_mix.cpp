@@ -7,7 +7,7 @@
 namespace korvel::render {
 
 AudioGraph BuildMultitrackAudioFilter(int voiceInput, int micInput, int systemInput, double durationSec,
-                                      const AudioMixConfig& config) {
+                                      const AudioMixConfig& config, const std::string& trackCut) {
   double voiceVol = config.narration_volume <= 0 ? 1.0 : config.narration_volume;
   double micVol = config.mic_volume < 0 ? 0.85 : config.mic_volume;
   double sysVol = config.system_volume < 0 ? 0.45 : config.system_volume;
@@ -16,14 +16,15 @@ AudioGraph BuildMultitrackAudioFilter(int voiceInput, int micInput, int systemIn
 
   std::vector<std::string> parts;
   std::vector<std::string> labels;
-  auto add = [&](int input, double volume, const char* label) {
-    parts.push_back(
-        fmt::sprintf("[%d:a]aresample=24000,volume=%.2f,apad=whole_dur=%.3f[%s]", input, volume, durationSec, label));
+  auto add = [&](int input, double volume, const char* label, bool track) {
+    const std::string cut = track && !trackCut.empty() ? trackCut + "," : "";
+    parts.push_back(fmt::sprintf("[%d:a]%saresample=24000,volume=%.2f,apad=whole_dur=%.3f[%s]", input, cut, volume,
+                                 durationSec, label));
     labels.push_back(label);
   };
-  if (voiceInput >= 0) add(voiceInput, voiceVol, "a_narr");
-  if (micInput >= 0) add(micInput, ducking ? micVol * duck : micVol, "a_mic");
-  if (systemInput >= 0) add(systemInput, ducking ? sysVol * duck : sysVol, "a_sys");
+  if (voiceInput >= 0) add(voiceInput, voiceVol, "a_narr", false);
+  if (micInput >= 0) add(micInput, ducking ? micVol * duck : micVol, "a_mic", true);
+  if (systemInput >= 0) add(systemInput, ducking ? sysVol * duck : sysVol, "a_sys", true);
 
   if (parts.empty()) return {};
   if (parts.size() == 1) return {parts[0], labels[0]};
