@@ -119,13 +119,15 @@ EditFault redact(ScriptStep& step, const ScriptEdit& e) {
   r.start_sec = whole ? step.start_sec : std::max(e.start_sec, step.start_sec);
   r.end_sec = whole ? step.end_sec : std::min(e.end_sec, step.end_sec);
   if (r.end_sec <= r.start_sec) return EditFault::EmptyRange;
-  const double x0 = std::clamp(e.x, 0.0, 1.0), y0 = std::clamp(e.y, 0.0, 1.0);
-  const double x1 = std::clamp(e.x + e.width, 0.0, 1.0), y1 = std::clamp(e.y + e.height, 0.0, 1.0);
-  if (x1 <= x0 || y1 <= y0) return EditFault::EmptyBox;
-  r.x = x0;
-  r.y = y0;
-  r.width = x1 - x0;
-  r.height = y1 - y0;
+  // A side that runs off the frame stops at its edge; the others keep the
+  // values the page sent.
+  auto side = [](double at, double size, double& outAt, double& outSize) {
+    outAt = std::clamp(at, 0.0, 1.0);
+    outSize = at >= 0 && at + size <= 1 ? size : std::clamp(at + size, 0.0, 1.0) - outAt;
+  };
+  side(e.x, e.width, r.x, r.width);
+  side(e.y, e.height, r.y, r.height);
+  if (r.width <= 0 || r.height <= 0) return EditFault::EmptyBox;
   step.redactions.push_back(r);
   return EditFault::None;
 }
