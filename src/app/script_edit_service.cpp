@@ -2,6 +2,8 @@
 
 #include "app/bind_method.h"
 #include "app/texts.h"
+#include "base/files.h"
+#include "project/files.h"
 #include "project/edit_history.h"
 #include "project/script_file.h"
 
@@ -46,6 +48,11 @@ base::Result<ScriptEditState> ScriptEditService::EditScript(const std::string& p
   auto made = project::EditStoredScript(dir, edit);
   if (!made.ok()) return base::Errorf(kErrEditFailedFmt, made.error());
   if (made.value() != project::EditFault::None) return base::Error(editFaultText(made.value()));
+  if (edit.kind == "redact") {
+    // The analysis proxy was made without the box: the next analysis makes
+    // it again, covered, rather than upload what the box hides.
+    (void)base::RemoveFile(base::JoinPath(dir, project::kProxyFile));  // a proxy that is not there needs no removing
+  }
   return stateOf(dir);
 }
 

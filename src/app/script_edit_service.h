@@ -1,7 +1,8 @@
 // app/script_edit_service.h: the page's methods for editing a recorded
 // script by step, with undo and redo kept in the project. Each method answers
 // the script's steps as LoadProjectScript answers them, and whether an undo
-// and a redo are possible now. Edits of one studio are made one at a time.
+// and a redo are possible now. Edits of one studio are made one at a time. A
+// new box drops the project's analysis proxy, which was made without it.
 #pragma once
 
 #include <mutex>
