@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "api/records.h"
-#include "project/script.h"
 #include "app/app_status.h"
 #include "app/containment.h"
 #include "app/continue_queue.h"
@@ -50,6 +49,7 @@
 #include "platform/shell.h"
 #include "platform/trash.h"
 #include "project/folder.h"
+#include "project/script.h"
 #include "recorder/options.h"
 #include "recorder/session_type.h"
 #include "render/assemble_request.h"
@@ -209,7 +209,7 @@ class App {
   base::Error ResumeRecording();
   base::Result<recorder::RecordingResult> StopRecording();
   base::Result<project::Script> AnalyzeRecording(const std::string& projectDir, const std::string& language,
-                                                     const std::string& tone, const std::string& contextHint);
+                                                 const std::string& tone, const std::string& contextHint);
   base::Result<api::TTSResponse> GenerateNarration(const std::string& projectDir, const std::string& voiceID,
                                                    const std::string& style,
                                                    const std::vector<api::TTSSegmentInput>& segments);

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "project/script.h"
 #include "base/result.h"
 #include "dubbing/dub_records.h"
 #include "dubbing/job_records.h"
+#include "project/script.h"
 #include "render/assemble_request.h"
 #include "render/render_settings.h"
 

@@ -18,10 +18,10 @@
 #include "project/files.h"
 #include "project/script_file.h"
 #include "project/script_wire.h"
-#include "render/step_edits.h"
 #include "recorder/hotkeys.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
+#include "render/step_edits.h"
 
 namespace korvel::app {
 
@@ -81,7 +81,7 @@ std::string scriptCover(const std::string& dir) {
 }  // namespace
 
 base::Result<project::Script> App::AnalyzeRecording(const std::string& projectDir, const std::string& language,
-                                                        const std::string& tone, const std::string& contextHint) {
+                                                    const std::string& tone, const std::string& contextHint) {
   TRY(std::string dir, paths_.projectFolder(projectDir));
   TRY(JobSlot::Job job, projectJobs_.Start(dir, baseContext(), kJobAnalysis));
   const base::Context& ctx = job.ctx();
@@ -107,8 +107,8 @@ base::Result<project::Script> App::AnalyzeRecording(const std::string& projectDi
     req.duration_sec = duration;
     TRY(api::ScriptResponse answer, client_->AnalyzeVideo(ctx, req));
     project::Script script = project::scriptFromWire(answer);
-    emitProgress(kScriptReceivedTitle,
-                 fmt::sprintf(kScriptReceivedDetailFmt, static_cast<int>(script.segments.size())), 100);
+    emitProgress(kScriptReceivedTitle, fmt::sprintf(kScriptReceivedDetailFmt, static_cast<int>(script.segments.size())),
+                 100);
     // The page keeps the script it receives and saves it again later.
     (void)project::SaveScript(dir, script);
     return script;

@@ -3,8 +3,8 @@
 #include "app/bind_method.h"
 #include "app/texts.h"
 #include "base/files.h"
-#include "project/files.h"
 #include "project/edit_history.h"
+#include "project/files.h"
 #include "project/script_file.h"
 
 namespace korvel::app {
@@ -12,17 +12,28 @@ namespace korvel::app {
 const char* editFaultText(project::EditFault fault) {
   using F = project::EditFault;
   switch (fault) {
-    case F::None: return "";
-    case F::UnknownKind: return kErrEditUnknownKind;
-    case F::NoSuchStep: return kErrEditNoSuchStep;
-    case F::NoSuchTarget: return kErrEditNoSuchTarget;
-    case F::NoSuchMark: return kErrEditNoSuchMark;
-    case F::EmptyRange: return kErrEditEmptyRange;
-    case F::NoPictureLeft: return kErrEditNoPictureLeft;
-    case F::SplitOutside: return kErrEditSplitOutside;
-    case F::NotAdjacent: return kErrEditNotAdjacent;
-    case F::LastStep: return kErrEditLastStep;
-    case F::EmptyBox: return kErrEditEmptyBox;
+    case F::None:
+      return "";
+    case F::UnknownKind:
+      return kErrEditUnknownKind;
+    case F::NoSuchStep:
+      return kErrEditNoSuchStep;
+    case F::NoSuchTarget:
+      return kErrEditNoSuchTarget;
+    case F::NoSuchMark:
+      return kErrEditNoSuchMark;
+    case F::EmptyRange:
+      return kErrEditEmptyRange;
+    case F::NoPictureLeft:
+      return kErrEditNoPictureLeft;
+    case F::SplitOutside:
+      return kErrEditSplitOutside;
+    case F::NotAdjacent:
+      return kErrEditNotAdjacent;
+    case F::LastStep:
+      return kErrEditLastStep;
+    case F::EmptyBox:
+      return kErrEditEmptyBox;
   }
   return kErrEditUnknownKind;
 }

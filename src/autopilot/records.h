@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "api/highlight_box.h"
-#include "project/script.h"
 #include "base/json_fields.h"
 #include "base/result.h"
+#include "project/script.h"
 
 namespace korvel::autopilot {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "api/records.h"
-#include "project/script.h"
 #include "autopilot/records.h"
 #include "autopilot/texts.h"
 #include "base/error.h"
+#include "project/script.h"
 
 namespace korvel::autopilot {
 

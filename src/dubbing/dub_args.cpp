@@ -43,9 +43,8 @@ std::vector<std::string> dubSoundArgs(const DubSoundPlan& p) {
       append(args, {"-map", fmt::sprintf("%d:a:0", voiceInput), "-af", voice});
     }
   } else if (p.mix_original) {
-    append(args,
-           {"-map", "0:a:0", "-af",
-            fmt::sprintf("%svolume=%.3f,apad=whole_dur=%.3f", origCut, p.original_volume, soundSec)});
+    append(args, {"-map", "0:a:0", "-af",
+                  fmt::sprintf("%svolume=%.3f,apad=whole_dur=%.3f", origCut, p.original_volume, soundSec)});
   } else {
     append(args, {"-f", "lavfi", "-i", "anullsrc=channel_layout=mono:sample_rate=24000", "-map", "0:a:0"});
   }

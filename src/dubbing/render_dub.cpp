@@ -99,8 +99,7 @@ DubRenderInputs gatherInputs(const base::Context& ctx, const std::string& ffmpeg
   const render::RenderSettings settings =
       render::ContainedSettings(render::LoadRenderSettings(req.project_dir), allowedFiles);
   const std::string title = dubIntroTitle(dub.title, settings.video_title, script ? script->title : "");
-  in.look =
-      dubLookRequest(settings, req.project_dir, raw, in.timing, scriptSteps, title, req.burn_subtitles);
+  in.look = dubLookRequest(settings, req.project_dir, raw, in.timing, scriptSteps, title, req.burn_subtitles);
   // The dub has timed its steps itself (voice lengths, pace, held frames).
   in.found = render::gatherRenderInputs(ctx, in.look, render::StepTiming::AsGiven);
   return in;

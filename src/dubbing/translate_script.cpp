@@ -88,8 +88,7 @@ DubSegment translatedSegment(const project::ScriptStep& seg, const std::string& 
 
 }  // namespace
 
-std::vector<DubSegment> dubSegmentsFromBlocks(const project::Script& script,
-                                              const std::vector<std::string>& blocks) {
+std::vector<DubSegment> dubSegmentsFromBlocks(const project::Script& script, const std::vector<std::string>& blocks) {
   std::vector<DubSegment> out;
   for (size_t k = 0; k < script.segments.size(); ++k) {
     const auto& seg = script.segments[k];
@@ -98,8 +97,7 @@ std::vector<DubSegment> dubSegmentsFromBlocks(const project::Script& script,
   return out;
 }
 
-std::vector<DubSegment> dubSegmentsFromCloud(const project::Script& script,
-                                             const api::DubTranslateResponse& answer) {
+std::vector<DubSegment> dubSegmentsFromCloud(const project::Script& script, const api::DubTranslateResponse& answer) {
   std::unordered_map<int, const api::DubTranslatedSegment*> byId;
   for (const auto& seg : answer.segments) byId[seg.id] = &seg;  // a later duplicate wins
   std::vector<DubSegment> out;

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "api/records.h"
-#include "project/script.h"
 #include "base/context.h"
 #include "base/result.h"
 #include "dubbing/dub_records.h"
 #include "dubbing/languages.h"
 #include "dubbing/service.h"
+#include "project/script.h"
 
 namespace korvel::dubbing {
 
@@ -46,12 +46,10 @@ base::Result<NeuralTranslation> translateScriptNeural(const base::Context& ctx, 
 
 // One dub segment per script step; step k's texts are blocks 3 + 2k and 4 + 2k
 // (a blank or missing block keeps the script's text).
-std::vector<DubSegment> dubSegmentsFromBlocks(const project::Script& script,
-                                              const std::vector<std::string>& blocks);
+std::vector<DubSegment> dubSegmentsFromBlocks(const project::Script& script, const std::vector<std::string>& blocks);
 
 // One dub segment per script step from the cloud's answer: the answer's step
 // with the same id (a later duplicate wins), else the one at the same position.
-std::vector<DubSegment> dubSegmentsFromCloud(const project::Script& script,
-                                             const api::DubTranslateResponse& answer);
+std::vector<DubSegment> dubSegmentsFromCloud(const project::Script& script, const api::DubTranslateResponse& answer);
 
 }  // namespace korvel::dubbing

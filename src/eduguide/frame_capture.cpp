@@ -28,18 +28,10 @@ std::vector<std::string> extractFrameArgs(const std::string& videoPath, const st
                                           const std::vector<project::Redaction>& redactions) {
   seconds = std::max(0.0, seconds);
   const std::string boxes = render::redactionFilterAt(seconds, redactions);
-  return {"-y",
-          "-ss",
-          fmt::sprintf("%.2f", seconds),
-          "-i",
-          videoPath,
-          "-frames:v",
-          "1",
-          "-vf",
-          (boxes.empty() ? "" : boxes + ",") + "scale='min(1280,iw)':-2",
-          "-q:v",
-          "2",
-          outputPath};
+  return {"-y",   "-ss",     fmt::sprintf("%.2f", seconds),
+          "-i",   videoPath, "-frames:v",
+          "1",    "-vf",     (boxes.empty() ? "" : boxes + ",") + "scale='min(1280,iw)':-2",
+          "-q:v", "2",       outputPath};
 }
 
 base::Error extractFrame(const base::Context& ctx, const std::string& ffmpegPath, const std::string& videoPath,

@@ -69,7 +69,7 @@ project::Script buildScriptFromDuration(double durationSec, const std::string& l
 }
 
 Result<project::Script> loadScriptOrBuildFromVideo(const base::Context& ctx, const std::string& projectDir,
-                                                       const std::string& language) {
+                                                   const std::string& language) {
   std::vector<std::string> keptTags;
   auto raw = base::ReadJsonFile(JoinPath(projectDir, project::kScriptFile));
   if (raw.ok() && raw->is_object()) {
@@ -225,7 +225,8 @@ Result<std::string> Generator::RecaptureFrame(const base::Context& ctx, const st
   std::string out = base::AbsPath(JoinPath(framesDir, frameFileName(number)));
   // The boxes drawn over the script cover a screenshot taken again too.
   auto script = project::ReadScript(projectDir);
-  const std::vector<project::Redaction> boxes = script.ok() ? project::allRedactions(script.value()) : std::vector<project::Redaction>{};
+  const std::vector<project::Redaction> boxes =
+      script.ok() ? project::allRedactions(script.value()) : std::vector<project::Redaction>{};
   RETURN_IF_ERROR(extractFrame(ctx, ffmpeg, video, out, seconds < 0 ? 0 : seconds, boxes));
   return out;
 }

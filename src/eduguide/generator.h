@@ -12,11 +12,11 @@
 
 #include "api/client.h"
 #include "api/records.h"
-#include "project/script.h"
 #include "base/context.h"
 #include "base/progress.h"
 #include "base/result.h"
 #include "eduguide/guide.h"
+#include "project/script.h"
 
 namespace korvel::eduguide {
 
@@ -53,7 +53,7 @@ std::string guideJSONPath(const std::string& projectDir);
 // The project's script, or when it has none a plain one made from the
 // recording's length (3, 5 or 8 evenly spread steps).
 base::Result<project::Script> loadScriptOrBuildFromVideo(const base::Context& ctx, const std::string& projectDir,
-                                                             const std::string& language);
+                                                         const std::string& language);
 // The script made from a recording of `durationSec` (0 or less counts as 30 s).
 project::Script buildScriptFromDuration(double durationSec, const std::string& language);
 // The cloud's answer turned into a guide, timed by the script's segments.

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "project/script.h"
 #include "eduguide/guide.h"
+#include "project/script.h"
 
 namespace korvel::eduguide {
 

@@ -57,8 +57,8 @@ std::string describe(const base::Context& ctx, const std::string& program, const
 std::vector<std::string> probeArgs(const std::string& path) { return {"-i", path}; }
 
 std::vector<std::string> proxyArgs(const std::string& input, const std::string& output, const std::string& cover) {
-  return {"-y",   "-i", input,     "-vf",      (cover.empty() ? "" : cover + ",") + "fps=2,scale=-2:480",
-          "-an",  "-c:v", "libx264", "-crf",   "30",
+  return {"-y",      "-i",       input,      "-vf",     (cover.empty() ? "" : cover + ",") + "fps=2,scale=-2:480",
+          "-an",     "-c:v",     "libx264",  "-crf",    "30",
           "-preset", "veryfast", "-pix_fmt", "yuv420p", output};
 }
 

@@ -62,8 +62,8 @@ std::string stepChain(const StepClipPlan& p, const std::string& video, const std
     parts.push_back(fmt::sprintf("[%s]%s,%s[%s]", video, chain, zoomed, base));
   }
   if (webcam < 0) return base;
-  parts.push_back(BuildWebcamOverlayFilter(webcam, base, "v_out" + suffix, hold, p.webcam_config, "cam_circ" + suffix,
-                                           cut));
+  parts.push_back(
+      BuildWebcamOverlayFilter(webcam, base, "v_out" + suffix, hold, p.webcam_config, "cam_circ" + suffix, cut));
   return "v_out" + suffix;
 }
 

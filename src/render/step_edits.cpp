@@ -80,9 +80,9 @@ std::string redactionFilter(double startSec, const std::vector<project::Redactio
   const double half = 0.5 / kFps;
   for (const auto& r : redactions) {
     if (r.end_sec <= r.start_sec) continue;
-    appendFilter(out, solidBox(r, fmt::sprintf(":enable='between(t,%.4f,%.4f)'",
-                                               std::max(0.0, r.start_sec - startSec - half),
-                                               r.end_sec - startSec + half)));
+    appendFilter(
+        out, solidBox(r, fmt::sprintf(":enable='between(t,%.4f,%.4f)'", std::max(0.0, r.start_sec - startSec - half),
+                                      r.end_sec - startSec + half)));
   }
   return out;
 }

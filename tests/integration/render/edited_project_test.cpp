@@ -36,17 +36,33 @@ constexpr int kBoxX0 = 160, kBoxX1 = 256, kBoxY0 = 96, kBoxY1 = 168;
 
 // 60 s at 30 fps; frame n shows n in binary in the top row of blocks.
 void makeNumberedRecording(const std::string& path) {
-  testing::RunFFmpeg({"-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=30:duration=60", "-f", "lavfi", "-i",
-                      "color=c=black:size=192x16:rate=30:duration=60", "-filter_complex",
+  testing::RunFFmpeg({"-y",
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      "testsrc=size=320x240:rate=30:duration=60",
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      "color=c=black:size=192x16:rate=30:duration=60",
+                      "-filter_complex",
                       "[1:v]format=gray,geq=lum='if(mod(floor(N/pow(2,floor(X/16))),2),255,0)'[bits];"
                       "[0:v][bits]overlay=0:0,format=yuv420p",
-                      "-c:v", "libx264", "-preset", "veryfast", "-crf", "12", "-g", "30", path});
+                      "-c:v",
+                      "libx264",
+                      "-preset",
+                      "veryfast",
+                      "-crf",
+                      "12",
+                      "-g",
+                      "30",
+                      path});
 }
 
 // Every frame of a video as grey bytes of the crop w×h at x,y.
 std::vector<std::string> greyCrops(const std::string& video, int w, int h, int x, int y, const std::string& tmp) {
-  testing::RunFFmpeg({"-y", "-i", video, "-vf", fmt::format("crop={}:{}:{}:{},format=gray", w, h, x, y), "-f",
-                      "rawvideo", tmp});
+  testing::RunFFmpeg(
+      {"-y", "-i", video, "-vf", fmt::format("crop={}:{}:{}:{},format=gray", w, h, x, y), "-f", "rawvideo", tmp});
   std::ifstream in(tmp, std::ios::binary);
   const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<std::string> frames;
@@ -75,7 +91,8 @@ int brightestInBox(const std::string& crop) {
   int most = 0;
   const int w = kBoxX1 - kBoxX0, h = kBoxY1 - kBoxY0;
   for (int y = 2; y < h - 2; ++y) {
-    for (int x = 2; x < w - 2; ++x) most = std::max(most, static_cast<int>(static_cast<unsigned char>(crop[y * w + x])));
+    for (int x = 2; x < w - 2; ++x)
+      most = std::max(most, static_cast<int>(static_cast<unsigned char>(crop[y * w + x])));
   }
   return most;
 }
@@ -130,8 +147,7 @@ void expectEditedPicture(const std::string& video, const std::string& tmp, const
     EXPECT_FALSE(cutOrDeleted(got[i])) << "frame " << i << " shows recording frame " << got[i];
     if (got[i] != want[i] && ++wrong <= 5) ADD_FAILURE() << "frame " << i << ": " << got[i] << ", want " << want[i];
   }
-  const std::vector<std::string> boxes =
-      greyCrops(video, kBoxX1 - kBoxX0, kBoxY1 - kBoxY0, kBoxX0, kBoxY0, tmp);
+  const std::vector<std::string> boxes = greyCrops(video, kBoxX1 - kBoxX0, kBoxY1 - kBoxY0, kBoxX0, kBoxY0, tmp);
   ASSERT_EQ(boxes.size(), got.size());
   int covered = 0, open = 0;
   for (size_t i = 0; i < got.size(); ++i) {
@@ -206,7 +222,8 @@ class EditedProjectTest : public ::testing::Test {
     edit("split", 4, [](auto& e) { e.at_sec = 45; });
     edit("delete", 6, [](auto&) {});
     edit("move", 2, [](auto& e) { e.to_step = 0; });
-    edit("redact", 1, [](auto& e) { e.start_sec = 2, e.end_sec = 8, e.x = 0.5, e.y = 0.4, e.width = 0.3, e.height = 0.3; });
+    edit("redact", 1,
+         [](auto& e) { e.start_sec = 2, e.end_sec = 8, e.x = 0.5, e.y = 0.4, e.width = 0.3, e.height = 0.3; });
   }
 
   testing::TempDir dir;

@@ -497,8 +497,9 @@ TEST_F(AppTest, ScriptEditsFromThePageWithUndoAndRedo) {
   EXPECT_EQ(cut->at("can_undo"), true);
   EXPECT_TRUE(base::PathExists(base::JoinPath(dir, "proxy_ai.mp4")));
 
-  auto box = call("EditScript", Json::array({dir, {{"kind", "redact"}, {"step", 0}, {"x", 0.1}, {"y", 0.1},
-                                                  {"width", 0.2}, {"height", 0.2}}}));
+  auto box = call(
+      "EditScript",
+      Json::array({dir, {{"kind", "redact"}, {"step", 0}, {"x", 0.1}, {"y", 0.1}, {"width", 0.2}, {"height", 0.2}}}));
   ASSERT_TRUE(box.ok()) << box.error().text();
   EXPECT_EQ(box->at("segments")[0]["redactions"][0]["end_sec"], 4);
   EXPECT_FALSE(base::PathExists(base::JoinPath(dir, "proxy_ai.mp4"))) << "the proxy did not have the box";

@@ -18,7 +18,8 @@ GuideStep step(int id, const std::string& title, const std::string& description)
   return s;
 }
 
-project::ScriptStep segment(int id, double start, double end, const std::string& caption, const std::string& narration) {
+project::ScriptStep segment(int id, double start, double end, const std::string& caption,
+                            const std::string& narration) {
   project::ScriptStep s;
   s.id = id;
   s.start_sec = start;

@@ -89,27 +89,34 @@ TEST(ScriptEdits, EachKindMakesTheStepList) {
       {"cut inside a step", {cutEdit(1, 12, 15)}, "1[0-100] 2[100-200]-(120,150) 3[200-300]"},
       {"cut clamped to the step", {cutEdit(0, -5, 2)}, "1[0-100]-(0,20) 2[100-200] 3[200-300]"},
       {"overlapping cuts join", {cutEdit(0, 2, 4), cutEdit(0, 3, 6)}, "1[0-100]-(20,60) 2[100-200] 3[200-300]"},
-      {"uncut gives the stretch back", {cutEdit(0, 2, 4), cutEdit(0, 6, 7), [] {
-                                          ScriptEdit e = edit("uncut", 0);
-                                          e.index = 0;
-                                          return e;
-                                        }()},
+      {"uncut gives the stretch back",
+       {cutEdit(0, 2, 4), cutEdit(0, 6, 7),
+        [] {
+          ScriptEdit e = edit("uncut", 0);
+          e.index = 0;
+          return e;
+        }()},
        "1[0-100]-(60,70) 2[100-200] 3[200-300]"},
       {"split takes a new id", {splitEdit(1, 14)}, "1[0-100] 2[100-140] 4[140-200] 3[200-300]"},
-      {"split shares the cuts", {cutEdit(0, 2, 8), splitEdit(0, 5)}, "1[0-50]-(20,50) 4[50-100]-(50,80) 2[100-200] 3[200-300]"},
+      {"split shares the cuts",
+       {cutEdit(0, 2, 8), splitEdit(0, 5)},
+       "1[0-50]-(20,50) 4[50-100]-(50,80) 2[100-200] 3[200-300]"},
       {"merge joins neighbours", {edit("merge", 0)}, "1[0-200] 3[200-300]"},
       {"merge keeps the gap out", {edit("delete", 1), edit("merge", 0)}, "1[0-300]-(100,200)"},
       {"delete", {edit("delete", 1)}, "1[0-100] 3[200-300]"},
       {"move down", {moveEdit(0, 1)}, "2[100-200] 1[0-100] 3[200-300]"},
       {"move to the end", {moveEdit(0, 2)}, "2[100-200] 3[200-300] 1[0-100]"},
       {"move up", {moveEdit(2, 1)}, "1[0-100] 3[200-300] 2[100-200]"},
-      {"redact and split keeps the box on both parts", {redactEdit(0, 2, 8), splitEdit(0, 5)},
+      {"redact and split keeps the box on both parts",
+       {redactEdit(0, 2, 8), splitEdit(0, 5)},
        "1[0-50]#1 4[50-100]#1 2[100-200] 3[200-300]"},
-      {"unredact", {redactEdit(0, 2, 8), [] {
-                      ScriptEdit e = edit("unredact", 0);
-                      e.index = 0;
-                      return e;
-                    }()},
+      {"unredact",
+       {redactEdit(0, 2, 8),
+        [] {
+          ScriptEdit e = edit("unredact", 0);
+          e.index = 0;
+          return e;
+        }()},
        "1[0-100] 2[100-200] 3[200-300]"},
   };
   for (const auto& c : cases) {

@@ -33,7 +33,8 @@ TEST(StepFrameCuts, CutsLandOnFramesInsideTheStep) {
 
 TEST(StepEditFilters, SelectSoundAndBoxes) {
   EXPECT_EQ(cutSelectFilter({}), "");
-  EXPECT_EQ(cutSelectFilter({{60, 120}, {150, 180}}), "select='not(between(n,60,119)+between(n,150,179))',setpts=N/30/TB");
+  EXPECT_EQ(cutSelectFilter({{60, 120}, {150, 180}}),
+            "select='not(between(n,60,119)+between(n,150,179))',setpts=N/30/TB");
   EXPECT_EQ(cutSoundFilter({{60, 120}}), "aselect='not(between(t,2.0000,4.0000))',asetpts=N/SR/TB");
 
   project::Redaction r{12, 15, 0.1, 0.2, 0.3, 0.25};
@@ -57,9 +58,7 @@ TEST(StepEditFilters, MomentsInTheCutPicture) {
   EXPECT_TRUE(insideCut(12, cuts));
   EXPECT_TRUE(insideCut(16.5, cuts));
   EXPECT_FALSE(insideCut(14, cuts));
-  const struct {
-    double t, want;
-  } cases[] = {{10, 0}, {11, 1}, {13, 2}, {14, 2}, {15, 3}, {18, 5}, {9, 0}};
+  const struct { double t, want; } cases[] = {{10, 0}, {11, 1}, {13, 2}, {14, 2}, {15, 3}, {18, 5}, {9, 0}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(cutPictureTime(c.t, 10, cuts), c.want) << c.t;
 }
 
