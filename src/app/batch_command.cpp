@@ -151,6 +151,8 @@ render::AssembleRequest BatchRenderRequest(const std::string& projectDir, const 
     in.highlight_box = s.highlight_box;
     in.audio_path = s.audio_path;
     in.audio_dur_sec = s.audio_dur_sec;
+    in.cuts = s.cuts;
+    in.redactions = s.redactions;
     req.segments.push_back(std::move(in));
   }
   req.auto_zoom = settings.auto_zoom;
