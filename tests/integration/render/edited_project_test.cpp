@@ -18,6 +18,7 @@
 #include "base/json.h"
 #include "dubbing/service.h"
 #include "eduguide/generator.h"
+#include "media/ffmpeg.h"
 #include "project/dub_folders.h"
 #include "project/edit_history.h"
 #include "project/script_file.h"
@@ -255,7 +256,14 @@ TEST_F(EditedProjectTest, TheTutorialADubAndTheGuideFollowTheEdits) {
   req.raw_video_path = dir.file("raw_capture.mp4");
   req.burn_subtitles = true;
   for (const auto& s : script->segments) req.segments.push_back(render::SegmentInput::fromJson(s.toJson()).value());
-  auto rendered = render::Assembler().AssembleSegments(ctx, req, nullptr);
+  // Made in runs of consecutive steps (the steps that follow one another in
+  // the recording share one FFmpeg) and a step apiece: the same frames.
+  req.output_file_name = "runs.mp4";
+  auto inRuns = render::Assembler(media::DetectFFmpeg, render::RenderShare{1, 2}).AssembleSegments(ctx, req, nullptr);
+  ASSERT_TRUE(inRuns.ok()) << inRuns.error().text();
+  expectEditedPicture(inRuns->video_path, dir.file("strip.raw"), "tutorial in runs");
+  req.output_file_name = "";
+  auto rendered = render::Assembler(media::DetectFFmpeg, render::RenderShare{6, 1}).AssembleSegments(ctx, req, nullptr);
   ASSERT_TRUE(rendered.ok()) << rendered.error().text();
   EXPECT_NEAR(rendered->total_duration_sec, 40, 1e-9) << "10 + 10 + 5 + 5 + 5 + 5";
   EXPECT_NEAR(check::Duration(rendered->video_path), 40, 1.0 / 30 + 0.01);
