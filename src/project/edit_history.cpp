@@ -50,7 +50,7 @@ base::Result<EditFault> EditStoredScript(const std::string& projectDir, const Sc
   // The history first: a crash between the two writes leaves an undo that
   // changes nothing, never an edit that cannot be undone.
   EditHistory h = ReadEditHistory(projectDir);
-  h.undo.push_back({before, after});
+  h.undo.push_back({before, ""});
   if (h.undo.size() > kMaxKeptEdits) h.undo.erase(h.undo.begin(), h.undo.end() - kMaxKeptEdits);
   h.redo.clear();
   RETURN_IF_ERROR(writeHistory(projectDir, h));
@@ -81,7 +81,7 @@ base::Result<bool> RedoStoredEdit(const std::string& projectDir) {
   HistoryEntry undone = h.redo.back();
   RETURN_IF_ERROR(writeScriptText(projectDir, undone.after));
   h.redo.pop_back();
-  h.undo.push_back({current, undone.after});
+  h.undo.push_back({current, ""});
   RETURN_IF_ERROR(writeHistory(projectDir, h));
   return true;
 }

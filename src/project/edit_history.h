@@ -1,8 +1,8 @@
 // project/edit_history.h: the script's edits as they are made, kept with the
 // project. Each edit is saved at once (the script replaced atomically) and
 // remembered in "script_history.json" beside it with the script's text before
-// and after, so a studio opened again can still undo the last edits, and an
-// undo gives back the very bytes the script had.
+// it, so a studio opened again can still undo the last edits, and an undo
+// gives back the very bytes the script had.
 #pragma once
 
 #include <string>
@@ -14,17 +14,18 @@
 
 namespace korvel::project {
 
-// The edits kept: older ones are forgotten.
-inline constexpr size_t kMaxKeptEdits = 100;
+// The edits kept: older ones are forgotten. The whole history is rewritten
+// with each edit, so it stays short.
+inline constexpr size_t kMaxKeptEdits = 50;
 
 struct HistoryEntry {
   std::string before;  // "script.json" as it was
-  std::string after;  // and as the edit left it
+  std::string after;  // omit; redo: as it was when undone (an undo needs only `before`)
   KORVEL_JSON_RECORD(HistoryEntry);
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("before", s.before);
-    v("after", s.after);
+    v.omitEmpty("after", s.after);
   }
 };
 
