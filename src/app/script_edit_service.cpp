@@ -38,7 +38,7 @@ const char* editFaultText(project::EditFault fault) {
   return kErrEditUnknownKind;
 }
 
-void ScriptEditService::bindMethods(platform::MethodTable& table) {
+void ScriptEditService::AddMethods(platform::MethodTable& table) {
   using binding::bind;
   table.push_back(bind(*this, "EditScript", &ScriptEditService::EditScript));
   table.push_back(bind(*this, "UndoScriptEdit", &ScriptEditService::UndoScriptEdit));
@@ -54,7 +54,7 @@ base::Result<ScriptEditState> ScriptEditService::stateOf(const std::string& dir)
 
 base::Result<ScriptEditState> ScriptEditService::EditScript(const std::string& projectDir,
                                                             const project::ScriptEdit& edit) {
-  TRY(std::string dir, paths_.projectFolder(projectDir));
+  TRY(std::string dir, host_.paths().projectFolder(projectDir));
   std::lock_guard lock(mu_);
   auto made = project::EditStoredScript(dir, edit);
   if (!made.ok()) return base::Errorf(kErrEditFailedFmt, made.error());
@@ -68,7 +68,7 @@ base::Result<ScriptEditState> ScriptEditService::EditScript(const std::string& p
 }
 
 base::Result<ScriptEditState> ScriptEditService::UndoScriptEdit(const std::string& projectDir) {
-  TRY(std::string dir, paths_.projectFolder(projectDir));
+  TRY(std::string dir, host_.paths().projectFolder(projectDir));
   std::lock_guard lock(mu_);
   auto undone = project::UndoStoredEdit(dir);
   if (!undone.ok()) return base::Errorf(kErrUndoFailedFmt, undone.error());
@@ -76,7 +76,7 @@ base::Result<ScriptEditState> ScriptEditService::UndoScriptEdit(const std::strin
 }
 
 base::Result<ScriptEditState> ScriptEditService::RedoScriptEdit(const std::string& projectDir) {
-  TRY(std::string dir, paths_.projectFolder(projectDir));
+  TRY(std::string dir, host_.paths().projectFolder(projectDir));
   std::lock_guard lock(mu_);
   auto redone = project::RedoStoredEdit(dir);
   if (!redone.ok()) return base::Errorf(kErrRedoFailedFmt, redone.error());
@@ -84,7 +84,7 @@ base::Result<ScriptEditState> ScriptEditService::RedoScriptEdit(const std::strin
 }
 
 base::Result<ScriptEditState> ScriptEditService::GetScriptEditState(const std::string& projectDir) {
-  TRY(std::string dir, paths_.projectFolder(projectDir));
+  TRY(std::string dir, host_.paths().projectFolder(projectDir));
   std::lock_guard lock(mu_);
   return stateOf(dir);
 }

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/containment.h"
+#include "app/feature_service.h"
+#include "app/service_host.h"
 #include "base/json_fields.h"
 #include "base/result.h"
 #include "platform/shell.h"
@@ -34,12 +35,12 @@ struct ScriptEditState {
 // The Spanish text of a refused edit.
 const char* editFaultText(project::EditFault fault);
 
-class ScriptEditService {
+class ScriptEditService : public FeatureService {
  public:
-  explicit ScriptEditService(const PathGuard& paths) : paths_(paths) {}
+  explicit ScriptEditService(ServiceHost& host) : host_(host) {}
 
-  // Appends EditScript, UndoScriptEdit, RedoScriptEdit and GetScriptEditState.
-  void bindMethods(platform::MethodTable& table);
+  // EditScript, UndoScriptEdit, RedoScriptEdit and GetScriptEditState.
+  void AddMethods(platform::MethodTable& table) override;
 
   base::Result<ScriptEditState> EditScript(const std::string& projectDir, const project::ScriptEdit& edit);
   // Nothing to undo (or redo) is no error: the state says so.
@@ -50,7 +51,7 @@ class ScriptEditService {
  private:
   base::Result<ScriptEditState> stateOf(const std::string& dir) const;
 
-  const PathGuard& paths_;
+  ServiceHost& host_;
   std::mutex mu_;
 };
 
