@@ -48,8 +48,7 @@ DubPlan planDub(const std::vector<DubSegment>& segments, const std::vector<doubl
                          i < pictureSecs.size() ? pictureSecs[i] : -1);
     if (p.speedAdjusted) ++plan.speedAdjusted;
     plan.freezeSec += p.freezeSec;
-    std::string text = base::TrimSpace(p.seg.caption);
-    if (text.empty()) text = base::TrimSpace(p.seg.narration);
+    const std::string& text = p.seg.caption.empty() ? p.seg.narration : p.seg.caption;
     plan.entries.push_back({static_cast<int>(i) + 1, plan.totalSec, plan.totalSec + p.targetDur, text, p.freezeSec});
     plan.totalSec += p.targetDur;
     plan.steps.push_back(std::move(p));

@@ -8,6 +8,7 @@
 
 #include "api/highlight_box.h"
 #include "base/json_fields.h"
+#include "base/text.h"
 #include "project/script.h"
 
 namespace korvel::render {
@@ -33,6 +34,10 @@ struct SegmentInput {
   std::vector<project::Redaction> redactions;
 
   KORVEL_JSON_RECORD(SegmentInput);
+  void normalize() {
+    base::TrimEach(narration, caption);
+    base::ClearIfBlank(audio_path);
+  }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("id", s.id);
