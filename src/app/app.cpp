@@ -111,11 +111,12 @@ void App::removeDeadRunLeftovers() {
     auto projects = config::ProjectsDir();
     if (projects.ok()) folders.projectsDir = projects.value();
     folders.settingsDirs = {config::AppConfigDir(), config::BrandAssetsDir()};
-    (void)removeLeftovers(folders);
+    removeLeftovers(folders);  // tidying at start: what stays is tried again at the next start
   }
   std::error_code ec;
   const std::string temp = std::filesystem::temp_directory_path(ec).string();
-  (void)eduguide::RemoveStalePdfProfiles(ec ? "/tmp" : temp, processStartTime());
+  // Tidying at start: what stays is tried again at the next start.
+  eduguide::RemoveStalePdfProfiles(ec ? "/tmp" : temp, processStartTime());
 }
 
 std::optional<base::Context> App::shellContext() const {
@@ -219,7 +220,9 @@ std::string App::displayLost() {
   std::call_once(displayLostOnce_, [this] {
     const std::string screen = effects_.desktop ? effects_.desktop->ScreenName() : "";
     // The capture ended with the display; the watch task may be finishing it already.
-    if (recorder_->IsRecording()) (void)recorder_->StopAndFinalize(baseContext());
+    if (recorder_->IsRecording())
+      base::IgnoreError(recorder_->StopAndFinalize(baseContext()),
+                        "the display is gone: the capture survives as a folder recovery finishes");
     recorder_->WaitForFinishes();
     std::string dir;
     {
@@ -246,7 +249,7 @@ void App::shutdown(const base::Context&) {
   recorder_->setOnLowSpace(nullptr);
   recorder_->setOnSourceLost(nullptr);
   endPending();  // what still waits for room is finished at the next start
-  (void)recorder_->Stop();  // a recording in progress is finished at the next start
+  base::IgnoreError(recorder_->Stop(), "a recording in progress is finished at the next start");
 }
 
 AppStatus App::GetStatus() {

@@ -35,7 +35,7 @@ base::Result<autopilot::RunResult> App::StartAutopilot(const autopilot::RunReque
     if (state.ok()) {
       config::State updated = state.value();
       updated.last_autopilot_url = url;
-      (void)cfg_.Save(updated);
+      base::IgnoreError(cfg_.Save(updated), "the address is only a suggestion for the next run");
     }
   }
 
@@ -67,7 +67,8 @@ base::Result<autopilot::RunResult> App::StartAutopilot(const autopilot::RunReque
   auto result = autopilot_->Run(runCtx, dir.value(), req, pageProgress(), autopilotWaitForUser(runCtx, queue));
   // A run that recorded nothing leaves no folder behind: it would never be listed.
   if (!result.ok() && !base::PathExists(base::JoinPath(dir.value(), project::kRawCaptureFile))) {
-    (void)base::RemoveAll(dir.value());
+    base::IgnoreError(base::RemoveAll(dir.value()),
+                      "the run failed, which is the answer; an empty folder is never listed");
   }
   return result;
 }

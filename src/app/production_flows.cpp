@@ -99,7 +99,8 @@ base::Result<api::ScriptResponse> App::AnalyzeRecording(const std::string& proje
       emitProgress(kScriptReceivedTitle,
                    fmt::sprintf(kScriptReceivedDetailFmt, static_cast<int>(answer->segments.size())), 100);
       // The page keeps the script it receives and saves it again later.
-      (void)project::SaveScript(dir, answer.value());
+      base::IgnoreError(project::SaveScript(dir, answer.value()),
+                        "the page keeps the script it receives and saves it again later");
     }
     return answer;
   };
@@ -147,10 +148,12 @@ base::Result<api::TTSResponse> App::GenerateNarration(const std::string& project
     // are whole and stay, as does a folder that was there before.
     for (const auto& name : base::ListDir(audioDir)) {
       if (!std::binary_search(clipsBefore.begin(), clipsBefore.end(), name)) {
-        (void)base::RemoveFile(base::JoinPath(audioDir, name));
+        base::IgnoreError(base::RemoveFile(base::JoinPath(audioDir, name)),
+                          "tidying after a cancel: a stray clip is replaced by the next narration");
       }
     }
-    if (!hadAudioFolder && base::ListDir(audioDir).empty()) (void)base::RemoveAll(audioDir);
+    if (!hadAudioFolder && base::ListDir(audioDir).empty())
+      base::IgnoreError(base::RemoveAll(audioDir), "tidying after a cancel: an empty audio folder holds nothing");
     result = base::Result<api::TTSResponse>(api::TTSResponse{}, result.error());
   }
   return result;

@@ -43,7 +43,7 @@ recorder::RestoreTokenStore settingsRestoreTokens(config::Store store) {
             auto s = store.Load();
             if (!s.ok()) return;
             s->screencast_restore_token = token;
-            (void)store.Save(*s);
+            base::IgnoreError(store.Save(*s), "without the token the desktop asks again for the screen next time");
           }};
 }
 

@@ -54,7 +54,7 @@ base::Result<State> Store::Load() const {
       state.access_token = std::move(kept.value());
     } else {
       state.access_token.clear();
-      if (!err) err = base::Errorf(kErrOpenTokenFmt, kept.error());
+      if (err.ok()) err = base::Errorf(kErrOpenTokenFmt, kept.error());
     }
   } else if (platform::DataProtector::IsProtected(state.access_token)) {
     auto opened = protectorFor(path_).Unprotect(state.access_token);
@@ -62,7 +62,7 @@ base::Result<State> Store::Load() const {
       state.access_token = std::move(opened.value());
     } else {
       state.access_token.clear();
-      if (!err) err = base::Errorf(kErrOpenTokenFmt, opened.error());
+      if (err.ok()) err = base::Errorf(kErrOpenTokenFmt, opened.error());
     }
   }
   return base::Result<State>(std::move(state), err);
@@ -75,8 +75,8 @@ base::Error Store::Save(const State& state) const {
   base::Json j = state.toJson();
   const bool service = secretServiceFirst();
   if (state.access_token.empty()) {
-    if (service) (void)secretsFor(path_).Clear();  // disconnected: nothing left behind
-  } else if (service && !secretsFor(path_).Store(state.access_token)) {
+    if (service) base::IgnoreError(secretsFor(path_).Clear(), "disconnected: nothing left behind");
+  } else if (service && secretsFor(path_).Store(state.access_token).ok()) {
     j["access_token"] = kTokenInSecretService;
   } else {
     // No service, or it would not keep it: sealed in the file as before.
@@ -94,7 +94,9 @@ base::Error Store::Clear() const {
   if (base::Error removed = base::RemoveFile(path_)) {
     return base::Errorf(kErrRemoveSettingsFmt, removed);
   }
-  if (secretServiceFirst()) (void)secretsFor(path_).Clear();
+  if (secretServiceFirst())
+    base::IgnoreError(secretsFor(path_).Clear(),
+                      "the settings file is gone; a keyring entry left holds only a spent session");
   return {};
 }
 

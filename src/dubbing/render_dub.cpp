@@ -291,7 +291,7 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   dub.subtitles_srt_path = srtPath;
   dub.subtitles_vtt_path = vttPath;
   dub.total_duration_sec = base::RoundHundredths(total);
-  (void)SaveDub(dub);  // the video is made; a failed record update does not undo it
+  base::IgnoreError(SaveDub(dub), "the video is made; a failed record update does not undo it");
   report(fmt::sprintf("¡Video doblado (%s %s) listo!", lang.flag, lang.name),
          "MP4 HD + SRT + WebVTT generados con éxito", 100);
 
