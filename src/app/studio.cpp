@@ -30,6 +30,7 @@
 #include "platform/headless_shell.h"
 #include "platform/lean_webkit.h"
 #include "platform/single_instance.h"
+#include "platform/token_safe.h"
 #include "recorder/service.h"
 
 namespace korvel::app {
@@ -55,9 +56,9 @@ std::unique_ptr<App> NewApp() {
   auto client = std::make_shared<api::Client>();
   recorder::ServiceConfig recorderConfig;
   recorderConfig.desktop = effects.desktop;
-  recorderConfig.restoreTokens = settingsRestoreTokens(config::NewStore());
+  recorderConfig.restoreTokens = settingsRestoreTokens(platform::NewSettingsStore());
   auto recorder = std::make_shared<recorder::Service>(recorderConfig);
-  AppServices services = AppServices::Wire(config::NewStore(), client, recorder, effects.desktop);
+  AppServices services = AppServices::Wire(platform::NewSettingsStore(), client, recorder, effects.desktop);
   return std::make_unique<App>(std::move(services), std::move(effects));
 }
 
@@ -200,7 +201,7 @@ int RunStudio(int argc, char** argv) {
   }
   // A token an older studio sealed in the settings file goes to the
   // desktop's secret service now that one runs.
-  if (base::Error moved = config::NewStore().MoveTokenToSecretService()) base::LogLine(moved.text());
+  if (base::Error moved = platform::NewSettingsStore().MoveTokenToSecretService()) base::LogLine(moved.text());
 
   auto app = NewApp();
   app->demoCloudURL = cl.demo_cloud;

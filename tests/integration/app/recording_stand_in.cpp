@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "config/store.h"
 #include "platform/desktop_x11.h"
+#include "platform/token_safe.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
 
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
   cfg.desktop = &desktop;
   app::AppEffects effects;
   effects.desktop = &desktop;
-  app::App studio(app::AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(),
+  app::App studio(app::AppServices::Wire(platform::NewSettingsStore(), std::make_shared<api::Client>(),
                                          std::make_shared<recorder::Service>(cfg), effects.desktop),
                   effects);
   studio.startup(base::Context::Background());

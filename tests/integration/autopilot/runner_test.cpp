@@ -282,11 +282,13 @@ TEST_F(AutopilotRun, ARecordingThatCannotResumeEndsTheRunAndAnUnsavedScriptIsSai
   // "script.json" cannot be replaced: a folder stands in its place.
   ASSERT_FALSE(base::MkdirAll(base::JoinPath(project_, "script.json/kept")));
   slowFirstAnswer();
-  // While the user answers, the place of the next capture segment is taken, so
-  // the capture cannot resume.
+  // While the user answers, the next capture segment's name comes to point
+  // into a folder that does not exist, so the capture cannot resume.
+  const std::string nowhere = base::JoinPath(work_.path(), "gone/capture.mp4");
   auto result = runner_->Run(ctx_, project_, request("login"), afterCaptureStarts(),
-                             [this](const std::string&, const std::string&, int) {
-                               return !base::MkdirAll(base::JoinPath(project_, "capture_seg_002.mp4"));
+                             [&](const std::string&, const std::string&, int) {
+                               const std::string next = base::JoinPath(project_, "capture_seg_002.mp4");
+                               return ::symlink(nowhere.c_str(), next.c_str()) == 0;
                              });
   ASSERT_TRUE(result.ok()) << result.error().text();
   const std::string& reason = result->stopped_reason;
