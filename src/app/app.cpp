@@ -99,24 +99,24 @@ App::~App() {
   recorder_->setOnSourceLost(nullptr);
   if (recovery_.joinable()) recovery_.join();  // it may hand recordings to pending_
   endPending();
-  ReleaseStudioLock(studioLock_);
+  releaseStudioLock(studioLock_);
 }
 
 void App::removeDeadRunLeftovers() {
   // Only the first studio of this user sweeps its folders: a second window
   // must not take the temporaries of the first one's running jobs.
-  if (studioLock_ < 0) studioLock_ = AcquireStudioLock(config::AppConfigDir());
+  if (studioLock_ < 0) studioLock_ = acquireStudioLock(config::AppConfigDir());
   if (studioLock_ >= 0) {
     LeftoverFolders folders;
     auto projects = config::ProjectsDir();
     if (projects.ok()) folders.projectsDir = projects.value();
     folders.settingsDirs = {config::AppConfigDir(), config::BrandAssetsDir()};
-    RemoveLeftovers(folders);  // tidying at start: what stays is tried again at the next start
+    removeLeftovers(folders);  // tidying at start: what stays is tried again at the next start
   }
   std::error_code ec;
   const std::string temp = std::filesystem::temp_directory_path(ec).string();
   // Tidying at start: what stays is tried again at the next start.
-  eduguide::RemoveStalePdfProfiles(ec ? "/tmp" : temp, ProcessStartTime());
+  eduguide::RemoveStalePdfProfiles(ec ? "/tmp" : temp, processStartTime());
 }
 
 std::optional<base::Context> App::shellContext() const {
@@ -171,7 +171,7 @@ base::Context App::baseContext() const { return shellContext().value_or(base::Co
 void App::recoverRecordings(const base::Context& ctx) {
   auto projects = config::ProjectsDir();
   if (!projects.ok()) return;
-  for (const auto& message : RecoverInterruptedRecordings(ctx, projects.value())) noteRecovered(message);
+  for (const auto& message : recoverInterruptedRecordings(ctx, projects.value())) noteRecovered(message);
   // Those the disk has no room for yet are finished once it has.
   for (const auto& name : base::ListDir(projects.value())) {
     waitForRoom(base::JoinPath(projects.value(), name), false);
@@ -292,12 +292,12 @@ base::Result<AppStatus> App::finishLogin(const base::Result<api::LoginResponse>&
 base::Result<AppStatus> App::ConnectTenant(const std::string& tenantURL, const std::string& email,
                                            const std::string& password) {
   JobGroup::Job job = cancellableCalls_.Start(baseContext());
-  return finishLogin(EndedByUser(client_->Login(job.ctx(), tenantURL, email, password), job, kLoginCanceled));
+  return finishLogin(endedByUser(client_->Login(job.ctx(), tenantURL, email, password), job, kLoginCanceled));
 }
 
 base::Result<AppStatus> App::ConnectWithCode(const std::string& code, const std::string& serverURL) {
   JobGroup::Job job = cancellableCalls_.Start(baseContext());
-  return finishLogin(EndedByUser(client_->LoginWithCode(job.ctx(), serverURL, code), job, kLoginCanceled));
+  return finishLogin(endedByUser(client_->LoginWithCode(job.ctx(), serverURL, code), job, kLoginCanceled));
 }
 
 base::Error App::DisconnectTenant() {
@@ -307,7 +307,7 @@ base::Error App::DisconnectTenant() {
 
 base::Result<api::MeResponse> App::GetAccountInfo() {
   JobGroup::Job job = cancellableCalls_.Start(baseContext());
-  return EndedByUser(client_->GetMe(job.ctx()), job, kAccountInfoCanceled);
+  return endedByUser(client_->GetMe(job.ctx()), job, kAccountInfoCanceled);
 }
 
 base::Result<std::vector<std::string>> App::ListOpenWindows() {
@@ -316,10 +316,10 @@ base::Result<std::vector<std::string>> App::ListOpenWindows() {
 }
 
 recorder::CaptureLimits App::GetCaptureLimits() {
-  if (!effects_.desktop) return recorder::CaptureLimitsFor(recorder::DisplaySession::X11);
+  if (!effects_.desktop) return recorder::captureLimitsFor(recorder::DisplaySession::X11);
   const recorder::DisplaySession session = recorder::CurrentDisplaySession(*effects_.desktop);
   const bool portalKeys = session == recorder::DisplaySession::Wayland && recorder::PortalOffersGlobalShortcuts();
-  recorder::CaptureLimits limits = recorder::CaptureLimitsFor(session, portalKeys);
+  recorder::CaptureLimits limits = recorder::captureLimitsFor(session, portalKeys);
   limits.status_area = false;
   withShell([&](platform::Shell& s, const base::Context& ctx) { limits.status_area = s.HasStatusArea(ctx); });
   return limits;

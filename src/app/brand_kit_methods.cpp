@@ -17,24 +17,24 @@
 
 namespace korvel::app {
 
-bool BrandFileIsClip(const std::string& kind) { return kind == "intro" || kind == "outro"; }
+bool brandFileIsClip(const std::string& kind) { return kind == "intro" || kind == "outro"; }
 
 BrandFileDialog brandFileDialog(const std::string& kind) {
-  if (BrandFileIsClip(kind)) {
+  if (brandFileIsClip(kind)) {
     return {std::string(kBrandClipDialogTitle) + (kind == "intro" ? "INTRO" : "OUTRO"),
             {kBrandClipFilterName, "*.mp4;*.mov;*.mkv"}};
   }
   return {kBrandLogoDialogTitle, {kBrandLogoFilterName, "*.png;*.jpg;*.jpeg;*.webp"}};
 }
 
-std::string BrandAssetExtension(const std::string& contentType) {
+std::string brandAssetExtension(const std::string& contentType) {
   const std::string type = base::ToLowerAscii(contentType);
   if (type.find("jpeg") != std::string::npos || type.find("jpg") != std::string::npos) return ".jpg";
   if (type.find("webp") != std::string::npos) return ".webp";
   return ".png";
 }
 
-base::Result<std::string> DownloadBrandAssetTo(const base::Context& ctx, const std::string& url,
+base::Result<std::string> downloadBrandAssetTo(const base::Context& ctx, const std::string& url,
                                                const std::string& folder) {
   if (!base::IsWebAddress(url)) return std::string();
   api::HttpClient http(kBrandDownloadLimit);
@@ -45,16 +45,16 @@ base::Result<std::string> DownloadBrandAssetTo(const base::Context& ctx, const s
   TRY(api::HttpResponse res, http.Do(ctx, req));
   if (res.status >= 400) return base::Errorf(kErrLogoDownloadFmt, res.status);
   RETURN_IF_ERROR(base::MkdirAll(folder, 0755));
-  const std::string path = base::JoinPath(folder, kBrandLogoBaseName + BrandAssetExtension(res.Header("Content-Type")));
+  const std::string path = base::JoinPath(folder, kBrandLogoBaseName + brandAssetExtension(res.Header("Content-Type")));
   RETURN_IF_ERROR(base::WriteFileAtomic(path, res.body, 0644));
   return path;
 }
 
 base::Result<std::string> downloadBrandAsset(const base::Context& ctx, const std::string& url) {
-  return DownloadBrandAssetTo(ctx, url, config::BrandAssetsDir());
+  return downloadBrandAssetTo(ctx, url, config::BrandAssetsDir());
 }
 
-base::Result<std::string> CopyPickedLogoTo(const std::string& picked, const std::string& folder) {
+base::Result<std::string> copyPickedLogoTo(const std::string& picked, const std::string& folder) {
   const int64_t size = base::FileSize(picked);
   if (size > kMaxBrandAssetBytes) {
     return base::Errorf(kErrLogoTooLargeFmt, picked.c_str());
@@ -116,7 +116,7 @@ base::Result<config::BrandKit> App::SyncBrandKitFromCloud() {
   const base::Context& ctx = job.ctx();
   config::BrandKit kit = GetBrandKit();
   auto me = client_->GetMe(ctx);
-  if (!me.ok()) return EndedByUser(base::Result<config::BrandKit>(std::move(kit), me.error()), job, kBrandSyncCanceled);
+  if (!me.ok()) return endedByUser(base::Result<config::BrandKit>(std::move(kit), me.error()), job, kBrandSyncCanceled);
 
   auto takeTrimmed = [](std::string& field, const std::string& value) {
     std::string trimmed = base::TrimSpace(value);
@@ -162,8 +162,8 @@ base::Result<std::string> App::SelectBrandFile(const std::string& kind) {
   const std::string path = base::TrimSpace(chosen.value());
   if (path.empty()) return path;
   // The logo is shown in the page, which sees only the studio's folders.
-  if (!BrandFileIsClip(kind)) {
-    return CopyPickedLogoTo(path, config::BrandAssetsDir());
+  if (!brandFileIsClip(kind)) {
+    return copyPickedLogoTo(path, config::BrandAssetsDir());
   }
   paths_.rememberPicked(path);  // the user's choice allows the studio to read it
   return path;

@@ -25,7 +25,7 @@ base::Result<eduguide::EduGuide> App::GenerateEduGuide(const eduguide::GenerateR
   eduguide::GenerateRequest inside = req;
   TRY(inside.project_dir, paths_.projectFolder(req.project_dir, eduguide::kSelectProjectFirst));
   JobGroup::Job job = cancellableCalls_.Start(baseContext());
-  return EndedByUser(eduGuide_->Generate(job.ctx(), inside, pageProgress()), job, kGuideGenerationCanceled);
+  return endedByUser(eduGuide_->Generate(job.ctx(), inside, pageProgress()), job, kGuideGenerationCanceled);
 }
 
 base::Result<eduguide::EduGuide> App::LoadEduGuide(const std::string& projectDir) {
@@ -49,7 +49,7 @@ base::Result<eduguide::ExportResult> App::ExportEduGuide(const eduguide::ExportR
   TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
   TRY(inside.guide, containedGuide(paths_, req.guide));
   TRY(JobSlot::Job job, projectJobs_.Start(inside.project_dir, baseContext(), kJobGuideExport));
-  auto exported = EndedByUser(eduGuide_->Export(job.ctx(), inside, pageProgress()), job, kGuideExportCanceled);
+  auto exported = endedByUser(eduGuide_->Export(job.ctx(), inside, pageProgress()), job, kGuideExportCanceled);
   if (exported.ok()) addRecentFile(exported->pdf_path);
   return exported;
 }

@@ -21,9 +21,9 @@
 
 namespace korvel::app {
 
-platform::FileFilter ImportFilter() { return {kImportFilterName, "*.mp4;*.mov;*.mkv;*.webm"}; }
+platform::FileFilter importFilter() { return {kImportFilterName, "*.mp4;*.mov;*.mkv;*.webm"}; }
 
-std::string ImportExtension(const std::string& path) {
+std::string importExtension(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
   size_t start = slash == std::string::npos ? 0 : slash + 1;
   size_t dot = path.rfind('.');
@@ -31,7 +31,7 @@ std::string ImportExtension(const std::string& path) {
   return base::ToLowerAscii(path.substr(dot));
 }
 
-std::vector<std::string> ImportConvertArgs(const std::string& input, const std::string& output, int evenCropWidth,
+std::vector<std::string> importConvertArgs(const std::string& input, const std::string& output, int evenCropWidth,
                                            int evenCropHeight, int constantFps, double endSec) {
   std::vector<std::string> args = {"-y", "-i", input};
   std::string filters;
@@ -48,7 +48,7 @@ std::vector<std::string> ImportConvertArgs(const std::string& input, const std::
 base::Result<ProjectSummary> App::ImportVideoFile() {
   auto ctx = shellContext();
   if (!ctx || !shell_) return ProjectSummary{};
-  auto chosen = shell_->OpenFileDialog(*ctx, kImportDialogTitle, ImportFilter());
+  auto chosen = shell_->OpenFileDialog(*ctx, kImportDialogTitle, importFilter());
   if (!chosen.ok() || base::TrimSpace(chosen.value()).empty()) return ProjectSummary{};  // cancelled
   // From here on CancelJob stops the import: its FFmpeg runs end at once.
   JobGroup::Job job = cancellableCalls_.Start(*ctx);
@@ -96,7 +96,7 @@ base::Result<ProjectSummary> App::importChosenVideo(const base::Context& jobCtx,
   // ends before its sound: then picture and sound are made to end together,
   // at a constant rate, as every render expects.
   const bool variable = facts.variableRate(), early = facts.pictureEndsEarly();
-  if (ImportExtension(source) == ".mp4" && !variable && !early) {
+  if (importExtension(source) == ".mp4" && !variable && !early) {
     if (base::Error err = copyFile(input, partial)) {
       base::IgnoreError(base::RemoveFile(partial),
                         "the copy failed, which is the answer; the partial file is a hidden name");
@@ -106,7 +106,7 @@ base::Result<ProjectSummary> App::importChosenVideo(const base::Context& jobCtx,
     const bool odd = facts.width > 1 && facts.height > 1 && (facts.width % 2 != 0 || facts.height % 2 != 0);
     auto run = base::RunCombined(
         *ctx, "ffmpeg",
-        ImportConvertArgs(input, partial, odd ? facts.width / 2 * 2 : 0, odd ? facts.height / 2 * 2 : 0,
+        importConvertArgs(input, partial, odd ? facts.width / 2 * 2 : 0, odd ? facts.height / 2 * 2 : 0,
                           variable ? facts.constantRate() : 0, early ? facts.video_sec : 0));
     if (!run.ok()) {
       base::IgnoreError(base::RemoveFile(partial),

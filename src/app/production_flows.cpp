@@ -23,12 +23,12 @@
 
 namespace korvel::app {
 
-int NarrationPercent(int index, int count) {
+int narrationPercent(int index, int count) {
   if (count <= 0) return 0;
   return static_cast<int>(static_cast<double>(index) * 100.0 / static_cast<double>(count));
 }
 
-std::string AnalysisUploadDetail(double proxySizeMB, double durationSec) {
+std::string analysisUploadDetail(double proxySizeMB, double durationSec) {
   return fmt::sprintf(kAnalyzingDetailFmt, proxySizeMB, durationSec);
 }
 
@@ -85,7 +85,7 @@ base::Result<api::ScriptResponse> App::AnalyzeRecording(const std::string& proje
       emitProgress(kProxyTitle, kProxyDetail, 30);
       RETURN_IF_ERROR(media::GenerateProxy(ctx, raw, proxy));
     }
-    emitProgress(kAnalyzingTitle, AnalysisUploadDetail(media::fileSizeMB(proxy), duration), 55);
+    emitProgress(kAnalyzingTitle, analysisUploadDetail(media::fileSizeMB(proxy), duration), 55);
 
     api::AnalyzeRequest req;
     req.proxy_video_path = proxy;
@@ -104,7 +104,7 @@ base::Result<api::ScriptResponse> App::AnalyzeRecording(const std::string& proje
     }
     return answer;
   };
-  return EndedByUser(analyze(), job, kAnalysisCanceled);
+  return endedByUser(analyze(), job, kAnalysisCanceled);
 }
 
 base::Result<api::TTSResponse> App::GenerateNarration(const std::string& projectDir, const std::string& voiceID,
@@ -122,7 +122,7 @@ base::Result<api::TTSResponse> App::GenerateNarration(const std::string& project
   auto narrate = [&]() -> base::Result<api::TTSResponse> {
     for (int i = 0; i < n; ++i) {
       const api::TTSSegmentInput& seg = segments[static_cast<size_t>(i)];
-      emitProgress(kNarratingTitle, fmt::sprintf(kNarratingDetailFmt, i + 1, n, voiceID), NarrationPercent(i, n));
+      emitProgress(kNarratingTitle, fmt::sprintf(kNarratingDetailFmt, i + 1, n, voiceID), narrationPercent(i, n));
       // One step per request, so one failing step costs only itself.
       const std::vector<api::TTSSegmentInput> one{seg};
       auto answer = client_->GenerateTTS(ctx, dir, voiceID, style, one);
@@ -142,7 +142,7 @@ base::Result<api::TTSResponse> App::GenerateNarration(const std::string& project
     emitProgress(kVoicesReadyTitle, fmt::sprintf(kVoicesReadyDetailFmt, static_cast<int>(total.clips.size())), 100);
     return total;
   };
-  auto result = EndedByUser(narrate(), job, kNarrationCanceled);
+  auto result = endedByUser(narrate(), job, kNarrationCanceled);
   if (result.error().isCanceled() && job.cancelled()) {
     // A cancelled narration takes back the clips it added; clips it replaced
     // are whole and stay, as does a folder that was there before.
@@ -178,7 +178,7 @@ base::Result<std::string> App::renderFile(const std::string& path, bool brandFil
 base::Result<render::AssembleRequest> App::containedRenderRequest(const render::AssembleRequest& req) {
   render::AssembleRequest inside = req;
   TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
-  TRY(inside.output_file_name, CheckOutputFileName(req.output_file_name));
+  TRY(inside.output_file_name, checkOutputFileName(req.output_file_name));
   TRY(inside.raw_video_path, paths_.inputFile(req.raw_video_path));
   for (auto& seg : inside.segments) {
     TRY(seg.audio_path, paths_.inputFile(seg.audio_path));
@@ -200,7 +200,7 @@ base::Result<render::AssembleRequest> App::containedRenderRequest(const render::
 base::Result<render::AssembleResult> App::RenderSegmentedVideo(const render::AssembleRequest& req) {
   TRY(render::AssembleRequest inside, containedRenderRequest(req));
   TRY(JobSlot::Job job, projectJobs_.Start(inside.project_dir, baseContext(), kJobRender));
-  auto rendered = EndedByUser(renderer_->AssembleSegments(job.ctx(), inside, pageProgress()), job, kRenderCanceled);
+  auto rendered = endedByUser(renderer_->AssembleSegments(job.ctx(), inside, pageProgress()), job, kRenderCanceled);
   if (rendered.ok()) addRecentFile(rendered->video_path);
   return rendered;
 }
@@ -219,7 +219,7 @@ base::Result<api::PublishResponse> App::PublishToKorvel(const api::PublishReques
   // A draft, a schedule or a library upload is sent, not published.
   const bool sentOnly = req.mode == "draft" || req.mode == "library" || req.mode == "schedule";
   if (answer.ok()) emitProgress(sentOnly ? kSentTitle : kPublishedTitle, kPublishedDetail, 100);
-  return EndedByUser(std::move(answer), job, kPublishCanceled);
+  return endedByUser(std::move(answer), job, kPublishCanceled);
 }
 
 void App::CancelJob() {

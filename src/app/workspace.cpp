@@ -56,7 +56,7 @@ base::WallClock::time_point modificationTime(const struct stat& st) {
 
 int clicksCount(const std::string& eventsPath) {
   auto text = base::ReadFile(eventsPath);
-  return text.ok() ? CountLoggedEvents(*text) : 0;
+  return text.ok() ? countLoggedEvents(*text) : 0;
 }
 
 std::string scriptTitle(const std::string& scriptPath) {
@@ -306,7 +306,7 @@ base::Result<std::string> newProjectDir(const project::Clock& clock) {
   return project::NewProjectDir(projects, clock);
 }
 
-ProjectSummary SummarizeProject(const std::string& projectsDir, const std::string& name) {
+ProjectSummary summarizeProject(const std::string& projectsDir, const std::string& name) {
   ReadParts parts;
   const std::string clean = base::CleanPath(projectsDir);
   auto p = summarizeIfProject(clean, Folder(clean), name, parts);
@@ -319,10 +319,10 @@ ProjectSummary SummarizeProject(const std::string& projectsDir, const std::strin
 
 base::Result<std::vector<ProjectSummary>> ListProjects() {
   TRY(std::string projects, config::ProjectsDir());
-  return ListProjectsIn(projects, base::JoinPath(config::AppConfigDir(), kListIndexFile));
+  return listProjectsIn(projects, base::JoinPath(config::AppConfigDir(), kListIndexFile));
 }
 
-base::Result<std::vector<ProjectSummary>> ListProjectsIn(const std::string& projectsDir, const std::string& indexPath) {
+base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& projectsDir, const std::string& indexPath) {
   std::vector<ProjectSummary> list;
   if (!base::PathExists(projectsDir)) return list;  // nothing recorded yet
   if (!base::IsDir(projectsDir)) {
@@ -338,7 +338,7 @@ base::Result<std::vector<ProjectSummary>> ListProjectsIn(const std::string& proj
   }
   // A new process (or a folder not listed lately) starts from the index file.
   PartsByName before = partsCache().take(projectsDir);
-  if (before.empty() && !indexPath.empty()) before = ReadListIndex(indexPath, clean);
+  if (before.empty() && !indexPath.empty()) before = readListIndex(indexPath, clean);
   const size_t known = before.size();
   size_t kept = 0;
   tChanges = 0;
@@ -360,7 +360,7 @@ base::Result<std::vector<ProjectSummary>> ListProjectsIn(const std::string& proj
   }
   // The index follows what changed; without it the next process reads more.
   if (!indexPath.empty() && (tChanges != 0 || kept != known || now.size() != kept)) {
-    base::IgnoreError(WriteListIndex(indexPath, clean, now),
+    base::IgnoreError(writeListIndex(indexPath, clean, now),
                       "the index only saves time: without it the next listing reads more");
   }
   partsCache().put(projectsDir, std::move(now));
@@ -371,10 +371,10 @@ base::Result<std::vector<ProjectSummary>> ListProjectsIn(const std::string& proj
 base::Error DeleteProject(const std::string& path) {
   if (base::TrimSpace(path).empty()) return {};
   TRY(std::string projects, config::ProjectsDir());
-  return DeleteProjectIn(projects, path);
+  return deleteProjectIn(projects, path);
 }
 
-base::Error DeleteProjectIn(const std::string& projectsDir, const std::string& path) {
+base::Error deleteProjectIn(const std::string& projectsDir, const std::string& path) {
   if (base::TrimSpace(path).empty()) return {};
   if (!base::IsInsideFolder(path, projectsDir)) return base::Error(kOutsideProjects);
   return base::RemoveAll(base::AbsPath(path));

@@ -15,7 +15,7 @@ constexpr double kFreezeMargin = 0.15;  // breathing room after a voice in freez
 constexpr double kFitFreezeMargin = 0.12;
 }  // namespace
 
-segPlan PlanStep(const DubSegment& seg, double voiceSec, const std::string& mode) {
+segPlan planStep(const DubSegment& seg, double voiceSec, const std::string& mode) {
   segPlan p;
   p.seg = seg;
   p.visualDur = std::max(seg.end_sec - seg.start_sec, kMinPictureSec);
@@ -40,11 +40,11 @@ segPlan PlanStep(const DubSegment& seg, double voiceSec, const std::string& mode
   return p;
 }
 
-DubPlan PlanDub(const std::vector<DubSegment>& segments, const std::vector<double>& voiceSecs,
+DubPlan planDub(const std::vector<DubSegment>& segments, const std::vector<double>& voiceSecs,
                 const std::string& mode) {
   DubPlan plan;
   for (size_t i = 0; i < segments.size(); ++i) {
-    segPlan p = PlanStep(segments[i], i < voiceSecs.size() ? voiceSecs[i] : 0, mode);
+    segPlan p = planStep(segments[i], i < voiceSecs.size() ? voiceSecs[i] : 0, mode);
     if (p.speedAdjusted) ++plan.speedAdjusted;
     plan.freezeSec += p.freezeSec;
     std::string text = base::TrimSpace(p.seg.caption);
@@ -72,17 +72,17 @@ std::string BuildAtempoFilter(double factor) {
   return chain;
 }
 
-std::string ResolveSyncMode(const std::string& requested, const std::string& stored) {
+std::string resolveSyncMode(const std::string& requested, const std::string& stored) {
   if (requested == kSyncFreeze || requested == kSyncFitSpeed) return requested;
   if (!stored.empty()) return stored;
   return kSyncFitSpeed;
 }
 
-bool MixesOriginalAudio(bool requested, double volume, bool recordingHasSound) {
+bool mixesOriginalAudio(bool requested, double volume, bool recordingHasSound) {
   return requested && volume > 0.005 && recordingHasSound;
 }
 
-std::string SyncModeLabel(const std::string& mode) {
+std::string syncModeLabel(const std::string& mode) {
   return mode == kSyncFreeze ? "Pausa suave inteligente" : "Ajuste automático de ritmo (atempo)";
 }
 

@@ -35,9 +35,9 @@ struct DubPlan {
 };
 
 // One step; `mode` other than "fit_speed" plans as "freeze".
-segPlan PlanStep(const DubSegment& seg, double voiceSec, const std::string& mode);
+segPlan planStep(const DubSegment& seg, double voiceSec, const std::string& mode);
 // Every step in order with its timeline entry; `voiceSecs[i]` is step i's voice.
-DubPlan PlanDub(const std::vector<DubSegment>& segments, const std::vector<double>& voiceSecs, const std::string& mode);
+DubPlan planDub(const std::vector<DubSegment>& segments, const std::vector<double>& voiceSecs, const std::string& mode);
 
 // Tempo stages of at most 2x and at least 0.5x each ("atempo=1.000" for a
 // factor that is not a positive finite number).
@@ -45,12 +45,12 @@ std::string BuildAtempoFilter(double factor);
 
 // The request's mode when it is "freeze" or "fit_speed", else the dub's stored
 // one when set, else "fit_speed".
-std::string ResolveSyncMode(const std::string& requested, const std::string& stored);
+std::string resolveSyncMode(const std::string& requested, const std::string& stored);
 // The recording's own sound goes under the voice only when asked for, audible
 // (above 0.005) and present in the recording.
-bool MixesOriginalAudio(bool requested, double volume, bool recordingHasSound);
+bool mixesOriginalAudio(bool requested, double volume, bool recordingHasSound);
 
 // The planning progress's name of the mode.
-std::string SyncModeLabel(const std::string& mode);
+std::string syncModeLabel(const std::string& mode);
 
 }  // namespace korvel::dubbing

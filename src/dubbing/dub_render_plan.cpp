@@ -4,7 +4,7 @@
 
 namespace korvel::dubbing {
 
-std::string DubIntroTitle(const std::string& dubTitle, const std::string& renderedTitle,
+std::string dubIntroTitle(const std::string& dubTitle, const std::string& renderedTitle,
                           const std::string& scriptTitle) {
   for (const std::string* title : {&dubTitle, &renderedTitle, &scriptTitle}) {
     std::string trimmed = base::TrimSpace(*title);
@@ -13,7 +13,7 @@ std::string DubIntroTitle(const std::string& dubTitle, const std::string& render
   return "";
 }
 
-render::AssembleRequest DubLookRequest(const render::RenderSettings& settings, const std::string& projectDir,
+render::AssembleRequest dubLookRequest(const render::RenderSettings& settings, const std::string& projectDir,
                                        const std::string& rawVideo, const DubPlan& timing,
                                        const std::map<int, render::HighlightBox>& boxes, const std::string& introTitle,
                                        bool burnSubtitles) {
@@ -39,17 +39,17 @@ render::AssembleRequest DubLookRequest(const render::RenderSettings& settings, c
   return req;
 }
 
-render::Timeline DubTimeline(const DubPlan& timing) {
+render::Timeline dubTimeline(const DubPlan& timing) {
   return render::Timeline{timing.entries, timing.totalSec, timing.freezeSec};
 }
 
-DubRenderPlan PlanDubRender(const DubRenderInputs& in, const std::string& workDir) {
+DubRenderPlan planDubRender(const DubRenderInputs& in, const std::string& workDir) {
   // The dub keeps its own steps and timing: the recording is not re-fitted.
   render::RenderInputs found = in.found;
   found.steps = in.look.segments;
-  found.timeline = DubTimeline(in.timing);
+  found.timeline = dubTimeline(in.timing);
   DubRenderPlan plan;
-  plan.render = render::PlanRender(in.look, found, workDir);
+  plan.render = render::planRender(in.look, found, workDir);
   for (size_t m = 0; m < in.timing.steps.size() && m < plan.render.steps.size(); ++m) {
     const segPlan& step = in.timing.steps[m];
     DubSoundPlan sound;

@@ -19,25 +19,25 @@ namespace korvel::dubbing {
 
 // The intro's title: the dub's translated title, else the one the tutorial's
 // intro showed, else the script's.
-std::string DubIntroTitle(const std::string& dubTitle, const std::string& renderedTitle,
+std::string dubIntroTitle(const std::string& dubTitle, const std::string& renderedTitle,
                           const std::string& scriptTitle);
 
 // The request a tutorial render of the dub's steps would get with the
 // tutorial's last settings: the steps (with the script's highlight boxes, by
 // step id, and the dub's captions), the intro's title and the dub's choice of
 // burned captions. The sound mix stays off: the dub brings its own sound.
-render::AssembleRequest DubLookRequest(const render::RenderSettings& settings, const std::string& projectDir,
+render::AssembleRequest dubLookRequest(const render::RenderSettings& settings, const std::string& projectDir,
                                        const std::string& rawVideo, const DubPlan& timing,
                                        const std::map<int, render::HighlightBox>& boxes, const std::string& introTitle,
                                        bool burnSubtitles);
 
 // The dub's timeline as the render plan takes it.
-render::Timeline DubTimeline(const DubPlan& timing);
+render::Timeline dubTimeline(const DubPlan& timing);
 
 struct DubRenderInputs {
-  DubPlan timing;  // PlanDub's, voices already found on disk
-  render::AssembleRequest look;  // DubLookRequest
-  render::RenderInputs found;  // render::GatherRenderInputs of `look`
+  DubPlan timing;  // planDub's, voices already found on disk
+  render::AssembleRequest look;  // dubLookRequest
+  render::RenderInputs found;  // render::gatherRenderInputs of `look`
   bool mix_original = false;
   double original_volume = 0;
 };
@@ -47,6 +47,6 @@ struct DubRenderPlan {
   std::vector<DubSoundPlan> sounds;  // each step's sound, at its picture's sound path
 };
 
-DubRenderPlan PlanDubRender(const DubRenderInputs& in, const std::string& workDir);
+DubRenderPlan planDubRender(const DubRenderInputs& in, const std::string& workDir);
 
 }  // namespace korvel::dubbing

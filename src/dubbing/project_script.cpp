@@ -4,7 +4,7 @@
 
 namespace korvel::dubbing {
 
-std::optional<api::ScriptResponse> UsableScript(const std::string& projectDir) {
+std::optional<api::ScriptResponse> usableScript(const std::string& projectDir) {
   auto script = project::ReadScript(projectDir);
   if (!script.ok() || script->segments.empty()) return std::nullopt;
   return std::move(script).value();

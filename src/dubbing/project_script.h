@@ -10,6 +10,6 @@
 namespace korvel::dubbing {
 
 // The script when it reads, parses and has at least one step.
-std::optional<api::ScriptResponse> UsableScript(const std::string& projectDir);
+std::optional<api::ScriptResponse> usableScript(const std::string& projectDir);
 
 }  // namespace korvel::dubbing

@@ -1,7 +1,7 @@
 // Service::RenderDub: the thin run of a dubbed render. It checks and measures
 // what the plan needs (the dub record, the voices, the recording's frame, the
 // tutorial's last render settings and the script's highlight boxes), has
-// PlanDubRender name every clip, then makes the clips side by side (sounds and
+// planDubRender name every clip, then makes the clips side by side (sounds and
 // cards first, so their join is encoded while the pictures are made) and joins
 // them, the pictures copied. The job's own work folder goes on every way out;
 // the video takes its name only when whole, and the dub record is saved only
@@ -64,7 +64,7 @@ DubPlan timingOf(std::vector<DubSegment> segments, const std::string& mode) {
     double measured = seg.audio_path.empty() ? 0 : media::MeasureWavDuration(seg.audio_path);
     voices.push_back(measured > 0 ? measured : seg.audio_dur_sec);
   }
-  return PlanDub(segments, voices, mode);
+  return planDub(segments, voices, mode);
 }
 
 std::map<int, render::HighlightBox> highlightBoxes(const std::optional<api::ScriptResponse>& script) {
@@ -87,19 +87,19 @@ DubRenderInputs gatherInputs(const base::Context& ctx, const std::string& ffmpeg
   in.timing = timingOf(dub.segments, mode);
   const std::string raw = base::JoinPath(req.project_dir, project::kRawCaptureFile);
   // The recording is probed only when its sound was asked for.
-  in.mix_original = MixesOriginalAudio(req.mix_original_audio, volume,
+  in.mix_original = mixesOriginalAudio(req.mix_original_audio, volume,
                                        req.mix_original_audio && media::hasAudioStream(ctx, ffmpeg, raw));
   in.original_volume = volume;
   // The settings file lies in the project like any other: what it names is
   // read only when a render request could name it too (`allowedFiles`).
   const render::RenderSettings settings =
       render::ContainedSettings(render::LoadRenderSettings(req.project_dir), allowedFiles);
-  const std::optional<api::ScriptResponse> script = UsableScript(req.project_dir);
-  const std::string title = DubIntroTitle(dub.title, settings.video_title, script ? script->title : "");
+  const std::optional<api::ScriptResponse> script = usableScript(req.project_dir);
+  const std::string title = dubIntroTitle(dub.title, settings.video_title, script ? script->title : "");
   in.look =
-      DubLookRequest(settings, req.project_dir, raw, in.timing, highlightBoxes(script), title, req.burn_subtitles);
+      dubLookRequest(settings, req.project_dir, raw, in.timing, highlightBoxes(script), title, req.burn_subtitles);
   // The dub has timed its steps itself (voice lengths, pace, held frames).
-  in.found = render::GatherRenderInputs(ctx, in.look, render::StepTiming::AsGiven);
+  in.found = render::gatherRenderInputs(ctx, in.look, render::StepTiming::AsGiven);
   return in;
 }
 
@@ -132,13 +132,13 @@ Error makeClips(const base::Context& ctx, const std::string& ffmpeg, const rende
                 const std::string& soundList, const std::string& sound, const std::function<void(int)>& pictureDone) {
   Error soundError;
   std::thread soundSide([&] {
-    soundError = render::RunClipJobs(soundJobs, soundWorkers(workers), nullptr);
+    soundError = render::runClipJobs(soundJobs, soundWorkers(workers), nullptr);
     if (soundError) return;
-    if (Error err = media::RunFFmpeg(ctx, ffmpeg, render::SoundJoinArgs(soundList, sound), work.parent())) {
+    if (Error err = media::RunFFmpeg(ctx, ffmpeg, render::soundJoinArgs(soundList, sound), work.parent())) {
       soundError = Errorf("error uniendo segmentos doblados: %w", err);
     }
   });
-  Error picturesError = render::RunClipJobs(pictureJobs, workers, pictureDone);
+  Error picturesError = render::runClipJobs(pictureJobs, workers, pictureDone);
   soundSide.join();
   return picturesError ? std::move(picturesError) : std::move(soundError);
 }
@@ -168,7 +168,7 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   const std::string langDir = project::dubLangDir(req.project_dir, code);
   RETURN_IF_ERROR(base::MkdirAll(langDir, 0755));
 
-  const std::string mode = ResolveSyncMode(req.sync_mode, dub.sync_mode);
+  const std::string mode = resolveSyncMode(req.sync_mode, dub.sync_mode);
   const double volume = std::clamp(req.original_audio_volume, 0.0, 1.0);
   dub.sync_mode = mode;
   dub.mix_original_audio = req.mix_original_audio;
@@ -177,13 +177,13 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
 
   const int n = static_cast<int>(dub.segments.size());
   report(fmt::sprintf("Calculando línea de tiempo (%s)...", lang.name),
-         fmt::sprintf("Modo %s · %d segmentos", SyncModeLabel(mode), n), 6);
+         fmt::sprintf("Modo %s · %d segmentos", syncModeLabel(mode), n), 6);
   const DubRenderInputs in = gatherInputs(ctx, ffmpeg, req, dub, mode, volume, mayRead);
 
   auto made = render::WorkFolder::Create(langDir);
   if (!made.ok()) return made.error();
   const render::WorkFolder& work = **made;
-  const DubRenderPlan plan = PlanDubRender(in, work.path());
+  const DubRenderPlan plan = planDubRender(in, work.path());
   const render::RenderPlan& look = plan.render;
 
   auto cardJob = [&](const render::CardPlan& card, double* length) -> Job {
@@ -203,8 +203,8 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
     // The subtitles need the intro's length: a drawn card's is known, a
     // user's video is made (and measured) first.
     Job intro = cardJob(*look.intro, &introSec);
-    if (render::IsDrawnCard(look.intro->source_video)) {
-      introSec = render::CardLength(look.intro->length_sec);
+    if (render::isDrawnCard(look.intro->source_video)) {
+      introSec = render::cardLength(look.intro->length_sec);
       firstJobs.push_back(std::move(intro));
     } else {
       RETURN_IF_ERROR(intro());
@@ -212,17 +212,17 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   }
 
   // The subtitle files play over the joined video: their cues start after the intro.
-  const std::vector<render::TimelineEntry> cues = render::SubtitleCues(in.timing.entries, introSec);
-  const std::string srtPath = project::DubSRTPath(req.project_dir, code);
-  const std::string vttPath = project::DubVTTPath(req.project_dir, code);
+  const std::vector<render::TimelineEntry> cues = render::subtitleCues(in.timing.entries, introSec);
+  const std::string srtPath = project::dubSRTPath(req.project_dir, code);
+  const std::string vttPath = project::dubVTTPath(req.project_dir, code);
   for (const auto& [path, text] : {std::pair{srtPath, render::FormatSRT(cues)}, std::pair{vttPath, FormatVTT(cues)}}) {
     if (Error err = base::WriteFileAtomic(path, text, 0644)) {
       return Errorf("no se pudo escribir %s: %w", base::BaseName(path), err);
     }
   }
   // The pictures in runs of consecutive steps, as the tutorial's.
-  const render::StepPictures pictures = render::PlanStepPictures(look, std::nullopt);
-  RETURN_IF_ERROR(render::WriteRunBurnFiles(work, look, pictures));
+  const render::StepPictures pictures = render::planStepPictures(look, std::nullopt);
+  RETURN_IF_ERROR(render::writeRunBurnFiles(work, look, pictures));
 
   auto stepJob = [&](int m, std::vector<std::string> args) -> Job {
     return [&, m, args = std::move(args)]() -> Error {
@@ -234,16 +234,16 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
     };
   };
   // A few steps' sounds a process, as many processes as the sound side runs at once.
-  for (const auto& [first, count] : render::EvenGroups(plan.sounds.size(), soundWorkers(pictures.share.workers))) {
+  for (const auto& [first, count] : render::evenGroups(plan.sounds.size(), soundWorkers(pictures.share.workers))) {
     std::vector<std::vector<std::string>> sounds;
-    for (size_t m = first; m < first + count; ++m) sounds.push_back(DubSoundArgs(plan.sounds[m]));
-    firstJobs.push_back(stepJob(static_cast<int>(first), render::MergeFFmpegRuns(sounds)));
+    for (size_t m = first; m < first + count; ++m) sounds.push_back(dubSoundArgs(plan.sounds[m]));
+    firstJobs.push_back(stepJob(static_cast<int>(first), render::mergeFFmpegRuns(sounds)));
   }
   if (look.outro) firstJobs.push_back(cardJob(*look.outro, &outroSec));
   std::vector<Job> pictureJobs;
   for (const render::PictureRun& run : pictures.runs) {
     pictureJobs.push_back(
-        stepJob(static_cast<int>(run.first), render::PictureRunArgs(look.steps, run, pictures.share.threads)));
+        stepJob(static_cast<int>(run.first), render::pictureRunArgs(look.steps, run, pictures.share.threads)));
   }
 
   // Progress reads as when the steps ran one after another: step m+1 is
@@ -255,26 +255,26 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   };
   if (ctx.Done()) return Error(kRenderCanceled, base::ErrorKind::Canceled);
   std::vector<std::string> sounds;
-  for (const render::JoinClip& c : look.clips) sounds.push_back(render::ConcatLine(c.sound));
+  for (const render::JoinClip& c : look.clips) sounds.push_back(render::concatLine(c.sound));
   TRY(const std::string pictureList,
-      work.write("concat.txt", render::ConcatListText(render::JoinPictureLines(look, pictures.runs))));
-  TRY(const std::string soundList, work.write("concat_sound.txt", render::ConcatListText(sounds)));
+      work.write("concat.txt", render::concatListText(render::joinPictureLines(look, pictures.runs))));
+  TRY(const std::string soundList, work.write("concat_sound.txt", render::concatListText(sounds)));
   const std::string sound = work.file("sound.m4a");
   stepReport(0);
   int announced = 0;
   RETURN_IF_ERROR(
       makeClips(ctx, ffmpeg, work, firstJobs, pictureJobs, pictures.share.workers, soundList, sound, [&](int runsDone) {
-        const int done = render::StepsDone(pictures.runs, runsDone);
+        const int done = render::stepsDone(pictures.runs, runsDone);
         while (announced + 1 < std::min(done + 1, n)) stepReport(++announced);
       }));
 
   const double total = timing.totalSec + introSec + outroSec;
-  const std::string finalPath = project::DubVideoPath(req.project_dir, code);
+  const std::string finalPath = project::dubVideoPath(req.project_dir, code);
   // Written inside the work folder and renamed once whole.
   const std::string written = work.file(base::BaseName(finalPath));
   report("Uniendo segmentos doblados...", fmt::sprintf("Ensamblando versión HD en %s (%.1fs)", lang.name, total), 82);
   // The sound track is tagged with the dub's language, so players offer it by name.
-  const auto join = render::JoinArgs(pictureList, sound, written, Iso6392Code(code));
+  const auto join = render::joinArgs(pictureList, sound, written, iso6392Code(code));
   if (Error err = media::RunFFmpeg(ctx, ffmpeg, join, langDir)) {
     return Errorf("error uniendo segmentos doblados: %w", err);
   }

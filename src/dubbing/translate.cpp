@@ -120,7 +120,7 @@ void takeCloudTexts(DubProject& dub, const api::ScriptResponse& orig, const api:
   dub.description = firstNonEmpty({answer.description, orig.description});
   dub.tags = answer.tags.empty() ? orig.tags : answer.tags;
   dub.tokens_used = answer.tokens_used;
-  dub.segments = DubSegmentsFromCloud(orig, answer);
+  dub.segments = dubSegmentsFromCloud(orig, answer);
 }
 
 // The public services' texts (ways 2 and 3), the title and description of
@@ -190,7 +190,7 @@ class TranslationJob {
         client_(client),
         cloud_(cloud),
         s_(resolveSettings(req)),
-        script_(UsableScript(req.project_dir)),
+        script_(usableScript(req.project_dir)),
         orig_(script_ ? *script_ : noScript_),
         dub_(newDub(req, s_)) {}
 

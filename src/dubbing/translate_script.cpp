@@ -39,7 +39,7 @@ std::string firstNonEmpty(std::initializer_list<std::string> texts) {
   return "";
 }
 
-std::vector<std::string> TranslationBlocks(const api::ScriptResponse& script) {
+std::vector<std::string> translationBlocks(const api::ScriptResponse& script) {
   std::vector<std::string> blocks = {base::TrimSpace(script.title), base::TrimSpace(script.description)};
   std::string tags;
   for (size_t i = 0; i < script.tags.size(); ++i) {
@@ -88,7 +88,7 @@ DubSegment translatedSegment(const api::ScriptSegment& seg, const std::string& n
 
 }  // namespace
 
-std::vector<DubSegment> DubSegmentsFromBlocks(const api::ScriptResponse& script,
+std::vector<DubSegment> dubSegmentsFromBlocks(const api::ScriptResponse& script,
                                               const std::vector<std::string>& blocks) {
   std::vector<DubSegment> out;
   for (size_t k = 0; k < script.segments.size(); ++k) {
@@ -98,7 +98,7 @@ std::vector<DubSegment> DubSegmentsFromBlocks(const api::ScriptResponse& script,
   return out;
 }
 
-std::vector<DubSegment> DubSegmentsFromCloud(const api::ScriptResponse& script,
+std::vector<DubSegment> dubSegmentsFromCloud(const api::ScriptResponse& script,
                                              const api::DubTranslateResponse& answer) {
   std::unordered_map<int, const api::DubTranslatedSegment*> byId;
   for (const auto& seg : answer.segments) byId[seg.id] = &seg;  // a later duplicate wins
@@ -125,7 +125,7 @@ Result<NeuralTranslation> translateScriptNeural(const base::Context& ctx, const 
 
   std::vector<ProtectedText> protectedBlocks;
   std::vector<std::string> sent;
-  for (const auto& block : TranslationBlocks(script)) {
+  for (const auto& block : translationBlocks(script)) {
     protectedBlocks.push_back(protectGlossary(block, terms));
     sent.push_back(protectedBlocks.back().text);
   }
@@ -175,7 +175,7 @@ Result<NeuralTranslation> translateScriptNeural(const base::Context& ctx, const 
     }
     if (!tags.empty()) out.tags = std::move(tags);
   }
-  out.segments = DubSegmentsFromBlocks(script, translated);
+  out.segments = dubSegmentsFromBlocks(script, translated);
   return out;
 }
 

@@ -24,7 +24,7 @@ std::string firstNonEmpty(std::initializer_list<std::string> texts);
 
 // Title, description, tags joined by ", ", then each segment's narration and
 // caption (all trimmed): 3 + 2n blocks for n segments.
-std::vector<std::string> TranslationBlocks(const api::ScriptResponse& script);
+std::vector<std::string> translationBlocks(const api::ScriptResponse& script);
 
 // The analysis hint that asks the cloud to write the script in `language`.
 std::string buildDubContextHint(const std::string& glossary, const LanguageOption& language,
@@ -45,12 +45,12 @@ base::Result<NeuralTranslation> translateScriptNeural(const base::Context& ctx, 
 
 // One dub segment per script step; step k's texts are blocks 3 + 2k and 4 + 2k
 // (a blank or missing block keeps the script's text).
-std::vector<DubSegment> DubSegmentsFromBlocks(const api::ScriptResponse& script,
+std::vector<DubSegment> dubSegmentsFromBlocks(const api::ScriptResponse& script,
                                               const std::vector<std::string>& blocks);
 
 // One dub segment per script step from the cloud's answer: the answer's step
 // with the same id (a later duplicate wins), else the one at the same position.
-std::vector<DubSegment> DubSegmentsFromCloud(const api::ScriptResponse& script,
+std::vector<DubSegment> dubSegmentsFromCloud(const api::ScriptResponse& script,
                                              const api::DubTranslateResponse& answer);
 
 }  // namespace korvel::dubbing

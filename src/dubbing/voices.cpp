@@ -26,7 +26,7 @@ namespace {
 constexpr auto kRetryPause = std::chrono::milliseconds(1500);
 }  // namespace
 
-std::string ResolveVoice(const std::string& requested, const std::string& stored, const LanguageOption& lang) {
+std::string resolveVoice(const std::string& requested, const std::string& stored, const LanguageOption& lang) {
   for (const std::string* v : {&requested, &stored}) {
     std::string t = base::TrimSpace(*v);
     if (base::EqualFoldAscii(t, "auto")) t = lang.default_voice;
@@ -35,7 +35,7 @@ std::string ResolveVoice(const std::string& requested, const std::string& stored
   return lang.default_voice;
 }
 
-std::string ResolveStyle(const std::string& requested, const std::string& stored, const LanguageOption& lang) {
+std::string resolveStyle(const std::string& requested, const std::string& stored, const LanguageOption& lang) {
   for (const std::string* v : {&requested, &stored, &lang.default_style}) {
     std::string t = base::TrimSpace(*v);
     if (!t.empty()) return t;
@@ -43,7 +43,7 @@ std::string ResolveStyle(const std::string& requested, const std::string& stored
   return "";
 }
 
-void AttachClip(DubSegment& seg, const api::TTSResponse& answer) {
+void attachClip(DubSegment& seg, const api::TTSResponse& answer) {
   for (const auto& clip : answer.clips) {
     if (clip.id != seg.id) continue;
     seg.audio_path = clip.local_path;
@@ -53,7 +53,7 @@ void AttachClip(DubSegment& seg, const api::TTSResponse& answer) {
   }
 }
 
-int VoiceProgressPercent(int k, int n) { return n > 0 ? static_cast<int>(double(k) / n * 95) : 0; }
+int voiceProgressPercent(int k, int n) { return n > 0 ? static_cast<int>(double(k) / n * 95) : 0; }
 
 Result<DubProject> Service::GenerateVoices(const base::Context& ctx, const GenerateVoicesRequest& req,
                                            const ProgressFunc& progress) const {
@@ -66,8 +66,8 @@ Result<DubProject> Service::GenerateVoices(const base::Context& ctx, const Gener
   if (dub.segments.empty()) return Result<DubProject>(dub, Error(kNoSegmentsToVoice));
 
   const LanguageOption lang = FindLanguage(dub.target_language);
-  dub.voice_id = ResolveVoice(req.voice_id, dub.voice_id, lang);
-  dub.voice_style = ResolveStyle(req.voice_style, dub.voice_style, lang);
+  dub.voice_id = resolveVoice(req.voice_id, dub.voice_id, lang);
+  dub.voice_style = resolveStyle(req.voice_style, dub.voice_style, lang);
 
   std::vector<size_t> chosen;
   for (size_t i = 0; i < dub.segments.size(); ++i) {
@@ -91,7 +91,7 @@ Result<DubProject> Service::GenerateVoices(const base::Context& ctx, const Gener
     DubSegment& seg = dub.segments[chosen[k]];
     if (ctx.Done()) return stopped(Error(kVoicesCanceled, base::ErrorKind::Canceled));
     report(fmt::sprintf("Sintetizando voz (%s %s)...", lang.flag, lang.name),
-           fmt::sprintf("Segmento %d de %d · voz %s", k + 1, n, dub.voice_id), VoiceProgressPercent(k, n));
+           fmt::sprintf("Segmento %d de %d · voz %s", k + 1, n, dub.voice_id), voiceProgressPercent(k, n));
     const std::vector<api::TTSSegmentInput> input = {{seg.id, seg.narration}};
     auto answer = client_->GenerateTTSToDir(ctx, audioDir, dub.voice_id, dub.voice_style, input);
     if (!answer.ok()) {
@@ -104,7 +104,7 @@ Result<DubProject> Service::GenerateVoices(const base::Context& ctx, const Gener
       return stopped(Errorf("error generando voz del segmento #%d (%s): %w", seg.id, lang.name, answer.error()));
     }
     dub.tokens_used += answer->tokens_used;
-    AttachClip(seg, *answer);
+    attachClip(seg, *answer);
   }
   if (Error err = SaveDub(dub)) return Result<DubProject>(dub, err);
   report(fmt::sprintf("¡Voces en %s listas!", lang.name),

@@ -20,9 +20,9 @@ double bestFrameTimestamp(const api::ScriptSegment& segment) {
   return base::RoundHundredths(segment.start_sec + 0.45 * length);
 }
 
-std::string FrameFileName(int number) { return fmt::sprintf(project::kFrameFileFormat, number); }
+std::string frameFileName(int number) { return fmt::sprintf(project::kFrameFileFormat, number); }
 
-std::vector<std::string> ExtractFrameArgs(const std::string& videoPath, const std::string& outputPath, double seconds) {
+std::vector<std::string> extractFrameArgs(const std::string& videoPath, const std::string& outputPath, double seconds) {
   seconds = std::max(0.0, seconds);
   return {"-y", "-ss", fmt::sprintf("%.2f", seconds), "-i",   videoPath, "-frames:v",
           "1",  "-vf", "scale='min(1280,iw)':-2",     "-q:v", "2",       outputPath};
@@ -36,7 +36,7 @@ base::Error extractFrame(const base::Context& ctx, const std::string& ffmpegPath
   // past the end of the video exits 0 without writing anything, and the
   // screenshot taken before must then neither pass for the new one nor be lost.
   const std::string partial = base::TempSiblingPath(outputPath);
-  auto run = base::RunCombined(ctx, ffmpegPath, ExtractFrameArgs(videoPath, partial, seconds));
+  auto run = base::RunCombined(ctx, ffmpegPath, extractFrameArgs(videoPath, partial, seconds));
   base::Error err;
   if (!run.ok()) {
     err = base::Errorf(kFrameFailedFmt, seconds, run.error(), run.value());

@@ -15,9 +15,9 @@ namespace korvel::eduguide {
 // The moment of a segment shown as its screenshot, in seconds.
 double bestFrameTimestamp(const api::ScriptSegment& segment);
 // "step_%03d.png" with the step number.
-std::string FrameFileName(int number);
+std::string frameFileName(int number);
 // FFmpeg's arguments for one frame at `seconds` (negative counts as 0).
-std::vector<std::string> ExtractFrameArgs(const std::string& videoPath, const std::string& outputPath, double seconds);
+std::vector<std::string> extractFrameArgs(const std::string& videoPath, const std::string& outputPath, double seconds);
 // Writes the frame at `seconds` of the video as an image file.
 base::Error extractFrame(const base::Context& ctx, const std::string& ffmpegPath, const std::string& videoPath,
                          const std::string& outputPath, double seconds);

@@ -36,13 +36,13 @@ std::string guideJSONPath(const std::string& projectDir) {
   return JoinPath(projectDir, project::kGuideFolder, project::kEduGuideFile);
 }
 
-int ClampQuestionCount(int count) {
+int clampQuestionCount(int count) {
   if (count < 3) return 5;
   if (count > 15) return 15;
   return count;
 }
 
-api::ScriptResponse BuildScriptFromDuration(double durationSec, const std::string& language) {
+api::ScriptResponse buildScriptFromDuration(double durationSec, const std::string& language) {
   const bool english = language == "en";
   double length = durationSec > 0 ? durationSec : 30;
   int count = length > 90 ? 8 : (length < 15 ? 3 : 5);
@@ -79,7 +79,7 @@ Result<api::ScriptResponse> loadScriptOrBuildFromVideo(const base::Context& ctx,
   if (!base::PathExists(video)) {
     return Error(kNoScriptNorVideo);
   }
-  api::ScriptResponse script = BuildScriptFromDuration(media::ProbeVideoDuration(ctx, video), language);
+  api::ScriptResponse script = buildScriptFromDuration(media::ProbeVideoDuration(ctx, video), language);
   script.tags = std::move(keptTags);
   return script;
 }
@@ -144,7 +144,7 @@ Result<EduGuide> Generator::Generate(const base::Context& ctx, const GenerateReq
 
   report(progress, kLoadingTitle, kLoadingDetail, 10);
   TRY(api::ScriptResponse script, loadScriptOrBuildFromVideo(ctx, projectDir, language));
-  const int questionCount = ClampQuestionCount(req.question_count);
+  const int questionCount = clampQuestionCount(req.question_count);
 
   EduGuide guide;
   bool fromCloud = false;
@@ -181,7 +181,7 @@ Result<EduGuide> Generator::Generate(const base::Context& ctx, const GenerateReq
       GuideStep& step = guide.steps[i];
       report(progress, kFramesTitle, fmt::sprintf(kFrameDetailFmt, i + 1, n, step.timestamp_sec),
              45 + static_cast<int>(static_cast<double>(i) / n * 45));
-      std::string out = JoinPath(framesDir, FrameFileName(step.id));
+      std::string out = JoinPath(framesDir, frameFileName(step.id));
       if (extractFrame(ctx, ffmpeg, video, out, step.timestamp_sec).ok()) step.screenshot_path = base::AbsPath(out);
     }
   }
@@ -217,7 +217,7 @@ Result<std::string> Generator::RecaptureFrame(const base::Context& ctx, const st
   if (ffmpeg.empty()) return Error(kNoFFmpegForFrames);
   const std::string framesDir = JoinPath(projectDir, project::kGuideFolder, project::kFramesFolder);
   RETURN_IF_ERROR(base::MkdirAll(framesDir));
-  std::string out = base::AbsPath(JoinPath(framesDir, FrameFileName(number)));
+  std::string out = base::AbsPath(JoinPath(framesDir, frameFileName(number)));
   RETURN_IF_ERROR(extractFrame(ctx, ffmpeg, video, out, seconds < 0 ? 0 : seconds));
   return out;
 }

@@ -48,13 +48,13 @@ std::vector<std::string> ListDubLanguages(const std::string& projectDir) {
   return codes;
 }
 
-std::string DubVideoPath(const std::string& projectDir, const std::string& code) {
+std::string dubVideoPath(const std::string& projectDir, const std::string& code) {
   return inLangDir(projectDir, code, kDubVideoFormat);
 }
-std::string DubSRTPath(const std::string& projectDir, const std::string& code) {
+std::string dubSRTPath(const std::string& projectDir, const std::string& code) {
   return inLangDir(projectDir, code, kDubSrtFormat);
 }
-std::string DubVTTPath(const std::string& projectDir, const std::string& code) {
+std::string dubVTTPath(const std::string& projectDir, const std::string& code) {
   return inLangDir(projectDir, code, kDubVttFormat);
 }
 

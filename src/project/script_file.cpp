@@ -9,7 +9,7 @@
 
 namespace korvel::project {
 
-double MeasuredClipDuration(const std::string& path) { return base::RoundHundredths(media::MeasureWavDuration(path)); }
+double measuredClipDuration(const std::string& path) { return base::RoundHundredths(media::MeasureWavDuration(path)); }
 
 base::Result<api::ScriptResponse> ReadScript(const std::string& projectDir) {
   TRY(std::string text, base::ReadFile(base::JoinPath(projectDir, kScriptFile)));
@@ -25,12 +25,12 @@ base::Result<api::ScriptResponse> LoadProjectScript(const std::string& projectDi
         std::string clip = base::JoinPath(audioDir, fmt::sprintf(kClipFileFormat, seg.id, ext));
         if (base::PathExists(clip)) {
           seg.audio_path = clip;
-          seg.audio_dur_sec = MeasuredClipDuration(clip);
+          seg.audio_dur_sec = measuredClipDuration(clip);
           break;
         }
       }
     } else if (seg.audio_dur_sec <= 0) {
-      seg.audio_dur_sec = MeasuredClipDuration(seg.audio_path);
+      seg.audio_dur_sec = measuredClipDuration(seg.audio_path);
     }
   }
   return script;

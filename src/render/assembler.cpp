@@ -65,30 +65,30 @@ JoinInputs makePicturesWhileJoiningSound(const base::Context& ctx, const std::st
                                          const RenderPlan& plan, const std::optional<RenderShare>& share,
                                          const std::function<void(int)>& finished) {
   JoinInputs out;
-  const StepPictures pictures = PlanStepPictures(plan, share);
+  const StepPictures pictures = planStepPictures(plan, share);
   const std::vector<PictureRun>& runs = pictures.runs;
   std::vector<std::string> sounds;
-  for (const JoinClip& c : plan.clips) sounds.push_back(ConcatLine(c.sound));
-  auto pictureList = work.write("concat.txt", ConcatListText(JoinPictureLines(plan, runs)));
-  auto soundList = work.write("concat_sound.txt", ConcatListText(sounds));
+  for (const JoinClip& c : plan.clips) sounds.push_back(concatLine(c.sound));
+  auto pictureList = work.write("concat.txt", concatListText(joinPictureLines(plan, runs)));
+  auto soundList = work.write("concat_sound.txt", concatListText(sounds));
   if (!pictureList.ok() || !soundList.ok()) {
     out.pictures_error = pictureList.ok() ? soundList.error() : pictureList.error();
     return out;
   }
-  if (base::Error err = WriteRunBurnFiles(work, plan, pictures)) {
+  if (base::Error err = writeRunBurnFiles(work, plan, pictures)) {
     out.pictures_error = std::move(err);
     return out;
   }
   out.picture_list = *pictureList;
   out.sound = work.file("sound.m4a");
   std::thread soundJoin(
-      [&] { out.sound_error = ffmpegJob(ctx, ffmpeg, work, SoundJoinArgs(*soundList, out.sound), kJoinFailedFmt)(); });
+      [&] { out.sound_error = ffmpegJob(ctx, ffmpeg, work, soundJoinArgs(*soundList, out.sound), kJoinFailedFmt)(); });
   std::vector<Job> jobs;
   for (const PictureRun& run : runs) {
-    jobs.push_back(ffmpegJob(ctx, ffmpeg, work, PictureRunArgs(plan.steps, run, pictures.share.threads),
+    jobs.push_back(ffmpegJob(ctx, ffmpeg, work, pictureRunArgs(plan.steps, run, pictures.share.threads),
                              stepError(static_cast<int>(run.first))));
   }
-  out.pictures_error = RunClipJobs(jobs, pictures.share.workers, [&](int count) { finished(StepsDone(runs, count)); });
+  out.pictures_error = runClipJobs(jobs, pictures.share.workers, [&](int count) { finished(stepsDone(runs, count)); });
   soundJoin.join();
   return out;
 }
@@ -98,7 +98,7 @@ JoinInputs makePicturesWhileJoiningSound(const base::Context& ctx, const std::st
 base::Error joinAndPublish(const base::Context& ctx, const std::string& ffmpeg, const WorkFolder& work,
                            const JoinInputs& join, const std::string& videoPath) {
   const std::string written = work.file(base::BaseName(videoPath));
-  const auto args = JoinArgs(join.picture_list, join.sound, written);
+  const auto args = joinArgs(join.picture_list, join.sound, written);
   if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, args, work.parent())) return base::Errorf(kJoinFailedFmt, err);
   if (ctx.Done()) return base::Errorf(kJoinFailedFmt, ctx.Err());
   if (base::Error err = publishVideo(ctx, ffmpeg, written, videoPath)) return base::Errorf(kJoinFailedFmt, err);
@@ -107,7 +107,7 @@ base::Error joinAndPublish(const base::Context& ctx, const std::string& ffmpeg, 
 
 }  // namespace
 
-std::string StepProgressDetail(int index, int count, double startSec, double endSec, double freezeSec) {
+std::string stepProgressDetail(int index, int count, double startSec, double endSec, double freezeSec) {
   std::string detail = fmt::sprintf(kStepDetailFmt, index, count, startSec, endSec);
   if (freezeSec > 0) detail += fmt::sprintf(kStepFreezeDetailFmt, freezeSec);
   return detail;
@@ -128,13 +128,13 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   const std::string ffmpeg = DetectFFmpeg();
   if (ffmpeg.empty()) return base::Error(kFFmpegMissing);
 
-  const RenderInputs in = GatherRenderInputs(ctx, req);
+  const RenderInputs in = gatherRenderInputs(ctx, req);
   const int n = static_cast<int>(in.steps.size());
   report(kTimelineTitle, fmt::sprintf(kTimelineDetailFmt, n), 5);
   auto made = WorkFolder::Create(req.project_dir);
   if (!made.ok()) return made.error();
   const WorkFolder& work = **made;
-  const RenderPlan plan = PlanRender(req, in, work.path());
+  const RenderPlan plan = planRender(req, in, work.path());
 
   std::vector<Job> jobs;
   double introLength = 0, outroLength = 0;
@@ -143,8 +143,8 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
     Job intro = cardJob(ctx, ffmpeg, plan, *plan.intro, &introLength);
     // The subtitles file needs the intro's length: a drawn card's is known, a
     // user's video is made (and measured) first.
-    if (IsDrawnCard(plan.intro->source_video)) {
-      introLength = CardLength(plan.intro->length_sec);
+    if (isDrawnCard(plan.intro->source_video)) {
+      introLength = cardLength(plan.intro->length_sec);
       jobs.push_back(std::move(intro));
     } else {
       RETURN_IF_ERROR(intro());
@@ -152,7 +152,7 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   }
   // The subtitles file plays over the joined video; each step burns its own
   // cue, from the start of its clip.
-  const std::string srt = FormatSRT(SubtitleCues(in.timeline.entries, introLength));
+  const std::string srt = FormatSRT(subtitleCues(in.timeline.entries, introLength));
   if (auto err = base::WriteFileAtomic(plan.subtitles_path, srt, 0644)) {
     return base::Errorf(kSubtitlesWriteFailedFmt, err);
   }
@@ -160,10 +160,10 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   // First the sounds (and the outro card, which brings its own): they are
   // quick, and their join can then be encoded while the pictures are made.
   // A few steps' sounds a process: each is little work beside a process start.
-  for (const auto& [first, count] : EvenGroups(plan.steps.size(), ClipWorkers())) {
+  for (const auto& [first, count] : evenGroups(plan.steps.size(), clipWorkers())) {
     std::vector<std::vector<std::string>> sounds;
-    for (size_t i = first; i < first + count; ++i) sounds.push_back(StepSoundArgs(plan.steps[i]));
-    jobs.push_back(ffmpegJob(ctx, ffmpeg, work, MergeFFmpegRuns(sounds), stepError(static_cast<int>(first))));
+    for (size_t i = first; i < first + count; ++i) sounds.push_back(stepSoundArgs(plan.steps[i]));
+    jobs.push_back(ffmpegJob(ctx, ffmpeg, work, mergeFFmpegRuns(sounds), stepError(static_cast<int>(first))));
   }
   if (plan.outro) jobs.push_back(cardJob(ctx, ffmpeg, plan, *plan.outro, &outroLength));
   // Progress reads as when the steps ran one after another: step k+1 is
@@ -172,11 +172,11 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   constexpr double kStepsPercentSpan = 62;
   auto stepReport = [&](int i) {
     report(kRenderTitle,
-           StepProgressDetail(i + 1, n, in.steps[i].start_sec, in.steps[i].end_sec, in.timeline.entries[i].FreezeSec),
+           stepProgressDetail(i + 1, n, in.steps[i].start_sec, in.steps[i].end_sec, in.timeline.entries[i].FreezeSec),
            kStepsFirstPercent + static_cast<int>(static_cast<double>(i) / n * kStepsPercentSpan));
   };
   stepReport(0);
-  RETURN_IF_ERROR(RunClipJobs(jobs, ClipWorkers(), nullptr));
+  RETURN_IF_ERROR(runClipJobs(jobs, clipWorkers(), nullptr));
   int announced = 0;
   const JoinInputs join = makePicturesWhileJoiningSound(ctx, ffmpeg, work, plan, share_, [&](int done) {
     while (announced + 1 < std::min(done + 1, n)) stepReport(++announced);
@@ -190,7 +190,7 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   RETURN_IF_ERROR(joinAndPublish(ctx, ffmpeg, work, join, plan.video_path));
   // The dubbed versions are rendered with the same look; without this file
   // they are plain, so a failed write costs only that.
-  if (base::Error err = SaveRenderSettings(req.project_dir, RenderSettingsOf(req))) {
+  if (base::Error err = SaveRenderSettings(req.project_dir, renderSettingsOf(req))) {
     base::LogLine("render_settings.json not written: " + err.text());
   }
 

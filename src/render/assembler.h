@@ -46,6 +46,6 @@ class Assembler {
 };
 
 // The detail text of a step's progress report.
-std::string StepProgressDetail(int index, int count, double startSec, double endSec, double freezeSec);
+std::string stepProgressDetail(int index, int count, double startSec, double endSec, double freezeSec);
 
 }  // namespace korvel::render

@@ -34,7 +34,7 @@ constexpr const char* kEventsHeader =
 constexpr std::string_view kWordJoiner = "\xE2\x81\xA0";  // U+2060
 }  // namespace
 
-std::string AssDialogueText(std::string_view text) {
+std::string assDialogueText(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 8);
   for (size_t i = 0; i < text.size(); ++i) {
@@ -64,7 +64,7 @@ std::string AssDialogueText(std::string_view text) {
   return out;
 }
 
-std::string FormatASSTime(double seconds) {
+std::string formatASSTime(double seconds) {
   const base::ClockParts c = base::SplitClock(seconds, 100);
   return fmt::sprintf("%d:%02d:%02d.%02d", c.hours, c.minutes, c.seconds, c.fraction);
 }
@@ -77,13 +77,13 @@ std::string FormatBurnASS(const std::vector<TimelineEntry>& entries) {
   for (const auto& e : entries) {
     const std::string text = base::TrimSpace(e.Text);
     if (text.empty()) continue;
-    out += fmt::sprintf("Dialogue: 0,%s,%s,Default,,0,0,0,,%s\n", FormatASSTime(e.StartSec), FormatASSTime(e.EndSec),
-                        AssDialogueText(text));
+    out += fmt::sprintf("Dialogue: 0,%s,%s,Default,,0,0,0,,%s\n", formatASSTime(e.StartSec), formatASSTime(e.EndSec),
+                        assDialogueText(text));
   }
   return out;
 }
 
-std::string StepBurnDocument(const TimelineEntry& entry, double lengthSec) {
+std::string stepBurnDocument(const TimelineEntry& entry, double lengthSec) {
   TimelineEntry own = entry;
   own.StartSec = 0;
   own.EndSec = lengthSec;

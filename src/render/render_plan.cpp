@@ -28,7 +28,7 @@ std::string orDefault(const std::string& value, const std::string& projectDir, c
 
 }  // namespace
 
-RenderInputs GatherRenderInputs(const base::Context& ctx, const AssembleRequest& req, StepTiming timing) {
+RenderInputs gatherRenderInputs(const base::Context& ctx, const AssembleRequest& req, StepTiming timing) {
   const std::string& dir = req.project_dir;
   RenderInputs in;
   in.steps = req.segments;
@@ -69,27 +69,27 @@ RenderInputs GatherRenderInputs(const base::Context& ctx, const AssembleRequest&
   return in;
 }
 
-CardWords IntroCardWords(const std::string& videoTitle, const BrandKitOptions& kit) {
+CardWords introCardWords(const std::string& videoTitle, const BrandKitOptions& kit) {
   std::string title = base::TrimSpace(videoTitle);
   if (title.empty()) title = kit.brand_name;
   return {title, kit.brand_name};
 }
 
-CardWords OutroCardWords(const BrandKitOptions& kit) {
+CardWords outroCardWords(const BrandKitOptions& kit) {
   std::string title = base::TrimSpace(kit.brand_name);
   if (title.empty()) title = "Gracias por ver";
   return {title, kit.tagline};
 }
 
-std::vector<std::string> JoinPictureLines(const RenderPlan& plan, const std::vector<PictureRun>& runs) {
+std::vector<std::string> joinPictureLines(const RenderPlan& plan, const std::vector<PictureRun>& runs) {
   std::vector<std::string> lines;
-  if (plan.intro) lines.push_back(ConcatLine(plan.intro->clip.picture));
-  for (const PictureRun& run : runs) lines.push_back(ConcatLine(run.clip_path));
-  if (plan.outro) lines.push_back(ConcatLine(plan.outro->clip.picture));
+  if (plan.intro) lines.push_back(concatLine(plan.intro->clip.picture));
+  for (const PictureRun& run : runs) lines.push_back(concatLine(run.clip_path));
+  if (plan.outro) lines.push_back(concatLine(plan.outro->clip.picture));
   return lines;
 }
 
-std::vector<TimelineEntry> SubtitleCues(std::vector<TimelineEntry> entries, double introSec) {
+std::vector<TimelineEntry> subtitleCues(std::vector<TimelineEntry> entries, double introSec) {
   if (introSec > 0) {
     for (auto& e : entries) {
       e.StartSec += introSec;
@@ -99,7 +99,7 @@ std::vector<TimelineEntry> SubtitleCues(std::vector<TimelineEntry> entries, doub
   return entries;
 }
 
-RenderPlan PlanRender(const AssembleRequest& req, const RenderInputs& in, const std::string& workFolder) {
+RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const std::string& workFolder) {
   auto file = [&](const std::string& name) { return base::JoinPath(workFolder, name); };
   auto joinClip = [&](const std::string& stem) { return JoinClip{file(stem + ".mp4"), file(stem + ".wav")}; };
   RenderPlan plan;
@@ -118,7 +118,7 @@ RenderPlan PlanRender(const AssembleRequest& req, const RenderInputs& in, const 
   };
   if (brand && kit.intro_enabled) {
     plan.intro =
-        card("brand_intro", kit.intro_video_path, kit.intro_duration_sec, IntroCardWords(req.video_title, kit));
+        card("brand_intro", kit.intro_video_path, kit.intro_duration_sec, introCardWords(req.video_title, kit));
     plan.clips.push_back(plan.intro->clip);
   }
 
@@ -162,7 +162,7 @@ RenderPlan PlanRender(const AssembleRequest& req, const RenderInputs& in, const 
     s.brand_kit = kit;
     if (req.burn_subtitles && !base::TrimSpace(entry.Text).empty()) {
       const std::string name = fmt::sprintf("part_%03d.ass", i + 1);
-      plan.burn_files.emplace_back(name, StepBurnDocument(entry, s.output_sec));
+      plan.burn_files.emplace_back(name, stepBurnDocument(entry, s.output_sec));
       s.subtitles_path = file(name);
       s.caption = base::TrimSpace(entry.Text);
     }
@@ -171,7 +171,7 @@ RenderPlan PlanRender(const AssembleRequest& req, const RenderInputs& in, const 
   }
 
   if (brand && kit.outro_enabled) {
-    plan.outro = card("brand_outro", kit.outro_video_path, kit.outro_duration_sec, OutroCardWords(kit));
+    plan.outro = card("brand_outro", kit.outro_video_path, kit.outro_duration_sec, outroCardWords(kit));
     plan.clips.push_back(plan.outro->clip);
   }
 

@@ -10,7 +10,7 @@
 
 namespace korvel::render {
 
-RenderSettings RenderSettingsOf(const AssembleRequest& req) {
+RenderSettings renderSettingsOf(const AssembleRequest& req) {
   RenderSettings s;
   s.video_title = req.video_title;
   s.burn_subtitles = req.burn_subtitles;

@@ -38,7 +38,7 @@ struct RenderSettings {
 };
 
 // The settings a render request carries.
-RenderSettings RenderSettingsOf(const AssembleRequest& req);
+RenderSettings renderSettingsOf(const AssembleRequest& req);
 
 // Writes "render_settings.json" into `projectDir` atomically (0644).
 base::Error SaveRenderSettings(const std::string& projectDir, const RenderSettings& settings);

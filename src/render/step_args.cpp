@@ -21,26 +21,26 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& more) 
 }
 }  // namespace
 
-int FrameCount(double sec) {
+int frameCount(double sec) {
   const double printed = std::round(sec * 1000) / 1000;
   return std::max(1, static_cast<int>(std::ceil(printed * 30 - 1e-6)));
 }
 
-double FrameTime(double sec) { return FrameCount(sec) / 30.0; }
+double frameTime(double sec) { return frameCount(sec) / 30.0; }
 
-std::vector<std::string> ClipPictureEncodingArgs() {
+std::vector<std::string> clipPictureEncodingArgs() {
   return {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-r", "30", "-video_track_timescale", "15360"};
 }
 
-std::vector<std::string> ClipSoundArgs() { return {"-c:a", "pcm_s16le", "-ar", "24000", "-ac", "1"}; }
+std::vector<std::string> clipSoundArgs() { return {"-c:a", "pcm_s16le", "-ar", "24000", "-ac", "1"}; }
 
-std::vector<std::string> StepClipArgs(const StepClipPlan& p) {
-  return PictureRunArgs({p}, PictureRun{0, 1, p.clip_path, p.subtitles_path}, 0);
+std::vector<std::string> stepClipArgs(const StepClipPlan& p) {
+  return pictureRunArgs({p}, PictureRun{0, 1, p.clip_path, p.subtitles_path}, 0);
 }
 
-std::vector<std::string> StepSoundArgs(const StepClipPlan& p) {
+std::vector<std::string> stepSoundArgs(const StepClipPlan& p) {
   std::vector<std::string> args = {"-y"};
-  const double soundSec = FrameTime(p.output_sec);
+  const double soundSec = frameTime(p.output_sec);
   int next = 0;
   int voice = -1, mic = -1, system = -1, silent = -1;
   if (!p.voice.empty()) {
@@ -68,26 +68,26 @@ std::vector<std::string> StepSoundArgs(const StepClipPlan& p) {
     append(args, {"-map", fmt::sprintf("%d:a:0", silent)});
   }
   append(args, {"-t", fmt::sprintf("%.6f", soundSec)});
-  append(args, ClipSoundArgs());
+  append(args, clipSoundArgs());
   args.push_back(p.sound_path);
   return args;
 }
 
-std::string SubtitlesFilter(const std::string& subtitlesPath) {
+std::string subtitlesFilter(const std::string& subtitlesPath) {
 #ifdef _WIN32
   const std::string path = base::ReplaceAll(subtitlesPath, "\\", "/");
 #else
   const std::string& path = subtitlesPath;
 #endif
-  return fmt::sprintf("subtitles='%s'", EscapeFilterPath(path));
+  return fmt::sprintf("subtitles='%s'", escapeFilterPath(path));
 }
 
-std::vector<std::string> SoundJoinArgs(const std::string& soundList, const std::string& output) {
+std::vector<std::string> soundJoinArgs(const std::string& soundList, const std::string& output) {
   return {"-y",  "-f",  "concat", "-safe", "0", "-i",   soundList, "-c:a",
           "aac", "-ar", "24000",  "-ac",   "1", "-b:a", "128k",    output};
 }
 
-std::vector<std::string> JoinArgs(const std::string& pictureList, const std::string& sound, const std::string& output,
+std::vector<std::string> joinArgs(const std::string& pictureList, const std::string& sound, const std::string& output,
                                   const std::string& soundLanguage) {
   std::vector<std::string> args = {"-y",   "-f",    "concat", "-safe", "0",  "-i",   pictureList, "-i",        sound,
                                    "-map", "0:v:0", "-map",   "1:a:0", "-c", "copy", "-movflags", "+faststart"};
@@ -96,7 +96,7 @@ std::vector<std::string> JoinArgs(const std::string& pictureList, const std::str
   return args;
 }
 
-std::string ConcatLine(const std::string& clipPath) {
+std::string concatLine(const std::string& clipPath) {
 #ifdef _WIN32
   std::string path = base::ReplaceAll(clipPath, "\\", "/");
 #else
@@ -105,7 +105,7 @@ std::string ConcatLine(const std::string& clipPath) {
   return "file '" + base::ReplaceAll(path, "'", "'\\''") + "'";
 }
 
-std::string ConcatListText(const std::vector<std::string>& lines) {
+std::string concatListText(const std::vector<std::string>& lines) {
   std::string list;
   for (size_t i = 0; i < lines.size(); ++i) list += (i ? "\n" : "") + lines[i];
   return list;

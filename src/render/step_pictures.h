@@ -21,9 +21,9 @@ struct StepPictures {
 };
 
 // The runs of `plan`'s steps for `share` (this machine's when none is given).
-StepPictures PlanStepPictures(const RenderPlan& plan, const std::optional<RenderShare>& share);
+StepPictures planStepPictures(const RenderPlan& plan, const std::optional<RenderShare>& share);
 
 // Writes the burn file of every run that has one.
-base::Error WriteRunBurnFiles(const WorkFolder& work, const RenderPlan& plan, const StepPictures& pictures);
+base::Error writeRunBurnFiles(const WorkFolder& work, const RenderPlan& plan, const StepPictures& pictures);
 
 }  // namespace korvel::render

@@ -138,11 +138,11 @@ TEST(MergedRuns, TheStepSoundsOfOneFFmpegAreThoseOfAnFFmpegEach) {
   std::vector<std::vector<std::string>> runs;
   for (size_t i = 0; i < steps.size(); ++i) {
     steps[i].sound_path = dir.file("apart_" + std::to_string(i) + ".wav");
-    testing::RunFFmpeg(StepSoundArgs(steps[i]));
+    testing::RunFFmpeg(stepSoundArgs(steps[i]));
     steps[i].sound_path = dir.file("merged_" + std::to_string(i) + ".wav");
-    runs.push_back(StepSoundArgs(steps[i]));
+    runs.push_back(stepSoundArgs(steps[i]));
   }
-  testing::RunFFmpeg(MergeFFmpegRuns(runs));
+  testing::RunFFmpeg(mergeFFmpegRuns(runs));
   for (size_t i = 0; i < steps.size(); ++i) {
     const std::string apart = testing::ReadFileOrEmpty(dir.file("apart_" + std::to_string(i) + ".wav"));
     ASSERT_GT(apart.size(), 44u) << i;

@@ -47,19 +47,19 @@ TEST(PlanStep, FitSpeedFreezeAndSlack) {
       {3, "fit_speed", 1, 0, 5, false},
   };
   for (const auto& c : cases) {
-    segPlan p = PlanStep(step(10, 15), c.voice, c.mode);
+    segPlan p = planStep(step(10, 15), c.voice, c.mode);
     EXPECT_NEAR(p.speedFactor, c.tempo, 1e-9) << c.voice << " " << c.mode;
     EXPECT_NEAR(p.freezeSec, c.freeze, 1e-9) << c.voice << " " << c.mode;
     EXPECT_NEAR(p.targetDur, c.target, 1e-9) << c.voice << " " << c.mode;
     EXPECT_EQ(p.speedAdjusted, c.adjusted) << c.voice << " " << c.mode;
   }
-  EXPECT_NEAR(PlanStep(step(0, 5), 10, "fit_speed").freezeSec, 2.696, 0.001);
-  EXPECT_DOUBLE_EQ(PlanStep(step(3, 3.1), 0, "freeze").visualDur, 0.25);
+  EXPECT_NEAR(planStep(step(0, 5), 10, "fit_speed").freezeSec, 2.696, 0.001);
+  EXPECT_DOUBLE_EQ(planStep(step(3, 3.1), 0, "freeze").visualDur, 0.25);
 }
 
 TEST(PlanDub, TimelineRunsOverTargetLengths) {
   DubPlan plan =
-      PlanDub({step(0, 5, "  First ", ""), step(5, 7, " ", " Spoken "), step(7, 9, "", " ")}, {6, 4, 0}, "freeze");
+      planDub({step(0, 5, "  First ", ""), step(5, 7, " ", " Spoken "), step(7, 9, "", " ")}, {6, 4, 0}, "freeze");
   ASSERT_EQ(plan.entries.size(), 3u);
   EXPECT_EQ(plan.entries[0].Index, 1);
   EXPECT_EQ(plan.entries[0].Text, "First");
@@ -71,7 +71,7 @@ TEST(PlanDub, TimelineRunsOverTargetLengths) {
   EXPECT_NEAR(plan.totalSec, 6.15 + 4.15 + 2, 1e-9);
   EXPECT_NEAR(plan.freezeSec, 1.15 + 2.15, 1e-9);
   EXPECT_EQ(plan.speedAdjusted, 0);
-  EXPECT_EQ(PlanDub({step(0, 5), step(5, 10)}, {6, 10}, "fit_speed").speedAdjusted, 2);
+  EXPECT_EQ(planDub({step(0, 5), step(5, 10)}, {6, 10}, "fit_speed").speedAdjusted, 2);
 }
 
 TEST(BuildAtempoFilter, StagesWithinFFmpegLimits) {
@@ -99,23 +99,23 @@ TEST(ResolveSyncMode, RequestThenRecordThenFitSpeed) {
       {"freeze", "fit_speed", "freeze"}, {"fit_speed", "freeze", "fit_speed"}, {"auto", "", "fit_speed"},
       {"auto", "freeze", "freeze"},      {"odd", "strange", "strange"},        {"", "", "fit_speed"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ResolveSyncMode(c.requested, c.stored), c.mode) << c.requested;
+  for (const auto& c : cases) EXPECT_EQ(resolveSyncMode(c.requested, c.stored), c.mode) << c.requested;
   // An unknown stored mode plans as "freeze" and reads as the tempo mode.
-  EXPECT_NEAR(PlanStep(step(0, 5), 6, ResolveSyncMode("odd", "strange")).freezeSec, 1.15, 1e-9);
+  EXPECT_NEAR(planStep(step(0, 5), 6, resolveSyncMode("odd", "strange")).freezeSec, 1.15, 1e-9);
 }
 
 TEST(MixesOriginalAudio, AskedAudibleAndPresent) {
-  EXPECT_TRUE(MixesOriginalAudio(true, 1, true));
-  EXPECT_TRUE(MixesOriginalAudio(true, 0.006, true));
-  EXPECT_FALSE(MixesOriginalAudio(true, 0.004, true));
-  EXPECT_FALSE(MixesOriginalAudio(true, 1, false));
-  EXPECT_FALSE(MixesOriginalAudio(false, 1, true));
+  EXPECT_TRUE(mixesOriginalAudio(true, 1, true));
+  EXPECT_TRUE(mixesOriginalAudio(true, 0.006, true));
+  EXPECT_FALSE(mixesOriginalAudio(true, 0.004, true));
+  EXPECT_FALSE(mixesOriginalAudio(true, 1, false));
+  EXPECT_FALSE(mixesOriginalAudio(false, 1, true));
 }
 
 TEST(SyncModeLabel, OnlyFreezeIsThePauseMode) {
-  EXPECT_EQ(SyncModeLabel("freeze"), "Pausa suave inteligente");
-  EXPECT_EQ(SyncModeLabel("fit_speed"), "Ajuste automático de ritmo (atempo)");
-  EXPECT_EQ(SyncModeLabel("odd"), "Ajuste automático de ritmo (atempo)");
+  EXPECT_EQ(syncModeLabel("freeze"), "Pausa suave inteligente");
+  EXPECT_EQ(syncModeLabel("fit_speed"), "Ajuste automático de ritmo (atempo)");
+  EXPECT_EQ(syncModeLabel("odd"), "Ajuste automático de ritmo (atempo)");
 }
 
 TEST(FormatVTT, HeaderCuesAndGaps) {
@@ -174,7 +174,7 @@ TEST(DubSoundArgs, VoiceSpedUpWithoutOriginalSound) {
   DubSoundPlan p = clip();
   p.voice = "/p/audio/seg_001.wav";
   p.tempo = 1.2;
-  EXPECT_EQ(DubSoundArgs(p),
+  EXPECT_EQ(dubSoundArgs(p),
             sound({"-y", "-i", "/p/audio/seg_001.wav", "-map", "0:a:0", "-af", "atempo=1.200,apad=whole_dur=5.000"},
                   "5.000000"));
 }
@@ -185,7 +185,7 @@ TEST(DubSoundArgs, FrozenVoiceMixedOverTheOriginal) {
   p.target_sec = 6.15;  // 185 frames: 6.166667 s of sound
   p.mix_original = true;
   p.original_volume = 0.3;
-  EXPECT_EQ(DubSoundArgs(p), sound({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-i",
+  EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-i",
                                     "/p/audio/seg_001.wav", "-filter_complex",
                                     "[0:a]volume=0.300,apad=whole_dur=6.167[orig];[1:a]apad=whole_dur=6.167[dub];"
                                     "[orig][dub]amix=inputs=2:duration=longest:normalize=0[aout]",
@@ -197,11 +197,11 @@ TEST(DubSoundArgs, SoundWithoutAVoice) {
   DubSoundPlan p = clip();
   p.mix_original = true;
   p.original_volume = 1;
-  EXPECT_EQ(DubSoundArgs(p), sound({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-map", "0:a:0",
+  EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-map", "0:a:0",
                                     "-af", "volume=1.000,apad=whole_dur=5.000"},
                                    "5.000000"));
   p.mix_original = false;
-  EXPECT_EQ(DubSoundArgs(p),
+  EXPECT_EQ(dubSoundArgs(p),
             sound({"-y", "-f", "lavfi", "-i", "anullsrc=channel_layout=mono:sample_rate=24000", "-map", "0:a:0"},
                   "5.000000"));
 }
@@ -214,14 +214,14 @@ DubPlan twoSteps() {
   first.audio_path = "/p/audio/seg_007.wav";
   DubSegment second = step(15, 17, "", "");
   second.id = 8;
-  return PlanDub({first, second}, {6, 0}, kSyncFreeze);
+  return planDub({first, second}, {6, 0}, kSyncFreeze);
 }
 
 DubRenderInputs inputs(const render::RenderSettings& settings, bool burn,
                        const std::map<int, render::HighlightBox>& boxes = {}) {
   DubRenderInputs in;
   in.timing = twoSteps();
-  in.look = DubLookRequest(settings, "/p", "/p/raw_capture.mp4", in.timing, boxes, "Mi tutorial", burn);
+  in.look = dubLookRequest(settings, "/p", "/p/raw_capture.mp4", in.timing, boxes, "Mi tutorial", burn);
   in.found.raw_width = 1280;
   in.found.raw_height = 720;
   return in;
@@ -245,7 +245,7 @@ render::BrandKitOptions brandKit() {
 // plain and joined alone, each burning its own caption.
 TEST(PlanDubRender, WithoutSettingsTheStepsArePlain) {
   const DubRenderInputs in = inputs({}, true);
-  const DubRenderPlan plan = PlanDubRender(in, "/p/w");
+  const DubRenderPlan plan = planDubRender(in, "/p/w");
   const render::RenderPlan& r = plan.render;
   EXPECT_FALSE(r.intro);
   EXPECT_FALSE(r.outro);
@@ -254,7 +254,7 @@ TEST(PlanDubRender, WithoutSettingsTheStepsArePlain) {
   EXPECT_EQ(r.clips[1].sound, "/p/w/part_002.wav");
   // Step 1: the dub's timing (5 s of picture, 1.15 s held) and its own cue.
   ASSERT_EQ(r.steps.size(), 2u);
-  EXPECT_EQ(render::StepClipArgs(r.steps[0]),
+  EXPECT_EQ(render::stepClipArgs(r.steps[0]),
             (Args{"-y",
                   "-ss",
                   "10.000",
@@ -265,7 +265,7 @@ TEST(PlanDubRender, WithoutSettingsTheStepsArePlain) {
                   "-filter_complex",
                   "[0:v]setpts=PTS-STARTPTS,fps=30,tpad=stop_mode=clone:stop_duration=1.150,format=yuv420p[v_base];"
                   "[v_base]" +
-                      render::SubtitlesFilter("/p/w/part_001.ass") + ",format=yuv420p[v_final]",
+                      render::subtitlesFilter("/p/w/part_001.ass") + ",format=yuv420p[v_final]",
                   "-map",
                   "[v_final]",
                   "-t",
@@ -283,7 +283,7 @@ TEST(PlanDubRender, WithoutSettingsTheStepsArePlain) {
                   "/p/w/part_001.mp4"}));
   ASSERT_EQ(r.burn_files.size(), 1u);  // step 2 has no text: nothing burned
   EXPECT_EQ(r.burn_files[0].first, "part_001.ass");
-  EXPECT_EQ(r.burn_files[0].second, render::StepBurnDocument(in.timing.entries[0], 6.15));
+  EXPECT_EQ(r.burn_files[0].second, render::stepBurnDocument(in.timing.entries[0], 6.15));
   EXPECT_TRUE(r.steps[1].subtitles_path.empty());
   // Its sound: the voice at its own pace, to the held frame's end.
   ASSERT_EQ(plan.sounds.size(), 2u);
@@ -317,7 +317,7 @@ TEST(PlanDubRender, TheTutorialsLookAndCards) {
   in.found.clicks = clicks;
   in.found.watermark = "/brand/logo.png";
 
-  const DubRenderPlan plan = PlanDubRender(in, "/p/w");
+  const DubRenderPlan plan = planDubRender(in, "/p/w");
   const render::RenderPlan& r = plan.render;
   ASSERT_TRUE(r.intro && r.outro);
   EXPECT_EQ(r.intro->words, (render::CardWords{"Mi tutorial", "Acme"}));
@@ -356,7 +356,7 @@ TEST(DubIntroTitle, TranslatedThenRenderedThenScript) {
       {"", "", "Guion", "Guion"},
       {"", "", "", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(DubIntroTitle(c.dub, c.rendered, c.script), c.want) << c.dub;
+  for (const auto& c : cases) EXPECT_EQ(dubIntroTitle(c.dub, c.rendered, c.script), c.want) << c.dub;
 }
 
 TEST(RenderDub, PreparationFailures) {

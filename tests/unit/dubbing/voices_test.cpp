@@ -23,22 +23,22 @@ TEST(ResolveVoice, AutoMeansTheLanguageDefault) {
       {"AUTO", "Puck", "Kore"},       {"", "auto", "Kore"},   {"  ", "  ", "Kore"},
       {" Charon ", "Puck", "Charon"}, {"", " Puck ", "Puck"}, {"Auto", "", "Kore"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ResolveVoice(c.requested, c.stored, fr), c.voice) << c.requested;
+  for (const auto& c : cases) EXPECT_EQ(resolveVoice(c.requested, c.stored, fr), c.voice) << c.requested;
 }
 
 TEST(ResolveStyle, FirstNonBlankAndAutoIsAStyle) {
   const LanguageOption de = FindLanguage("de");
-  EXPECT_EQ(ResolveStyle(" calm ", "stored", de), "calm");
-  EXPECT_EQ(ResolveStyle("", " stored ", de), "stored");
-  EXPECT_EQ(ResolveStyle(" ", "", de), "Klare, professionelle und verständliche Erklärung auf Deutsch");
-  EXPECT_EQ(ResolveStyle("auto", "", de), "auto");
+  EXPECT_EQ(resolveStyle(" calm ", "stored", de), "calm");
+  EXPECT_EQ(resolveStyle("", " stored ", de), "stored");
+  EXPECT_EQ(resolveStyle(" ", "", de), "Klare, professionelle und verständliche Erklärung auf Deutsch");
+  EXPECT_EQ(resolveStyle("auto", "", de), "auto");
 }
 
 TEST(VoiceProgress, WholePartOfShareOf95) {
-  EXPECT_EQ(VoiceProgressPercent(0, 3), 0);
-  EXPECT_EQ(VoiceProgressPercent(1, 3), 31);
-  EXPECT_EQ(VoiceProgressPercent(2, 3), 63);
-  EXPECT_EQ(VoiceProgressPercent(0, 0), 0);
+  EXPECT_EQ(voiceProgressPercent(0, 3), 0);
+  EXPECT_EQ(voiceProgressPercent(1, 3), 31);
+  EXPECT_EQ(voiceProgressPercent(2, 3), 63);
+  EXPECT_EQ(voiceProgressPercent(0, 0), 0);
 }
 
 TEST(AttachClip, TakesTheClipOfTheSegmentWithItsLength) {
@@ -51,20 +51,20 @@ TEST(AttachClip, TakesTheClipOfTheSegmentWithItsLength) {
 
   DubSegment one;
   one.id = 1;
-  AttachClip(one, answer);
+  attachClip(one, answer);
   EXPECT_EQ(one.audio_path, wav);
   EXPECT_DOUBLE_EQ(one.audio_dur_sec, 2.35);  // measured, not the service's 9
 
   DubSegment two;
   two.id = 2;
-  AttachClip(two, answer);
+  attachClip(two, answer);
   EXPECT_DOUBLE_EQ(two.audio_dur_sec, 3.46);  // not a WAV: the service's length
 
   DubSegment other;
   other.id = 3;
   other.audio_path = "/old.wav";
   other.audio_dur_sec = 1;
-  AttachClip(other, answer);
+  attachClip(other, answer);
   EXPECT_EQ(other.audio_path, "/old.wav");
   EXPECT_DOUBLE_EQ(other.audio_dur_sec, 1);
 }

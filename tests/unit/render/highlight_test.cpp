@@ -69,7 +69,7 @@ TEST(HighlightColor, TheBrandsPrimaryOrTheStudiosOwn) {
       {"#12345", studio},
       {"0x12345z", studio},
   };
-  for (const auto& c : cases) EXPECT_EQ(HighlightColor(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(highlightColor(c.in), c.out) << c.in;
 }
 
 TEST(BuildHighlightOverlayFilter, ARoundedRingDrawnOnceHeldAndFaded) {

@@ -52,7 +52,7 @@ TEST(PlanRender, TheOutlineOnlyWhenAskedAndInTheBrandsColourWhenTheBrandIsOn) {
     req.brand_kit = kit;
     RenderInputs in = found();
     in.steps[0].highlight_box->w = c.boxWidth;
-    RenderPlan plan = PlanRender(req, in, "/p/render_tmp-x");
+    RenderPlan plan = planRender(req, in, "/p/render_tmp-x");
     ASSERT_EQ(plan.steps.size(), 1u);
     ASSERT_EQ(plan.steps[0].highlight.has_value(), c.colour.has_value()) << c.what;
     EXPECT_EQ(plan.effects, c.colour ? Strings{"Resaltado de áreas"} : Strings{}) << c.what;
@@ -79,7 +79,7 @@ TEST(PlanRender, EveryEffectInItsListedOrderAndEveryClipInPlayingOrder) {
   in.mic = "/p/track_mic.m4a";
   in.watermark = "/p/logo.png";
 
-  RenderPlan plan = PlanRender(req, in, "/p/render_tmp-x");
+  RenderPlan plan = planRender(req, in, "/p/render_tmp-x");
   EXPECT_EQ(plan.effects, (Strings{"Auto-Zoom", "Resaltado de áreas", "Webcam", "Audio Multipista", "Marca de agua",
                                    "Intro de marca", "Outro de marca"}));
   EXPECT_EQ(plan.video_path, "/p/tutorial_final.mp4");
@@ -100,10 +100,10 @@ TEST(PlanRender, EveryEffectInItsListedOrderAndEveryClipInPlayingOrder) {
 
 TEST(SubtitleCues, StartAfterTheIntro) {
   std::vector<TimelineEntry> entries = {{1, 0, 2, "a", 0}, {2, 2, 3.5, "b", 0.5}};
-  auto cues = SubtitleCues(entries, 2.5);
+  auto cues = subtitleCues(entries, 2.5);
   EXPECT_DOUBLE_EQ(cues[0].StartSec, 2.5);
   EXPECT_DOUBLE_EQ(cues[1].EndSec, 6);
-  EXPECT_DOUBLE_EQ(SubtitleCues(entries, 0)[1].StartSec, 2);
+  EXPECT_DOUBLE_EQ(subtitleCues(entries, 0)[1].StartSec, 2);
 }
 
 }  // namespace

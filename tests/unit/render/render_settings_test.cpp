@@ -47,7 +47,7 @@ AssembleRequest fullRequest() {
 
 TEST(RenderSettings, KeepEveryEffectOfTheRequestButTheSound) {
   const AssembleRequest req = fullRequest();
-  const RenderSettings s = RenderSettingsOf(req);
+  const RenderSettings s = renderSettingsOf(req);
   EXPECT_EQ(s.video_title, req.video_title);
   EXPECT_TRUE(s.burn_subtitles);
   EXPECT_TRUE(s.highlight_areas);
@@ -64,7 +64,7 @@ TEST(RenderSettings, FileRoundTrip) {
     const char* name;
     RenderSettings settings;
   } cases[] = {
-      {"every effect", RenderSettingsOf(fullRequest())},
+      {"every effect", renderSettingsOf(fullRequest())},
       {"none", RenderSettings{}},
   };
   for (const auto& c : cases) {
@@ -107,7 +107,7 @@ TEST(ContainedSettings, EachRefusedFileTurnsOffOnlyWhatNeedsIt) {
     if (path.rfind("/outside", 0) == 0) return base::Error("fuera");
     return (brandFile ? "brand:" : "file:") + path;
   };
-  RenderSettings s = RenderSettingsOf(fullRequest());
+  RenderSettings s = renderSettingsOf(fullRequest());
   s.auto_zoom->events_path = "/outside/events.json";
   s.webcam->video_path = "/p/cam.mp4";
   s.brand_kit->logo_path = "/outside/logo.png";
