@@ -100,6 +100,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("root", nargs="?", default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     parser.add_argument("--dry-run", action="store_true", help="print the list, change nothing")
+    parser.add_argument("--only", action="append", default=[], metavar="PREFIX",
+                        help="rename only functions declared in headers under PREFIX (src/render...); repeatable")
     args = parser.parse_args()
     root = args.root
 
@@ -153,6 +155,8 @@ def main():
             skipped["also a library's name"].append(name)
         elif words[target] or target in other or target in free:
             skipped[f"{target} already names something"].append(name)
+        elif args.only and not any(h.startswith(tuple(args.only)) for h in free[name]):
+            skipped["outside --only"].append(name)
         else:
             renames[name] = target
 
