@@ -118,6 +118,8 @@ base::Result<BatchCommand> ParseBatchCommand(const std::vector<std::string>& arg
     if (!cmd.project.empty()) return base::Error(fmt::format(kErrBatchTwoProjectsFmt, job, a));
     cmd.project = a;
   }
+  // A title typed with spaces around it draws as the screen's would.
+  base::TrimEach(cmd.title);
   if (cmd.project.empty()) return base::Error(fmt::format(kErrBatchNoProjectFmt, job));
   if (cmd.kind == BatchCommand::Kind::Dub && cmd.language.empty()) return base::Error(kErrBatchNoLanguage);
   if (!cmd.sync_mode.empty() && cmd.sync_mode != "freeze" && cmd.sync_mode != "fit_speed") {
@@ -151,6 +153,7 @@ render::AssembleRequest BatchRenderRequest(const std::string& projectDir, const 
     in.highlight_box = s.highlight_box;
     in.audio_path = s.audio_path;
     in.audio_dur_sec = s.audio_dur_sec;
+    in.normalize();  // the script file's texts as the page would send them
     req.segments.push_back(std::move(in));
   }
   req.auto_zoom = settings.auto_zoom;
@@ -159,6 +162,7 @@ render::AssembleRequest BatchRenderRequest(const std::string& projectDir, const 
   }
   req.webcam = settings.webcam;
   req.brand_kit = settings.brand_kit;
+  req.normalize();
   return req;
 }
 
@@ -194,26 +198,27 @@ int withFFmpegHint(int status) {
   return status;
 }
 
-int runJob(App& app, const BatchCommand& cmd, const std::string& dir) {
+int runJob(const AppParts& parts, const BatchCommand& cmd, const std::string& dir) {
   switch (cmd.kind) {
     case BatchCommand::Kind::Render: {
-      auto script = app.LoadProjectScript(dir);
+      auto script = parts.workspace->LoadProjectScript(dir);
       if (!script.ok()) return finish(script.error(), {});
       if (script->segments.empty()) return finish(base::Error(kErrBatchNoScript + dir), {});
-      auto done = app.RenderSegmentedVideo(BatchRenderRequest(dir, *script, render::LoadRenderSettings(dir), cmd));
+      auto done = parts.production->RenderSegmentedVideo(
+          BatchRenderRequest(dir, *script, render::LoadRenderSettings(dir), cmd));
       return finish(done.error(), done.ok() ? std::vector<std::string>{done->video_path} : std::vector<std::string>{});
     }
     case BatchCommand::Kind::Dub: {
-      auto dub = app.LoadProjectDub(dir, cmd.language);
+      auto dub = parts.dubbing->LoadProjectDub(dir, cmd.language);
       if (!dub.ok()) return finish(dub.error(), {});
-      auto done = app.RenderDubVideo(BatchDubRequest(dir, *dub, cmd));
+      auto done = parts.dubbing->RenderDubVideo(BatchDubRequest(dir, *dub, cmd));
       return finish(done.error(), done.ok() ? std::vector<std::string>{done->video_path} : std::vector<std::string>{});
     }
     case BatchCommand::Kind::Guide: {
       if (!base::PathExists(base::JoinPath(base::JoinPath(dir, project::kGuideFolder), project::kEduGuideFile))) {
         return finish(base::Error(kErrBatchNoGuide + dir), {});
       }
-      auto guide = app.LoadEduGuide(dir);
+      auto guide = parts.guides->LoadEduGuide(dir);
       if (!guide.ok()) return finish(guide.error(), {});
       if (guide->steps.empty()) return finish(base::Error(kErrBatchNoGuide + dir), {});
       eduguide::ExportRequest req;
@@ -221,7 +226,7 @@ int runJob(App& app, const BatchCommand& cmd, const std::string& dir) {
       req.guide = *guide;
       req.include_quiz_in_pdf = cmd.quiz_in_pdf;
       req.include_answers_in_pdf = cmd.answers_in_pdf;
-      auto done = app.ExportEduGuide(req);
+      auto done = parts.guides->ExportEduGuide(req);
       if (done.ok() && !done->warning.empty()) std::fprintf(stderr, "%s\n", done->warning.c_str());
       return finish(done.error(),
                     done.ok() ? std::vector<std::string>{done->guide_html_path, done->quiz_html_path, done->pdf_path}
@@ -239,11 +244,12 @@ int RunBatchCommand(const BatchCommand& cmd) {
   if (!projects.ok()) return finish(projects.error(), {});
   std::string dir = BatchProjectDir(cmd.project, *projects);
   if (!base::IsDir(dir)) return finish(base::Error(kErrBatchNoSuchProject + dir), {});
-  auto app = NewApp();
+  AppParts parts = NewAppParts();
+  App app(parts);
   StderrShell shell;
-  app->setShell(&shell);
-  app->startBatch(base::Context::Background());
-  int status = runJob(*app, cmd, dir);
+  app.setShell(&shell);
+  app.startBatch(base::Context::Background());
+  int status = runJob(parts, cmd, dir);
   return cmd.kind == BatchCommand::Kind::Guide ? status : withFFmpegHint(status);
 }
 
