@@ -1,5 +1,6 @@
 // Small helpers every screen uses: escaping text for markup, the cleaned text
-// of an error, the page address of a local media file, and formatting.
+// of an error, the page address of a local media file, formatting, filling a
+// form field, and calling a function later, once or one at a time.
 
 const entities = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
 
@@ -58,4 +59,45 @@ export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 export function setText(id, text) {
   const el = $(id);
   if (el) el.textContent = text;
+}
+
+// Puts `value` in a form field unless it already shows it or the user is
+// typing in it (a redraw while typing keeps the caret where it is).
+export function showValue(field, value) {
+  const text = String(value ?? '');
+  if (field.value !== text && document.activeElement !== field) field.value = text;
+}
+
+// fn(), run `ms` after the last of a burst of calls.
+export function debounce(fn, ms) {
+  let timer = null;
+  return () => {
+    clearTimeout(timer);
+    timer = setTimeout(fn, ms);
+  };
+}
+
+// fn()'s answer, made on the first call and kept.
+export function once(fn) {
+  let made = false;
+  let value;
+  return () => {
+    if (!made) {
+      value = fn();
+      made = true;
+    }
+    return value;
+  };
+}
+
+// fn() (which answers a promise), never twice at once: a call while one runs
+// waits for the same answer.
+export function oneAtATime(fn) {
+  let running = null;
+  return () => {
+    if (!running) {
+      running = fn().finally(() => { running = null; });
+    }
+    return running;
+  };
 }

@@ -21,12 +21,17 @@ inline constexpr const char* kJoinDetailFmt =
 inline constexpr const char* kDoneTitle = "¡Video HD listo!";
 inline constexpr const char* kDoneDetail = "Ensamblado completado con éxito";
 
+// Chapters: the brand intro's, and a step's without a caption.
+inline constexpr const char* kIntroChapterTitle = "Introducción";
+inline constexpr const char* kStepChapterFmt = "Paso %d";  // step number
+inline constexpr const char* kChaptersWriteFailedFmt = "no se pudo escribir chapters.vtt: %w";
+
 // Errors.
 inline constexpr const char* kNoSegments = "se necesita al menos un segmento para renderizar";
 inline constexpr const char* kFFmpegMissing = "no se encontró FFmpeg en el equipo";
 inline constexpr const char* kBrandCardFailedFmt = "error generando tarjeta de marca: %w";
 inline constexpr const char* kBrandClipFailedFmt = "error normalizando clip de marca: %w";
-inline constexpr const char* kSubtitlesWriteFailedFmt = "no se pudo escribir subtitles.srt: %w";
+inline constexpr const char* kWriteFileFailedFmt = "no se pudo escribir %s: %w";  // file name
 inline constexpr const char* kStepFailedFmt = "error renderizando segmento %d: %w";  // step
 inline constexpr const char* kJoinFailedFmt = "error ensamblando video final: %w";
 inline constexpr const char* kWorkFolderFailed = "no se pudo crear la carpeta de trabajo en ";  // + folder: cause

@@ -1,16 +1,18 @@
 // The render and publication panel ("publish"): the render options with their
 // effect badges, the render request, the final preview, and the publication
 // form with its destination, format, date and social accounts.
-import { call } from '../bridge.js';
-import { cancelJob, reportError, showLoading, toast, withOverlay } from '../feedback.js';
-import { openForUser } from '../opener.js';
-import { listProjects, setFinalPreview } from '../projects.js';
-import { state, store } from '../state.js';
-import { onAccount } from '../status.js';
-import { $, esc, localStamp, setText, splitTags } from '../util.js';
-import { brandSummary } from './brandkit.js';
-import { optionsHtml } from '../choices.js';
-import { CORNERS } from '../texts.js';
+import {call} from '../bridge.js';
+import {optionsHtml} from '../choices.js';
+import {copyText} from '../clipboard.js';
+import {cancelJob, reportError, showLoading, toast, withOverlay} from '../feedback.js';
+import {openForUser} from '../opener.js';
+import {listProjects, setFinalPreview} from '../projects.js';
+import {state, store} from '../state.js';
+import {onAccount} from '../status.js';
+import {CHAPTERS_COPIED, CORNERS, DIAGNOSTICS_NOT_COPIED} from '../texts.js';
+import {$, esc, localStamp, setText, splitTags} from '../util.js';
+
+import {brandSummary} from './brandkit.js';
 
 const MIX_SLIDERS = [
   ['mix-narration', 'Narración IA:', 100],
@@ -22,11 +24,11 @@ function check(id, text, on = false) {
   return `<label class="check"><input type="checkbox" id="${id}"${on ? ' checked' : ''}> ${text}</label>`;
 }
 
-function effectBox(id, title, badgeId, body) {
+function effectBox(id, title, badgeId, body, on = false) {
   return `
     <div class="effect-box" id="${id}-box">
       <div class="effect-head">
-        ${check(id, esc(title))}
+        ${check(id, esc(title), on)}
         ${badgeId ? `<span class="pill effect-badge" id="${badgeId}"></span>` : ''}
       </div>
       <fieldset class="effect-options" id="${id}-options" disabled>${body}</fieldset>
@@ -39,80 +41,99 @@ const MARKUP = `
     ${check('opt-burn-subs', `Quemar subtítulos modernos en el video (además de generar <code>subtitles.srt</code>)`)}
     ${check('opt-highlight', esc('🎯 Resaltar las áreas marcadas en el guion'))}
     <div class="effects">
-      ${effectBox(
+      ${
+    effectBox(
         'opt-zoom',
         '🔍 Auto-Zoom cinematográfico',
         'zoom-badge',
         `<div class="grid-2">
           <label>Nivel de acercamiento
-            <select id="zoom-factor">${optionsHtml(
-              [
-                ['1.25', 'Suave (1.25x)'],
-                ['1.40', 'Cinematográfico (1.40x)'],
-                ['1.65', 'Pronunciado (1.65x)'],
-              ],
-              '1.40',
-            )}</select>
+            <select id="zoom-factor">${
+            optionsHtml(
+                [
+                  ['1.25', 'Suave (1.25x)'],
+                  ['1.40', 'Cinematográfico (1.40x)'],
+                  ['1.65', 'Pronunciado (1.65x)'],
+                ],
+                '1.40',
+                )}</select>
           </label>
           <label>Transición suave
-            <select id="zoom-smooth">${optionsHtml(
-              [
-                ['0.35', 'Rápida (0.35s)'],
-                ['0.50', 'Suave (0.50s)'],
-                ['0.75', 'Lenta (0.75s)'],
-              ],
-              '0.50',
-            )}</select>
+            <select id="zoom-smooth">${
+            optionsHtml(
+                [
+                  ['0.35', 'Rápida (0.35s)'],
+                  ['0.50', 'Suave (0.50s)'],
+                  ['0.75', 'Lenta (0.75s)'],
+                ],
+                '0.50',
+                )}</select>
           </label>
         </div>`,
-      )}
-      ${effectBox(
+        )}
+      ${
+    effectBox(
         'opt-webcam-bubble',
         '📷 Burbuja de Webcam',
         'webcam-badge',
         `<div class="grid-2">
           <label>Esquina
-            <select id="webcam-position">${optionsHtml(
-              [
-                ...['bottom-right', 'bottom-left', 'top-right', 'top-left'].map((c) => [c, CORNERS[c]]),
-              ],
-              'bottom-right',
-            )}</select>
+            <select id="webcam-position">${
+            optionsHtml(
+                [
+                  ...['bottom-right', 'bottom-left', 'top-right', 'top-left'].map((c) => [c, CORNERS[c]]),
+                ],
+                'bottom-right',
+                )}</select>
           </label>
           <label>Tamaño de burbuja
-            <select id="webcam-size">${optionsHtml(
-              [
-                ['160', '160 px'],
-                ['200', '200 px'],
-                ['260', '260 px'],
-              ],
-              '200',
-            )}</select>
+            <select id="webcam-size">${
+            optionsHtml(
+                [
+                  ['160', '160 px'],
+                  ['200', '200 px'],
+                  ['260', '260 px'],
+                ],
+                '200',
+                )}</select>
           </label>
         </div>`,
-      )}
+        )}
       <div class="effect-box" id="opt-brand-box">
         <div class="effect-head">
-          ${check('opt-brand', `${esc('🎨 Aplicar Kit de Marca')} <span class="muted">(intro, outro y marca de agua)</span>`)}
+          ${
+    check('opt-brand', `${esc('🎨 Aplicar Kit de Marca')} <span class="muted">(intro, outro y marca de agua)</span>`)}
           <button type="button" class="btn btn-small" data-goto="brandkit">Configurar →</button>
         </div>
         <p class="muted brand-summary" id="brand-summary"></p>
       </div>
-      ${effectBox(
+      ${
+    effectBox(
         'opt-mix',
         '🎚 Mezcla de Audio Multipista',
         'mix-badge',
         `${check('mix-include-mic', 'Incluir pista de Micrófono', true)}
         ${check('mix-include-system', 'Incluir audio del Sistema', true)}
-        ${MIX_SLIDERS.map(
-          ([id, label, value]) => `
+        ${
+            MIX_SLIDERS
+                .map(
+                    ([id, label, value]) => `
           <label class="slider">${esc(label)}
             <input type="range" id="${id}" min="0" max="150" step="5" value="${value}">
             <span class="slider-value" id="${id}-value">${value}%</span>
           </label>`,
-        ).join('')}
+                    )
+                .join('')}
         ${check('mix-ducking', 'Auto-Ducking limpio:', true)}`,
-      )}
+        )}
+      ${
+    effectBox(
+        'opt-clean',
+        '🔊 Sonido limpio (volumen normalizado para video en línea)',
+        'clean-badge',
+        `${check('clean-denoise', 'Reducir el ruido de fondo del micrófono')}`,
+        true,
+        )}
     </div>
     <div class="actions">
       <button type="button" class="btn btn-primary" id="btn-render" disabled>Renderizar video HD local</button>
@@ -120,29 +141,36 @@ const MARKUP = `
     </div>
     <video id="final-preview" controls preload="auto"></video>
     <pre class="output" id="render-output">Esperando render local...</pre>
+    <div class="chapters-box" id="chapters-box" hidden>
+      <label for="chapters-text">Capítulos para la descripción del video (uno por paso)</label>
+      <textarea id="chapters-text" rows="5" readonly spellcheck="false"></textarea>
+      <button type="button" class="btn btn-small" id="btn-copy-chapters">📋 Copiar capítulos</button>
+    </div>
   </div>
 
   <div class="card publish-card">
     <h2>Autopublicación en KORVEL Cloud</h2>
     <div class="grid-2">
       <label>Destino en KORVEL Cloud
-        <select id="publish-mode">${optionsHtml(
-          [
-            ['library', 'Solo Biblioteca de Medios'],
-            ['draft', 'Crear borrador en Calendario Social'],
-            ['schedule', 'Programar fecha y hora'],
-            ['publish_now', 'Publicar ahora en cuentas elegidas'],
-          ],
-          'library',
+        <select id="publish-mode">${
+    optionsHtml(
+        [
+          ['library', 'Solo Biblioteca de Medios'],
+          ['draft', 'Crear borrador en Calendario Social'],
+          ['schedule', 'Programar fecha y hora'],
+          ['publish_now', 'Publicar ahora en cuentas elegidas'],
+        ],
+        'library',
         )}</select>
       </label>
       <label>Formato
-        <select id="publish-format">${optionsHtml(
-          [
-            ['feed', 'feed'],
-            ['reel', 'reel'],
-          ],
-          'feed',
+        <select id="publish-format">${
+    optionsHtml(
+        [
+          ['feed', 'feed'],
+          ['reel', 'reel'],
+        ],
+        'feed',
         )}</select>
       </label>
     </div>
@@ -207,6 +235,7 @@ export function refreshEffects() {
   if (meta.has_mic_track) tracks.push('Mic');
   if (meta.has_system_track) tracks.push('Sistema');
   setText('mix-badge', tracks.length ? tracks.join(' + ') : 'Sin pistas extra');
+  setText('clean-badge', '−16 LUFS');
 
   setText('brand-summary', brandSummary(state.brandKit));
   renderHint();
@@ -252,7 +281,16 @@ export function buildRenderRequest() {
       ducking_level: 0.22,
     };
   }
+  if (checked('opt-clean')) {
+    req.clean_sound = {enabled: true, mic_noise_reduction: checked('clean-denoise')};
+  }
   return req;
+}
+
+// The chapters of the last render, ready to paste into the video's description.
+function showChapters(description) {
+  $('chapters-text').value = description || '';
+  $('chapters-box').hidden = !description;
 }
 
 function renderOutput(text) {
@@ -265,6 +303,7 @@ async function render() {
     return;
   }
   renderOutput('Renderizando video HD en tu PC con FFmpeg (aplicando pausas suaves y subtítulos)...');
+  showChapters('');
   showLoading(
     'Renderizando video HD local...',
     'FFmpeg está sincronizando narración, pausas suaves y subtítulos en tu PC',
@@ -289,6 +328,7 @@ async function render() {
   if (effects.length) lines.push(`Efectos aplicados: ${effects.join(' · ')}`);
   lines.push(`Subtítulos: ${result.subtitles_path}`);
   renderOutput(lines.join('\n'));
+  showChapters(result.chapters_description);
   toast('Video HD renderizado localmente.', 'success');
   await listProjects();
 }
@@ -451,7 +491,7 @@ function syncDateField() {
 
 export function initPublish() {
   $('publish-body').outerHTML = `<div id="publish-body" class="publish-body">${MARKUP}</div>`;
-  for (const id of ['opt-zoom', 'opt-webcam-bubble', 'opt-mix']) {
+  for (const id of ['opt-zoom', 'opt-webcam-bubble', 'opt-mix', 'opt-clean']) {
     $(id).addEventListener('change', () => syncOptions(id));
     syncOptions(id);
   }
@@ -464,6 +504,10 @@ export function initPublish() {
   syncDateField();
   $('btn-render').addEventListener('click', render);
   $('btn-publish').addEventListener('click', publish);
+  $('btn-copy-chapters').addEventListener('click', async () => {
+    const copied = await copyText($('chapters-text'));
+    toast(copied ? CHAPTERS_COPIED : DIAGNOSTICS_NOT_COPIED, copied ? 'success' : 'warning', 4000);
+  });
 
   // A kit saved as enabled ticks the brand box.
   store.subscribe(({ brandKit }) => {
