@@ -103,11 +103,12 @@ void App::removeDeadRunLeftovers() {
     auto projects = config::ProjectsDir();
     if (projects.ok()) folders.projectsDir = projects.value();
     folders.settingsDirs = {config::AppConfigDir(), config::BrandAssetsDir()};
-    (void)removeLeftovers(folders);
+    removeLeftovers(folders);  // tidying at start: what stays is tried again at the next start
   }
   std::error_code ec;
   const std::string temp = std::filesystem::temp_directory_path(ec).string();
-  (void)eduguide::RemoveStalePdfProfiles(ec ? "/tmp" : temp, processStartTime());
+  // Tidying at start: what stays is tried again at the next start.
+  eduguide::RemoveStalePdfProfiles(ec ? "/tmp" : temp, processStartTime());
 }
 
 void App::restoreSession() {

@@ -81,8 +81,8 @@ base::Result<project::Script> ProductionService::AnalyzeRecording(const std::str
     project::Script script = project::scriptFromWire(answer);
     host_.emitProgress(kScriptReceivedTitle,
                        fmt::sprintf(kScriptReceivedDetailFmt, static_cast<int>(script.segments.size())), 100);
-    // The page keeps the script it receives and saves it again later.
-    (void)project::SaveScript(dir, script);
+    base::IgnoreError(project::SaveScript(dir, script),
+                      "the page keeps the script it receives and saves it again later");
     return script;
   };
   return endedByUser(analyze(), job, kAnalysisCanceled);
@@ -131,10 +131,12 @@ base::Result<api::TTSResponse> ProductionService::GenerateNarration(const std::s
     // are whole and stay, as does a folder that was there before.
     for (const auto& name : base::ListDir(audioDir)) {
       if (!std::binary_search(clipsBefore.begin(), clipsBefore.end(), name)) {
-        (void)base::RemoveFile(base::JoinPath(audioDir, name));
+        base::IgnoreError(base::RemoveFile(base::JoinPath(audioDir, name)),
+                          "tidying after a cancel: a stray clip is replaced by the next narration");
       }
     }
-    if (!hadAudioFolder && base::ListDir(audioDir).empty()) (void)base::RemoveAll(audioDir);
+    if (!hadAudioFolder && base::ListDir(audioDir).empty())
+      base::IgnoreError(base::RemoveAll(audioDir), "tidying after a cancel: an empty audio folder holds nothing");
     result = base::Result<api::TTSResponse>(api::TTSResponse{}, result.error());
   }
   return result;

@@ -62,7 +62,10 @@ base::Result<ScriptEditState> ScriptEditService::EditScript(const std::string& p
   if (edit.kind == "redact") {
     // The analysis proxy was made without the box: the next analysis makes
     // it again, covered, rather than upload what the box hides.
-    (void)base::RemoveFile(base::JoinPath(dir, project::kProxyFile));  // a proxy that is not there needs no removing
+    const std::string proxy = base::JoinPath(dir, project::kProxyFile);
+    base::Error removed = base::RemoveFile(proxy);
+    // A proxy that is not there needs no removing; one that stays would be uploaded uncovered.
+    if (!removed.ok() && base::PathExists(proxy)) return base::Errorf(kErrProxyKeptFmt, removed);
   }
   return stateOf(dir);
 }

@@ -214,6 +214,8 @@ inline constexpr const char* kErrEditNotAdjacent = "solo se pueden unir pasos se
 inline constexpr const char* kErrEditLastStep = "el guion necesita al menos un paso";
 inline constexpr const char* kErrEditEmptyBox = "el recuadro de ocultación no tiene área dentro de la imagen";
 inline constexpr const char* kErrEditFailedFmt = "no se pudo guardar la edición del guion: %w";
+inline constexpr const char* kErrProxyKeptFmt =
+    "la zona quedó tapada, pero la copia para el análisis no se pudo borrar (%w): bórrala antes de analizar";
 inline constexpr const char* kErrUndoFailedFmt = "no se pudo deshacer la edición del guion: %w";
 inline constexpr const char* kErrRedoFailedFmt = "no se pudo rehacer la edición del guion: %w";
 

@@ -361,7 +361,8 @@ base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& proj
   }
   // The index follows what changed; without it the next process reads more.
   if (!indexPath.empty() && (tChanges != 0 || kept != known || now.size() != kept)) {
-    (void)writeListIndex(indexPath, clean, now);
+    base::IgnoreError(writeListIndex(indexPath, clean, now),
+                      "the index only saves time: without it the next listing reads more");
   }
   partsCache().put(projectsDir, std::move(now));
   std::sort(list.begin(), list.end(), [](const ProjectSummary& a, const ProjectSummary& b) { return a.name > b.name; });

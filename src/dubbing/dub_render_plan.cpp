@@ -58,8 +58,8 @@ std::vector<DubSoundPlan> dubSounds(const DubRenderInputs& in, const render::Ren
     sound.raw_video = in.look.raw_video_path;
     sound.start_sec = step.seg.start_sec;
     sound.picture_sec = step.visualDur;
-    sound.original_cut = render::cutSoundFilter(plan.render.steps[m].cuts);
-    if (!sound.original_cut.empty()) sound.range_sec = plan.render.steps[m].picture_sec;
+    sound.original_cut = render::cutSoundFilter(render.steps[m].cuts);
+    if (!sound.original_cut.empty()) sound.range_sec = render.steps[m].picture_sec;
     sound.target_sec = step.targetDur;
     sound.tempo = step.speedFactor;
     sound.voice = step.seg.audio_path;

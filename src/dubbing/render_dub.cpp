@@ -194,7 +194,7 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   dub.subtitles_srt_path = files.srt;
   dub.subtitles_vtt_path = files.vtt;
   dub.total_duration_sec = base::RoundHundredths(total);
-  (void)SaveDub(dub);  // the video is made; a failed record update does not undo it
+  base::IgnoreError(SaveDub(dub), "the video is made; a failed record update does not undo it");
   report(fmt::sprintf(kDubDoneTitleFmt, lang.flag, lang.name), kDubDoneDetail, 100);
 
   return dubResult(code, files, total, in.timing);

@@ -238,7 +238,8 @@ class TranslationJob {
     if (!base::PathExists(proxy) && base::PathExists(raw)) {
       report("Preparando proxy para doblaje IA...", "Generando copia 480p para análisis multiidioma", 35);
       // Without a proxy this way is skipped below; the draft still follows.
-      (void)media::GenerateProxy(ctx_, raw, proxy, render::redactionFilter(0, project::allRedactions(orig_)));
+      base::IgnoreError(media::GenerateProxy(ctx_, raw, proxy, render::redactionFilter(0, project::allRedactions(orig_))),
+                        "without a proxy the analysis way is skipped and the draft still follows");
     }
     if (!base::PathExists(proxy)) return std::nullopt;
     const double duration = media::ProbeVideoDuration(ctx_, raw);

@@ -54,7 +54,9 @@ base::Error extractFrame(const base::Context& ctx, const std::string& ffmpegPath
     std::filesystem::rename(partial, outputPath, ec);
     if (ec) err = base::Errorf(kFrameFileFailedFmt, seconds, ec.message());
   }
-  if (err) (void)base::RemoveFile(partial);
+  if (err)
+    base::IgnoreError(base::RemoveFile(partial),
+                      "the frame failed, which is the answer; the partial file is a hidden name");
   return err;
 }
 

@@ -174,7 +174,7 @@ Result<EduGuide> Generator::Generate(const base::Context& ctx, const GenerateReq
 
   const std::string video = JoinPath(projectDir, project::kRawCaptureFile);
   const std::string framesDir = JoinPath(projectDir, project::kGuideFolder, project::kFramesFolder);
-  if (base::PathExists(video) && !guide.steps.empty() && !base::MkdirAll(framesDir)) {
+  if (base::PathExists(video) && !guide.steps.empty() && base::MkdirAll(framesDir).ok()) {
     std::string ffmpeg = media::DetectFFmpeg();
     const std::vector<project::Redaction> boxes = project::allRedactions(script);
     const int n = static_cast<int>(guide.steps.size());
@@ -183,7 +183,7 @@ Result<EduGuide> Generator::Generate(const base::Context& ctx, const GenerateReq
       report(progress, kFramesTitle, fmt::sprintf(kFrameDetailFmt, i + 1, n, step.timestamp_sec),
              45 + static_cast<int>(static_cast<double>(i) / n * 45));
       std::string out = JoinPath(framesDir, frameFileName(step.id));
-      if (!extractFrame(ctx, ffmpeg, video, out, step.timestamp_sec, boxes)) {
+      if (extractFrame(ctx, ffmpeg, video, out, step.timestamp_sec, boxes).ok()) {
         step.screenshot_path = base::AbsPath(out);
       }
     }

@@ -48,7 +48,7 @@ bool readInt(const std::string& s, int& out) {
 std::string describe(const base::Context& ctx, const std::string& program, const std::string& path) {
   auto started = base::Process::Start(ctx, program, probeArgs(path));
   if (!started.ok()) return "";
-  (void)started.value()->Wait();
+  base::IgnoreError(started.value()->Wait(), "the output is what is described, however the probe ended");
   return started.value()->Output();
 }
 
@@ -109,7 +109,8 @@ base::Error GenerateProxy(const base::Context& ctx, const std::string& input, co
   const std::string partial = base::TempSiblingPath(base::AbsPath(output));
   auto run = base::RunCombined(ctx, kProgram, proxyArgs(base::AbsPath(input), partial, cover));
   if (!run.ok()) {
-    (void)base::RemoveFile(partial);
+    base::IgnoreError(base::RemoveFile(partial),
+                      "the proxy failed, which is the answer; the partial file is a hidden name");
     return base::Errorf(kErrProxyFmt, run.error(), run.value());
   }
   return base::RenameOver(partial, output);

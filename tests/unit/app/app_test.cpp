@@ -13,6 +13,7 @@
 #include "base/files.h"
 #include "config/folders.h"
 #include "media/ffmpeg.h"
+#include "platform/token_safe.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
 #include "support/app_builder.h"
@@ -70,7 +71,8 @@ TEST_F(AppTest, ProjectsAndDubsGoToTheTrashAndComeBack) {
     return {};
   };
   testing::TestApp withTrash(
-      AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), effects.desktop), effects);
+      AppServices::Wire(platform::NewSettingsStore(), client, std::make_shared<recorder::Service>(), effects.desktop),
+      effects);
   const std::string dir = makeProject("20250101-000000");
   testing::WriteFile(base::JoinPath(dir, "dubs", "fr", "dub_script.json"), "{}");
 
@@ -111,7 +113,7 @@ TEST_F(AppTest, AStudioWiredWithoutOneOfItsServicesStopsAtConstruction) {
     EXPECT_DEATH(
         {
           AppServices services =
-              AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), nullptr);
+              AppServices::Wire(platform::NewSettingsStore(), client, std::make_shared<recorder::Service>(), nullptr);
           c.drop(services);
           App broken(std::move(services), AppEffects{});
         },
@@ -143,8 +145,9 @@ TEST_F(AppTest, StartupRestoresOnlyACompleteSession) {
 
   // With a token the client is configured at start and the status connected.
   testing::WriteFile(settings, R"({"tenant_url":"https://acme.example","access_token":"tok-1"})");
-  testing::TestApp second(AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), nullptr),
-                          AppEffects{});
+  testing::TestApp second(
+      AppServices::Wire(platform::NewSettingsStore(), client, std::make_shared<recorder::Service>(), nullptr),
+      AppEffects{});
   second.startup(base::Context::Background());
   EXPECT_TRUE(client->IsConfigured());
   EXPECT_TRUE(second.GetStatus().connected);
