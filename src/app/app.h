@@ -34,6 +34,7 @@
 #include "app/job_slot.h"
 #include "app/project_summary.h"
 #include "app/recovery.h"
+#include "app/step_media_service.h"
 #include "app/texts.h"
 #include "autopilot/records.h"
 #include "base/context.h"
@@ -288,6 +289,8 @@ class App {
   api::Client& client() { return *client_; }
   recorder::Service& recorder() { return *recorder_; }
   render::Assembler& renderer() { return *renderer_; }
+  // The script editor's step thumbnails, waveforms and recorded voices.
+  StepMediaService& stepMedia() { return stepMedia_; }
 
  private:
   base::Result<AppStatus> finishLogin(const base::Result<api::LoginResponse>& login);
@@ -374,6 +377,7 @@ class App {
 
   AppEffects effects_;
   platform::Shell* shell_ = nullptr;
+  StepMediaService stepMedia_;
 };
 
 // The one application of the process, with the real services.

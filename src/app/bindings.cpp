@@ -8,7 +8,7 @@ namespace korvel::app {
 platform::MethodTable BindMethods(App& app) {
   using binding::bind;
   // One line per method.
-  return {
+  platform::MethodTable table = {
       bind(app, "GetStatus", &App::GetStatus),
       bind(app, "ConnectTenant", &App::ConnectTenant),
       bind(app, "ConnectWithCode", &App::ConnectWithCode),
@@ -66,6 +66,11 @@ platform::MethodTable BindMethods(App& app) {
       bind(app, "SyncBrandKitFromCloud", &App::SyncBrandKitFromCloud),
       bind(app, "SelectBrandFile", &App::SelectBrandFile),
   };
+  // The services that bind their own methods.
+  for (auto* methods : {&app.stepMedia()}) {
+    for (auto& m : methods->Methods()) table.push_back(std::move(m));
+  }
+  return table;
 }
 
 }  // namespace korvel::app
