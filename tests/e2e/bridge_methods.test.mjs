@@ -12,13 +12,14 @@ const BOUND_METHODS = [
   'ContinueAutopilot', 'DeleteProject', 'DeleteProjectDub', 'DisconnectTenant', 'EnterFloatingBar',
   'ExitFloatingBar', 'ExportEduGuide', 'GenerateDubVoices', 'GenerateEduGuide', 'GenerateNarration',
   'GetAccountInfo', 'GetBrandKit', 'GetCaptureLimits', 'GetDiagnostics', 'GetDubLanguages', 'GetPageChoices', 'GetStatus',
+  'GetStepThumbnails', 'GetStepWaveform',
   'ImportVideoFile', 'LeaveRecordedArea', 'ListMediaDevices', 'ListOpenWindows', 'ListProjectDubs', 'ListProjects',
   'LoadEduGuide', 'LoadProjectDub',
   'LoadProjectScript', 'MinimizeApp', 'OpenExternalURL', 'OpenFolder', 'OpenLocalFile', 'PauseRecording',
   'PlayVideo', 'PublishToKorvel', 'RecaptureGuideFrame', 'RenderDubVideo', 'RenderSegmentedVideo',
   'RestoreApp', 'RestoreFromTrash', 'ResumeRecording', 'SaveBrandKit', 'SaveEduGuide', 'SavePageChoices', 'SaveProjectDub',
-  'SaveScript', 'SelectBrandFile', 'StartAutopilot', 'StartRecording', 'StartWindowMove', 'StopAutopilot',
-  'StopRecording', 'SyncBrandKitFromCloud', 'TranslateProjectDub',
+  'SaveScript', 'SelectBrandFile', 'StartAutopilot', 'StartRecording', 'StartStepVoiceRecording', 'StartWindowMove', 'StopAutopilot',
+  'StopRecording', 'StopStepVoiceRecording', 'SyncBrandKitFromCloud', 'TranslateProjectDub',
 ];
 
 let studio;
