@@ -5,7 +5,12 @@
 // from starting the process to the page's first bridge call, then min and
 // median. The last start is left idle for a while and the PSS of its whole
 // process tree (the studio and WebKit's processes) is summed from
-// /proc/*/smaps_rollup.
+// /proc/*/smaps_rollup. Beside it, the distinct resident pages of the tree
+// (from /proc/*/pagemap): PSS splits a page shared with other WebKit programs
+// of the desktop among them, so it reads lower the more of them run; the
+// distinct pages count each physical page the tree maps once, whoever else
+// maps it. Reading page frame numbers needs root (CAP_SYS_ADMIN); without it
+// the figure is left out and the bench says so.
 //
 //   startup_bench [starts=7] [idle_seconds=8]
 #include <signal.h>
@@ -16,10 +21,13 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +100,42 @@ Pss pssOf(int pid) {
   return p;
 }
 
+// Every physical page resident in any of `pids`, once. Reserved address space
+// without access (WebKit reserves tens of gigabytes) is skipped: nothing of it
+// is resident. Answers false when the kernel hides the frame numbers.
+bool residentFrames(int pid, std::set<uint64_t>& frames) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::FILE* pagemap = std::fopen(("/proc/" + std::to_string(pid) + "/pagemap").c_str(), "rb");
+  if (!pagemap) return false;
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  bool sawFrame = false, sawPresent = false;
+  std::string line;
+  std::vector<uint64_t> entries;
+  while (std::getline(maps, line)) {
+    std::istringstream fields(line);
+    std::string range, perms;
+    fields >> range >> perms;
+    if (perms.size() < 3 || perms.substr(0, 3) == "---") continue;
+    const auto dash = range.find('-');
+    const uint64_t begin = std::stoull(range.substr(0, dash), nullptr, 16);
+    const uint64_t end = std::stoull(range.substr(dash + 1), nullptr, 16);
+    const uint64_t pages = (end - begin) / static_cast<uint64_t>(pageSize);
+    entries.resize(pages);
+    if (pages == 0 || std::fseek(pagemap, static_cast<long>(begin / pageSize * 8), SEEK_SET) != 0) continue;
+    const size_t got = std::fread(entries.data(), 8, pages, pagemap);
+    for (size_t i = 0; i < got; ++i) {
+      if (!(entries[i] >> 63 & 1)) continue;  // not resident (swapped pages do not count)
+      sawPresent = true;
+      const uint64_t frame = entries[i] & ((uint64_t{1} << 55) - 1);
+      if (frame == 0) continue;
+      sawFrame = true;
+      frames.insert(frame);
+    }
+  }
+  std::fclose(pagemap);
+  return sawFrame || !sawPresent;
+}
+
 std::string processName(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
   std::string name;
@@ -102,6 +146,7 @@ std::string processName(int pid) {
 struct Start {
   double seconds = -1;  // start to first call; -1 when it never came
   long long pss_kb = 0;
+  long long distinct_kb = -1;  // -1 when the frame numbers were hidden
 };
 
 Start startOnce(const std::string& self, const testing::XvfbServer& x, const std::string& home, int idleSeconds) {
@@ -127,13 +172,17 @@ Start startOnce(const std::string& self, const testing::XvfbServer& x, const std
   }
   if (idleSeconds > 0) {
     std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
+    std::set<uint64_t> frames;
+    bool framesVisible = true;
     for (int pid : cdp::StillRunning(cdp::ProcessTree((*proc)->pid()))) {
+      framesVisible = residentFrames(pid, frames) && framesVisible;
       Pss p = pssOf(pid);
       std::printf("  pss %-16s %7.1f MB (anonymous %.1f, files %.1f)\n", processName(pid).c_str(),
                   static_cast<double>(p.total) / 1024.0, static_cast<double>(p.anon) / 1024.0,
                   static_cast<double>(p.file) / 1024.0);
       s.pss_kb += p.total;
     }
+    if (framesVisible) s.distinct_kb = static_cast<long long>(frames.size()) * sysconf(_SC_PAGESIZE) / 1024;
   }
   ::kill((*proc)->pid(), SIGTERM);  // closes the window like the user would
   (void)(*proc)->Wait();
@@ -155,7 +204,7 @@ int main(int argc, char** argv) {
   if (!home.ok()) return 1;
   const std::string self = base::JoinPath(base::ExecutableDir(), "startup_bench");
   std::vector<double> times;
-  long long pss = 0;
+  long long pss = 0, distinct = -1;
   for (int i = 0; i < starts; ++i) {
     Start s = startOnce(self, **x, *home, i + 1 == starts ? idle : 0);
     if (s.seconds < 0) {
@@ -164,12 +213,18 @@ int main(int argc, char** argv) {
     }
     std::printf("start %d: %.3f s to the first call\n", i + 1, s.seconds);
     times.push_back(s.seconds);
-    if (s.pss_kb) pss = s.pss_kb;
+    if (s.pss_kb) pss = s.pss_kb, distinct = s.distinct_kb;
   }
   (void)base::RemoveAll(*home);
   if (times.empty()) return 1;
   std::sort(times.begin(), times.end());
   std::printf("pss %.1f MB (whole tree, idle %d s)\n", static_cast<double>(pss) / 1024.0, idle);
+  if (distinct >= 0) {
+    std::printf("distinct resident pages %.1f MB (whole tree, each physical page once)\n",
+                static_cast<double>(distinct) / 1024.0);
+  } else {
+    std::printf("distinct resident pages: not shown, the kernel hides page frames from this user (needs root)\n");
+  }
   std::printf("first call min %.3f s median %.3f s\n", times.front(), times[times.size() / 2]);
   return 0;
 }

@@ -104,9 +104,14 @@ std::string ReadText(const std::string& path, double t) {
   const std::string png = base::JoinPath(*dir, "frame.png");
   RunFFmpeg({"-ss", std::to_string(t), "-i", path, "-frames:v", "1", png});
   // Written to a file: tesseract talks about the page on its own output.
-  auto r =
-      base::RunCombined(base::Context::Background(), "tesseract", {png, base::JoinPath(*dir, "text"), "--psm", "6"});
-  EXPECT_TRUE(r.ok()) << "tesseract (package tesseract-ocr) could not read the frame: " << r.error().text();
+  // One thread: its OpenMP threads spin while they wait for each other, and on
+  // a machine busy with other tests one frame took over a minute that way.
+  base::ProcessOptions opts;
+  opts.extra_env = {"OMP_THREAD_LIMIT=1"};
+  auto proc = base::Process::Start(base::Context::Background(), "tesseract",
+                                   {png, base::JoinPath(*dir, "text"), "--psm", "6"}, opts);
+  base::Error err = proc.ok() ? (*proc)->Wait() : proc.error();
+  EXPECT_FALSE(err) << "tesseract (package tesseract-ocr) could not read the frame: " << err.text();
   std::string text = base::TrimSpace(ReadFileOrEmpty(base::JoinPath(*dir, "text.txt")));
   (void)base::RemoveAll(*dir);  // a scratch folder in /tmp
   return text;

@@ -68,13 +68,22 @@ class AutopilotRun : public ::testing::Test {
     project_ = base::JoinPath(work_.path(), "project");
     ASSERT_FALSE(base::MkdirAll(project_));
 
-    RunnerConfig cfg;
+    RunnerConfig& cfg = cfg_;
     cfg.profileDir = base::JoinPath(work_.path(), "browser-profile");
     cfg.cookiesPath = base::JoinPath(work_.path(), "browser-cookies.json");
     cfg.extraSwitches = {{"disable-gpu", ""}, {"disable-component-update", ""}, {"window-size", "1024,640"}};
     cfg.desktop = desktop_.get();
-    cfg.pace = 0.2;
+    // A twentieth of the viewer's pace: the waits are there for people to
+    // follow, the tests wait for what they check.
+    cfg.pace = 0.05;
     runner_ = std::make_unique<Runner>(client_, *recorder_, cfg);
+  }
+
+  // A run at another pace, for a test whose page must answer a click within
+  // the pause after it.
+  void setPace(double pace) {
+    cfg_.pace = pace;
+    runner_ = std::make_unique<Runner>(client_, *recorder_, cfg_);
   }
 
   // A real agent takes a while to answer; the first answer here too, so the
@@ -113,6 +122,7 @@ class AutopilotRun : public ::testing::Test {
   api::Client client_;
   std::unique_ptr<recorder::Service> recorder_;
   testing::PageServer app_;
+  RunnerConfig cfg_;
   std::unique_ptr<Runner> runner_;
   std::string project_;
   std::mutex mu_;
@@ -472,6 +482,7 @@ TEST_F(AutopilotRun, APageThatLeavesTheWebEndsTheRunBeforeTheAgentSeesIt) {
       R"({"action":"finish","caption":"Fin","done":true})",
   });
   client_.Configure(agent.url(), "token");
+  setPace(0.2);  // the link's page must have loaded by the next look
   RunRequest req = request("salir");
   req.url = app_.url("/leave");
   auto result = runner_->Run(ctx_, project_, req, afterCaptureStarts());
