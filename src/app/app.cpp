@@ -472,6 +472,8 @@ base::Error App::SaveScript(const std::string& projectDir, const api::ScriptResp
   return project::SaveScript(dir, script);
 }
 
+void App::bindServices(platform::MethodTable& table) { stepMedia_.bindMethods(table); }
+
 platform::LocalReply App::localMediaHandler(const platform::LocalRequest& req) {
   if (req.path != "/local-media") return platform::LocalReply::NotFound();
   std::string path = req.param("path");

@@ -289,8 +289,8 @@ class App {
   api::Client& client() { return *client_; }
   recorder::Service& recorder() { return *recorder_; }
   render::Assembler& renderer() { return *renderer_; }
-  // The script editor's step thumbnails, waveforms and recorded voices.
-  StepMediaService& stepMedia() { return stepMedia_; }
+  // Adds the methods of the feature services App wires.
+  void bindServices(platform::MethodTable& table);
 
  private:
   base::Result<AppStatus> finishLogin(const base::Result<api::LoginResponse>& login);
@@ -333,6 +333,7 @@ class App {
   int studioLock_ = -1;
   // What the page may name on disk; the dialogs add the files the user picked.
   PathGuard paths_;
+  StepMediaService stepMedia_{paths_};
   // The render request with every path checked and resolved.
   base::Result<render::AssembleRequest> containedRenderRequest(const render::AssembleRequest& req);
   // A file a render reads (render/render_settings.h): blank stays blank; a
@@ -377,7 +378,6 @@ class App {
 
   AppEffects effects_;
   platform::Shell* shell_ = nullptr;
-  StepMediaService stepMedia_;
 };
 
 // The one application of the process, with the real services.

@@ -66,10 +66,7 @@ platform::MethodTable BindMethods(App& app) {
       bind(app, "SyncBrandKitFromCloud", &App::SyncBrandKitFromCloud),
       bind(app, "SelectBrandFile", &App::SelectBrandFile),
   };
-  // The services that bind their own methods.
-  for (auto* methods : {&app.stepMedia()}) {
-    for (auto& m : methods->Methods()) table.push_back(std::move(m));
-  }
+  app.bindServices(table);
   return table;
 }
 

@@ -80,8 +80,6 @@ struct StepMediaService::Recording {
   std::unique_ptr<base::Process> ffmpeg;
 };
 
-StepMediaService::StepMediaService() = default;
-
 StepMediaService::~StepMediaService() {
   std::lock_guard lock(mu_);
   if (!recording_) return;
@@ -90,14 +88,12 @@ StepMediaService::~StepMediaService() {
   (void)base::RemoveFile(recording_->partial);
 }
 
-platform::MethodTable StepMediaService::Methods() {
+void StepMediaService::bindMethods(platform::MethodTable& table) {
   using binding::bind;
-  return {
-      bind(*this, "GetStepThumbnails", &StepMediaService::GetStepThumbnails),
-      bind(*this, "GetStepWaveform", &StepMediaService::GetStepWaveform),
-      bind(*this, "StartStepVoiceRecording", &StepMediaService::StartStepVoiceRecording),
-      bind(*this, "StopStepVoiceRecording", &StepMediaService::StopStepVoiceRecording),
-  };
+  table.push_back(bind(*this, "GetStepThumbnails", &StepMediaService::GetStepThumbnails));
+  table.push_back(bind(*this, "GetStepWaveform", &StepMediaService::GetStepWaveform));
+  table.push_back(bind(*this, "StartStepVoiceRecording", &StepMediaService::StartStepVoiceRecording));
+  table.push_back(bind(*this, "StopStepVoiceRecording", &StepMediaService::StopStepVoiceRecording));
 }
 
 base::Result<StepThumbnails> StepMediaService::GetStepThumbnails(const std::string& projectDir, int step) {

@@ -60,13 +60,14 @@ struct StepWaveform {
 
 class StepMediaService {
  public:
-  StepMediaService();
+  explicit StepMediaService(const PathGuard& paths) : paths_(paths) {}
   ~StepMediaService();  // a recording still running is stopped and dropped
   StepMediaService(const StepMediaService&) = delete;
   StepMediaService& operator=(const StepMediaService&) = delete;
 
-  // This service's bound methods, for the studio's method table.
-  platform::MethodTable Methods();
+  // Appends GetStepThumbnails, GetStepWaveform, StartStepVoiceRecording and
+  // StopStepVoiceRecording.
+  void bindMethods(platform::MethodTable& table);
 
   base::Result<StepThumbnails> GetStepThumbnails(const std::string& projectDir, int step);
   base::Result<StepWaveform> GetStepWaveform(const std::string& projectDir, int step, int buckets);
@@ -83,7 +84,7 @@ class StepMediaService {
   struct Recording;
   std::mutex mu_;
   std::unique_ptr<Recording> recording_;  // under mu_
-  PathGuard paths_;
+  const PathGuard& paths_;
 };
 
 }  // namespace korvel::app

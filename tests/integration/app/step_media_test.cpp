@@ -49,7 +49,8 @@ class StepMediaTest : public ::testing::Test {
   TempDir home_;
   testing::EnvGuard env_;
   std::string project_;
-  StepMediaService media_;
+  PathGuard paths_;
+  StepMediaService media_{paths_};
 };
 
 // The picture's colour at the middle of each tile of a strip: 'r', 'b' or '?'.
