@@ -80,6 +80,8 @@ struct StepMediaService::Recording {
   std::unique_ptr<base::Process> ffmpeg;
 };
 
+StepMediaService::StepMediaService(const PathGuard& paths) : paths_(paths) {}
+
 StepMediaService::~StepMediaService() {
   std::lock_guard lock(mu_);
   if (!recording_) return;

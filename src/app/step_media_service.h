@@ -60,7 +60,7 @@ struct StepWaveform {
 
 class StepMediaService {
  public:
-  explicit StepMediaService(const PathGuard& paths) : paths_(paths) {}
+  explicit StepMediaService(const PathGuard& paths);
   ~StepMediaService();  // a recording still running is stopped and dropped
   StepMediaService(const StepMediaService&) = delete;
   StepMediaService& operator=(const StepMediaService&) = delete;
