@@ -2,10 +2,30 @@
 // update(); every change is told to the subscribers with the keys it named.
 // Free of the DOM and the bridge.
 
+const isPlain = (v) => {
+  if (Array.isArray(v)) return true;
+  if (v === null || typeof v !== 'object') return false;
+  const proto = Object.getPrototypeOf(v);
+  return proto === Object.prototype || proto === null;
+};
+
+// Freezes a value and every plain object and array inside it, so an edit in
+// place throws (modules run in strict mode) instead of going unheard.
+// Functions, class instances and elements are left as they are.
+export function deepFreeze(value) {
+  if (!isPlain(value) || Object.isFrozen(value)) return value;
+  Object.freeze(value);
+  for (const v of Object.values(value)) deepFreeze(v);
+  return value;
+}
+
 // A change made by a listener is told once the current one has reached every
 // listener, so all of them hear the changes in the order they were made.
-export function createStore(initial) {
-  let current = Object.freeze({ ...initial });
+// With `deep`, the values put in the record are frozen all the way down: the
+// page's store uses it, so a nested record cannot be changed behind it.
+export function createStore(initial, { deep = false } = {}) {
+  const freeze = (rec) => (deep ? deepFreeze(rec) : Object.freeze(rec));
+  let current = freeze({ ...initial });
   const listeners = [];
   const queue = [];
   let telling = false;
@@ -34,12 +54,11 @@ export function createStore(initial) {
   }
 
   // Takes the keys of `patch` into a new record. A key named in the patch
-  // counts as changed even when it holds the same value, so an editor that
-  // changed a nested record in place says so by naming it.
+  // counts as changed even when it holds the same value.
   function set(patch) {
     const keys = Object.keys(patch || {});
     if (!keys.length) return;
-    current = Object.freeze({ ...current, ...patch });
+    current = freeze({ ...current, ...patch });
     queue.push(new Set(keys));
     if (!telling) tell();
   }
@@ -48,8 +67,13 @@ export function createStore(initial) {
     // The current record (frozen: change it with set or update).
     get: () => current,
     set,
-    // set(fn(current)): for changes computed from the record.
-    update: (fn) => set(fn(current)),
+    // update(fn): set(fn(current)), for changes computed from the record.
+    // update(key, fn): sets `key` to fn(its current value); fn answers a new
+    // value (a copy with the change), never the old one edited.
+    update(keyOrFn, fn) {
+      if (typeof keyOrFn === 'function') set(keyOrFn(current));
+      else set({ [keyOrFn]: fn(current[keyOrFn]) });
+    },
 
     // listener(record, changedKeys) after every change, or only after changes
     // naming one of `keys`. Answers a function that unsubscribes.
@@ -62,4 +86,16 @@ export function createStore(initial) {
       };
     },
   };
+}
+
+// A copy of `list` with the item at `index` merged with `patch` (the list
+// itself when there is no such item).
+export function patchAt(list, index, patch) {
+  if (index < 0 || index >= list.length) return list;
+  return list.map((item, i) => (i === index ? { ...item, ...patch } : item));
+}
+
+// A copy of `list` without the item at `index`.
+export function removeAt(list, index) {
+  return list.filter((_, i) => i !== index);
 }

@@ -3,7 +3,7 @@
 // read-only view of the client state, and the markup of a list's options.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { createStore } from '../../frontend/js/store.js';
+import { createStore, patchAt, removeAt } from '../../frontend/js/store.js';
 import { clearSelection, state, store } from '../../frontend/js/state.js';
 import { DUB_TONES, optionsHtml, TONES } from '../../frontend/js/choices.js';
 import { projectChoices } from '../../frontend/js/panels/project_selector.js';
@@ -76,6 +76,49 @@ test('store: the record is frozen and the client state can only be read', () => 
   assert.deepEqual(state.segments, []);
   assert.equal(state.sourceMode, '');
   assert.equal(state.selectedProjectMeta.clicks_count, 0);
+});
+
+test('store: update(key, fn) replaces the value with a new one and leaves the old record whole', () => {
+  const s = createStore({ segments: [{ id: 1, narration: 'a' }, { id: 2, narration: 'b' }], n: 0 }, { deep: true });
+  const before = s.get();
+  const heard = [];
+  s.subscribe((rec) => heard.push(rec.segments.map((seg) => seg.narration).join()), ['segments']);
+  s.update('segments', (list) => patchAt(list, 1, { narration: 'B' }));
+  s.update('segments', (list) => patchAt(list, 5, { narration: 'nobody' })); // no such item: the same list, still told
+  s.update('n', (n) => n + 1);
+  s.update('segments', (list) => removeAt(list, 0));
+  assert.deepEqual(heard, ['a,B', 'a,B', 'B']);
+  assert.deepEqual(s.get(), { segments: [{ id: 2, narration: 'B' }], n: 1 });
+  // The record read before the changes is untouched, and so is the item nobody edited.
+  assert.deepEqual(before.segments, [{ id: 1, narration: 'a' }, { id: 2, narration: 'b' }]);
+  assert.notEqual(s.get().segments[0], before.segments[1]);
+});
+
+test('store: a deep store freezes nested records, so an edit in place throws', () => {
+  class Job {
+    constructor() {
+      this.running = true;
+    }
+  }
+  const job = new Job();
+  const cancel = () => {};
+  const s = createStore({ dub: { segments: [{ id: 1 }] }, job, cancel }, { deep: true });
+  s.set({ guide: { steps: [{ title: 'a', box: { w: 1 } }] } });
+  const edits = [
+    () => (s.get().dub.segments[0].narration = 'x'),
+    () => s.get().dub.segments.push({ id: 2 }),
+    () => (s.get().guide.steps[0].box.w = 2),
+    () => s.get().guide.steps.splice(0, 1),
+  ];
+  for (const edit of edits) assert.throws(edit, TypeError, String(edit));
+  // Class instances and functions are only held, not frozen.
+  job.running = false;
+  assert.equal(s.get().job.running, false);
+  assert.equal(Object.isFrozen(cancel), false);
+  // A shallow store freezes its record only.
+  const shallow = createStore({ list: [] });
+  shallow.get().list.push(1);
+  assert.deepEqual(shallow.get().list, [1]);
 });
 
 test('options markup: escaped values and labels, the chosen one selected; one tone list', () => {

@@ -7,6 +7,7 @@ import { openForUser } from '../opener.js';
 import { optionsHtml, refillSelect, TONES } from '../choices.js';
 import { listProjects, onScriptLoaded } from '../projects.js';
 import { state, store } from '../state.js';
+import { patchAt, removeAt } from '../store.js';
 import { loadAccount } from '../status.js';
 import { $, esc, splitTags } from '../util.js';
 import { discardProject } from './record.js';
@@ -18,44 +19,78 @@ function output(text) {
   $('script-output').textContent = text;
 }
 
-// Fills the editor from a script (null empties it).
+// Fills the editor from a script (null empties it); the segment list follows
+// the store.
 export function fillScript(script) {
   const s = script || {};
   $('script-title').value = s.title || '';
   $('script-description').value = s.description || '';
   $('script-tags').value = Array.isArray(s.tags) ? s.tags.join(', ') : '';
   store.set({ segments: Array.isArray(s.segments) ? s.segments.map((seg) => ({ ...seg })) : [] });
-  renderSegments();
 }
 
 function voiceBadge(seg) {
   return seg.audio_path ? `Voz lista (${Number(seg.audio_dur_sec) || 0}s)` : 'Sin audio';
 }
 
+const highlighted = (seg) => !!seg.highlight_box && Number(seg.highlight_box.w) > 0;
+
+// What makes a card's markup: the same shape keeps the cards and refreshes
+// their fields (a field being typed in keeps its caret), another one builds
+// them anew.
+const cardShape = (seg) => `${seg.id}:${highlighted(seg)}`;
+
+// Draws the segments of the store (subscribed to "segments").
 export function renderSegments() {
   const list = $('segments');
-  if (!state.segments.length) {
+  const segments = state.segments;
+  if (!segments.length) {
     list.innerHTML = `<p class="empty">${esc(
       'Sin segmentos todavía. Analiza una grabación o agrega uno manualmente.',
     )}</p>`;
     return;
   }
-  list.replaceChildren(...state.segments.map((seg) => segmentCard(seg)));
+  const cards = [...list.querySelectorAll(':scope > .segment-card')];
+  if (cards.length === segments.length && segments.every((seg, i) => cards[i].dataset.shape === cardShape(seg))) {
+    segments.forEach((seg, i) => showSegment(cards[i], seg));
+  } else {
+    list.replaceChildren(...segments.map((seg, i) => segmentCard(seg, i)));
+  }
 }
 
-function segmentCard(seg) {
+// Puts a value in a field unless it already shows it or the user is typing in it.
+function showValue(field, value) {
+  const text = String(value ?? '');
+  if (field.value !== text && document.activeElement !== field) field.value = text;
+}
+
+function showSegment(card, seg) {
+  showValue(card.querySelector('.seg-start'), seg.start_sec);
+  showValue(card.querySelector('.seg-end'), seg.end_sec);
+  showValue(card.querySelector('.seg-narration'), seg.narration || '');
+  showValue(card.querySelector('.seg-caption'), seg.caption || '');
+  const badge = card.querySelector('.voice-badge');
+  badge.textContent = voiceBadge(seg);
+  badge.classList.toggle('ready', !!seg.audio_path);
+}
+
+// The segment at `index` with `patch` applied.
+function editSegment(index, patch) {
+  store.update('segments', (segments) => patchAt(segments, index, patch));
+}
+
+function segmentCard(seg, index) {
   const card = document.createElement('article');
   card.className = 'segment-card';
   card.dataset.id = String(seg.id);
-  const box = seg.highlight_box;
-  const highlighted = box && Number(box.w) > 0;
+  card.dataset.shape = cardShape(seg);
   card.innerHTML = `
     <div class="segment-head">
       <strong class="segment-step">Paso #${esc(seg.id)}</strong>
       <label class="inline">Inicio <input type="number" class="seg-start" step="0.1" min="0" value="${esc(seg.start_sec)}"></label>
       <label class="inline">Fin <input type="number" class="seg-end" step="0.1" min="0" value="${esc(seg.end_sec)}"></label>
       <span class="voice-badge${seg.audio_path ? ' ready' : ''}">${esc(voiceBadge(seg))}</span>
-      ${highlighted ? `<span class="pill">${esc('🎯 Área resaltada')}</span>` : ''}
+      ${highlighted(seg) ? `<span class="pill">${esc('🎯 Área resaltada')}</span>` : ''}
       <span class="spacer"></span>
       <button type="button" class="btn btn-small seg-voice">Regenerar voz</button>
       <button type="button" class="btn btn-small btn-danger seg-delete">Eliminar</button>
@@ -67,28 +102,21 @@ function segmentCard(seg) {
   card.querySelector('.seg-caption').value = seg.caption || '';
   const number = (v) => Math.max(0, Number(v) || 0);
   card.querySelector('.seg-start').addEventListener('change', (e) => {
-    seg.start_sec = number(e.target.value);
+    editSegment(index, { start_sec: number(e.target.value) });
   });
   card.querySelector('.seg-end').addEventListener('change', (e) => {
-    seg.end_sec = number(e.target.value);
+    editSegment(index, { end_sec: number(e.target.value) });
   });
   card.querySelector('.seg-narration').addEventListener('input', (e) => {
-    seg.narration = e.target.value;
     // The clip spoke the old text: it no longer belongs to this segment.
-    seg.audio_path = '';
-    seg.audio_dur_sec = 0;
-    const badge = card.querySelector('.voice-badge');
-    badge.textContent = voiceBadge(seg);
-    badge.classList.remove('ready');
-    store.set({ segments: state.segments });
+    editSegment(index, { narration: e.target.value, audio_path: '', audio_dur_sec: 0 });
   });
   card.querySelector('.seg-caption').addEventListener('input', (e) => {
-    seg.caption = e.target.value;
+    editSegment(index, { caption: e.target.value });
   });
-  card.querySelector('.seg-voice').addEventListener('click', () => voice([seg.id]));
+  card.querySelector('.seg-voice').addEventListener('click', () => voice([state.segments[index].id]));
   card.querySelector('.seg-delete').addEventListener('click', () => {
-    store.set({ segments: state.segments.filter((s) => s !== seg) });
-    renderSegments();
+    store.update('segments', (segments) => removeAt(segments, index));
   });
   return card;
 }
@@ -103,8 +131,7 @@ function addSegment() {
     narration: '',
     caption: '',
   };
-  store.set({ segments: [...state.segments, added] });
-  renderSegments();
+  store.update('segments', (segments) => [...segments, added]);
 }
 
 async function analyze() {
@@ -173,8 +200,7 @@ async function voice(ids) {
         chosen.map((s) => ({ id: s.id, narration: s.narration || '' })),
       );
       if (!answer) return answer;
-      store.set({ segments: withClips(state.segments, Array.isArray(answer.clips) ? answer.clips : []) });
-      renderSegments();
+      store.update('segments', (segments) => withClips(segments, Array.isArray(answer.clips) ? answer.clips : []));
       await call('SaveScript', dir, {
         title: $('script-title').value,
         description: $('script-description').value,
@@ -215,5 +241,6 @@ export function initScript() {
   $('btn-script-discard').addEventListener('click', discardProject);
   onScriptLoaded(fillScript);
   output('Aún no se ha generado un guion.');
+  store.subscribe(renderSegments, ['segments']);
   renderSegments();
 }
