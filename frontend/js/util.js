@@ -59,3 +59,10 @@ export function setText(id, text) {
   const el = $(id);
   if (el) el.textContent = text;
 }
+
+// Puts `value` in a form field unless it already shows it or the user is
+// typing in it (a redraw while typing keeps the caret where it is).
+export function showValue(field, value) {
+  const text = String(value ?? '');
+  if (field.value !== text && document.activeElement !== field) field.value = text;
+}
