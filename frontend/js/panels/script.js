@@ -11,6 +11,7 @@ import { patchAt, removeAt } from '../store.js';
 import { loadAccount } from '../status.js';
 import { $, esc, splitTags } from '../util.js';
 import { discardProject } from './record.js';
+import { attachStepEditor, initScriptEditor } from './script-editor/editor.js';
 import { RECORD_FIRST } from '../texts.js';
 
 const BUILT_IN_VOICES = ['Aoede', 'Puck', 'Charon', 'Kore'];
@@ -114,6 +115,7 @@ function segmentCard(seg, index) {
   card.querySelector('.seg-caption').addEventListener('input', (e) => {
     editSegment(index, { caption: e.target.value });
   });
+  attachStepEditor(card, index);
   card.querySelector('.seg-voice').addEventListener('click', () => voice([state.segments[index].id]));
   card.querySelector('.seg-delete').addEventListener('click', () => {
     store.update('segments', (segments) => removeAt(segments, index));
@@ -243,4 +245,5 @@ export function initScript() {
   output('Aún no se ha generado un guion.');
   store.subscribe(renderSegments, ['segments']);
   renderSegments();
+  initScriptEditor();
 }

@@ -1,0 +1,37 @@
+// The script editor's own state, beside the page's: whether an undo and a
+// redo are possible, which step the preview plays and where each step's
+// cursor stands, whose voice is being recorded, and the strips and waveforms
+// the studio made. Changed only through set/update; the views subscribe.
+import { createStore } from '../../store.js';
+
+export const editor = createStore({
+  canUndo: false,
+  canRedo: false,
+  // An edit, undo or redo under way (the buttons wait for it).
+  editing: false,
+  // The position of the step the preview shows, or -1.
+  previewIndex: -1,
+  playing: false,
+  // The position of the step whose box is being drawn over the preview, or -1.
+  drawingIndex: -1,
+  // Step id → the recording time its "Dividir" splits at.
+  cursors: {},
+  // Step id → whether its voice is being recorded ("starting", "on").
+  recording: {},
+  // Cache key → GetStepThumbnails / GetStepWaveform answers (null: failed).
+  strips: {},
+  waves: {},
+  // Step id → a number that grows when its clip is replaced under the same name.
+  voiceVersions: {},
+});
+
+// A copy of the map `key` of the editor's state with `id` set to `value`
+// (removed when `value` is undefined).
+export function setIn(key, id, value) {
+  editor.update((s) => {
+    const next = { ...s[key] };
+    if (value === undefined) delete next[id];
+    else next[id] = value;
+    return { [key]: next };
+  });
+}
