@@ -88,7 +88,7 @@ export function boxFromDrag(x0, y0, x1, y1, least = 0.01) {
   const top = Math.min(clamp(y0), clamp(y1));
   const width = Math.abs(clamp(x1) - clamp(x0));
   const height = Math.abs(clamp(y1) - clamp(y0));
-  if (width < least || height < least) return null;
+  if (width <= 0 || height <= 0 || width < least || height < least) return null;
   return { x: left, y: top, width, height };
 }
 
