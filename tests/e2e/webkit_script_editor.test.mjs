@@ -124,6 +124,7 @@ test('each step shows its thumbnail strip, and the voiced one its waveform', asy
   assert.ok(wave.tone > wave.height / 3, JSON.stringify(wave));
   assert.ok(wave.silence <= 2, JSON.stringify(wave));
   assert.equal(await win.text('#segments .segment-card .step-lengths'), 'Imagen 4.0 s · Voz 2.5 s');
+  await win.run(() => document.getElementById('segments').scrollIntoView());
   await win.screenshot('webkit-script-editor-strips');
 });
 
@@ -187,4 +188,135 @@ test('"Grabar mi voz" records the microphone into the step\'s clip', async (t) =
   assert.ok(saved.segments[1].audio_dur_sec >= 1.5);
   await win.waitFor((c) => document.querySelector(`${c} .step-wave`).dataset.key !== '', [card], 30000);
   assert.equal(await win.run((c) => document.querySelector(`${c} .step-wave`).hidden, card), false);
+});
+
+const scriptBytes = () => readFileSync(join(project, 'script.json'));
+const card = (n) => `#segments .segment-card:nth-child(${n})`;
+
+// Clicks an editor button and waits until the list shows `shown` (a page
+// function), noting how long the list took to change.
+async function editAndWait(selector, shown, args = []) {
+  await win.run(() => delete document.getElementById('segments').dataset.editMs);
+  await win.click(selector);
+  await win.waitFor(shown, args, 30000);
+  const ms = await win.waitFor(() => document.getElementById('segments').dataset.editMs, [], 30000);
+  figures.editShownMs.push(Number(ms));
+}
+
+async function keys(...values) {
+  const down = values.map((value) => ({ type: 'keyDown', value }));
+  const up = [...values].reverse().map((value) => ({ type: 'keyUp', value }));
+  await win.client.performActions([{ type: 'key', id: 'keyboard', actions: [...down, ...up] }]);
+  await win.client.releaseActions();
+}
+
+test('cut, split, move, delete and cover a region show in the list, and undo and redo restore the saved script', async () => {
+  const before = [scriptBytes()];
+  const ids = await listedIds();
+  assert.deepEqual(ids.slice(0, 3), [1, 2, 3]);
+
+  // Cut a second out of the first step.
+  await win.fill(`${card(1)} .step-from`, '1');
+  await win.fill(`${card(1)} .step-to`, '2');
+  await editAndWait(`${card(1)} .step-cut`, (c) => document.querySelector(`${c} .mark-cut`)?.textContent.includes('1.0–2.0 s'), [card(1)]);
+  assert.equal(await win.text(`${card(1)} .step-lengths`).then((t) => t.split(' · ')[0]), 'Imagen 3.0 s');
+  assert.equal(await win.run((c) => document.querySelectorAll(`${c} .step-strip-cut`).length, card(1)), 1);
+  before.push(scriptBytes());
+
+  // The preview plays the step without the cut second.
+  await win.run(() => {
+    const v = document.getElementById('step-video');
+    window.__times = [];
+    const sample = () => {
+      window.__times.push(v.currentTime);
+      if (window.__times.length < 2000) requestAnimationFrame(sample);
+    };
+    requestAnimationFrame(sample);
+  });
+  await win.click(`${card(1)} .step-play`);
+  await win.waitFor(() => document.getElementById('step-video').currentTime > 2.5, [], 30000);
+  figures.previewStartMs.push(Number(await win.run(() => document.getElementById('step-preview').dataset.startMs)));
+  const inCut = await win.run(() => window.__times.filter((t) => t > 1.1 && t < 1.9));
+  assert.deepEqual(inCut, []);
+  await win.click('#btn-step-preview-stop');
+
+  // Split the second step where its cursor is (put on the middle of its strip).
+  await win.click(`${card(2)} .step-strip`);
+  await editAndWait(`${card(2)} .step-split`, () => document.querySelectorAll('#segments .segment-card').length === 4);
+  const times = await win.run(() =>
+    [...document.querySelectorAll('#segments .segment-card')].map((c) => [c.querySelector('.seg-start').value, c.querySelector('.seg-end').value]),
+  );
+  assert.deepEqual(times, [['0', '4'], ['4', '6'], ['6', '8'], ['8', '12']]);
+  before.push(scriptBytes());
+
+  // Move the last step up, then delete it.
+  const lastId = (await listedIds())[3];
+  await editAndWait(`${card(4)} .step-up`, (id) => Number(document.querySelector('#segments .segment-card:nth-child(3)').dataset.id) === id, [lastId]);
+  before.push(scriptBytes());
+  await editAndWait(`${card(3)} .step-delete`, () => document.querySelectorAll('#segments .segment-card').length === 3);
+  assert.ok(!(await listedIds()).includes(lastId));
+  before.push(scriptBytes());
+
+  // Cover a region of the first step by dragging over the preview.
+  await win.click(`${card(1)} .step-redact`);
+  await win.waitVisible('#step-draw');
+  const layer = Object.values(await win.client.findElement('css selector', '#step-draw'))[0];
+  const size = await win.run(() => {
+    const r = document.getElementById('step-draw').getBoundingClientRect();
+    return { w: r.width, h: r.height };
+  });
+  const origin = { 'element-6066-11e4-a52f-4a5d-8ba0-8f8e1d3d1d4a': layer };
+  await win.run(() => delete document.getElementById('segments').dataset.editMs);
+  await win.client.performActions([
+    {
+      type: 'pointer',
+      id: 'mouse',
+      parameters: { pointerType: 'mouse' },
+      actions: [
+        { type: 'pointerMove', duration: 0, origin, x: Math.round(-size.w * 0.25), y: Math.round(-size.h * 0.25) },
+        { type: 'pointerDown', button: 0 },
+        { type: 'pointerMove', duration: 200, origin, x: Math.round(size.w * 0.1), y: Math.round(size.h * 0.1) },
+        { type: 'pointerUp', button: 0 },
+      ],
+    },
+  ]);
+  await win.client.releaseActions();
+  await win.waitFor((c) => document.querySelector(`${c} .mark-box`)?.textContent.includes('todo el paso'), [card(1)], 30000);
+  figures.editShownMs.push(Number(await win.waitFor(() => document.getElementById('segments').dataset.editMs, [], 30000)));
+  const box = JSON.parse(scriptBytes()).segments[0].redactions[0];
+  for (const [key, want] of [['x', 0.25], ['y', 0.25], ['width', 0.35], ['height', 0.35]]) {
+    assert.ok(Math.abs(box[key] - want) < 0.03, `${key} ${box[key]}`);
+  }
+  // The preview covers it while the step plays.
+  await win.click(`${card(1)} .step-play`);
+  await win.waitFor(() => document.querySelectorAll('#step-boxes .step-redaction').length === 1, [], 30000);
+  await win.run(() => document.getElementById('step-preview').scrollIntoView());
+  await win.screenshot('webkit-script-editor-redacted');
+  await win.click('#btn-step-preview-stop');
+  await win.run(() => document.getElementById('segments').scrollIntoView());
+  await win.screenshot('webkit-script-editor-edited');
+
+  // Undo with the button, then with Ctrl+Z: each restores the script before its edit, byte for byte.
+  await editAndWait('#btn-undo', (c) => !document.querySelector(`${c} .mark-box`), [card(1)]);
+  assert.deepEqual(scriptBytes(), before[4]);
+  // The keys work where no text field has the focus.
+  await win.run(() => document.activeElement?.blur());
+  await win.run(() => delete document.getElementById('segments').dataset.editMs);
+  await keys('\uE009', 'z');
+  await win.waitFor(() => document.getElementById('segments').dataset.editMs, [], 30000);
+  assert.equal(await win.run(() => document.querySelectorAll('#segments .segment-card').length), 4);
+  assert.deepEqual(scriptBytes(), before[3]);
+  // Ctrl+Shift+Z redoes the delete; then undo everything, back to the start.
+  await win.run(() => delete document.getElementById('segments').dataset.editMs);
+  await keys('\uE009', '\uE008', 'z');
+  await win.waitFor(() => document.getElementById('segments').dataset.editMs, [], 30000);
+  assert.equal(await win.run(() => document.querySelectorAll('#segments .segment-card').length), 3);
+  assert.deepEqual(scriptBytes(), before[4]);
+  for (let i = 4; i >= 1; i--) {
+    await editAndWait('#btn-undo', () => true);
+    assert.deepEqual(scriptBytes(), before[i - 1], `undo to ${i - 1}`);
+  }
+  assert.equal(await win.run(() => document.getElementById('btn-undo').disabled), true);
+  assert.equal(await win.run(() => document.getElementById('btn-redo').disabled), false);
+  assert.deepEqual(await listedIds(), [1, 2, 3]);
 });

@@ -11,7 +11,7 @@ import { patchAt, removeAt } from '../store.js';
 import { loadAccount } from '../status.js';
 import { $, esc, splitTags } from '../util.js';
 import { discardProject } from './record.js';
-import { attachStepEditor, initScriptEditor } from './script-editor/editor.js';
+import { attachStepEditor, initScriptEditor, voicesReplaced } from './script-editor/editor.js';
 import { RECORD_FIRST } from '../texts.js';
 
 const BUILT_IN_VOICES = ['Aoede', 'Puck', 'Charon', 'Kore'];
@@ -203,6 +203,7 @@ async function voice(ids) {
       );
       if (!answer) return answer;
       store.update('segments', (segments) => withClips(segments, Array.isArray(answer.clips) ? answer.clips : []));
+      voicesReplaced((answer.clips || []).map((c) => c.id));
       await call('SaveScript', dir, {
         title: $('script-title').value,
         description: $('script-description').value,

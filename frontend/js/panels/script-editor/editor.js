@@ -19,6 +19,16 @@ import { toggleRecording } from './voice_recording.js';
 // The studio offers the editor's methods (the edits, or the step media).
 const editorOffered = () => canEdit() || has('GetStepThumbnails');
 
+// New clips were made for these steps (under the names of the old ones): the
+// preview and the waveform take them anew.
+export function voicesReplaced(ids) {
+  editor.update((s) => {
+    const versions = { ...s.voiceVersions };
+    for (const id of ids) versions[id] = (versions[id] || 0) + 1;
+    return { voiceVersions: versions };
+  });
+}
+
 // Called by the script panel for each card it builds.
 export function attachStepEditor(card, index) {
   if (editorOffered()) buildStepEditor(card, index, canEdit());
