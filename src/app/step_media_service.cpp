@@ -107,8 +107,8 @@ base::Result<StepThumbnails> StepMediaService::GetStepThumbnails(const std::stri
   const std::string out = base::JoinPath(work, "strip.jpg");
   auto [ctx, cancel] = base::Context::WithTimeout(base::Context::Background(), kStripLimit);
   auto cancelAtEnd = base::ScopeExit([&] { cancel(); });
-  const auto args = media::thumbnailStripArgs(base::JoinPath(dir, project::kRawCaptureFile), seg.start_sec,
-                                              seg.end_sec, kStepStripFrames, kStepStripFrameWidth, out);
+  const auto args = media::thumbnailStripArgs(base::JoinPath(dir, project::kRawCaptureFile), seg.start_sec, seg.end_sec,
+                                              kStepStripFrames, kStepStripFrameWidth, out);
   if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, args, work)) {
     return base::Errorf(kErrStepThumbnailsFmt, step, err);
   }
@@ -136,7 +136,8 @@ base::Result<StepWaveform> StepMediaService::GetStepWaveform(const std::string& 
     const std::string wav = base::JoinPath(work, "voice.wav");
     auto [ctx, cancel] = base::Context::WithTimeout(base::Context::Background(), kStripLimit);
     auto cancelAtEnd = base::ScopeExit([&] { cancel(); });
-    if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, media::waveformWavArgs(clip.value(), kWaveformRate, wav), work)) {
+    if (base::Error err =
+            media::RunFFmpeg(ctx, ffmpeg, media::waveformWavArgs(clip.value(), kWaveformRate, wav), work)) {
       return base::Errorf(kErrStepWaveformFmt, step, err);
     }
     bytes = base::ReadFile(wav);
@@ -157,8 +158,9 @@ base::Error StepMediaService::StartStepVoiceRecording(const std::string& project
   TRY(std::string ffmpeg, ffmpegPath());
   const base::Context ctx = base::Context::Background();
   const std::string picked = base::TrimSpace(device);
-  const std::string source =
-      picked.empty() ? std::string("default") : recorder::resolvePulseSource(recorder::listPulseSources(ctx, ffmpeg), picked);
+  const std::string source = picked.empty()
+                                 ? std::string("default")
+                                 : recorder::resolvePulseSource(recorder::listPulseSources(ctx, ffmpeg), picked);
 
   const std::string audioDir = base::JoinPath(dir, project::kAudioFolder);
   RETURN_IF_ERROR(base::MkdirAll(audioDir, 0755));
@@ -168,8 +170,8 @@ base::Error StepMediaService::StartStepVoiceRecording(const std::string& project
   rec->partial = rec->clip + ".rec";
   base::ProcessOptions opts;
   opts.stdin_pipe = true;
-  auto started = base::Process::Start(ctx, ffmpeg, media::quietFFmpegArgs(media::voiceRecordingArgs(source, rec->partial)),
-                                      opts);
+  auto started =
+      base::Process::Start(ctx, ffmpeg, media::quietFFmpegArgs(media::voiceRecordingArgs(source, rec->partial)), opts);
   if (!started.ok()) return base::Errorf(kErrVoiceRecordingStartFmt, started.error());
   rec->ffmpeg = std::move(started.value());
 

@@ -45,8 +45,8 @@ TEST(VoiceArgs, RecordAndReadAsMonoWav) {
             (Args{"-y", "-f", "pulse", "-i", "alsa_input.usb-mic", "-ac", "1", "-ar", "24000", "-c:a", "pcm_s16le",
                   "-flush_packets", "1", "-f", "wav", "/p/audio/seg_003.wav.rec"}));
   EXPECT_EQ(waveformWavArgs("/p/audio/seg_001.mp3", 8000, "/t/voice.wav"),
-            (Args{"-y", "-i", "/p/audio/seg_001.mp3", "-vn", "-ac", "1", "-ar", "8000", "-c:a", "pcm_s16le", "-f", "wav",
-                  "/t/voice.wav"}));
+            (Args{"-y", "-i", "/p/audio/seg_001.mp3", "-vn", "-ac", "1", "-ar", "8000", "-c:a", "pcm_s16le", "-f",
+                  "wav", "/t/voice.wav"}));
 }
 
 std::string le16(uint32_t v) { return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
@@ -55,11 +55,12 @@ std::string le32(uint32_t v) { return le16(v & 0xffff) + le16(v >> 16); }
 // A WAV of `format` (1 PCM, 3 float, 0xFFFE extensible with `sub`) around `data`.
 std::string wav(uint32_t format, int channels, int bits, const std::string& data, uint32_t sub = 1) {
   const uint32_t rate = 8000, block = static_cast<uint32_t>(channels * bits / 8);
-  std::string fmt = le16(format) + le16(static_cast<uint32_t>(channels)) + le32(rate) + le32(rate * block) + le16(block) +
-                    le16(static_cast<uint32_t>(bits));
-  if (format == 0xFFFE) fmt += le16(22) + le16(static_cast<uint32_t>(bits)) + le32(0) + le16(sub) + std::string(14, 'x');
-  const std::string chunks = "fmt " + le32(static_cast<uint32_t>(fmt.size())) + fmt + "data" +
-                             le32(static_cast<uint32_t>(data.size())) + data;
+  std::string fmt = le16(format) + le16(static_cast<uint32_t>(channels)) + le32(rate) + le32(rate * block) +
+                    le16(block) + le16(static_cast<uint32_t>(bits));
+  if (format == 0xFFFE)
+    fmt += le16(22) + le16(static_cast<uint32_t>(bits)) + le32(0) + le16(sub) + std::string(14, 'x');
+  const std::string chunks =
+      "fmt " + le32(static_cast<uint32_t>(fmt.size())) + fmt + "data" + le32(static_cast<uint32_t>(data.size())) + data;
   return "RIFF" + le32(static_cast<uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
 }
 
