@@ -136,8 +136,14 @@ export function showStepEditor(card, index) {
     ? `Imagen ${picture.toFixed(1)} s · Voz ${(Number(step.audio_dur_sec) || 0).toFixed(1)} s`
     : `Imagen ${picture.toFixed(1)} s`;
 
-  showValue(q('.step-from'), round1(step.start_sec));
-  showValue(q('.step-to'), round1(step.end_sec));
+  // The stretch fields start as the step's range, and keep what the user
+  // typed until the range itself changes.
+  const rangeKey = `${step.start_sec}:${step.end_sec}`;
+  if (section.dataset.range !== rangeKey) {
+    section.dataset.range = rangeKey;
+    showValue(q('.step-from'), round1(step.start_sec));
+    showValue(q('.step-to'), round1(step.end_sec));
+  }
   const busy = ed.editing;
   const recording = ed.recording[step.id];
   const anyRecording = Object.keys(ed.recording).length > 0;
