@@ -81,11 +81,7 @@ export function buildStepEditor(card, index, edits) {
     for (const el of section.querySelectorAll('.step-tools label, .step-cut, .step-redact, .step-split, .step-merge, .step-up, .step-down, .step-delete')) {
       el.hidden = true;
     }
-    return;
   }
-  // The old in-page delete: the editor's "Eliminar paso" (saved, undoable) replaces it.
-  const oldDelete = card.querySelector('.seg-delete');
-  if (oldDelete) oldDelete.hidden = true;
 }
 
 function marksHtml(step) {
