@@ -3,7 +3,7 @@
 // skipped, held on its last frame while the voice still speaks, its voice
 // clip alongside, its caption over the picture and its redaction boxes
 // covering their regions. The recording is loaded once per project, so a
-// click only seeks and plays.
+// click only seeks and plays. The preview shows inside the card of its step.
 import { state, store } from '../../state.js';
 import { $, esc, mediaUrl } from '../../util.js';
 import { editor, setIn } from './editor_state.js';
@@ -11,6 +11,8 @@ import { boxesAt, keptRanges, nextMove } from './ranges.js';
 
 let video;
 let voice;
+// Where the preview waits while no step shows it.
+let holder;
 let loadedVideo = '';
 // The step being played: its record and kept pieces, and what has ended.
 let run = null;
@@ -37,6 +39,7 @@ function build() {
       <button type="button" class="btn btn-small" id="btn-step-preview-close">Cerrar vista previa</button>
     </div>`;
   $('segments').before(box);
+  holder = box.parentElement;
   video = $('step-video');
   voice = $('step-voice');
 }
@@ -46,6 +49,9 @@ function loadRecording() {
   const path = state.rawVideoPath || '';
   if (path === loadedVideo) return;
   stop();
+  stopDrawing();
+  home(-1);
+  editor.set({ previewIndex: -1 });
   loadedVideo = path;
   if (path) {
     video.src = mediaUrl(path);
@@ -53,7 +59,21 @@ function loadRecording() {
   } else {
     video.removeAttribute('src');
     video.load();
-    editor.set({ previewIndex: -1 });
+  }
+}
+
+// Puts the preview in the card of the step at `index` (back in its holder,
+// hidden, for none).
+function home(index) {
+  const box = $('step-preview');
+  const card = index >= 0 ? $('segments').querySelectorAll(':scope > .segment-card')[index] : null;
+  const place = card?.querySelector(':scope > .step-editor');
+  if (place) {
+    if (box.parentElement !== place) place.append(box);
+    box.hidden = false;
+  } else {
+    if (box.parentElement !== holder) holder.prepend(box);
+    box.hidden = true;
   }
 }
 
@@ -136,7 +156,7 @@ export function playStep(index, startedAt = performance.now()) {
   stopDrawing();
   const kept = keptRanges(step);
   if (!kept.length) return;
-  $('step-preview').hidden = false;
+  home(index);
   $('step-preview-title').textContent = `Paso #${step.id}`;
   const caption = $('step-caption');
   caption.textContent = step.caption || '';
@@ -177,7 +197,7 @@ export function showStill(index) {
   const step = state.segments[index];
   if (!step || !loadedVideo) return false;
   stop();
-  $('step-preview').hidden = false;
+  home(index);
   $('step-preview-title').textContent = `Paso #${step.id}`;
   const kept = keptRanges(step);
   const at = kept.length ? kept[0][0] : Number(step.start_sec) || 0;
@@ -255,15 +275,19 @@ export function initPreview(boxFromDrag) {
   $('btn-step-preview-close').addEventListener('click', () => {
     stop();
     stopDrawing();
-    $('step-preview').hidden = true;
+    home(-1);
     editor.set({ previewIndex: -1 });
   });
   wireDrawing(boxFromDrag);
   store.subscribe(loadRecording, ['rawVideoPath']);
-  // A list that changed under the preview: it shows no step of the old one.
+  // A list drawn anew: the preview stops and stays with the step at its place
+  // (the card may be a new one), or goes when there is none.
   store.subscribe(() => {
     if (run) stop();
     if (editor.get().drawingIndex !== -1) stopDrawing();
+    const index = editor.get().previewIndex;
+    if (index >= state.segments.length) editor.set({ previewIndex: -1 });
+    home(editor.get().previewIndex);
   }, ['segments']);
   loadRecording();
 }
