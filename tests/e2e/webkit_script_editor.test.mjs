@@ -199,8 +199,18 @@ async function editAndWait(selector, shown, args = []) {
   await win.run(() => delete document.getElementById('segments').dataset.editMs);
   await win.click(selector);
   await win.waitFor(shown, args, 30000);
-  const ms = await win.waitFor(() => document.getElementById('segments').dataset.editMs, [], 30000);
-  figures.editShownMs.push(Number(ms));
+  const drawn = await win.waitFor(
+    () => {
+      const failed = document.querySelector('#toasts .toast[data-kind="error"] .toast-text');
+      if (failed) return { error: failed.textContent };
+      const ms = document.getElementById('segments').dataset.editMs;
+      return ms && { ms };
+    },
+    [],
+    30000,
+  );
+  assert.equal(drawn.error, undefined);
+  figures.editShownMs.push(Number(drawn.ms));
 }
 
 async function keys(...values) {

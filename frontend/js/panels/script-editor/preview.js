@@ -9,8 +9,12 @@ import { $, esc, mediaUrl } from '../../util.js';
 import { editor, setIn } from './editor_state.js';
 import { boxesAt, keptRanges, nextMove } from './ranges.js';
 
+let box;
 let video;
 let voice;
+// An element of the preview, also while it is out of the page (its card
+// was drawn anew and the preview not yet put in the new one).
+const part = (id) => (id === 'step-preview' ? box : box.querySelector(`#${id}`));
 // Where the preview waits while no step shows it.
 let holder;
 let loadedVideo = '';
@@ -18,7 +22,7 @@ let loadedVideo = '';
 let run = null;
 
 function build() {
-  const box = document.createElement('div');
+  box = document.createElement('div');
   box.className = 'step-preview';
   box.id = 'step-preview';
   box.hidden = true;
@@ -40,8 +44,8 @@ function build() {
     </div>`;
   $('segments').before(box);
   holder = box.parentElement;
-  video = $('step-video');
-  voice = $('step-voice');
+  video = part('step-video');
+  voice = part('step-voice');
 }
 
 // The recording of the selected project, loaded ahead of the first click.
@@ -65,7 +69,6 @@ function loadRecording() {
 // Puts the preview in the card of the step at `index` (back in its holder,
 // hidden, for none).
 function home(index) {
-  const box = $('step-preview');
   const card = index >= 0 ? $('segments').querySelectorAll(':scope > .segment-card')[index] : null;
   const place = card?.querySelector(':scope > .step-editor');
   if (place) {
@@ -79,12 +82,12 @@ function home(index) {
 
 function shapeStage() {
   if (video.videoWidth && video.videoHeight) {
-    $('step-stage').style.aspectRatio = `${video.videoWidth} / ${video.videoHeight}`;
+    part('step-stage').style.aspectRatio = `${video.videoWidth} / ${video.videoHeight}`;
   }
 }
 
 function drawBoxes(step, t) {
-  const layer = $('step-boxes');
+  const layer = part('step-boxes');
   const boxes = step ? boxesAt(step, t) : [];
   const key = JSON.stringify(boxes);
   if (layer.dataset.key === key) return;
@@ -103,7 +106,7 @@ function drawBoxes(step, t) {
 }
 
 function showTime(t) {
-  $('step-preview-time').textContent = `${t.toFixed(1)} s`;
+  part('step-preview-time').textContent = `${t.toFixed(1)} s`;
 }
 
 // Follows the picture: over the cuts, held at the end while the voice speaks.
@@ -136,7 +139,7 @@ function finish() {
   run = null;
   video.pause();
   voice.pause();
-  $('step-caption').hidden = true;
+  part('step-caption').hidden = true;
   // "Dividir" splits where the preview stopped.
   setIn('cursors', id, Math.round(video.currentTime * 10) / 10);
   editor.set({ playing: false });
@@ -157,8 +160,8 @@ export function playStep(index, startedAt = performance.now()) {
   const kept = keptRanges(step);
   if (!kept.length) return;
   home(index);
-  $('step-preview-title').textContent = `Paso #${step.id}`;
-  const caption = $('step-caption');
+  part('step-preview-title').textContent = `Paso #${step.id}`;
+  const caption = part('step-caption');
   caption.textContent = step.caption || '';
   caption.hidden = !step.caption;
   const hasVoice = !!step.audio_path;
@@ -168,7 +171,7 @@ export function playStep(index, startedAt = performance.now()) {
   video.addEventListener(
     'playing',
     () => {
-      if (run === mine) $('step-preview').dataset.startMs = (performance.now() - startedAt).toFixed(1);
+      if (run === mine) part('step-preview').dataset.startMs = (performance.now() - startedAt).toFixed(1);
     },
     { once: true },
   );
@@ -198,7 +201,7 @@ export function showStill(index) {
   if (!step || !loadedVideo) return false;
   stop();
   home(index);
-  $('step-preview-title').textContent = `Paso #${step.id}`;
+  part('step-preview-title').textContent = `Paso #${step.id}`;
   const kept = keptRanges(step);
   const at = kept.length ? kept[0][0] : Number(step.start_sec) || 0;
   video.pause();
@@ -214,22 +217,22 @@ let drawDone = null;
 export function startDrawing(index, done) {
   if (!showStill(index)) return;
   drawDone = done;
-  $('step-draw').hidden = false;
-  $('step-draw-hint').hidden = false;
+  part('step-draw').hidden = false;
+  part('step-draw-hint').hidden = false;
   editor.set({ drawingIndex: index });
 }
 
 export function stopDrawing() {
   drawDone = null;
-  $('step-draw').hidden = true;
-  $('step-draw-box').hidden = true;
-  $('step-draw-hint').hidden = true;
+  part('step-draw').hidden = true;
+  part('step-draw-box').hidden = true;
+  part('step-draw-hint').hidden = true;
   if (editor.get().drawingIndex !== -1) editor.set({ drawingIndex: -1 });
 }
 
 function wireDrawing(boxFromDrag) {
-  const layer = $('step-draw');
-  const shape = $('step-draw-box');
+  const layer = part('step-draw');
+  const shape = part('step-draw-box');
   let from = null;
   const at = (e) => {
     const r = layer.getBoundingClientRect();
@@ -271,8 +274,8 @@ export function initPreview(boxFromDrag) {
   video.addEventListener('timeupdate', () => {
     if (run && !run.frame) tick();
   });
-  $('btn-step-preview-stop').addEventListener('click', stop);
-  $('btn-step-preview-close').addEventListener('click', () => {
+  part('btn-step-preview-stop').addEventListener('click', stop);
+  part('btn-step-preview-close').addEventListener('click', () => {
     stop();
     stopDrawing();
     home(-1);
