@@ -267,15 +267,17 @@ test('cut, split, move, delete and cover a region show in the list, and undo and
   assert.ok(!(await listedIds()).includes(lastId));
   before.push(scriptBytes());
 
-  // Cover a region of the first step by dragging over the preview.
+  // Cover a region of the first step by dragging over the preview: for the
+  // step's whole range.
+  await win.fill(`${card(1)} .step-from`, '0');
+  await win.fill(`${card(1)} .step-to`, '4');
   await win.click(`${card(1)} .step-redact`);
   await win.waitVisible('#step-draw');
-  const layer = Object.values(await win.client.findElement('css selector', '#step-draw'))[0];
+  const origin = await win.client.findElement('css selector', '#step-draw');
   const size = await win.run(() => {
     const r = document.getElementById('step-draw').getBoundingClientRect();
     return { w: r.width, h: r.height };
   });
-  const origin = { 'element-6066-11e4-a52f-4a5d-8ba0-8f8e1d3d1d4a': layer };
   await win.run(() => delete document.getElementById('segments').dataset.editMs);
   await win.client.performActions([
     {

@@ -92,7 +92,10 @@ function marksHtml(step) {
       )} ✕</button>`,
   );
   const boxes = (step.redactions || []).map((r, i) => {
-    const when = Number(r.start_sec) === 0 && Number(r.end_sec) === 0 ? 'todo el paso' : stretchLabel(r.start_sec, r.end_sec);
+    const a = Number(r.start_sec);
+    const b = Number(r.end_sec);
+    const whole = (a === 0 && b === 0) || (a <= Number(step.start_sec) && b >= Number(step.end_sec));
+    const when = whole ? 'todo el paso' : stretchLabel(a, b);
     return `<button type="button" class="mark mark-box" data-mark="box" data-index="${i}" title="Quitar esta zona tapada">⬛ ${esc(
       `Zona tapada · ${when}`,
     )} ✕</button>`;
