@@ -11,7 +11,7 @@ packages=(
   # libraries
   libfmt-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libre2-dev
   libutf8proc-dev libsodium-dev libgtk-3-dev libwebkit2gtk-4.1-dev libegl-dev libx11-dev
-  libxi-dev libxi6
+  libxi-dev libxi6 libxfixes-dev
   # the desktop's secret service keeps the cloud token (libsecret)
   libsecret-1-dev
   # the recording's controls in the desktop's status area (a StatusNotifierItem, with the XEmbed tray as fall-back)

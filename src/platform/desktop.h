@@ -45,6 +45,29 @@ struct MousePress {
   bool located = true;  // false when the position could not be read
 };
 
+// One key press anywhere on the desktop: the key by its X keysym name at the
+// base level ("p", "Return", "F5", "comma"), with the modifiers held when it
+// arrived. Modifier keys pressed on their own are not reported.
+struct KeyStroke {
+  std::string key;
+  bool ctrl = false;
+  bool shift = false;
+  bool alt = false;
+  bool super = false;
+};
+
+// The pointer's picture as the window system draws it: `serial` changes with
+// the picture, the hot spot is the pixel that points; pixels are ARGB with
+// the colour premultiplied by alpha, rows top to bottom.
+struct CursorImage {
+  uint64_t serial = 0;
+  int width = 0;
+  int height = 0;
+  int hot_x = 0;
+  int hot_y = 0;
+  std::vector<uint32_t> argb;
+};
+
 enum class HotkeyKey { F9, F10 };
 
 struct HotkeyBinding {
@@ -98,6 +121,13 @@ class Desktop {
   virtual std::function<void()> RunHotkeyLoop(std::vector<HotkeyBinding> keys,
                                               std::function<void(int id)> onHotkey) = 0;
 
+  // Reports every key press anywhere on the screen, like RunMousePressLoop
+  // (its own thread and connection; the returned operation ends the loop and
+  // waits for it). Answers an empty function when the system cannot report
+  // keys.
+  virtual std::function<void()> RunKeyStrokeLoop(std::function<void(const KeyStroke&)> /*onKey*/) { return {}; }
+  // The pointer's picture now; none where the system cannot tell.
+  virtual std::optional<CursorImage> CurrentCursor() { return std::nullopt; }
   // The screen as a capture source names it (":0" on X11).
   virtual std::string ScreenName() = 0;
 

@@ -4,7 +4,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -123,8 +125,15 @@ struct X11Desktop::Impl {
   std::vector<Atom> toolTypes;
   std::shared_ptr<LossReport> loss = std::make_shared<LossReport>();
 
+  bool hasXFixes = false;  // the pointer's picture can be read
+
   // The connection, while its server is there.
   bool live() const { return dpy && !loss->lost; }
+
+  // Starts a loop reading one kind of XInput 2 raw event on a connection of
+  // its own (see the definition).
+  std::function<void()> runRawLoop(std::vector<int> evtypes,
+                                  std::function<void(Display*, int, const XIRawEvent&)> onEvent);
 
   // Hotkey loops started from this desktop; each is asked to end and joined
   // when the desktop goes, so none outlives the connection it was given.
@@ -287,6 +296,8 @@ X11Desktop::X11Desktop(std::string displayName) : impl_(std::make_unique<Impl>()
   impl_->activeWindow = atom("_NET_ACTIVE_WINDOW");
   impl_->supportingWmCheck = atom("_NET_SUPPORTING_WM_CHECK");
   impl_->icccmWmState = atom("WM_STATE");
+  int fixesEvent = 0, fixesError = 0;
+  impl_->hasXFixes = XFixesQueryExtension(d, &fixesEvent, &fixesError);
   for (const char* t : {"_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU",
                         "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_SPLASH", "_NET_WM_WINDOW_TYPE_NOTIFICATION"}) {
     impl_->toolTypes.push_back(atom(t));
@@ -525,27 +536,21 @@ void hotkeyLoop(std::string displayName, std::vector<HotkeyBinding> keys, std::f
 
 namespace {
 
-void pressLoop(Display* d, int xiOpcode, std::function<void(const MousePress&)> onPress, int wakeFd) {
-  Window root = DefaultRootWindow(d);
+// Reads XInput 2 raw events of the root window until woken through `wakeFd`;
+// `onEvent` sees each one with the display, to ask what it needs.
+using RawHandler = std::function<void(Display*, int evtype, const XIRawEvent&)>;
+
+void rawEventLoop(Display* d, int xiOpcode, RawHandler onEvent, int wakeFd) {
   for (;;) {
     while (XPending(d) > 0) {
       XEvent ev{};
       XNextEvent(d, &ev);
       XGenericEventCookie* cookie = &ev.xcookie;
       if (cookie->type != GenericEvent || cookie->extension != xiOpcode || !XGetEventData(d, cookie)) continue;
-      int button = 0;
-      if (cookie->evtype == XI_RawButtonPress) button = static_cast<XIRawEvent*>(cookie->data)->detail;
+      const XIRawEvent raw = *static_cast<XIRawEvent*>(cookie->data);
+      const int evtype = cookie->evtype;
       XFreeEventData(d, cookie);
-      // The device's own buttons, before any left-handed remapping: 1 is the
-      // left button, 3 the right one; the middle button and the wheel are not clicks.
-      if (button != 1 && button != 3) continue;
-      MousePress press;
-      press.left = button == 1;
-      Window rootRet = 0, child = 0;
-      int wx = 0, wy = 0;
-      unsigned int mask = 0;
-      press.located = XQueryPointer(d, root, &rootRet, &child, &press.x, &press.y, &wx, &wy, &mask);
-      if (onPress) onPress(press);
+      onEvent(d, evtype, raw);
     }
     pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wakeFd, POLLIN, 0}};
     int r = ::poll(fds, 2, -1);
@@ -558,13 +563,23 @@ void pressLoop(Display* d, int xiOpcode, std::function<void(const MousePress&)> 
   ::close(wakeFd);
 }
 
+// Keys that only modify others; pressed alone they are not reported.
+bool isModifierKey(KeySym sym) {
+  return (sym >= XK_Shift_L && sym <= XK_Hyper_R) || sym == XK_ISO_Level3_Shift || sym == XK_ISO_Level5_Shift ||
+         sym == XK_Mode_switch || sym == XK_Num_Lock;
+}
+
 }  // namespace
 
-std::function<void()> X11Desktop::RunMousePressLoop(std::function<void(const MousePress&)> onPress) {
-  if (!impl_->live()) return {};
-  Display* d = XOpenDisplay(impl_->name.empty() ? nullptr : impl_->name.c_str());
+// Raw events reach a root-window client whoever grabs the pointer or the
+// keyboard (XInput 2.1 and later), from the master devices only: every
+// physical or XTEST device reports through them, so each event arrives once.
+std::function<void()> X11Desktop::Impl::runRawLoop(std::vector<int> evtypes,
+                                                   std::function<void(Display*, int, const XIRawEvent&)> onEvent) {
+  if (!live()) return {};
+  Display* d = XOpenDisplay(name.empty() ? nullptr : name.c_str());
   if (!d) return {};
-  registerDisplay(d, true, impl_->loss->reporter(impl_->loss));
+  registerDisplay(d, true, loss->reporter(loss));
   auto fail = [d]() -> std::function<void()> {
     XCloseDisplay(d);
     registerDisplay(d, false);  // after: closing a lost connection meets the loss again
@@ -572,13 +587,10 @@ std::function<void()> X11Desktop::RunMousePressLoop(std::function<void(const Mou
   };
   int opcode = 0, firstEvent = 0, firstError = 0;
   if (!XQueryExtension(d, "XInputExtension", &opcode, &firstEvent, &firstError)) return fail();
-  // Raw events reach a root-window client whoever grabs the pointer since 2.1.
   int major = 2, minor = 2;
   if (XIQueryVersion(d, &major, &minor) != Success || (major == 2 && minor < 1)) return fail();
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-  XISetMask(bits, XI_RawButtonPress);
-  // The master pointer only: every physical or XTEST device reports through
-  // it, so each press arrives once.
+  for (int evtype : evtypes) XISetMask(bits, evtype);
   XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof(bits)), bits};
   {
     ErrorTrap trap(d);
@@ -586,18 +598,98 @@ std::function<void()> X11Desktop::RunMousePressLoop(std::function<void(const Mou
   }
   int fds[2] = {-1, -1};
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return fail();
-  auto loop = std::make_shared<Impl::PressLoop>();
+  auto loop = std::make_shared<PressLoop>();
   loop->wakeFd = fds[1];
-  loop->thread = std::thread(pressLoop, d, opcode, std::move(onPress), fds[0]);
+  loop->thread = std::thread(rawEventLoop, d, opcode, std::move(onEvent), fds[0]);
   {
-    std::lock_guard lock(impl_->hotkeyMu);
-    std::erase_if(impl_->pressLoops, [](const std::shared_ptr<Impl::PressLoop>& l) {
+    std::lock_guard lock(hotkeyMu);
+    std::erase_if(pressLoops, [](const std::shared_ptr<PressLoop>& l) {
       std::lock_guard stopLock(l->mu);
       return l->stopped;
     });
-    impl_->pressLoops.push_back(loop);
+    pressLoops.push_back(loop);
   }
   return [loop] { loop->stop(); };
+}
+
+std::function<void()> X11Desktop::RunMousePressLoop(std::function<void(const MousePress&)> onPress) {
+  return impl_->runRawLoop({XI_RawButtonPress}, [onPress = std::move(onPress)](Display* d, int evtype, const XIRawEvent& raw) {
+    // The device's own buttons, before any left-handed remapping: 1 is the
+    // left button, 3 the right one; the middle button and the wheel are not clicks.
+    if (evtype != XI_RawButtonPress || (raw.detail != 1 && raw.detail != 3)) return;
+    MousePress press;
+    press.left = raw.detail == 1;
+    Window rootRet = 0, child = 0;
+    int wx = 0, wy = 0;
+    unsigned int mask = 0;
+    press.located = XQueryPointer(d, DefaultRootWindow(d), &rootRet, &child, &press.x, &press.y, &wx, &wy, &mask);
+    if (onPress) onPress(press);
+  });
+}
+
+std::function<void()> X11Desktop::RunKeyStrokeLoop(std::function<void(const KeyStroke&)> onKey) {
+  // Raw events carry no modifier state, and asking the server for it after
+  // the press can be too late (a quick Ctrl+S is released by then): the
+  // modifiers held are followed from the key events themselves, in order.
+  struct Held {
+    int ctrl = 0, shift = 0, alt = 0, super = 0;
+    int* of(KeySym sym) {
+      switch (sym) {
+        case XK_Control_L:
+        case XK_Control_R: return &ctrl;
+        case XK_Shift_L:
+        case XK_Shift_R: return &shift;
+        case XK_Alt_L:
+        case XK_Alt_R:
+        case XK_Meta_L:
+        case XK_Meta_R: return &alt;
+        case XK_Super_L:
+        case XK_Super_R:
+        case XK_Hyper_L:
+        case XK_Hyper_R: return &super;
+        default: return nullptr;
+      }
+    }
+  };
+  auto held = std::make_shared<Held>();
+  return impl_->runRawLoop(
+      {XI_RawKeyPress, XI_RawKeyRelease},
+      [onKey = std::move(onKey), held](Display* d, int evtype, const XIRawEvent& raw) {
+        const KeySym sym = XkbKeycodeToKeysym(d, static_cast<KeyCode>(raw.detail), 0, 0);
+        if (sym == NoSymbol) return;
+        if (int* count = held->of(sym)) {
+          *count = std::max(0, *count + (evtype == XI_RawKeyPress ? 1 : -1));
+          return;
+        }
+        if (evtype != XI_RawKeyPress || isModifierKey(sym)) return;
+        const char* name = XKeysymToString(sym);
+        if (!name) return;
+        KeyStroke key;
+        key.key = name;
+        key.ctrl = held->ctrl > 0;
+        key.shift = held->shift > 0;
+        key.alt = held->alt > 0;
+        key.super = held->super > 0;
+        if (onKey) onKey(key);
+      });
+}
+
+std::optional<CursorImage> X11Desktop::CurrentCursor() {
+  std::lock_guard lock(mu_);
+  if (!impl_->live() || !impl_->hasXFixes) return std::nullopt;
+  XFixesCursorImage* img = XFixesGetCursorImage(impl_->dpy);
+  if (!img) return std::nullopt;
+  CursorImage out;
+  out.serial = img->cursor_serial;
+  out.width = img->width;
+  out.height = img->height;
+  out.hot_x = img->xhot;
+  out.hot_y = img->yhot;
+  out.argb.resize(static_cast<size_t>(img->width) * img->height);
+  // Xlib hands the pixels out as longs, one 32-bit pixel in each.
+  for (size_t i = 0; i < out.argb.size(); ++i) out.argb[i] = static_cast<uint32_t>(img->pixels[i]);
+  XFree(img);
+  return out;
 }
 
 std::function<void()> X11Desktop::RunHotkeyLoop(std::vector<HotkeyBinding> keys, std::function<void(int id)> onHotkey) {

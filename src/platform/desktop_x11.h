@@ -39,6 +39,8 @@ class X11Desktop : public Desktop {
   // every press, whichever client holds the pointer, also for XTEST input.
   std::function<void()> RunMousePressLoop(std::function<void(const MousePress&)> onPress) override;
   std::function<void()> RunHotkeyLoop(std::vector<HotkeyBinding> keys, std::function<void(int id)> onHotkey) override;
+  std::function<void()> RunKeyStrokeLoop(std::function<void(const KeyStroke&)> onKey) override;
+  std::optional<CursorImage> CurrentCursor() override;
   std::string ScreenName() override;
   // Every connection of the desktop (its own, the hotkey and press loops') reports its server's loss here.
   void SetOnConnectionLost(std::function<void()> onLost) override;

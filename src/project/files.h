@@ -11,6 +11,9 @@ namespace korvel::project {
 inline constexpr const char* kRawCaptureFile = "raw_capture.mp4";  // a folder without it is not a project
 inline constexpr const char* kProxyFile = "proxy_ai.mp4";  // 480p copy for the cloud analysis
 inline constexpr const char* kEventsFile = "events.json";  // the click log (project/click_log.h)
+// The pointer's path, its pictures and the shortcuts pressed (project/input_track.h).
+inline constexpr const char* kInputTrackFile = "input_track.json";
+inline constexpr const char* kCursorFileFormat = "cursor_%02d.pam";  // the pointer's pictures, by first use
 inline constexpr const char* kWebcamFile = "webcam_raw.mp4";
 inline constexpr const char* kMicTrackFile = "track_mic.m4a";
 inline constexpr const char* kSystemTrackFile = "track_system.m4a";

@@ -25,9 +25,7 @@ void ClickTracker::Start() {
   std::lock_guard lock(mu_);
   if (running_) return;
   stopRequested_ = false;
-  segStartedAt_ = now();
-  accumulated_ = {};
-  paused_ = false;
+  clock_.start(now());
   events_.clear();
   prevLeft_ = prevRight_ = false;
   running_ = true;
@@ -38,16 +36,14 @@ void ClickTracker::Start() {
 
 void ClickTracker::Pause() {
   std::lock_guard lock(mu_);
-  if (!running_ || paused_) return;
-  accumulated_ += now() - segStartedAt_;
-  paused_ = true;
+  if (!running_) return;
+  clock_.pause(now());
 }
 
 void ClickTracker::Resume() {
   std::lock_guard lock(mu_);
-  if (!running_ || !paused_) return;
-  segStartedAt_ = now();
-  paused_ = false;
+  if (!running_) return;
+  clock_.resume(now());
 }
 
 std::vector<project::InputEvent> ClickTracker::Snapshot() {
@@ -103,7 +99,7 @@ void ClickTracker::tick() {
 
 void ClickTracker::recordClick(const std::string& button) {
   std::lock_guard lock(mu_);
-  if (!running_ || paused_) return;
+  if (!running_ || clock_.paused()) return;
   int sx = 0, sy = 0;
   if (!desktop_.CursorPosition(sx, sy)) return;
   recordClickAtLocked(button, sx, sy);
@@ -111,7 +107,7 @@ void ClickTracker::recordClick(const std::string& button) {
 
 void ClickTracker::onPress(const platform::MousePress& press) {
   std::lock_guard lock(mu_);
-  if (!running_ || paused_ || !press.located) return;
+  if (!running_ || clock_.paused() || !press.located) return;
   recordClickAtLocked(press.left ? "left" : "right", press.x, press.y);
 }
 
@@ -120,8 +116,7 @@ void ClickTracker::recordClickAtLocked(const std::string& button, int screenX, i
   int y = screenY - offsetY_;
   // The right and bottom edges themselves belong to the area.
   if (x < 0 || y < 0 || x > width_ || y > height_) return;
-  double seconds = std::chrono::duration<double>(now() - segStartedAt_ + accumulated_).count();
-  double t = base::RoundHundredths(seconds);
+  double t = base::RoundHundredths(clock_.seconds(now()));
   // Compared in whole hundredths: 1.00 and 1.15 are 0.15 apart, not 0.1499...
   if (!events_.empty() && std::llround(t * 100) - std::llround(events_.back().t * 100) < kMinGapHundredths) return;
   project::InputEvent e;

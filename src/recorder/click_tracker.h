@@ -18,6 +18,7 @@
 #include "base/context.h"
 #include "platform/desktop.h"
 #include "project/click_log.h"
+#include "recorder/recording_clock.h"
 #include "recorder/windows.h"
 
 namespace korvel::recorder {
@@ -49,6 +50,8 @@ class ClickTracker {
   // One poll: a new left press, else a new right press, is recorded.
   void tick();
 
+  int offsetX() const { return offsetX_; }
+  int offsetY() const { return offsetY_; }
   int width() const { return width_; }
   int height() const { return height_; }
 
@@ -67,9 +70,7 @@ class ClickTracker {
   bool stopRequested_ = false;  // the stop signal
   std::thread task_;  // the polling task, joined when done
   std::function<void()> stopPresses_;  // ends the desktop's press loop; empty when polling
-  bool paused_ = false;
-  base::Clock::duration accumulated_{};
-  base::Clock::time_point segStartedAt_{};
+  RecordingClock clock_;
   int offsetX_ = 0, offsetY_ = 0;
   int width_ = 0, height_ = 0;
   std::vector<project::InputEvent> events_;

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/files.h"
+#include "base/log.h"
 #include "base/process.h"
 #include "base/text.h"
 #include "media/probe.h"
@@ -163,6 +164,12 @@ base::Result<RecordingResult> FinishRecording(const base::Context& ctx, const Fi
   r.duration_sec = media::ProbeVideoDuration(ctx, r.raw_video_path);
   r.raw_size_mb = media::fileSizeMB(r.raw_video_path);
   r.proxy_size_mb = media::fileSizeMB(r.proxy_video_path);
+  if (plan.input) {
+    // The render then draws no cursor or keycaps of its own; the recording is whole without them.
+    if (auto err = SaveInputLog(plan.dir, *plan.input, plan.cursorInPicture)) {
+      base::LogLine("no se guardó el registro del puntero y las teclas: " + err.text());
+    }
+  }
   return r;
 }
 

@@ -12,6 +12,7 @@
 #include "base/context.h"
 #include "base/result.h"
 #include "project/click_log.h"
+#include "recorder/input_tracker.h"
 #include "recorder/options.h"
 
 namespace korvel::recorder {
@@ -21,6 +22,10 @@ struct FinishPlan {
   // Segment paths per source, in order; files that do not play are left out.
   std::vector<std::string> segments, webcamSegs, micSegs, sysAudioSegs;
   std::vector<project::InputEvent> events;
+  // The pointer's path, pictures and shortcuts, when they were tracked
+  // ("input_track.json"); `cursorInPicture` when the capture drew the pointer.
+  std::optional<InputTracker::Log> input;
+  bool cursorInPicture = true;
   int screenWidth = 0, screenHeight = 0;  // the click log's area
   int fps = 30;
   std::vector<std::string> missingSources;

@@ -296,6 +296,14 @@ base::Error Service::Start(const base::Context& ctx, const std::string& projectD
     tc.now = cfg_.now;
     clickTracker_ = NewClickTracker(desktop(), bounds_, hasBounds_, std::move(tc));
     clickTracker_->Start();
+    // The pointer's path and the shortcuts, over the same area as the clicks.
+    InputTracker::Config ic;
+    ic.now = cfg_.now;
+    ic.run = cfg_.trackInput;
+    ic.fps = opts_.fps;
+    inputTracker_ = std::make_unique<InputTracker>(desktop(), clickTracker_->offsetX(), clickTracker_->offsetY(),
+                                                   clickTracker_->width(), clickTracker_->height(), std::move(ic));
+    inputTracker_->Start();
   }
   active_ = true;
   ctx_ = ctx;
@@ -492,6 +500,7 @@ base::Error Service::Pause() {
   std::lock_guard lock(mu_);
   if (!active_ || paused_) return {};
   if (clickTracker_) clickTracker_->Pause();
+  if (inputTracker_) inputTracker_->Pause();
   accumulatedDur_ += now() - segStartedAt_;
   stopAllProcessesLocked();
   // A cast sends nothing until the screen changes: the next segment starts from this picture.
@@ -508,6 +517,7 @@ base::Error Service::Resume(const base::Context& ctx) {
   writeJournalLocked();
   RETURN_IF_ERROR(err);
   if (clickTracker_) clickTracker_->Resume();
+  if (inputTracker_) inputTracker_->Resume();
   paused_ = false;
   return {};
 }
@@ -522,6 +532,11 @@ FinishPlan Service::takeSessionLocked() {
   if (clickTracker_) {
     plan.events = clickTracker_->Stop().events;
     clickTracker_.reset();
+  }
+  if (inputTracker_) {
+    plan.input = inputTracker_->Stop();
+    plan.cursorInPicture = !opts_.hide_mouse;
+    inputTracker_.reset();
   }
   if (!paused_) {
     accumulatedDur_ += now() - segStartedAt_;
@@ -618,6 +633,10 @@ base::Error Service::Stop() {
   if (clickTracker_) {
     clickTracker_->Stop();  // the log of an abandoned recording is dropped
     clickTracker_.reset();
+  }
+  if (inputTracker_) {
+    inputTracker_->Stop();
+    inputTracker_.reset();
   }
   stopAllProcessesLocked();
   wayland_.reset();

@@ -28,6 +28,7 @@
 #include "base/result.h"
 #include "platform/desktop.h"
 #include "recorder/click_tracker.h"
+#include "recorder/input_tracker.h"
 #include "recorder/finish.h"
 #include "recorder/options.h"
 #include "recorder/texts.h"
@@ -56,6 +57,9 @@ struct ServiceConfig {
   std::string ffmpeg = "ffmpeg";  // run by name, resolved through PATH at each start
   ClickTracker::NowFunc now;  // the recording clock's source; steady when empty
   std::chrono::milliseconds focusSettle{250};  // lets a raised window finish drawing
+  // Follows the pointer and the keys on tasks of their own while clicks are
+  // logged; false leaves the input track empty (tests of other things).
+  bool trackInput = true;
   // Looks the picked names up; the default asks PulseAudio and video4linux.
   std::function<CaptureDevices(const base::Context&, const Options&)> resolveDevices;
   // Says why the screen cannot be captured ("" when it can); the default
@@ -172,6 +176,7 @@ class Service {
   std::unique_ptr<WaylandScreen> wayland_;  // the portal's screen cast; none on X11
   std::optional<auxProcess> webcamProc_, micProc_, sysAudioProc_;
   std::unique_ptr<ClickTracker> clickTracker_;
+  std::unique_ptr<InputTracker> inputTracker_;
   std::string projectDir_;
   Options opts_;
   CaptureDevices devices_;

@@ -38,6 +38,15 @@ class ScriptedDesktop : public platform::Desktop {
     x_ = x;
     y_ = y;
   }
+  // The pointer's picture CurrentCursor answers; none by default.
+  void showCursor(std::optional<platform::CursorImage> image) {
+    std::lock_guard lock(mu_);
+    cursorImage_ = std::move(image);
+  }
+  std::optional<platform::CursorImage> CurrentCursor() override {
+    std::lock_guard lock(mu_);
+    return cursorImage_;
+  }
   void cursorFails(bool fails) {
     std::lock_guard lock(mu_);
     cursorFails_ = fails;
@@ -136,6 +145,7 @@ class ScriptedDesktop : public platform::Desktop {
   std::function<void(const platform::MousePress&)> onPress_;
   bool left_ = false, right_ = false, cursorFails_ = false;
   int x_ = 0, y_ = 0;
+  std::optional<platform::CursorImage> cursorImage_;
 };
 
 // A clock the test moves by hand.

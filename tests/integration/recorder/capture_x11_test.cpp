@@ -2,6 +2,7 @@
 // the click log, and nothing docked on the screen is cut out of the frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <set>
@@ -10,6 +11,7 @@
 #include "base/files.h"
 #include "media/probe.h"
 #include "project/click_log.h"
+#include "project/input_track.h"
 #include "recorder/service.h"
 #include "recorder/windows.h"
 #include "support/media_check.h"
@@ -131,6 +133,19 @@ TEST_F(CaptureX11Test, FiveQuickClicksDuringARecordingAreFiveEvents) {
     if (i > 0) {
       EXPECT_GT(log->events[i].t, log->events[i - 1].t) << i;
     }
+  }
+  // Beside the clicks, the pointer's path passes through every click, with a
+  // picture of the pointer to draw; the capture drew the pointer itself.
+  auto track = project::LoadInputTrack(base::JoinPath(dir.path(), "input_track.json"));
+  ASSERT_TRUE(track.ok()) << track.error().text();
+  EXPECT_TRUE(track->cursor_in_picture);
+  ASSERT_FALSE(track->cursors.empty());
+  EXPECT_TRUE(base::IsRegularFile(base::JoinPath(dir.path(), track->cursors[0].file)));
+  for (size_t i = 0; i < 5; ++i) {
+    const bool passed = std::any_of(track->pointer.begin(), track->pointer.end(), [&](const project::PointerSample& s) {
+      return s.x == points[i][0] && s.y == points[i][1];
+    });
+    EXPECT_TRUE(passed) << "the path misses the click at " << points[i][0] << "," << points[i][1];
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "platform/desktop_x11.h"
@@ -64,6 +65,48 @@ TEST_F(DesktopX11Test, ReadsButtonsAndCursor) {
   EXPECT_TRUE(desktop->ButtonsDown().left);
   xdotool({"mouseup", "1"});
   EXPECT_FALSE(desktop->ButtonsDown().left);
+}
+
+// Keys typed anywhere reach the key loop with the modifiers held; a modifier
+// on its own is not a press; the pointer's picture is there to draw.
+TEST_F(DesktopX11Test, KeyStrokesArriveWithTheirModifiersAndThePointerHasAPicture) {
+  std::mutex mu;
+  std::vector<platform::KeyStroke> keys;
+  auto stop = desktop->RunKeyStrokeLoop([&](const platform::KeyStroke& k) {
+    std::lock_guard lock(mu);
+    keys.push_back(k);
+  });
+  ASSERT_TRUE(stop) << "the X server does not report key presses";
+  auto count = [&] {
+    std::lock_guard lock(mu);
+    return keys.size();
+  };
+  // The loop selects its events on a connection of its own: press until it hears.
+  bool heard = false;
+  for (int i = 0; i < 50 && !heard; ++i) {
+    xdotool({"key", "x"});
+    heard = testing::Eventually([&] { return count() > 0; }, 200ms);
+  }
+  ASSERT_TRUE(heard) << "no key press reached the loop";
+  const size_t before = count();
+  xdotool({"key", "ctrl+shift+p"});
+  ASSERT_TRUE(testing::Eventually([&] { return count() >= before + 1; }, 10s));
+  stop();
+  {
+    std::lock_guard lock(mu);
+    ASSERT_EQ(keys.size(), before + 1) << "Ctrl and Shift were reported as presses of their own";
+    const platform::KeyStroke& k = keys.back();
+    EXPECT_EQ(k.key, "p");
+    EXPECT_TRUE(k.ctrl);
+    EXPECT_TRUE(k.shift);
+    EXPECT_FALSE(k.alt);
+    EXPECT_EQ(keys.front().key, "x");
+    EXPECT_FALSE(keys.front().ctrl);
+  }
+  auto cursor = desktop->CurrentCursor();
+  ASSERT_TRUE(cursor.has_value());
+  EXPECT_GT(cursor->width, 0);
+  EXPECT_EQ(cursor->argb.size(), static_cast<size_t>(cursor->width * cursor->height));
 }
 
 struct Counter {
