@@ -190,6 +190,20 @@ test('"Grabar mi voz" records the microphone into the step\'s clip', async (t) =
   assert.equal(await win.run((c) => document.querySelector(`${c} .step-wave`).hidden, card), false);
 });
 
+test('"Regenerar voz" voices one step and its waveform follows, the others keep theirs', async () => {
+  await win.connectWithDemoCode();
+  await win.openPanel('script');
+  const third = '#segments .segment-card:nth-child(3)';
+  const voicesBefore = JSON.parse(readFileSync(join(project, 'script.json'), 'utf8')).segments.map((s) => s.audio_path || '');
+  await win.click(`${third} .seg-voice`);
+  await win.waitFor((c) => document.querySelector(`${c} .voice-badge`).textContent.startsWith('Voz lista ('), [third], 120000);
+  await win.overlayGone();
+  await win.waitFor((c) => document.querySelector(`${c} .step-wave`).dataset.key !== '', [third], 30000);
+  const saved = JSON.parse(readFileSync(join(project, 'script.json'), 'utf8')).segments;
+  assert.deepEqual(saved.slice(0, 2).map((s) => s.audio_path || ''), voicesBefore.slice(0, 2));
+  assert.equal(saved[2].audio_path, join(project, 'audio', 'seg_003.wav'));
+});
+
 const scriptBytes = () => readFileSync(join(project, 'script.json'));
 const card = (n) => `#segments .segment-card:nth-child(${n})`;
 

@@ -203,7 +203,6 @@ async function voice(ids) {
       );
       if (!answer) return answer;
       store.update('segments', (segments) => withClips(segments, Array.isArray(answer.clips) ? answer.clips : []));
-      voicesReplaced((answer.clips || []).map((c) => c.id));
       await call('SaveScript', dir, {
         title: $('script-title').value,
         description: $('script-description').value,
@@ -211,6 +210,7 @@ async function voice(ids) {
         segments: state.segments,
         tokens_used: answer.tokens_used ?? 0,
       });
+      voicesReplaced((answer.clips || []).map((c) => c.id));
       return answer;
     });
   } catch (err) {

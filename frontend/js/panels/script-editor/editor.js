@@ -19,8 +19,8 @@ import { toggleRecording } from './voice_recording.js';
 // The studio offers the editor's methods (the edits, or the step media).
 const editorOffered = () => canEdit() || has('GetStepThumbnails');
 
-// New clips were made for these steps (under the names of the old ones): the
-// preview and the waveform take them anew.
+// New clips were made and saved for these steps (under the names of the old
+// ones): the preview and the waveform take them anew.
 export function voicesReplaced(ids) {
   editor.update((s) => {
     const versions = { ...s.voiceVersions };
@@ -109,6 +109,7 @@ export function initScriptEditor() {
     requestMedia();
   }, ['segments', 'projectDir']);
   editor.subscribe(showAll);
+  editor.subscribe(requestMedia, ['voiceVersions']);
   loadEditState(state.projectDir);
   showAll();
 }

@@ -37,8 +37,6 @@ async function stop(id) {
     setIn('recording', id, undefined);
   }
   if (!clip) return;
-  // The clip keeps its name: the page asks for its sound and outline anew.
-  setIn('voiceVersions', clip.id, (editor.get().voiceVersions[clip.id] || 0) + 1);
   store.update((s) => ({
     segments: s.segments.map((seg) =>
       seg.id === clip.id ? { ...seg, audio_path: clip.local_path, audio_dur_sec: Number(clip.duration_sec) || 0 } : seg,
@@ -50,6 +48,8 @@ async function stop(id) {
     reportError(err, 'script-output');
     return;
   }
+  // The clip kept its name: once saved, the page asks for its sound and outline anew.
+  setIn('voiceVersions', clip.id, (editor.get().voiceVersions[clip.id] || 0) + 1);
   toast(`Voz grabada para el paso #${clip.id} (${Number(clip.duration_sec).toFixed(1)} s).`, 'success');
 }
 
