@@ -194,26 +194,27 @@ int withFFmpegHint(int status) {
   return status;
 }
 
-int runJob(App& app, const BatchCommand& cmd, const std::string& dir) {
+int runJob(const AppParts& parts, const BatchCommand& cmd, const std::string& dir) {
   switch (cmd.kind) {
     case BatchCommand::Kind::Render: {
-      auto script = app.LoadProjectScript(dir);
+      auto script = parts.workspace->LoadProjectScript(dir);
       if (!script.ok()) return finish(script.error(), {});
       if (script->segments.empty()) return finish(base::Error(kErrBatchNoScript + dir), {});
-      auto done = app.RenderSegmentedVideo(BatchRenderRequest(dir, *script, render::LoadRenderSettings(dir), cmd));
+      auto done = parts.production->RenderSegmentedVideo(
+          BatchRenderRequest(dir, *script, render::LoadRenderSettings(dir), cmd));
       return finish(done.error(), done.ok() ? std::vector<std::string>{done->video_path} : std::vector<std::string>{});
     }
     case BatchCommand::Kind::Dub: {
-      auto dub = app.LoadProjectDub(dir, cmd.language);
+      auto dub = parts.dubbing->LoadProjectDub(dir, cmd.language);
       if (!dub.ok()) return finish(dub.error(), {});
-      auto done = app.RenderDubVideo(BatchDubRequest(dir, *dub, cmd));
+      auto done = parts.dubbing->RenderDubVideo(BatchDubRequest(dir, *dub, cmd));
       return finish(done.error(), done.ok() ? std::vector<std::string>{done->video_path} : std::vector<std::string>{});
     }
     case BatchCommand::Kind::Guide: {
       if (!base::PathExists(base::JoinPath(base::JoinPath(dir, project::kGuideFolder), project::kEduGuideFile))) {
         return finish(base::Error(kErrBatchNoGuide + dir), {});
       }
-      auto guide = app.LoadEduGuide(dir);
+      auto guide = parts.guides->LoadEduGuide(dir);
       if (!guide.ok()) return finish(guide.error(), {});
       if (guide->steps.empty()) return finish(base::Error(kErrBatchNoGuide + dir), {});
       eduguide::ExportRequest req;
@@ -221,7 +222,7 @@ int runJob(App& app, const BatchCommand& cmd, const std::string& dir) {
       req.guide = *guide;
       req.include_quiz_in_pdf = cmd.quiz_in_pdf;
       req.include_answers_in_pdf = cmd.answers_in_pdf;
-      auto done = app.ExportEduGuide(req);
+      auto done = parts.guides->ExportEduGuide(req);
       if (done.ok() && !done->warning.empty()) std::fprintf(stderr, "%s\n", done->warning.c_str());
       return finish(done.error(),
                     done.ok() ? std::vector<std::string>{done->guide_html_path, done->quiz_html_path, done->pdf_path}
@@ -239,11 +240,12 @@ int RunBatchCommand(const BatchCommand& cmd) {
   if (!projects.ok()) return finish(projects.error(), {});
   std::string dir = BatchProjectDir(cmd.project, *projects);
   if (!base::IsDir(dir)) return finish(base::Error(kErrBatchNoSuchProject + dir), {});
-  auto app = NewApp();
+  AppParts parts = NewAppParts();
+  App app(parts);
   StderrShell shell;
-  app->setShell(&shell);
-  app->startBatch(base::Context::Background());
-  int status = runJob(*app, cmd, dir);
+  app.setShell(&shell);
+  app.startBatch(base::Context::Background());
+  int status = runJob(parts, cmd, dir);
   return cmd.kind == BatchCommand::Kind::Guide ? status : withFFmpegHint(status);
 }
 

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
 #include "app/workspace.h"
 #include "base/files.h"
 #include "base/process.h"
@@ -45,19 +44,8 @@ std::vector<std::string> importConvertArgs(const std::string& input, const std::
   return args;
 }
 
-base::Result<ProjectSummary> App::ImportVideoFile() {
-  auto ctx = shellContext();
-  if (!ctx || !shell_) return ProjectSummary{};
-  auto chosen = shell_->OpenFileDialog(*ctx, kImportDialogTitle, importFilter());
-  if (!chosen.ok() || base::TrimSpace(chosen.value()).empty()) return ProjectSummary{};  // cancelled
-  // From here on CancelJob stops the import: its FFmpeg runs end at once.
-  JobGroup::Job job = cancellableCalls_.Start(*ctx);
-  auto imported = importChosenVideo(job.ctx(), chosen.value());
-  if (!imported.ok() && job.cancelled()) return base::Error(kImportCanceled, base::ErrorKind::Canceled);
-  return imported;
-}
-
-base::Result<ProjectSummary> App::importChosenVideo(const base::Context& jobCtx, const std::string& source) {
+base::Result<ProjectSummary> importVideo(const base::Context& jobCtx, const std::string& source,
+                                         const project::Clock& clock, const base::ProgressFunc& progress) {
   const base::Context* const ctx = &jobCtx;
   const std::string input = base::AbsPath(source);  // never read as an option
 
@@ -70,8 +58,8 @@ base::Result<ProjectSummary> App::importChosenVideo(const base::Context& jobCtx,
   }
   TRY(media::VideoFacts facts, media::CheckVideoFile(*ctx, input));
 
-  TRY(std::string dir, newProjectDir(effects_.clock));
-  emitProgress(kImportingTitle, kImportingDetail, 20);
+  TRY(std::string dir, newProjectDir(clock));
+  progress(kImportingTitle, kImportingDetail, 20);
   // A failure from here on takes the folder back (only when empty: two
   // projects made in the same second share their folder).
   auto fail = [&dir](base::Error err) {
@@ -114,14 +102,14 @@ base::Result<ProjectSummary> App::importChosenVideo(const base::Context& jobCtx,
   if (base::Error err = base::RenameOver(partial, raw)) return fail(base::Errorf(kErrCopyVideoFmt, err));
 
   (void)project::SaveEventLog(base::JoinPath(dir, project::kEventsFile), 0, 0, 30, {});
-  emitProgress(kImportProxyTitle, kImportProxyDetail, 65);
+  progress(kImportProxyTitle, kImportProxyDetail, 65);
   const std::string proxy = base::JoinPath(dir, project::kProxyFile);
   RETURN_IF_ERROR(media::GenerateProxy(*ctx, raw, proxy));
-  emitProgress(kImportedTitle, kImportedDetail, 100);
+  progress(kImportedTitle, kImportedDetail, 100);
 
   ProjectSummary p;
   p.name = base::BaseName(dir);
-  p.created_at = base::FormatLocalDateTime(project::Now(effects_.clock));
+  p.created_at = base::FormatLocalDateTime(project::Now(clock));
   p.project_dir = dir;
   p.raw_video_path = raw;
   p.proxy_video_path = proxy;

@@ -1,12 +1,17 @@
-// app/import_video.h: the pieces of importing a video file as a new project
-// that can be checked without a dialog or FFmpeg.
+// app/import_video.h: importing a video file as a new project, and the pieces
+// of it that can be checked without a dialog or FFmpeg.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "app/project_summary.h"
 #include "app/texts.h"
+#include "base/context.h"
+#include "base/progress.h"
+#include "base/result.h"
 #include "platform/shell.h"
+#include "project/folder.h"
 
 namespace korvel::app {
 
@@ -24,5 +29,12 @@ std::string importExtension(const std::string& path);
 // kept); `endSec` > 0 ends picture and sound there (where the picture ends).
 std::vector<std::string> importConvertArgs(const std::string& input, const std::string& output, int evenCropWidth = 0,
                                            int evenCropHeight = 0, int constantFps = 0, double endSec = 0);
+
+// Imports the video file `source` as a new project folder (named by `clock`):
+// an MP4 kept as it is, anything else (or an MP4 whose picture and sound do
+// not end together at a constant rate) converted, then its proxy, with
+// progress to `progress`. A failure or the end of `ctx` keeps nothing.
+base::Result<ProjectSummary> importVideo(const base::Context& ctx, const std::string& source,
+                                         const project::Clock& clock, const base::ProgressFunc& progress);
 
 }  // namespace korvel::app

@@ -3,8 +3,8 @@
 // they live in a small file beside the settings instead.
 #include <string>
 
-#include "app/app.h"
 #include "app/texts.h"
+#include "app/workspace_service.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "config/folders.h"
@@ -32,14 +32,14 @@ bool plainChoices(const base::Json& j) {
 
 }  // namespace
 
-base::Json App::GetPageChoices() {
+base::Json WorkspaceService::GetPageChoices() {
   auto saved = base::ReadJsonFile(choicesPath());
   // A missing or damaged file is the first start: the page keeps its defaults.
   if (!saved.ok() || !plainChoices(saved.value())) return base::Json::object();
   return saved.value();
 }
 
-base::Result<bool> App::SavePageChoices(const base::Json& choices) {
+base::Result<bool> WorkspaceService::SavePageChoices(const base::Json& choices) {
   if (!plainChoices(choices)) return base::Error(kErrPageChoicesShape);
   RETURN_IF_ERROR(base::MkdirAll(config::AppConfigDir(), 0700));
   RETURN_IF_ERROR(base::WriteJsonFile(choicesPath(), choices, 0600));

@@ -13,11 +13,11 @@
 
 #include "api/client.h"
 #include "app/app.h"
-#include "app/bindings.h"
 #include "app/command_line.h"
 #include "app/diagnostics.h"
 #include "app/job_log.h"
 #include "app/job_notices.h"
+#include "app/local_media.h"
 #include "app/texts.h"
 #include "base/files.h"
 #include "base/log.h"
@@ -49,7 +49,7 @@ recorder::RestoreTokenStore settingsRestoreTokens(config::Store store) {
 
 }  // namespace
 
-std::unique_ptr<App> NewApp() {
+AppParts NewAppParts(AppOptions options) {
   AppEffects effects = AppEffects::System();
   // The client makes its own HTTP client with the 180-second limit per request.
   auto client = std::make_shared<api::Client>();
@@ -58,8 +58,10 @@ std::unique_ptr<App> NewApp() {
   recorderConfig.restoreTokens = settingsRestoreTokens(config::NewStore());
   auto recorder = std::make_shared<recorder::Service>(recorderConfig);
   AppServices services = AppServices::Wire(config::NewStore(), client, recorder, effects.desktop);
-  return std::make_unique<App>(std::move(services), std::move(effects));
+  return AppParts::Wire(std::move(services), std::move(effects), std::move(options));
 }
+
+std::unique_ptr<App> NewApp(AppOptions options) { return std::make_unique<App>(NewAppParts(std::move(options))); }
 
 platform::AppOptions StudioOptions(App& app) {
   platform::AppOptions o;
@@ -70,19 +72,20 @@ platform::AppOptions StudioOptions(App& app) {
   o.min_height = kWindowMinHeight;
   o.background = {15, 17, 23, 1};
   o.assets = &embedded::frontend();
-  o.local_handler = [&app](const platform::LocalRequest& req) { return app.localMediaHandler(req); };
+  o.local_handler = ServeLocalMedia;
   o.on_startup = [&app](const base::Context& ctx) { app.startup(ctx); };
   o.on_shutdown = [&app](const base::Context& ctx) { app.shutdown(ctx); };
   o.on_display_lost = [&app] { return app.displayLost(); };
-  o.methods = BindMethods(app);
+  o.methods = app.Methods();
   // The method the page's "Acerca de / Copiar diagnóstico" shows; it runs the
   // tools for their versions, so it is not answered from a cache.
-  o.methods.push_back({kDiagnosticsMethod, [&app](const base::Json&) -> base::Result<base::Json> {
-                         config::State state = app.cfg().Load().value();  // what could not be read stays empty
-                         DiagnosticFacts facts = GatherDiagnostics(base::Context::Background(), state);
-                         return base::Json(
-                             DiagnosticsReport(facts, {state.access_token, state.screencast_restore_token}));
-                       }});
+  o.methods.push_back(
+      {kDiagnosticsMethod, [](const base::Json&) -> base::Result<base::Json> {
+         // The studio's settings (NewApp's store); what could not be read stays empty.
+         config::State state = config::NewStore().Load().value();
+         DiagnosticFacts facts = GatherDiagnostics(base::Context::Background(), state);
+         return base::Json(DiagnosticsReport(facts, {state.access_token, state.screencast_restore_token}));
+       }});
   LogJobCalls(
       o.methods, LoggedJobs(),
       [](const std::string& line) {
@@ -202,8 +205,9 @@ int RunStudio(int argc, char** argv) {
   // desktop's secret service now that one runs.
   if (base::Error moved = config::NewStore().MoveTokenToSecretService()) base::LogLine(moved.text());
 
-  auto app = NewApp();
-  app->demoCloudURL = cl.demo_cloud;
+  AppOptions options;
+  options.demoCloudURL = cl.demo_cloud;
+  auto app = NewApp(std::move(options));
   std::unique_ptr<platform::Shell> shell;
   if (windowed) {
     auto gtk = std::make_unique<platform::GtkShell>(cl.automation);

@@ -166,8 +166,9 @@ int run(int argc, char** argv) {
   std::string video = base::JoinPath(fixtures, "clip de prueba.mp4");
   korvel::testing::MakeTestVideo(video, 3.0, 320, 180, true);
 
-  auto app = app::NewApp();
-  if (withDemo) app->demoCloudURL = cloud.url();
+  app::AppOptions appOptions;
+  if (withDemo) appOptions.demoCloudURL = cloud.url();
+  auto app = app::NewApp(std::move(appOptions));
   TestShell shell;
   app->setShell(&shell);
   platform::AppOptions options = app::StudioOptions(*app);

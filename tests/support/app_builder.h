@@ -1,11 +1,13 @@
 // Makes the application for a test the way the tests wire it: the settings
 // store of the test's home, a cloud client, a recorder, the studio's other
-// services around them (AppServices::Wire), the effects the test replaces, and
-// the test's shell. What a test does not choose is the plain part (an
-// unconfigured client, a recorder on the default desktop, no effects), so a
-// builder names only what the test is about.
+// services around them (AppServices::Wire), the effects and options the test
+// replaces, and the test's shell. What a test does not choose is the plain
+// part (an unconfigured client, a recorder on the default desktop, no
+// effects), so a builder names only what the test is about.
 //
 //   auto app = AppBuilder().client(client).shell(&shell).start();
+//   app->GetStatus();                          // the application's own
+//   app->production->AnalyzeRecording(...);    // a feature service's
 #pragma once
 
 #include <memory>
@@ -23,6 +25,16 @@
 #include "render/assembler.h"
 
 namespace korvel::testing {
+
+// The application together with the parts it was wired from, so a test calls
+// a feature service directly (app->workspace->ListProjects()) as the page
+// calls it through the method table.
+class TestApp : public app::AppParts, public app::App {
+ public:
+  explicit TestApp(app::AppParts parts) : app::AppParts(parts), app::App(std::move(parts)) {}
+  TestApp(app::AppServices services, app::AppEffects effects, app::AppOptions options = {})
+      : TestApp(app::AppParts::Wire(std::move(services), std::move(effects), std::move(options))) {}
+};
 
 class AppBuilder {
  public:
@@ -61,13 +73,17 @@ class AppBuilder {
     dubbing_ = std::move(dubs);
     return *this;
   }
+  AppBuilder& options(app::AppOptions options) {
+    options_ = std::move(options);
+    return *this;
+  }
   AppBuilder& shell(platform::Shell* shell) {
     shell_ = shell;
     return *this;
   }
 
   // The application, its shell set, not started.
-  std::unique_ptr<app::App> build() {
+  std::unique_ptr<TestApp> build() {
     if (!client_) client_ = std::make_shared<api::Client>();
     if (desktop_) effects_.desktop = desktop_;
     if (!recorder_) {
@@ -83,12 +99,12 @@ class AppBuilder {
     if (autopilot_) services.autopilot = autopilot_;
     if (eduGuide_) services.eduGuide = eduGuide_;
     if (dubbing_) services.dubbing = dubbing_;
-    auto made = std::make_unique<app::App>(std::move(services), effects_);
+    auto made = std::make_unique<TestApp>(std::move(services), effects_, options_);
     if (shell_) made->setShell(shell_);
     return made;
   }
   // The application built and started, as the shell starts it.
-  std::unique_ptr<app::App> start() {
+  std::unique_ptr<TestApp> start() {
     auto made = build();
     made->startup(base::Context::Background());
     return made;
@@ -99,6 +115,7 @@ class AppBuilder {
   std::shared_ptr<recorder::Service> recorder_;
   platform::Desktop* desktop_ = nullptr;
   app::AppEffects effects_;
+  app::AppOptions options_;
   bool offlineSideServices_ = false;
   std::shared_ptr<autopilot::Runner> autopilot_;
   std::shared_ptr<eduguide::Generator> eduGuide_;

@@ -10,7 +10,8 @@
 
 #include "api/client.h"
 #include "app/app.h"
-#include "app/bindings.h"
+#include "app/local_media.h"
+#include "app/texts.h"
 #include "base/files.h"
 #include "config/folders.h"
 #include "config/store.h"
@@ -43,8 +44,8 @@ class AppBridgeTest : public testing::HomeFixture {
     effects.clock = [this] { return now; };
     app = testing::AppBuilder().client(client).effects(effects).shell(&shell).start();
     platform::BridgeConfig config;
-    config.methods = BindMethods(*app);
-    config.local_handler = [this](const platform::LocalRequest& req) { return app->localMediaHandler(req); };
+    config.methods = app->Methods();
+    config.local_handler = [this](const platform::LocalRequest& req) { return ServeLocalMedia(req); };
     server = std::make_unique<platform::BridgeServer>(std::move(config));
     auto launch = server->Start();
     ASSERT_TRUE(launch.ok());
@@ -63,7 +64,7 @@ class AppBridgeTest : public testing::HomeFixture {
   // The time new project folders are named by.
   base::WallClock::time_point now = base::WallClock::now();
   std::shared_ptr<api::Client> client;
-  std::unique_ptr<App> app;
+  std::unique_ptr<testing::TestApp> app;
   std::unique_ptr<platform::BridgeServer> server;
   std::unique_ptr<testing::BridgeClient> bridge;
 };
@@ -241,7 +242,7 @@ TEST_F(AppBridgeTest, ASessionThatCannotBeSavedLeavesTheClientAsItWas) {
       client->Configure("https://old.example", "tok-old");
     else
       client->Configure("", "");
-    auto status = app->ConnectTenant(cloud.url(), "ana@acme.example", "secreto");
+    auto status = app->account->ConnectTenant(cloud.url(), "ana@acme.example", "secreto");
     ASSERT_FALSE(status.ok());
     EXPECT_THAT(status.error().text(), ::testing::StartsWith("no se pudo guardar la sesión local: "));
     EXPECT_FALSE(status.value().connected);
@@ -263,7 +264,7 @@ TEST_F(AppBridgeTest, ImportCopiesMp4AndConvertsOtherContainers) {
   std::string source = home.file("Mi Clip.MP4");
   testing::MakeTestVideo(source, 1.0, 160, 90);
   shell.chosen = source;
-  auto first = app->ImportVideoFile();
+  auto first = app->workspace->ImportVideoFile();
   ASSERT_TRUE(first.ok()) << first.error().text();
   EXPECT_EQ(testing::ReadFileOrEmpty(first->raw_video_path), testing::ReadFileOrEmpty(source));  // byte for byte
   EXPECT_TRUE(base::IsRegularFile(first->proxy_video_path));
@@ -288,7 +289,7 @@ TEST_F(AppBridgeTest, ImportCopiesMp4AndConvertsOtherContainers) {
   std::string mov = home.file("clip.mov");
   testing::MakeTestVideo(mov, 1.0, 160, 90, true);
   shell.chosen = mov;
-  auto second = app->ImportVideoFile();
+  auto second = app->workspace->ImportVideoFile();
   ASSERT_TRUE(second.ok()) << second.error().text();
   EXPECT_NE(second->project_dir, first->project_dir);
   std::string probe =
@@ -300,17 +301,17 @@ TEST_F(AppBridgeTest, ImportCopiesMp4AndConvertsOtherContainers) {
 
   // A cancelled dialog makes nothing.
   shell.chosen = std::string("  ");
-  auto cancelled = app->ImportVideoFile();
+  auto cancelled = app->workspace->ImportVideoFile();
   ASSERT_TRUE(cancelled.ok());
   EXPECT_EQ(cancelled->name, "");
-  EXPECT_EQ(app->ListProjects()->size(), 2u);
+  EXPECT_EQ(app->workspace->ListProjects()->size(), 2u);
 
   // A file FFmpeg cannot read is refused in one sentence, before any folder is made.
   now += std::chrono::seconds(1);
   std::string bad = home.file("broken.mkv");
   testing::WriteFile(bad, "not a video");
   shell.chosen = bad;
-  auto failed = app->ImportVideoFile();
+  auto failed = app->workspace->ImportVideoFile();
   EXPECT_EQ(failed.error().text(), media::kErrNotAVideo);
   EXPECT_EQ(foldersIn(projects).size(), 2u);
 }
@@ -332,7 +333,7 @@ TEST_F(AppBridgeTest, CancelJobStopsAnImportAndKeepsNothing) {
         << "the conversion never ran";
     app->CancelJob();
   });
-  auto imported = app->ImportVideoFile();
+  auto imported = app->workspace->ImportVideoFile();
   canceller.join();
   ASSERT_FALSE(imported.ok());
   EXPECT_EQ(imported.error().text(), kImportCanceled);
@@ -410,7 +411,7 @@ TEST_F(AppBridgeTest, ImportRefusesDamagedVideosAndEndsPictureAndSoundTogether) 
     now += std::chrono::seconds(1);
     const size_t before = base::ListDir(projects).size();
     shell.chosen = c.file;
-    auto imported = app->ImportVideoFile();
+    auto imported = app->workspace->ImportVideoFile();
     if (c.refused) {
       ASSERT_FALSE(imported.ok()) << c.file;
       EXPECT_EQ(imported.error().text(), c.refused) << c.file;
@@ -431,7 +432,7 @@ TEST_F(AppBridgeTest, AnOddSizedVideoFromAnotherContainerIsImportedAtItsEvenFram
   testing::RunFFmpeg({"-f", "lavfi", "-i", "testsrc=size=161x91:rate=30:duration=1", "-c:v", "libx264", "-preset",
                       "ultrafast", "-pix_fmt", "yuv444p", source});
   shell.chosen = source;
-  auto imported = app->ImportVideoFile();
+  auto imported = app->workspace->ImportVideoFile();
   ASSERT_TRUE(imported.ok()) << imported.error().text();
   const media::Size size = media::ProbeVideoDimensions(base::Context::Background(), imported->raw_video_path);
   EXPECT_EQ(size.width, 160);

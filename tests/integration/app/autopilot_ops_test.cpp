@@ -12,6 +12,7 @@
 
 #include "api/client.h"
 #include "app/app.h"
+#include "app/texts.h"
 #include "autopilot/runner.h"
 #include "base/files.h"
 #include "recorder/hotkeys.h"
@@ -121,7 +122,7 @@ class AppAutopilotTest : public testing::HomeFixture {
   korvel::testing::CloudDevServer cloud_;
   std::shared_ptr<api::Client> client_;
   std::shared_ptr<recorder::Service> recorder_;
-  std::unique_ptr<App> app_;
+  std::unique_ptr<testing::TestApp> app_;
 };
 
 TEST_F(AppAutopilotTest, TheQuestionReachesThePageAndContinueLetsTheRunFinish) {
@@ -133,15 +134,15 @@ TEST_F(AppAutopilotTest, TheQuestionReachesThePageAndContinueLetsTheRunFinish) {
     asked = true;
   });
   slowFirstAnswer();
-  auto run =
-      std::async(std::launch::async, [&] { return app_->StartAutopilot(request("login y confirmar un pedido")); });
+  auto run = std::async(std::launch::async,
+                        [&] { return app_->autopilot->StartAutopilot(request("login y confirmar un pedido")); });
 
   ASSERT_TRUE(testing::Eventually([&] { return asked.load(); }, 60s)) << "the run never asked the user";
   // A second run is refused while this one waits for the user.
-  auto second = app_->StartAutopilot(request("otra cosa"));
+  auto second = app_->autopilot->StartAutopilot(request("otra cosa"));
   EXPECT_EQ(second.error().text(),
             "ya hay un Piloto Automático en curso: detenlo o espera a que termine antes de iniciar otro");
-  app_->ContinueAutopilot(true);
+  app_->autopilot->ContinueAutopilot(true);
   ASSERT_EQ(run.wait_for(120s), std::future_status::ready);
   auto result = run.get();
   ASSERT_TRUE(result.ok()) << result.error().text();
@@ -166,8 +167,8 @@ TEST_F(AppAutopilotTest, TheQuestionReachesThePageAndContinueLetsTheRunFinish) {
 
   // Out of the way for the run, shown for the question, out again after
   // "continue", and back at the end.
-  EXPECT_EQ(shell_.windowOps(), (std::vector<std::string>{"exclude capture", "hide", "unminimise", "show",
-                                                          "hide", "include capture", "unminimise", "show"}));
+  EXPECT_EQ(shell_.windowOps(), (std::vector<std::string>{"exclude capture", "hide", "unminimise", "show", "hide",
+                                                          "include capture", "unminimise", "show"}));
   EXPECT_EQ(app_->GetStatus().last_autopilot_url, request("").url);
   EXPECT_FALSE(recorder_->IsRecording());
   EXPECT_FALSE(desktop_->registered());
@@ -181,7 +182,7 @@ TEST_F(AppAutopilotTest, F10StopsTheRunAndAManualRecordingKeepsItFromStarting) {
     desktop_->press(recorder::kHotkeyPauseID);
     desktop_->press(recorder::kHotkeyStopID);
   });
-  auto stopped = app_->StartAutopilot(request("confirmar un pedido"));
+  auto stopped = app_->autopilot->StartAutopilot(request("confirmar un pedido"));
   ASSERT_TRUE(stopped.ok()) << stopped.error().text();
   EXPECT_EQ(stopped->stopped_reason, "Detenido por el usuario");
   EXPECT_GE(stopped->steps_executed, 1);
@@ -192,22 +193,22 @@ TEST_F(AppAutopilotTest, F10StopsTheRunAndAManualRecordingKeepsItFromStarting) {
 
   recorder::Options opts;
   opts.fps = 10;
-  auto manual = app_->StartRecording(opts);
+  auto manual = app_->recording->StartRecording(opts);
   ASSERT_TRUE(manual.ok()) << manual.error().text();
-  auto blocked = app_->StartAutopilot(request("confirmar un pedido"));
+  auto blocked = app_->autopilot->StartAutopilot(request("confirmar un pedido"));
   ASSERT_FALSE(blocked.ok());
   EXPECT_EQ(blocked.error().text(), "no se pudo iniciar la grabación del piloto: ya hay una grabación en curso");
   EXPECT_TRUE(recorder_->IsRecording());  // the manual recording goes on
   (void)recorder_->Stop();
   EXPECT_EQ(shell_.windowOps().back(), "show");
-  EXPECT_EQ(app_->userContinueQueue(), nullptr);
+  EXPECT_EQ(app_->autopilot->continueQueue(), nullptr);
 }
 
 TEST_F(AppAutopilotTest, TheDemoTenantsOwnAddressIsAnApplicationToWalkAndAPageThatFailsLeavesNoFolder) {
   // The address the form offers with the demo account connected: the tenant's.
   autopilot::RunRequest demo = request("recorrer los pedidos");
   demo.url = cloud_.url();
-  auto walked = app_->StartAutopilot(demo);
+  auto walked = app_->autopilot->StartAutopilot(demo);
   ASSERT_TRUE(walked.ok()) << walked.error().text();
   EXPECT_GE(walked->steps_executed, 1);
   EXPECT_TRUE(base::IsRegularFile(base::JoinPath(walked->project_dir, "raw_capture.mp4")));
@@ -215,7 +216,7 @@ TEST_F(AppAutopilotTest, TheDemoTenantsOwnAddressIsAnApplicationToWalkAndAPageTh
   const auto before = base::ListDir(projects);
   autopilot::RunRequest missing = request("abrir");
   missing.url = cloud_.url() + "/no-existe";
-  auto failed = app_->StartAutopilot(missing);
+  auto failed = app_->autopilot->StartAutopilot(missing);
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().text(),
             "no se pudo abrir la página de la plataforma: el servidor respondió con un error (por ejemplo «página no "
@@ -231,7 +232,7 @@ TEST_F(AppAutopilotTest, AStartOffTheWebLeavesNoFolderNoAddressAndSendsNothing) 
                                  std::string("data:text/html,<h1>hola</h1>"), std::string("chrome://version")}) {
     autopilot::RunRequest req = request("leer el archivo");
     req.url = url;
-    auto run = app_->StartAutopilot(req);
+    auto run = app_->autopilot->StartAutopilot(req);
     ASSERT_FALSE(run.ok()) << url;
     EXPECT_THAT(run.error().text(),
                 StartsWith("el Piloto Automático solo abre direcciones web que empiezan por http:// o https://, no "))

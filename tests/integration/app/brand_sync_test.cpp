@@ -95,7 +95,7 @@ class BrandSyncTest : public FlowsFixture {
     k.watermark_opacity = 0.5;
     k.intro_enabled = true;
     k.intro_duration_sec = 4;
-    EXPECT_TRUE(app->SaveBrandKit(k).ok());
+    EXPECT_TRUE(app->brandKit->SaveBrandKit(k).ok());
     return k;
   }
 
@@ -105,7 +105,7 @@ class BrandSyncTest : public FlowsFixture {
 
 TEST_F(BrandSyncTest, TheDemoTenantFillsTheKitAndItsLogo) {
   const config::BrandKit before = localKit();
-  auto kit = app->SyncBrandKitFromCloud();
+  auto kit = app->brandKit->SyncBrandKitFromCloud();
   ASSERT_TRUE(kit.ok()) << kit.error().text();
   EXPECT_EQ(kit->brand_name, "KORVEL Demo");
   EXPECT_EQ(kit->tagline, "Tutoriales que enseñan");
@@ -133,7 +133,7 @@ TEST_F(BrandSyncTest, OnlyWhatTheCloudHasReplacesTheLocalValues) {
   cloudSide.secondary_color = "   ";
   cloudSide.logo_url = logos.url("/logo.jpg");
   cloudKit(cloudSide);
-  auto kit = app->SyncBrandKitFromCloud();
+  auto kit = app->brandKit->SyncBrandKitFromCloud();
   ASSERT_TRUE(kit.ok()) << kit.error().text();
   EXPECT_EQ(kit->brand_name, "Tenant Nube") << "no cloud brand name: the tenant's, trimmed";
   EXPECT_EQ(kit->tagline, "Lema de la nube");
@@ -151,7 +151,7 @@ TEST_F(BrandSyncTest, CloudColoursAreStoredOnlyAsHexAndOthersGoBackToTheDefault)
   cloudSide.secondary_color = " #ABCdef ";
   cloudSide.text_color = "#fff:drawtext=text='x'";
   cloudKit(cloudSide);
-  auto kit = app->SyncBrandKitFromCloud();
+  auto kit = app->brandKit->SyncBrandKitFromCloud();
   ASSERT_TRUE(kit.ok()) << kit.error().text();
   EXPECT_EQ(kit->primary_color, "#2563eb");
   EXPECT_EQ(kit->secondary_color, "#ABCdef");
@@ -163,7 +163,7 @@ TEST_F(BrandSyncTest, CloudColoursAreStoredOnlyAsHexAndOthersGoBackToTheDefault)
     cloudSide = {};
     cloudSide.primary_color = colour;
     cloudKit(cloudSide);
-    auto again = app->SyncBrandKitFromCloud();
+    auto again = app->brandKit->SyncBrandKitFromCloud();
     ASSERT_TRUE(again.ok()) << again.error().text();
     EXPECT_EQ(again->primary_color, "#2563eb") << colour;
   }
@@ -199,7 +199,7 @@ TEST_F(BrandSyncTest, AFailedLogoDownloadKeepsThePreviousLogo) {
   cloudSide.brand_name = "Marca Nube";
   cloudSide.logo_url = "  " + logos.url("/missing.png") + "  ";
   cloudKit(cloudSide);
-  auto kit = app->SyncBrandKitFromCloud();
+  auto kit = app->brandKit->SyncBrandKitFromCloud();
   ASSERT_TRUE(kit.ok()) << kit.error().text();
   EXPECT_EQ(kit->brand_name, "Marca Nube");
   EXPECT_EQ(kit->logo_url, logos.url("/missing.png"));
@@ -210,7 +210,7 @@ TEST_F(BrandSyncTest, AFailedLogoDownloadKeepsThePreviousLogo) {
   const int asked = logos.requests();
   cloudSide.logo_url = "ftp://127.0.0.1/logo.png";
   cloudKit(cloudSide);
-  kit = app->SyncBrandKitFromCloud();
+  kit = app->brandKit->SyncBrandKitFromCloud();
   ASSERT_TRUE(kit.ok()) << kit.error().text();
   EXPECT_EQ(kit->logo_path, before.logo_path);
   EXPECT_EQ(logos.requests(), asked);
@@ -220,7 +220,7 @@ TEST_F(BrandSyncTest, AFailedAccountQueryChangesNothing) {
   const config::BrandKit before = localKit();
   const std::string settings = testing::ReadFileOrEmpty(config::SettingsPath());
   testing::CloudDevFault(cloud.url(), "/api/studio/me", 503, R"({"message":"mantenimiento"})");
-  auto kit = app->SyncBrandKitFromCloud();
+  auto kit = app->brandKit->SyncBrandKitFromCloud();
   ASSERT_FALSE(kit.ok());
   EXPECT_THAT(kit.error().text(), HasSubstr("mantenimiento"));
   EXPECT_EQ(kit.value(), before.Normalize());

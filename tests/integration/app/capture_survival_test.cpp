@@ -43,7 +43,7 @@ class CaptureSurvivalTest : public ScreenHomeFixture {
   }
 
   FakeShell shell;
-  std::unique_ptr<App> app;
+  std::unique_ptr<testing::TestApp> app;
   base::Context ctx = base::Context::Background();
 };
 
@@ -75,7 +75,7 @@ TEST_F(CaptureSurvivalTest, AKilledStudioLeavesNoCaptureAndItsRecordingIsFinishe
   // The next start finishes it into an ordinary, listed project.
   startApp();
   ASSERT_TRUE(Eventually([&] { return shell.count(kEventRecordingRecovered) == 1; }, 60s));
-  auto projects = app->ListProjects();
+  auto projects = app->workspace->ListProjects();
   ASSERT_TRUE(projects.ok()) << projects.error().text();
   ASSERT_EQ(projects->size(), 1u);
   const ProjectSummary& p = projects->front();
@@ -107,7 +107,7 @@ TEST_F(CaptureSurvivalTest, AScreenCaptureKilledMidRecordingEndsTheSessionAndKee
   startApp();
   recorder::Options o;
   o.fps = 15;
-  auto dir = app->StartRecording(o);
+  auto dir = app->recording->StartRecording(o);
   ASSERT_TRUE(dir.ok()) << dir.error().text();
   std::this_thread::sleep_for(3s);
   auto capture = testing::RunningProcessesMentioning(base::JoinPath(*dir, "capture_seg_001.mp4"));
@@ -130,16 +130,16 @@ TEST_F(CaptureSurvivalTest, AScreenCaptureKilledMidRecordingEndsTheSessionAndKee
   EXPECT_GE(holds, 1.5);
   EXPECT_NEAR(kept->duration_sec, holds, 0.1);
   EXPECT_EQ(media::ProbeVideoDimensions(ctx, kept->proxy_video_path).height, 480);
-  auto projects = app->ListProjects();
+  auto projects = app->workspace->ListProjects();
   ASSERT_TRUE(projects.ok());
   ASSERT_EQ(projects->size(), 1u);
 
   // Over: a stop has nothing to stop, and a new recording may start.
-  EXPECT_EQ(app->StopRecording().error().text(), "no hay ninguna grabación activa");
-  auto again = app->StartRecording(o);
+  EXPECT_EQ(app->recording->StopRecording().error().text(), "no hay ninguna grabación activa");
+  auto again = app->recording->StartRecording(o);
   ASSERT_TRUE(again.ok()) << again.error().text();
   std::this_thread::sleep_for(1s);
-  auto second = app->StopRecording();
+  auto second = app->recording->StopRecording();
   ASSERT_TRUE(second.ok()) << second.error().text();
   EXPECT_NEAR(second->duration_sec, media::ProbeVideoDuration(ctx, second->raw_video_path), 0.1);
 }
@@ -150,10 +150,10 @@ TEST_F(CaptureSurvivalTest, AMicrophoneThatCannotBeOpenedIsNamedAndTheScreenIsSt
   o.fps = 15;
   o.record_mic = true;
   o.mic_device = "Micrófono USB inexistente";
-  auto dir = app->StartRecording(o);
+  auto dir = app->recording->StartRecording(o);
   ASSERT_TRUE(dir.ok()) << dir.error().text();
   std::this_thread::sleep_for(1500ms);
-  auto r = app->StopRecording();
+  auto r = app->recording->StopRecording();
   ASSERT_TRUE(r.ok()) << r.error().text();
   EXPECT_EQ(r->mic_track_path, "");
   ASSERT_EQ(r->missing_sources.size(), 1u);
@@ -169,7 +169,7 @@ TEST_F(CaptureSurvivalTest, AStartWithoutAnXServerIsRefusedAndLeavesNoFolder) {
   platform::X11Desktop gone(":9873");  // no server holds this display
   startApp(&gone);
   recorder::Options o;
-  auto dir = app->StartRecording(o);
+  auto dir = app->recording->StartRecording(o);
   EXPECT_FALSE(dir.ok());
   EXPECT_EQ(dir.error().text().rfind("no se puede grabar la pantalla: ", 0), 0u) << dir.error().text();
   EXPECT_TRUE(base::ListDir(projects).empty());

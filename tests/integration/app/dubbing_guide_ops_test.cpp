@@ -10,6 +10,7 @@
 
 #include "api/client.h"
 #include "app/app.h"
+#include "app/texts.h"
 #include "base/files.h"
 #include "config/folders.h"
 #include "dubbing/service.h"
@@ -101,7 +102,7 @@ class AppSideJobsTest : public testing::HomeFixture {
   testing::FakeShell shell_;
   ProgressWatch watch_;
   std::shared_ptr<api::Client> client_;
-  std::unique_ptr<App> app_;
+  std::unique_ptr<testing::TestApp> app_;
   std::string project_;
 };
 
@@ -110,7 +111,7 @@ TEST_F(AppSideJobsTest, VoicesCancelAStalledTranslationAndCancelDubbingStopsTheV
   fr.project_dir = project_;
   fr.source_language = "es";
   fr.target_language = "fr";
-  auto first = app_->TranslateProjectDub(fr);
+  auto first = app_->dubbing->TranslateProjectDub(fr);
   ASSERT_TRUE(first.ok()) << first.error().text();
   ASSERT_EQ(first->segments.size(), 3u);
 
@@ -118,7 +119,7 @@ TEST_F(AppSideJobsTest, VoicesCancelAStalledTranslationAndCancelDubbingStopsTheV
   korvel::testing::CloudDevFault(cloud_.url(), kCloudTranslate, 0, "", 1, 20000);
   dubbing::TranslateRequest de = fr;
   de.target_language = "de";
-  auto translation = std::async(std::launch::async, [&] { return app_->TranslateProjectDub(de); });
+  auto translation = std::async(std::launch::async, [&] { return app_->dubbing->TranslateProjectDub(de); });
   ASSERT_TRUE(testing::Eventually([&] { return watch_.saw("Traduciendo guion a Alemán"); }, 20s));
 
   // Voices for the French dub, whose first clip the cloud holds too.
@@ -126,7 +127,7 @@ TEST_F(AppSideJobsTest, VoicesCancelAStalledTranslationAndCancelDubbingStopsTheV
   dubbing::GenerateVoicesRequest voices;
   voices.project_dir = project_;
   voices.target_language = "fr";
-  auto voicing = std::async(std::launch::async, [&] { return app_->GenerateDubVoices(voices); });
+  auto voicing = std::async(std::launch::async, [&] { return app_->dubbing->GenerateDubVoices(voices); });
 
   ASSERT_EQ(translation.wait_for(10s), std::future_status::ready) << "the translation was not cancelled";
   auto cancelled = translation.get();
@@ -135,7 +136,7 @@ TEST_F(AppSideJobsTest, VoicesCancelAStalledTranslationAndCancelDubbingStopsTheV
 
   ASSERT_TRUE(testing::Eventually([&] { return watch_.saw("Sintetizando voz"); }, 20s));
   EXPECT_EQ(voicing.wait_for(500ms), std::future_status::timeout);  // still waiting for its clip
-  app_->CancelDubbing();
+  app_->dubbing->CancelDubbing();
   ASSERT_EQ(voicing.wait_for(15s), std::future_status::ready) << "the voices were not cancelled";
   auto stopped = voicing.get();
   ASSERT_FALSE(stopped.ok());
@@ -144,11 +145,11 @@ TEST_F(AppSideJobsTest, VoicesCancelAStalledTranslationAndCancelDubbingStopsTheV
   EXPECT_THAT(stopped.error().text(), StartsWith("error generando voz del segmento #1 (Francés): "));
 
   // The dub was saved with the voice chosen for it, and nothing is left to cancel.
-  auto saved = app_->LoadProjectDub(project_, "fr");
+  auto saved = app_->dubbing->LoadProjectDub(project_, "fr");
   ASSERT_TRUE(saved.ok()) << saved.error().text();
   EXPECT_EQ(saved->voice_id, "Kore");
   EXPECT_TRUE(saved->segments[0].audio_path.empty());
-  auto listed = app_->ListProjectDubs(project_);
+  auto listed = app_->dubbing->ListProjectDubs(project_);
   ASSERT_TRUE(listed.ok());
   EXPECT_EQ(listed->size(), 1u);
 }
@@ -160,7 +161,7 @@ TEST_F(AppSideJobsTest, AGuideGeneratedSavedRetakenAndExported) {
   req.project_dir = project_;
   req.language = "es";
   req.question_count = 4;
-  auto guide = app_->GenerateEduGuide(req);
+  auto guide = app_->guides->GenerateEduGuide(req);
   ASSERT_TRUE(guide.ok()) << guide.error().text();
   EXPECT_EQ(guide->source, "local");
   ASSERT_EQ(guide->steps.size(), 3u);
@@ -169,14 +170,14 @@ TEST_F(AppSideJobsTest, AGuideGeneratedSavedRetakenAndExported) {
 
   eduguide::EduGuide edited = guide.value();
   edited.title = "Alta de clientes en el CRM";
-  ASSERT_FALSE(app_->SaveEduGuide(project_, edited));
-  auto loaded = app_->LoadEduGuide(project_);
+  ASSERT_FALSE(app_->guides->SaveEduGuide(project_, edited));
+  auto loaded = app_->guides->LoadEduGuide(project_);
   ASSERT_TRUE(loaded.ok()) << loaded.error().text();
   EXPECT_EQ(loaded->title, "Alta de clientes en el CRM");
 
   const std::string shot = guide->steps[1].screenshot_path;
   ASSERT_TRUE(base::RemoveAll(shot).ok());
-  auto retaken = app_->RecaptureGuideFrame(project_, 2, 3.5);
+  auto retaken = app_->guides->RecaptureGuideFrame(project_, 2, 3.5);
   ASSERT_TRUE(retaken.ok()) << retaken.error().text();
   EXPECT_TRUE(base::IsRegularFile(retaken.value()));
   EXPECT_TRUE(base::IsInsideFolder(retaken.value(), base::JoinPath(project_, "guide")));
@@ -185,7 +186,7 @@ TEST_F(AppSideJobsTest, AGuideGeneratedSavedRetakenAndExported) {
   out.project_dir = project_;
   out.guide = loaded.value();
   out.include_quiz_in_pdf = true;
-  auto exported = app_->ExportEduGuide(out);
+  auto exported = app_->guides->ExportEduGuide(out);
   ASSERT_TRUE(exported.ok()) << exported.error().text();
   EXPECT_FALSE(exported->pdf_generated);
   EXPECT_FALSE(exported->warning.empty());
@@ -211,7 +212,7 @@ TEST_F(AppSideJobsTest, ADubReadsOnlyWhatARenderMayReadWhateverItsSettingsFileSa
   dub.segments = {{1, 0, 2, "", "", "Un", "Un", "", 0},
                   {2, 2, 4, "", "", "Deux", "Deux", "", 0},
                   {3, 4, 6, "", "", "Trois", "Trois", "", 0}};
-  ASSERT_FALSE(app_->SaveProjectDub(dub));
+  ASSERT_FALSE(app_->dubbing->SaveProjectDub(dub));
   const std::string outside = home.file("private.mp4");
   const std::string assets = base::JoinPath(config::BrandAssetsDir(), "intro.mp4");
   ASSERT_FALSE(base::MkdirAll(config::BrandAssetsDir()));
@@ -232,7 +233,7 @@ TEST_F(AppSideJobsTest, ADubReadsOnlyWhatARenderMayReadWhateverItsSettingsFileSa
     kit.intro_duration_sec = 2;
     planted.brand_kit = kit;
     EXPECT_FALSE(render::SaveRenderSettings(project_, planted));
-    auto rendered = app_->RenderDubVideo(req);
+    auto rendered = app_->dubbing->RenderDubVideo(req);
     EXPECT_TRUE(rendered.ok()) << rendered.error().text();
     if (!rendered.ok()) return korvel::testing::check::Rgb{};
     return korvel::testing::check::PixelAt(korvel::testing::check::RgbFrame(rendered->video_path, 1.0, 160, 90), 160,

@@ -10,6 +10,7 @@
 
 #include "api/client.h"
 #include "app/app.h"
+#include "app/texts.h"
 #include "app/workspace.h"
 #include "base/files.h"
 #include "platform/desktop_x11.h"
@@ -57,7 +58,7 @@ class FlowsFixture : public HomeFixture {
   }
 
   void connect() {
-    auto status = app->ConnectWithCode(testing::CloudDevServer::kPairingCode, cloud.url());
+    auto status = app->account->ConnectWithCode(testing::CloudDevServer::kPairingCode, cloud.url());
     ASSERT_TRUE(status.ok()) << status.error().text();
     ASSERT_TRUE(status->connected);
   }
@@ -85,7 +86,7 @@ class FlowsFixture : public HomeFixture {
   std::string project;  // set by recordProject
   FakeShell shell;
   std::shared_ptr<api::Client> client;
-  std::unique_ptr<App> app;
+  std::unique_ptr<testing::TestApp> app;
 };
 
 }  // namespace korvel::app

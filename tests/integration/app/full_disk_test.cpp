@@ -81,7 +81,7 @@ class FullDiskTest : public ScreenHomeFixture {
   ProjectSummary listedOnce(bool interrupted) {
     ProjectSummary p;
     EXPECT_TRUE(Eventually([&] {
-      auto list = app->ListProjects();
+      auto list = app->workspace->ListProjects();
       if (!list.ok() || list->size() != 1) return false;
       p = list->front();
       return p.interrupted == interrupted;
@@ -103,7 +103,7 @@ class FullDiskTest : public ScreenHomeFixture {
   }
 
   FakeShell shell;
-  std::unique_ptr<App> app;
+  std::unique_ptr<testing::TestApp> app;
   bool mounted = false;
   base::Context ctx = base::Context::Background();
 };
@@ -119,7 +119,7 @@ TEST_F(FullDiskTest, ADiskFilledMidRecordingKeepsWhatPlayedListsItInterruptedAnd
   startApp();
   recorder::Options o;
   o.fps = 15;
-  auto dir = app->StartRecording(o);
+  auto dir = app->recording->StartRecording(o);
   ASSERT_TRUE(dir.ok()) << dir.error().text();
   // 50 MB above the reserve hold under 10 minutes: the page is told at once.
   ASSERT_TRUE(Eventually([&] { return shell.count(kEventRecordingLowSpace) >= 1; }));
@@ -148,13 +148,13 @@ TEST_F(FullDiskTest, StopOnAFullDiskKeepsTheSegmentsAndFinishesThemOnceFreed) {
   startApp(true);
   recorder::Options o;
   o.fps = 15;
-  auto dir = app->StartRecording(o);
+  auto dir = app->recording->StartRecording(o);
   ASSERT_TRUE(dir.ok()) << dir.error().text();
   ASSERT_TRUE(Eventually([&] { return holds(segment(*dir)) >= 2.0; }));
   // Paused, so no capture meets the full disk before the stop does.
-  ASSERT_FALSE(app->PauseRecording());
+  ASSERT_FALSE(app->recording->PauseRecording());
   fill(0);
-  auto stopped = app->StopRecording();
+  auto stopped = app->recording->StopRecording();
   ASSERT_FALSE(stopped.ok());
   expectOneSpanishLine(stopped.error().text());
   RecordProperty("error_shown", stopped.error().text());

@@ -113,9 +113,9 @@ TEST_F(JobsTest, ASecondRenderOfTheSameProjectIsRefusedAtOnce) {
   shell.setOnEvent([&](const std::string& name, const base::Json&) {
     if (name != kEventProgress || second) return;
     // The first render is under way: its project is busy.
-    second = app->RenderSegmentedVideo(renderRequest());
+    second = app->production->RenderSegmentedVideo(renderRequest());
   });
-  auto first = app->RenderSegmentedVideo(renderRequest());
+  auto first = app->production->RenderSegmentedVideo(renderRequest());
   shell.setOnEvent(nullptr);
   ASSERT_TRUE(first.ok()) << first.error().text();
   ASSERT_TRUE(second.has_value());
@@ -130,9 +130,10 @@ TEST_F(JobsTest, ASecondRenderOfTheSameProjectIsRefusedAtOnce) {
   // over, the project takes a new job.
   std::optional<base::Result<api::ScriptResponse>> analysis;
   shell.setOnEvent([&](const std::string& name, const base::Json&) {
-    if (name == kEventProgress && !analysis) analysis = app->AnalyzeRecording(project, "es", "amigable", "");
+    if (name == kEventProgress && !analysis)
+      analysis = app->production->AnalyzeRecording(project, "es", "amigable", "");
   });
-  auto again = app->RenderSegmentedVideo(renderRequest());
+  auto again = app->production->RenderSegmentedVideo(renderRequest());
   shell.setOnEvent(nullptr);
   EXPECT_TRUE(again.ok()) << again.error().text();
   ASSERT_TRUE(analysis.has_value());
@@ -151,7 +152,7 @@ TEST_F(JobsTest, CancelJobStopsARenderWhileFFmpegRuns) {
       app->CancelJob();
     });
   });
-  auto result = app->RenderSegmentedVideo(renderRequest());
+  auto result = app->production->RenderSegmentedVideo(renderRequest());
   shell.setOnEvent(nullptr);
   if (canceller.joinable()) canceller.join();
   EXPECT_TRUE(sawChild) << "FFmpeg never ran";
@@ -167,7 +168,8 @@ TEST_F(JobsTest, CancelJobStopsARenderWhileFFmpegRuns) {
 
 TEST_F(JobsTest, CancelJobStopsAnAnalysisWaitingOnAStalledCloud) {
   testing::CloudDevFault(cloud.url(), "/api/studio/analyze", 0, "", 1, 60000);
-  auto running = std::async(std::launch::async, [&] { return app->AnalyzeRecording(project, "es", "amigable", ""); });
+  auto running =
+      std::async(std::launch::async, [&] { return app->production->AnalyzeRecording(project, "es", "amigable", ""); });
   ASSERT_TRUE(Eventually([&] { return received("/api/studio/analyze").size() == 1; }, 30s)) << "the upload never came";
   const auto cancelledAt = std::chrono::steady_clock::now();
   app->CancelJob();
@@ -197,7 +199,7 @@ TEST_F(JobsTest, CancelJobStopsEveryCallWaitingOnAStalledCloud) {
          api::PublishRequest req;
          req.video_path = file(project::kFinalVideoFile);
          req.title = "Tutorial";
-         return app->PublishToKorvel(req).error();
+         return app->production->PublishToKorvel(req).error();
        },
        kPublishCanceled},
       {"guía", api::kGuidePath,
@@ -205,13 +207,14 @@ TEST_F(JobsTest, CancelJobStopsEveryCallWaitingOnAStalledCloud) {
          eduguide::GenerateRequest req;
          req.project_dir = project;
          req.use_ai = true;
-         return app->GenerateEduGuide(req).error();
+         return app->guides->GenerateEduGuide(req).error();
        },
        kGuideGenerationCanceled},
-      {"cuenta", api::kMePath, [&] { return app->GetAccountInfo().error(); }, kAccountInfoCanceled},
-      {"kit de marca", api::kMePath, [&] { return app->SyncBrandKitFromCloud().error(); }, kBrandSyncCanceled},
+      {"cuenta", api::kMePath, [&] { return app->account->GetAccountInfo().error(); }, kAccountInfoCanceled},
+      {"kit de marca", api::kMePath, [&] { return app->brandKit->SyncBrandKitFromCloud().error(); },
+       kBrandSyncCanceled},
       {"inicio de sesión", api::kPairingCodePath,
-       [&] { return app->ConnectWithCode(testing::CloudDevServer::kPairingCode, cloud.url()).error(); },
+       [&] { return app->account->ConnectWithCode(testing::CloudDevServer::kPairingCode, cloud.url()).error(); },
        kLoginCanceled},
   };
   for (const auto& c : cases) {
@@ -231,10 +234,10 @@ TEST_F(JobsTest, CancelJobStopsEveryCallWaitingOnAStalledCloud) {
     EXPECT_TRUE(err.isCanceled());
   }
   EXPECT_FALSE(base::PathExists(guideFile)) << "a cancelled generation saved a guide";
-  EXPECT_FALSE(app->GetBrandKit().synced_from_cloud) << "a cancelled sync saved the kit";
+  EXPECT_FALSE(app->brandKit->GetBrandKit().synced_from_cloud) << "a cancelled sync saved the kit";
   EXPECT_TRUE(app->GetStatus().connected) << "a cancelled log-in dropped the session";
   // The cloud answers again: the studio is not left cancelled.
-  auto me = app->GetAccountInfo();
+  auto me = app->account->GetAccountInfo();
   EXPECT_TRUE(me.ok()) << me.error().text();
   expectNothingLeft("cloud calls");
 }
@@ -247,7 +250,8 @@ TEST_F(JobsTest, CancelJobStopsANarrationAndTakesBackItsClips) {
       testing::CloudDevFault(cloud.url(), "/api/studio/tts", 0, "", 1, 60000);
     }
   });
-  auto running = std::async(std::launch::async, [&] { return app->GenerateNarration(project, "Kore", "", steps); });
+  auto running =
+      std::async(std::launch::async, [&] { return app->production->GenerateNarration(project, "Kore", "", steps); });
   ASSERT_TRUE(Eventually([&] { return received("/api/studio/tts").size() == 2; }, 30s));
   app->CancelJob();
   ASSERT_EQ(running.wait_for(30s), std::future_status::ready);
@@ -267,7 +271,7 @@ TEST_F(JobsTest, CancelJobStopsAPdfExportAndKeepsThePreviousPackage) {
   step.id = 1;
   step.title = "Abrir el menú";
   guide.steps.push_back(step);
-  ASSERT_FALSE(app->SaveEduGuide(project, guide));
+  ASSERT_FALSE(app->guides->SaveEduGuide(project, guide));
   const std::string guideDir = file(project::kGuideFolder);
   const auto before = base::ListDir(guideDir);
 
@@ -284,7 +288,7 @@ TEST_F(JobsTest, CancelJobStopsAPdfExportAndKeepsThePreviousPackage) {
   eduguide::ExportRequest req;
   req.project_dir = project;
   req.guide = guide;
-  auto result = app->ExportEduGuide(req);
+  auto result = app->guides->ExportEduGuide(req);
   shell.setOnEvent(nullptr);
   if (canceller.joinable()) canceller.join();
   EXPECT_TRUE(sawBrowser) << "the browser never ran";
@@ -361,8 +365,8 @@ TEST_F(JobsTest, ANewStudioRemovesWhatAKilledOneLeft) {
 
   // A second studio running beside it leaves the folders alone.
   testing::WriteFile(file(".script.json.tmp-ffffffffffff"), "partial");
-  App beside(AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), nullptr),
-             AppEffects{});
+  testing::TestApp beside(AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), nullptr),
+                          AppEffects{});
   beside.startup(base::Context::Background());
   EXPECT_TRUE(base::PathExists(file(".script.json.tmp-ffffffffffff")));
 }
@@ -374,11 +378,11 @@ constexpr const char* kKilledRenderHome = "KORVEL_KILLED_RENDER_PROJECT";
 TEST(KilledRender, RendersUntilKilled) {
   const char* project = std::getenv(kKilledRenderHome);
   if (!project) GTEST_SKIP() << "started and killed by JobsTest.ARestartAfterAKillMidRenderRemovesWhatItLeft";
-  App app(AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(), std::make_shared<recorder::Service>(),
-                            nullptr),
-          AppEffects{});
+  testing::TestApp app(AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(),
+                                         std::make_shared<recorder::Service>(), nullptr),
+                       AppEffects{});
   app.startup(base::Context::Background());
-  (void)app.RenderSegmentedVideo(renderRequestFor(project, 12));
+  (void)app.production->RenderSegmentedVideo(renderRequestFor(project, 12));
 }
 
 TEST_F(JobsTest, ARestartAfterAKillMidRenderRemovesWhatItLeft) {

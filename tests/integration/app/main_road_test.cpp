@@ -64,7 +64,7 @@ TEST_F(MainRoadTest, FromImportToPublication) {
   const std::string source = home.file("demo.mp4");
   testing::MakeTestVideo(source, 4.0, 320, 180, true);
   shell.chosen = source;
-  auto imported = app->ImportVideoFile();
+  auto imported = app->workspace->ImportVideoFile();
   ASSERT_TRUE(imported.ok()) << imported.error().text();
   const std::string project = imported->project_dir;
   // Two clicks far apart, as a recording would have logged them: two steps.
@@ -74,14 +74,14 @@ TEST_F(MainRoadTest, FromImportToPublication) {
   ASSERT_FALSE(project::SaveEventLog(base::JoinPath(project, project::kEventsFile), 320, 180, 30, {a, b}));
 
   // Analysis (the import made the proxy).
-  auto script = app->AnalyzeRecording(project, "es", "profesional", "demo del flujo completo");
+  auto script = app->production->AnalyzeRecording(project, "es", "profesional", "demo del flujo completo");
   ASSERT_TRUE(script.ok()) << script.error().text();
   ASSERT_EQ(script->segments.size(), 2u);
 
   // Narration of every step, then the script saved with the clips as the page does.
   std::vector<api::TTSSegmentInput> inputs;
   for (const auto& s : script->segments) inputs.push_back({s.id, s.narration});
-  auto voices = app->GenerateNarration(project, "Aoede", "", inputs);
+  auto voices = app->production->GenerateNarration(project, "Aoede", "", inputs);
   ASSERT_TRUE(voices.ok()) << voices.error().text();
   ASSERT_EQ(voices->clips.size(), 2u);
   api::ScriptResponse voiced = script.value();
@@ -94,20 +94,20 @@ TEST_F(MainRoadTest, FromImportToPublication) {
     ASSERT_FALSE(s.audio_path.empty()) << "no clip for step " << s.id;
     ASSERT_GT(media::MeasureWavDuration(s.audio_path), 0.2) << s.audio_path;
   }
-  ASSERT_FALSE(app->SaveScript(project, voiced));
-  auto reloaded = app->LoadProjectScript(project);
+  ASSERT_FALSE(app->workspace->SaveScript(project, voiced));
+  auto reloaded = app->workspace->LoadProjectScript(project);
   ASSERT_TRUE(reloaded.ok()) << reloaded.error().text();
   EXPECT_EQ(reloaded->segments[1].audio_path, voiced.segments[1].audio_path);
 
   // Brand kit from the cloud, switched on with a generated intro card.
-  auto synced = app->SyncBrandKitFromCloud();
+  auto synced = app->brandKit->SyncBrandKitFromCloud();
   ASSERT_TRUE(synced.ok()) << synced.error().text();
   ASSERT_EQ(synced->logo_path, base::JoinPath(config::BrandAssetsDir(), "tenant_logo.png"));
   config::BrandKit kit = synced.value();
   kit.enabled = true;
   kit.intro_enabled = true;
   kit.intro_duration_sec = 1;
-  ASSERT_TRUE(app->SaveBrandKit(kit).ok());
+  ASSERT_TRUE(app->brandKit->SaveBrandKit(kit).ok());
 
   // Render.
   render::AssembleRequest req;
@@ -128,8 +128,8 @@ TEST_F(MainRoadTest, FromImportToPublication) {
     req.segments.push_back(in);
   }
   req.auto_zoom = render::AutoZoomConfig{true, 1.5, 0.3, ""};
-  req.brand_kit = brandOptions(app->GetBrandKit());
-  auto rendered = app->RenderSegmentedVideo(req);
+  req.brand_kit = brandOptions(app->brandKit->GetBrandKit());
+  auto rendered = app->production->RenderSegmentedVideo(req);
   ASSERT_TRUE(rendered.ok()) << rendered.error().text();
   const std::string final = base::JoinPath(project, project::kFinalVideoFile);
   EXPECT_EQ(rendered->video_path, final);
@@ -140,7 +140,7 @@ TEST_F(MainRoadTest, FromImportToPublication) {
   EXPECT_EQ(media::ProbeVideoDimensions(ctx, final).width, 320);
 
   // The project list shows the finished video.
-  auto listed = app->ListProjects();
+  auto listed = app->workspace->ListProjects();
   ASSERT_TRUE(listed.ok()) << listed.error().text();
   ASSERT_EQ(listed->size(), 1u);
   EXPECT_TRUE(listed->front().has_final);
@@ -157,7 +157,7 @@ TEST_F(MainRoadTest, FromImportToPublication) {
   pub.tags = {"demo"};
   pub.channel_account_ids = {101};
   pub.mode = "now";
-  auto published = app->PublishToKorvel(pub);
+  auto published = app->production->PublishToKorvel(pub);
   ASSERT_TRUE(published.ok()) << published.error().text();
   EXPECT_EQ(published->status, "published");
   auto upload = testing::CloudDevCall(cloud.url(), "GET", "/dev/uploads/" + std::to_string(published->asset_id));

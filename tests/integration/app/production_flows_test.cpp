@@ -42,7 +42,7 @@ TEST_F(AnalysisTest, AnExistingProxyIsUploadedAsItIs) {
   testing::MakeTestVideo(file(project::kProxyFile), 1.0, 64, 36);
   const std::string proxyBytes = testing::ReadFileOrEmpty(file(project::kProxyFile));
 
-  auto script = app->AnalyzeRecording(project, "es", "amigable", "un tutorial de prueba");
+  auto script = app->production->AnalyzeRecording(project, "es", "amigable", "un tutorial de prueba");
   ASSERT_TRUE(script.ok()) << script.error().text();
   ASSERT_FALSE(script->segments.empty());
 
@@ -78,7 +78,7 @@ TEST_F(AnalysisTest, AnExistingProxyIsUploadedAsItIs) {
 }
 
 TEST_F(AnalysisTest, AMissingProxyIsMadeFirst) {
-  auto script = app->AnalyzeRecording(project, "en", "", "");
+  auto script = app->production->AnalyzeRecording(project, "en", "", "");
   ASSERT_TRUE(script.ok()) << script.error().text();
   EXPECT_THAT(shell.percents(), ElementsAre(15, 30, 55, 100));
   EXPECT_EQ(shell.progress()[1],
@@ -88,7 +88,7 @@ TEST_F(AnalysisTest, AMissingProxyIsMadeFirst) {
 
 TEST_F(AnalysisTest, AScriptThatCannotBeStoredIsStillAnswered) {
   ASSERT_FALSE(base::MkdirAll(file(project::kScriptFile)));  // a folder where the file would go
-  auto script = app->AnalyzeRecording(project, "es", "", "");
+  auto script = app->production->AnalyzeRecording(project, "es", "", "");
   ASSERT_TRUE(script.ok()) << script.error().text();
   EXPECT_FALSE(script->segments.empty());
   EXPECT_EQ(shell.percents().back(), 100);
@@ -96,7 +96,7 @@ TEST_F(AnalysisTest, AScriptThatCannotBeStoredIsStillAnswered) {
 
 TEST_F(AnalysisTest, ACloudFailureReachesThePageUnchangedAndStoresNothing) {
   testing::CloudDevFault(cloud.url(), "/api/studio/analyze", 502, R"({"message":"análisis no disponible"})");
-  auto script = app->AnalyzeRecording(project, "es", "", "");
+  auto script = app->production->AnalyzeRecording(project, "es", "", "");
   ASSERT_FALSE(script.ok());
   EXPECT_THAT(script.error().text(), HasSubstr("análisis no disponible"));
   EXPECT_THAT(shell.percents(), ElementsAre(15, 30, 55));
@@ -115,12 +115,19 @@ class NarrationTest : public FlowsFixture {
   std::string clip(int id) const {
     return base::JoinPath(project, project::kAudioFolder, fmt::sprintf("seg_%03d.wav", id));
   }
+  // The application made again, its narration waiting with `pause` before a second try.
+  void retryPausing(RetryPause pause) {
+    AppOptions options;
+    options.narrationRetryPause = std::move(pause);
+    app.reset();
+    app = AppBuilder().client(client).shell(&shell).options(std::move(options)).start();
+  }
   std::string project;
 };
 
 TEST_F(NarrationTest, ThreeStepsOneRequestEach) {
-  auto voices = app->GenerateNarration(project, "Kore", "cercano",
-                                       steps({{3, "Abre el menú"}, {7, "Elige Guardar"}, {9, "Listo"}}));
+  auto voices = app->production->GenerateNarration(project, "Kore", "cercano",
+                                                   steps({{3, "Abre el menú"}, {7, "Elige Guardar"}, {9, "Listo"}}));
   ASSERT_TRUE(voices.ok()) << voices.error().text();
 
   auto progress = shell.progress();
@@ -157,13 +164,13 @@ TEST_F(NarrationTest, ThreeStepsOneRequestEach) {
 
 TEST_F(NarrationTest, AStepFailingOnceIsTriedAgainAfterAPause) {
   std::vector<std::chrono::milliseconds> pauses;
-  app->narrationRetryPause = [&](const base::Context&, std::chrono::milliseconds d) {
+  retryPausing([&](const base::Context&, std::chrono::milliseconds d) {
     pauses.push_back(d);
     EXPECT_EQ(received("/api/studio/tts").size(), 2u) << "the pause comes between the two attempts";
-  };
+  });
   testing::CloudDevFault(cloud.url(), "/api/studio/tts", 0, "");  // the first step goes through
   testing::CloudDevFault(cloud.url(), "/api/studio/tts", 503, R"({"message":"sintetizador ocupado"})");
-  auto voices = app->GenerateNarration(project, "Puck", "", steps({{1, "Uno"}, {2, "Dos"}}));
+  auto voices = app->production->GenerateNarration(project, "Puck", "", steps({{1, "Uno"}, {2, "Dos"}}));
   ASSERT_TRUE(voices.ok()) << voices.error().text();
   EXPECT_THAT(pauses, ElementsAre(std::chrono::milliseconds(1500)));
   ASSERT_EQ(voices->clips.size(), 2u);
@@ -176,11 +183,12 @@ TEST_F(NarrationTest, AStepFailingTwiceStopsWithItsIdAndKeepsTheClipsBefore) {
   testing::CloudDevFault(cloud.url(), "/api/studio/tts", 0, "");
   testing::CloudDevFault(cloud.url(), "/api/studio/tts", 500, R"({"message":"voz no disponible"})", 2);
   std::vector<std::chrono::milliseconds> pauses;
-  app->narrationRetryPause = [&](const base::Context&, std::chrono::milliseconds d) {
+  retryPausing([&](const base::Context&, std::chrono::milliseconds d) {
     pauses.push_back(d);
     EXPECT_EQ(received("/api/studio/tts").size(), 2u) << "the pause comes between the two attempts";
-  };
-  auto voices = app->GenerateNarration(project, "Aoede", "", steps({{4, "Primero"}, {8, "Segundo"}, {12, "Tercero"}}));
+  });
+  auto voices = app->production->GenerateNarration(project, "Aoede", "",
+                                                   steps({{4, "Primero"}, {8, "Segundo"}, {12, "Tercero"}}));
   ASSERT_FALSE(voices.ok());
   EXPECT_TRUE(base::StartsWith(voices.error().text(), "error en el paso #8: ")) << voices.error().text();
   EXPECT_THAT(voices.error().text(), HasSubstr("voz no disponible"));
@@ -200,7 +208,7 @@ TEST_F(NarrationTest, APublicationThatFailsReportsOnlyItsStart) {
   api::PublishRequest req;
   req.video_path = base::JoinPath(project, "no-existe.mp4");
   req.title = "Sin video";
-  auto published = app->PublishToKorvel(req);
+  auto published = app->production->PublishToKorvel(req);
   ASSERT_FALSE(published.ok());
   EXPECT_THAT(shell.progress(), ElementsAre(Progress{"Subiendo video final a KORVEL Cloud...",
                                                      "Transfiriendo 0.0 MB al banco de medios de tu tenant", 50}));
@@ -210,7 +218,7 @@ TEST_F(NarrationTest, APublicationThatFailsReportsOnlyItsStart) {
   testing::MakeTestVideo(req.video_path, 1.0, 64, 36);
   testing::CloudDevFault(cloud.url(), "/api/studio/publish", 413, R"({"message":"video demasiado grande"})");
   shell.clearEvents();
-  published = app->PublishToKorvel(req);
+  published = app->production->PublishToKorvel(req);
   ASSERT_FALSE(published.ok());
   EXPECT_THAT(published.error().text(), HasSubstr("video demasiado grande"));
   EXPECT_THAT(shell.percents(), ElementsAre(50));
@@ -229,7 +237,11 @@ TEST_F(NarrationTest, PublishingNowOrLaterNeedsAnAccountAndASchedulingADate) {
     const char* status;
   } cases[] = {
       {"publish_now", {}, "", "elige al menos una cuenta social para publicar ahora o programar la publicación", ""},
-      {"schedule", {}, "2027-03-01T10:30", "elige al menos una cuenta social para publicar ahora o programar la publicación", ""},
+      {"schedule",
+       {},
+       "2027-03-01T10:30",
+       "elige al menos una cuenta social para publicar ahora o programar la publicación",
+       ""},
       {"schedule", {101}, "  ", "indica la fecha y hora de la publicación programada", ""},
       {"publish_now", {101}, "", nullptr, "published"},
       {"draft", {}, "", nullptr, "draft"},
@@ -240,7 +252,7 @@ TEST_F(NarrationTest, PublishingNowOrLaterNeedsAnAccountAndASchedulingADate) {
     req.mode = c.mode;
     req.channel_account_ids = c.accounts;
     req.scheduled_at = c.when;
-    auto published = app->PublishToKorvel(req);
+    auto published = app->production->PublishToKorvel(req);
     if (c.refusal) {
       ASSERT_FALSE(published.ok()) << c.mode;
       EXPECT_EQ(published.error().text(), c.refusal) << c.mode;

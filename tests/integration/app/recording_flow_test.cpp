@@ -31,13 +31,13 @@ class RecordingFlowTest : public ScreenHomeFixture {
     // The page: F9 pauses or resumes, whichever applies.
     shell.setOnEvent([this](const std::string& name, const base::Json&) {
       if (name != kEventHotkeyPause) return;
-      if (app->recorder().IsPaused()) {
-        base::Error err = app->ResumeRecording();
+      if (app->services.recorder->IsPaused()) {
+        base::Error err = app->recording->ResumeRecording();
         EXPECT_FALSE(err) << err.text();
         return;
       }
       const auto asked = std::chrono::steady_clock::now();
-      base::Error err = app->PauseRecording();
+      base::Error err = app->recording->PauseRecording();
       EXPECT_FALSE(err) << err.text();
       pausingUs +=
           std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - asked).count();
@@ -63,7 +63,7 @@ class RecordingFlowTest : public ScreenHomeFixture {
   }
 
   FakeShell shell;
-  std::unique_ptr<App> app;
+  std::unique_ptr<testing::TestApp> app;
   // Time spent in the page's pauses: FFmpeg grabs frames until its quit arrives.
   std::atomic<long long> pausingUs{0};
 };
@@ -75,7 +75,7 @@ double secondsSince(std::chrono::steady_clock::time_point t) {
 TEST_F(RecordingFlowTest, HotkeysPauseResumeAndStopIntoAListedProject) {
   recorder::Options opts;
   opts.fps = 15;
-  auto dir = app->StartRecording(opts);
+  auto dir = app->recording->StartRecording(opts);
   ASSERT_TRUE(dir.ok()) << dir.error().text();
   EXPECT_EQ(base::DirName(dir.value()), projects);
   EXPECT_TRUE(app->GetStatus().is_recording);
@@ -87,30 +87,30 @@ TEST_F(RecordingFlowTest, HotkeysPauseResumeAndStopIntoAListedProject) {
   std::this_thread::sleep_for(700ms);
 
   // A second start is refused and leaves the running recording and its keys alone.
-  auto second = app->StartRecording(opts);
+  auto second = app->recording->StartRecording(opts);
   ASSERT_FALSE(second.ok());
   EXPECT_EQ(second.error().text(), recorder::kErrAlreadyRecording);
   EXPECT_TRUE(app->GetStatus().is_recording);
 
   seenRecording += secondsSince(shown);
   pressUntil("F9", kEventHotkeyPause, 1);
-  ASSERT_TRUE(Eventually([&] { return app->recorder().IsPaused(); })) << "the page's pause";
+  ASSERT_TRUE(Eventually([&] { return app->services.recorder->IsPaused(); })) << "the page's pause";
   std::this_thread::sleep_for(300ms);
   pressUntil("F9", kEventHotkeyPause, 2);
-  ASSERT_TRUE(Eventually([&] { return !app->recorder().IsPaused(); })) << "the page's resume";
+  ASSERT_TRUE(Eventually([&] { return !app->services.recorder->IsPaused(); })) << "the page's resume";
   ASSERT_TRUE(Eventually([&] { return base::PathExists(base::JoinPath(*dir, "capture_seg_002.mp4")); }));
   shown = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(700ms);
 
   pressUntil("F10", kEventHotkeyStop, 1);
   seenRecording += secondsSince(shown);
-  auto result = app->StopRecording();
+  auto result = app->recording->StopRecording();
   ASSERT_TRUE(result.ok()) << result.error().text();
   EXPECT_FALSE(app->GetStatus().is_recording);
   EXPECT_EQ(result->project_dir, dir.value());
   EXPECT_GT(result->duration_sec, 1.0);
 
-  auto listed = app->ListProjects();
+  auto listed = app->workspace->ListProjects();
   ASSERT_TRUE(listed.ok()) << listed.error().text();
   ASSERT_EQ(listed->size(), 1u) << "the refused start's empty folder is not a project";
   const ProjectSummary& p = listed->front();

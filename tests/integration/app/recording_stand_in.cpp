@@ -8,6 +8,7 @@
 
 #include "api/client.h"
 #include "app/app.h"
+#include "app/texts.h"
 #include "config/store.h"
 #include "platform/desktop_x11.h"
 #include "recorder/service.h"
@@ -21,14 +22,16 @@ int main(int argc, char** argv) {
   cfg.desktop = &desktop;
   app::AppEffects effects;
   effects.desktop = &desktop;
-  app::App studio(app::AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(),
-                                         std::make_shared<recorder::Service>(cfg), effects.desktop),
-                  effects);
+  app::AppParts parts =
+      app::AppParts::Wire(app::AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(),
+                                                 std::make_shared<recorder::Service>(cfg), effects.desktop),
+                          effects);
+  app::App studio(parts);
   studio.startup(base::Context::Background());
   recorder::Options o;
   o.fps = 15;
   o.track_clicks = true;
-  auto dir = studio.StartRecording(o);
+  auto dir = parts.recording->StartRecording(o);
   if (!dir.ok()) {
     std::fprintf(stderr, "%s\n", dir.error().text().c_str());
     return 1;

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/texts.h"
 #include "base/files.h"
 #include "support/app_builder.h"
 #include "support/home_fixture.h"
@@ -52,7 +53,7 @@ TEST_F(TrashRaceTest, AFolderSwappedForALinkNeverLetsADeletionOut) {
   const std::string project = base::JoinPath(sub, "20250101-000000");
   for (int round = 0; round < 400; ++round) {
     ::mkdirat(real, "20250101-000000", 0755);
-    (void)app->DeleteProject(project);
+    (void)app->workspace->DeleteProject(project);
     struct stat st {};
     if (::fstatat(real, "20250101-000000", &st, AT_SYMLINK_NOFOLLOW) != 0) ++trashed;
     if (!base::IsRegularFile(base::JoinPath(victim, "raw_capture.mp4"))) {

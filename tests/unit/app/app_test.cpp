@@ -2,11 +2,13 @@
 // window manoeuvres of the floating bar, what may be opened, events, job
 // teardown at shutdown, and the method table's decoding.
 #include "app/app.h"
+#include "app/texts.h"
 
 #include <gmock/gmock.h>
 
+#include <map>
+
 #include "api/client.h"
-#include "app/bindings.h"
 #include "app/import_video.h"
 #include "base/files.h"
 #include "config/folders.h"
@@ -44,7 +46,7 @@ class AppTest : public testing::HomeFixture {
   testing::FakeShell shell;
   base::Error openError;
   std::shared_ptr<api::Client> client;
-  std::unique_ptr<App> app;
+  std::unique_ptr<testing::TestApp> app;
 };
 
 TEST_F(AppTest, ProjectsAndDubsGoToTheTrashAndComeBack) {
@@ -67,28 +69,28 @@ TEST_F(AppTest, ProjectsAndDubsGoToTheTrashAndComeBack) {
     if (::rename(base::JoinPath(bin, base::BaseName(path)).c_str(), path.c_str()) != 0) return base::Error("rename");
     return {};
   };
-  App withTrash(AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), effects.desktop),
-                effects);
+  testing::TestApp withTrash(
+      AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), effects.desktop), effects);
   const std::string dir = makeProject("20250101-000000");
   testing::WriteFile(base::JoinPath(dir, "dubs", "fr", "dub_script.json"), "{}");
 
-  EXPECT_TRUE(withTrash.CanMoveToTrash(base::JoinPath(dir, "audio", "..")).value());
-  EXPECT_FALSE(withTrash.DeleteProjectDub(dir, " FR "));
+  EXPECT_TRUE(withTrash.workspace->CanMoveToTrash(base::JoinPath(dir, "audio", "..")).value());
+  EXPECT_FALSE(withTrash.dubbing->DeleteProjectDub(dir, " FR "));
   EXPECT_FALSE(base::PathExists(base::JoinPath(dir, "dubs", "fr")));
-  EXPECT_FALSE(withTrash.RestoreFromTrash(base::JoinPath(dir, "dubs", "fr")));
+  EXPECT_FALSE(withTrash.workspace->RestoreFromTrash(base::JoinPath(dir, "dubs", "fr")));
   EXPECT_TRUE(base::IsRegularFile(base::JoinPath(dir, "dubs", "fr", "dub_script.json")));
-  EXPECT_FALSE(withTrash.DeleteProject(dir + "/"));
+  EXPECT_FALSE(withTrash.workspace->DeleteProject(dir + "/"));
   EXPECT_FALSE(base::PathExists(dir));
-  EXPECT_FALSE(withTrash.RestoreFromTrash(dir));
+  EXPECT_FALSE(withTrash.workspace->RestoreFromTrash(dir));
   EXPECT_TRUE(base::IsRegularFile(base::JoinPath(dir, "raw_capture.mp4")));
   EXPECT_THAT(seen, ElementsAre("can " + dir, "trash " + base::JoinPath(dir, "dubs", "fr"),
                                 "restore " + base::JoinPath(dir, "dubs", "fr"), "trash " + dir, "restore " + dir));
 
   // Without a Trash (no effects) a deletion is final, and is said so beforehand.
-  EXPECT_FALSE(app->CanMoveToTrash(dir).value());
-  EXPECT_FALSE(app->DeleteProject(dir));
+  EXPECT_FALSE(app->workspace->CanMoveToTrash(dir).value());
+  EXPECT_FALSE(app->workspace->DeleteProject(dir));
   EXPECT_FALSE(base::PathExists(dir));
-  EXPECT_EQ(app->RestoreFromTrash(dir).text(), "la Papelera no está disponible: no hay nada que restaurar");
+  EXPECT_EQ(app->workspace->RestoreFromTrash(dir).text(), "la Papelera no está disponible: no hay nada que restaurar");
 }
 
 // The studio is wired once with all its services; one left out is a wiring
@@ -141,14 +143,14 @@ TEST_F(AppTest, StartupRestoresOnlyACompleteSession) {
 
   // With a token the client is configured at start and the status connected.
   testing::WriteFile(settings, R"({"tenant_url":"https://acme.example","access_token":"tok-1"})");
-  App second(AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), nullptr),
-             AppEffects{});
+  testing::TestApp second(AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), nullptr),
+                          AppEffects{});
   second.startup(base::Context::Background());
   EXPECT_TRUE(client->IsConfigured());
   EXPECT_TRUE(second.GetStatus().connected);
 
   // Disconnecting clears the client and deletes the file.
-  EXPECT_TRUE(second.DisconnectTenant().ok());
+  EXPECT_TRUE(second.account->DisconnectTenant().ok());
   EXPECT_FALSE(client->IsConfigured());
   EXPECT_FALSE(base::PathExists(settings));
 }
@@ -180,7 +182,7 @@ TEST_F(AppTest, DamagedScriptsAndClickLogsHideNoProjectAndLoadAsAClearError) {
   testing::WriteFile(base::JoinPath(wide, "events.json"), R"({"events":[{"t":1e999}]})");
 
   start();
-  auto list = app->ListProjects();
+  auto list = app->workspace->ListProjects();
   ASSERT_TRUE(list.ok()) << list.error().text();
   ASSERT_EQ(list->size(), 3u);
   EXPECT_EQ((*list)[0].name, "20250103-100000");
@@ -193,16 +195,16 @@ TEST_F(AppTest, DamagedScriptsAndClickLogsHideNoProjectAndLoadAsAClearError) {
     EXPECT_EQ((*list)[i].clicks_count, 0);
   }
 
-  auto deepScript = app->LoadProjectScript(deep);
+  auto deepScript = app->workspace->LoadProjectScript(deep);
   ASSERT_FALSE(deepScript.ok());
   EXPECT_THAT(deepScript.error().text(), HasSubstr("json dañado: anida listas u objetos a más de 200 niveles"));
-  auto wideScript = app->LoadProjectScript(wide);
+  auto wideScript = app->workspace->LoadProjectScript(wide);
   ASSERT_FALSE(wideScript.ok());
   EXPECT_THAT(wideScript.error().text(), HasSubstr("json dañado: número fuera de rango"));
   // The damaged files are left as they were, for the user to recover.
   EXPECT_EQ(testing::ReadFileOrEmpty(base::JoinPath(wide, "script.json")), kOverflowing);
-  EXPECT_TRUE(app->LoadProjectScript(good).ok());
-  EXPECT_EQ(app->ListProjects()->size(), 3u);  // and again: still alive
+  EXPECT_TRUE(app->workspace->LoadProjectScript(good).ok());
+  EXPECT_EQ(app->workspace->ListProjects()->size(), 3u);  // and again: still alive
 }
 
 TEST_F(AppTest, DamagedSettingsNeverStopTheStart) {
@@ -223,8 +225,8 @@ TEST_F(AppTest, DamagedSettingsNeverStopTheStart) {
     start();
     EXPECT_FALSE(client->IsConfigured());
     EXPECT_FALSE(app->GetStatus().connected);
-    EXPECT_EQ(app->GetBrandKit().brand_name, config::DefaultBrandKit().brand_name);
-    auto saved = app->SaveBrandKit(config::DefaultBrandKit());
+    EXPECT_EQ(app->brandKit->GetBrandKit().brand_name, config::DefaultBrandKit().brand_name);
+    auto saved = app->brandKit->SaveBrandKit(config::DefaultBrandKit());
     EXPECT_THAT(saved.error().text(), HasSubstr("config.json está dañada: json dañado"));
     EXPECT_EQ(testing::ReadFileOrEmpty(config::SettingsPath()), c.text);  // not overwritten
   }
@@ -234,34 +236,34 @@ TEST_F(AppTest, OpensOnlyWebAddressesInTheBrowser) {
   start();
   for (const char* ignored : {"HTTPS://acme.example", "Http://acme.example", "ftp://files.example/a", "   ", "",
                               "file:///etc/passwd", "javascript:alert(1)", " mailto:a@b.c"}) {
-    app->OpenExternalURL(ignored);
+    app->workspace->OpenExternalURL(ignored);
   }
   EXPECT_THAT(shell.ops, IsEmpty());
-  app->OpenExternalURL("  https://acme.example/ayuda  ");
-  app->OpenExternalURL("http://acme.example");
+  app->workspace->OpenExternalURL("  https://acme.example/ayuda  ");
+  app->workspace->OpenExternalURL("http://acme.example");
   EXPECT_THAT(shell.ops, ElementsAre("browser https://acme.example/ayuda", "browser http://acme.example"));
 }
 
 TEST_F(AppTest, NothingReachesTheWindowBeforeStartup) {
-  app->OpenExternalURL("https://acme.example");
-  app->MinimizeApp();
-  app->RestoreApp();
-  app->EnterFloatingBar();
-  app->ExitFloatingBar();
-  app->emitProgress("t", "d", 5);
+  app->workspace->OpenExternalURL("https://acme.example");
+  app->recording->MinimizeApp();
+  app->recording->RestoreApp();
+  app->recording->EnterFloatingBar();
+  app->recording->ExitFloatingBar();
+  app->host->emitProgress("t", "d", 5);
   EXPECT_THAT(shell.ops, IsEmpty());
-  auto imported = app->ImportVideoFile();
+  auto imported = app->workspace->ImportVideoFile();
   EXPECT_TRUE(imported.ok());
   EXPECT_EQ(imported->name, "");
 }
 
 TEST_F(AppTest, FloatingBarAndBackLeavesTheStudioWindow) {
   start();
-  app->EnterFloatingBar();
+  app->recording->EnterFloatingBar();
   EXPECT_THAT(shell.ops, ElementsAre("unminimise", "min 420x96", "size 520x112", "position 40,24", "on top", "show",
                                      "exclude capture"));
   shell.ops.clear();
-  app->ExitFloatingBar();
+  app->recording->ExitFloatingBar();
   EXPECT_THAT(shell.ops, ElementsAre("include capture", "not on top", "min 960x640", "size 1180x760", "centre"));
   EXPECT_EQ(shell.width, 1180);
   EXPECT_EQ(shell.height, 760);
@@ -271,34 +273,35 @@ TEST_F(AppTest, FloatingBarAndBackLeavesTheStudioWindow) {
   EXPECT_FALSE(shell.on_top);
 
   shell.ops.clear();
-  app->MinimizeApp();
-  app->RestoreApp();
+  app->recording->MinimizeApp();
+  app->recording->RestoreApp();
   EXPECT_THAT(shell.ops, ElementsAre("minimise", "unminimise"));
 }
 
 TEST_F(AppTest, OpensFoldersAndFilesOfTheProjects) {
   start();
-  EXPECT_TRUE(app->OpenFolder("").ok());
-  EXPECT_TRUE(app->PlayVideo("").ok());
-  EXPECT_TRUE(app->OpenLocalFile("   ").ok());
+  EXPECT_TRUE(app->workspace->OpenFolder("").ok());
+  EXPECT_TRUE(app->workspace->PlayVideo("").ok());
+  EXPECT_TRUE(app->workspace->OpenLocalFile("   ").ok());
   EXPECT_THAT(shell.ops, IsEmpty());
   const std::string dir = makeProject("p 1");
   testing::WriteFile(base::JoinPath(dir, "tutorial_final.mp4"), "v");
   testing::WriteFile(base::JoinPath(dir, "guide", "guia.html"), "<html>");
-  EXPECT_TRUE(app->OpenFolder(dir).ok());
-  EXPECT_TRUE(app->PlayVideo(base::JoinPath(dir, "tutorial_final.mp4")).ok());
-  EXPECT_TRUE(app->OpenLocalFile(base::JoinPath(dir, "guide/./guia.html")).ok());  // opened as its clean path
+  EXPECT_TRUE(app->workspace->OpenFolder(dir).ok());
+  EXPECT_TRUE(app->workspace->PlayVideo(base::JoinPath(dir, "tutorial_final.mp4")).ok());
+  EXPECT_TRUE(
+      app->workspace->OpenLocalFile(base::JoinPath(dir, "guide/./guia.html")).ok());  // opened as its clean path
   EXPECT_THAT(shell.ops,
               ElementsAre("open " + dir, "open " + dir + "/tutorial_final.mp4", "open " + dir + "/guide/guia.html"));
   openError = base::Error("exec: \"xdg-open\": executable file not found in $PATH");
-  EXPECT_EQ(app->OpenFolder(dir).text(), openError.text());
+  EXPECT_EQ(app->workspace->OpenFolder(dir).text(), openError.text());
 }
 
 // Before a project is chosen the page still calls these; each answers in its
 // own words (or with nothing to list) instead of a generic folder error.
 TEST_F(AppTest, ABlankProjectFolderGetsEachMethodsOwnAnswer) {
   start();
-  auto dubs = app->ListProjectDubs("  ");
+  auto dubs = app->dubbing->ListProjectDubs("  ");
   EXPECT_TRUE(dubs.ok());
   EXPECT_THAT(dubs.value(), IsEmpty());
   dubbing::TranslateRequest translate;
@@ -310,9 +313,9 @@ TEST_F(AppTest, ABlankProjectFolderGetsEachMethodsOwnAnswer) {
     const char* method;
     std::string answer;
   } cases[] = {
-      {"TranslateProjectDub", app->TranslateProjectDub(translate).error().text()},
-      {"GenerateEduGuide", app->GenerateEduGuide(guide).error().text()},
-      {"LoadProjectDub", app->LoadProjectDub("", "en").error().text()},
+      {"TranslateProjectDub", app->dubbing->TranslateProjectDub(translate).error().text()},
+      {"GenerateEduGuide", app->guides->GenerateEduGuide(guide).error().text()},
+      {"LoadProjectDub", app->dubbing->LoadProjectDub("", "en").error().text()},
   };
   EXPECT_EQ(cases[0].answer, "selecciona una grabación o proyecto primero") << cases[0].method;
   EXPECT_EQ(cases[1].answer, "selecciona una grabación o proyecto primero") << cases[1].method;
@@ -321,7 +324,7 @@ TEST_F(AppTest, ABlankProjectFolderGetsEachMethodsOwnAnswer) {
 
 TEST_F(AppTest, ProgressBecomesOneEvent) {
   start();
-  app->emitProgress("Importando video...", "Preparando", 20);
+  app->host->emitProgress("Importando video...", "Preparando", 20);
   EXPECT_THAT(
       shell.ops,
       ElementsAre(R"(event studio:progress {"title":"Importando video...","detail":"Preparando","percent":20})"));
@@ -330,11 +333,11 @@ TEST_F(AppTest, ProgressBecomesOneEvent) {
 TEST_F(AppTest, ShutdownStopsTheJobsAndReleasesTheHotkeys) {
   start();
   auto queue = std::make_shared<ContinueQueue>();
-  app->setUserContinueQueue(queue);
-  app->setCancelAutopilot([this] { shell.log("cancel autopilot"); });
-  app->setCancelDubbing([this] { shell.log("cancel first dub"); });
-  app->setCancelDubbing([this] { shell.log("cancel dub"); });  // a new job cancels the previous
-  app->setStopHotkeys([this] { shell.log("release hotkeys"); });
+  app->autopilot->setContinueQueue(queue);
+  app->autopilot->holdCancel([this] { shell.log("cancel autopilot"); });
+  app->dubbing->holdCancel([this] { shell.log("cancel first dub"); });
+  app->dubbing->holdCancel([this] { shell.log("cancel dub"); });  // a new job cancels the previous
+  app->host->setStopHotkeys([this] { shell.log("release hotkeys"); });
   app->shutdown(base::Context::Background());
   EXPECT_THAT(shell.ops, ElementsAre("cancel first dub", "cancel autopilot", "cancel dub", "release hotkeys"));
   EXPECT_EQ(queue->Take(base::Context::Background()), std::optional<bool>(false));  // the Autopilot was told to stop
@@ -342,7 +345,7 @@ TEST_F(AppTest, ShutdownStopsTheJobsAndReleasesTheHotkeys) {
   // Everything was forgotten: a second shutdown does nothing more.
   shell.ops.clear();
   app->shutdown(base::Context::Background());
-  app->clearHotkeys();
+  app->host->clearHotkeys();
   EXPECT_THAT(shell.ops, IsEmpty());
 }
 
@@ -356,9 +359,24 @@ TEST(ContinueQueueTest, HoldsOneAnswerAndGivesUpWithItsContext) {
   EXPECT_EQ(q.Take(ctx), std::nullopt);
 }
 
+// Each service binds its own methods: a name bound twice would leave one of
+// the two unreachable from the page, whichever the bridge keeps.
+TEST_F(AppTest, EveryPageMethodIsBoundOnce) {
+  std::map<std::string, int> bound;
+  for (const auto& m : app->Methods()) ++bound[m.name];
+  for (const auto& [name, times] : bound) EXPECT_EQ(times, 1) << name;
+  // What each service answers is in the application's table.
+  for (const auto& feature : app->features) {
+    platform::MethodTable own;
+    feature->AddMethods(own);
+    EXPECT_FALSE(own.empty());
+    for (const auto& m : own) EXPECT_EQ(bound.count(m.name), 1u) << m.name;
+  }
+}
+
 TEST_F(AppTest, MethodTableDecodesArgumentsAndEncodesResults) {
   start();
-  platform::MethodTable table = BindMethods(*app);
+  platform::MethodTable table = app->Methods();
   auto call = [&](const std::string& name, const Json& args) -> base::Result<Json> {
     for (const auto& m : table) {
       if (m.name == name) return m.handler(args);
@@ -405,12 +423,12 @@ TEST_F(AppTest, MethodTableDecodesArgumentsAndEncodesResults) {
 TEST_F(AppTest, AnMp4ThatCannotBeCopiedIsAnErrorAndNoProject) {
   start();
   shell.chosen = home.file("gone/Clip.MP4");  // chosen, then moved away before the copy
-  auto imported = app->ImportVideoFile();
+  auto imported = app->workspace->ImportVideoFile();
   ASSERT_FALSE(imported.ok());
   EXPECT_THAT(imported.error().text(), ::testing::StartsWith("no se pudo copiar el video: "));
   // Refused before anything is kept: no folder.
   EXPECT_THAT(base::ListDir(projects), IsEmpty());
-  auto listed = app->ListProjects();
+  auto listed = app->workspace->ListProjects();
   ASSERT_TRUE(listed.ok());
   EXPECT_THAT(listed.value(), IsEmpty());
 }

@@ -7,8 +7,8 @@
 
 #include "api/client.h"
 #include "app/app.h"
-#include "app/bindings.h"
 #include "app/production_flows.h"
+#include "app/texts.h"
 #include "base/files.h"
 #include "config/folders.h"
 #include "recorder/service.h"
@@ -41,11 +41,11 @@ class BrandKitTest : public testing::HomeFixture {
   }
 
   testing::FakeShell shell;
-  std::unique_ptr<App> app;
+  std::unique_ptr<testing::TestApp> app;
 };
 
 TEST_F(BrandKitTest, WithoutSettingsTheDefaultKitIsAnswered) {
-  config::BrandKit kit = app->GetBrandKit();
+  config::BrandKit kit = app->brandKit->GetBrandKit();
   EXPECT_EQ(kit, config::DefaultBrandKit());
   EXPECT_EQ(kit.brand_name, "");
   EXPECT_FALSE(kit.enabled);
@@ -54,7 +54,7 @@ TEST_F(BrandKitTest, WithoutSettingsTheDefaultKitIsAnswered) {
 
   // A session without a kit: the default with the tenant as brand name.
   testing::WriteFile(config::SettingsPath(), R"({"tenant_name":"Acme Corp","tenant_url":"https://a.example"})");
-  EXPECT_EQ(app->GetBrandKit().brand_name, "Acme Corp");
+  EXPECT_EQ(app->brandKit->GetBrandKit().brand_name, "Acme Corp");
 }
 
 TEST_F(BrandKitTest, StoredValuesOutsideTheirRangesReadAsDefaults) {
@@ -81,7 +81,7 @@ TEST_F(BrandKitTest, StoredValuesOutsideTheirRangesReadAsDefaults) {
   };
   for (const auto& c : cases) {
     storeKit({{"enabled", true}, {"brand_name", "Marca"}, {c.key, c.stored}});
-    Json kit = app->GetBrandKit().toJson();
+    Json kit = app->brandKit->GetBrandKit().toJson();
     EXPECT_EQ(kit[c.key], c.answered) << c.key << " = " << c.stored.dump();
     EXPECT_EQ(kit["enabled"], true);
     EXPECT_EQ(kit["brand_name"], "Marca");
@@ -90,17 +90,17 @@ TEST_F(BrandKitTest, StoredValuesOutsideTheirRangesReadAsDefaults) {
 
 TEST_F(BrandKitTest, ABlankBrandNameReadsAsTheTenantButIsStoredAsItWas) {
   storeKit({{"brand_name", "   "}, {"tagline", "Hola"}});
-  EXPECT_EQ(app->GetBrandKit().brand_name, "Acme Corp");
+  EXPECT_EQ(app->brandKit->GetBrandKit().brand_name, "Acme Corp");
   EXPECT_EQ(config::NewStore().Load()->brand_kit->brand_name, "   ");
 
   // Saving keeps the name exactly as sent; only reading falls back.
-  config::BrandKit sent = app->GetBrandKit();
+  config::BrandKit sent = app->brandKit->GetBrandKit();
   sent.brand_name = "";
-  auto saved = app->SaveBrandKit(sent);
+  auto saved = app->brandKit->SaveBrandKit(sent);
   ASSERT_TRUE(saved.ok()) << saved.error().text();
   EXPECT_EQ(saved->brand_name, "");
   EXPECT_EQ(config::NewStore().Load()->brand_kit->brand_name, "");
-  EXPECT_EQ(app->GetBrandKit().brand_name, "Acme Corp");
+  EXPECT_EQ(app->brandKit->GetBrandKit().brand_name, "Acme Corp");
 }
 
 TEST_F(BrandKitTest, SavingNormalisesAndKeepsTheRestOfTheSettings) {
@@ -111,7 +111,7 @@ TEST_F(BrandKitTest, SavingNormalisesAndKeepsTheRestOfTheSettings) {
   kit.watermark_opacity = 0;
   kit.watermark_position = "centre";
   kit.secondary_color = "";
-  auto saved = app->SaveBrandKit(kit);
+  auto saved = app->brandKit->SaveBrandKit(kit);
   ASSERT_TRUE(saved.ok()) << saved.error().text();
   EXPECT_EQ(saved->watermark_opacity, 0.78);
   EXPECT_EQ(saved->watermark_position, "top-right");
@@ -122,17 +122,17 @@ TEST_F(BrandKitTest, SavingNormalisesAndKeepsTheRestOfTheSettings) {
   EXPECT_EQ(state->brand_kit, saved.value());
   EXPECT_EQ(state->tenant_name, "Acme Corp");
   EXPECT_EQ(state->access_token, "tok-1");
-  EXPECT_EQ(app->GetBrandKit(), saved.value());
+  EXPECT_EQ(app->brandKit->GetBrandKit(), saved.value());
 }
 
 TEST_F(BrandKitTest, UnreadableSettingsAreNeverOverwritten) {
   const std::string damaged = "{\"tenant_url\": ";
   testing::WriteFile(config::SettingsPath(), damaged);
-  EXPECT_EQ(app->GetBrandKit(), config::DefaultBrandKit());
+  EXPECT_EQ(app->brandKit->GetBrandKit(), config::DefaultBrandKit());
 
   config::BrandKit kit;
   kit.watermark_scale = 2;
-  auto saved = app->SaveBrandKit(kit);
+  auto saved = app->brandKit->SaveBrandKit(kit);
   EXPECT_FALSE(saved.ok());
   EXPECT_EQ(saved.value().watermark_scale, 0.1);  // the normalised kit comes back with the error
   EXPECT_EQ(testing::ReadFileOrEmpty(config::SettingsPath()), damaged);
@@ -158,7 +158,7 @@ TEST_F(BrandKitTest, EachKindOpensItsDialogAndTheChoiceIsTrimmed) {
   shell.chosen = "  " + picked + " \n";
   for (const auto& c : cases) {
     shell.ops.clear();
-    auto path = app->SelectBrandFile(c.kind);
+    auto path = app->brandKit->SelectBrandFile(c.kind);
     ASSERT_TRUE(path.ok()) << path.error().text();
     if (c.dialog == logo) {
       // A logo is copied where the page can preview it.
@@ -172,9 +172,9 @@ TEST_F(BrandKitTest, EachKindOpensItsDialogAndTheChoiceIsTrimmed) {
   }
 
   shell.chosen = std::string();  // cancelled
-  EXPECT_EQ(app->SelectBrandFile("logo").value(), "");
+  EXPECT_EQ(app->brandKit->SelectBrandFile("logo").value(), "");
   shell.chosen = base::Error("el diálogo no se pudo abrir");
-  auto failed = app->SelectBrandFile("intro");
+  auto failed = app->brandKit->SelectBrandFile("intro");
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().text(), "el diálogo no se pudo abrir");
   EXPECT_FALSE(base::PathExists(config::SettingsPath())) << "choosing a file saves nothing";
@@ -233,7 +233,7 @@ TEST(BrandAssetDownload, AddressesThatAreNotWebAddressesDownloadNothing) {
 }
 
 TEST_F(BrandKitTest, NarrationWithoutSegmentsFailsBeforeAnyCall) {
-  auto r = app->GenerateNarration(projects, "Aoede", "", {});
+  auto r = app->production->GenerateNarration(projects, "Aoede", "", {});
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().text(), "no hay segmentos para narrar");
   EXPECT_TRUE(shell.ops.empty()) << "no progress before the refusal";
@@ -250,14 +250,14 @@ TEST(NarrationPercent, DropsTheFraction) {
 
 TEST_F(BrandKitTest, TheMethodTableOffersTheMainRoadAndTheBrandKit) {
   std::vector<std::string> names;
-  for (const auto& m : BindMethods(*app)) names.push_back(m.name);
+  for (const auto& m : app->Methods()) names.push_back(m.name);
   EXPECT_THAT(names, IsSupersetOf({"StartRecording", "PauseRecording", "ResumeRecording", "StopRecording",
                                    "AnalyzeRecording", "GenerateNarration", "RenderSegmentedVideo", "PublishToKorvel",
                                    "GetBrandKit", "SaveBrandKit", "SyncBrandKitFromCloud", "SelectBrandFile"}));
 }
 
 TEST_F(BrandKitTest, ThePageSavesAndReadsTheKitAsJson) {
-  auto table = BindMethods(*app);
+  auto table = app->Methods();
   auto call = [&](const std::string& name, const Json& args) {
     for (const auto& m : table) {
       if (m.name == name) return m.handler(args);

@@ -9,8 +9,8 @@
 
 #include "api/client.h"
 #include "app/app.h"
-#include "app/bindings.h"
 #include "app/containment.h"
+#include "app/texts.h"
 #include "base/files.h"
 #include "config/folders.h"
 #include "dubbing/service.h"
@@ -47,7 +47,7 @@ class ContainmentTest : public testing::HomeFixture {
       return base::Error();
     };
     app = testing::AppBuilder().effects(effects).offlineSideServices().shell(&shell).start();
-    table = BindMethods(*app);
+    table = app->Methods();
 
     inside = makeProject("20250301-101500");
     // Outside: a folder that looks like a project, beside the studio's settings.
@@ -74,7 +74,7 @@ class ContainmentTest : public testing::HomeFixture {
   }
 
   testing::FakeShell shell;
-  std::unique_ptr<App> app;
+  std::unique_ptr<testing::TestApp> app;
   platform::MethodTable table;
   std::string inside, outside, sibling;
 };
@@ -201,29 +201,29 @@ TEST_F(ContainmentTest, InsideTheProjectsFolderTheSameCallsWork) {
 
 TEST_F(ContainmentTest, AFileThePagePickedMayBeUsedAsABrandFile) {
   const std::string intro = base::JoinPath(outside, "intro.mp4");
-  config::BrandKit kit = app->GetBrandKit();
+  config::BrandKit kit = app->brandKit->GetBrandKit();
   kit.intro_video_path = intro;
-  EXPECT_EQ(app->SaveBrandKit(kit).error().text(), kErrPathOutsideProjects) << "not picked yet";
+  EXPECT_EQ(app->brandKit->SaveBrandKit(kit).error().text(), kErrPathOutsideProjects) << "not picked yet";
 
   shell.chosen = intro;
-  ASSERT_EQ(app->SelectBrandFile("intro").value(), intro);
-  ASSERT_TRUE(app->SaveBrandKit(kit).ok());
-  EXPECT_EQ(app->GetBrandKit().intro_video_path, intro);
+  ASSERT_EQ(app->brandKit->SelectBrandFile("intro").value(), intro);
+  ASSERT_TRUE(app->brandKit->SaveBrandKit(kit).ok());
+  EXPECT_EQ(app->brandKit->GetBrandKit().intro_video_path, intro);
   // A picked logo is copied into the brand assets folder; the kit holds the copy.
   const std::string logo = base::JoinPath(outside, "shot.png");
   shell.chosen = logo;
-  auto copy = app->SelectBrandFile("logo");
+  auto copy = app->brandKit->SelectBrandFile("logo");
   ASSERT_TRUE(copy.ok()) << copy.error().text();
   EXPECT_EQ(base::DirName(copy.value()), config::BrandAssetsDir());
   EXPECT_EQ(testing::ReadFileOrEmpty(copy.value()), testing::ReadFileOrEmpty(logo));
   kit.logo_path = copy.value();
-  ASSERT_TRUE(app->SaveBrandKit(kit).ok());
+  ASSERT_TRUE(app->brandKit->SaveBrandKit(kit).ok());
   // The saved kit's files stay usable after a restart of the studio.
-  App restarted(AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(),
-                                  std::make_shared<recorder::Service>(), nullptr),
-                AppEffects{});
+  testing::TestApp restarted(AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(),
+                                               std::make_shared<recorder::Service>(), nullptr),
+                             AppEffects{});
   kit.brand_name = "Otra";
-  EXPECT_TRUE(restarted.SaveBrandKit(kit).ok());
+  EXPECT_TRUE(restarted.brandKit->SaveBrandKit(kit).ok());
 }
 
 TEST(OutputFileName, PlainMp4NamesOnly) {

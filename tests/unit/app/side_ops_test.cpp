@@ -10,7 +10,7 @@
 
 #include "api/client.h"
 #include "app/app.h"
-#include "app/bindings.h"
+#include "app/texts.h"
 #include "autopilot/runner.h"
 #include "base/files.h"
 #include "config/folders.h"
@@ -68,18 +68,18 @@ class SideOpsTest : public testing::HomeFixture {
   testing::FakeDesktop desktop;
   std::shared_ptr<api::Client> client;
   std::shared_ptr<recorder::Service> recorder;
-  std::unique_ptr<App> app;
+  std::unique_ptr<testing::TestApp> app;
 };
 
 // What a running Autopilot holds, without a browser: its cancel and its queue.
 struct HeldRun {
-  explicit HeldRun(App& app) {
+  explicit HeldRun(testing::TestApp& app) {
     auto [c, cancelRun] = base::Context::WithCancel(base::Context::Background());
     ctx = c;
-    app.setCancelAutopilot(cancelRun);
+    app.autopilot->holdCancel(cancelRun);
     queue = std::make_shared<ContinueQueue>();
-    app.setUserContinueQueue(queue);
-    wait = app.autopilotWaitForUser(ctx, queue);
+    app.autopilot->setContinueQueue(queue);
+    wait = app.autopilot->waitForUser(ctx, queue);
   }
   base::Context ctx = base::Context::Background();
   std::shared_ptr<ContinueQueue> queue;
@@ -88,8 +88,8 @@ struct HeldRun {
 
 TEST_F(SideOpsTest, AnEarlyContinueAnswersTheNextQuestionOnceAndStopAnswersFalse) {
   HeldRun run(*app);
-  app->ContinueAutopilot(true);
-  app->ContinueAutopilot(true);  // the place is taken: dropped
+  app->autopilot->ContinueAutopilot(true);
+  app->autopilot->ContinueAutopilot(true);  // the place is taken: dropped
 
   EXPECT_TRUE(run.wait("Autenticación o intervención requerida", "Inicia sesión en el ERP", 3));
   EXPECT_THAT(shell.ops, ElementsAre("unminimise", "show", kNeedsUserLogin, "hide"));
@@ -98,7 +98,7 @@ TEST_F(SideOpsTest, AnEarlyContinueAnswersTheNextQuestionOnceAndStopAnswersFalse
   shell.ops.clear();
   auto pending = std::async(std::launch::async, [&] { return run.wait("Confirmación de acción sensible", "", 4); });
   EXPECT_EQ(pending.wait_for(300ms), std::future_status::timeout);
-  app->StopAutopilot();
+  app->autopilot->StopAutopilot();
   ASSERT_EQ(pending.wait_for(10s), std::future_status::ready);
   EXPECT_FALSE(pending.get());
   EXPECT_TRUE(run.ctx.Done());
@@ -107,20 +107,20 @@ TEST_F(SideOpsTest, AnEarlyContinueAnswersTheNextQuestionOnceAndStopAnswersFalse
 
 TEST_F(SideOpsTest, AFalseAnswerOrAStoppedRunLeavesTheWindowShown) {
   HeldRun run(*app);
-  app->ContinueAutopilot(false);
+  app->autopilot->ContinueAutopilot(false);
   EXPECT_FALSE(run.wait("Autenticación o intervención requerida", "p", 1));
   // A "continue" already waiting does not outweigh a stop.
-  app->ContinueAutopilot(true);
-  app->StopAutopilot();
+  app->autopilot->ContinueAutopilot(true);
+  app->autopilot->StopAutopilot();
   EXPECT_FALSE(run.wait("Autenticación o intervención requerida", "p", 2));
   EXPECT_EQ(shell.windowOps(), (std::vector<std::string>{"unminimise", "show", "unminimise", "show"}));
 }
 
 TEST_F(SideOpsTest, ContinueAndStopWithoutARunDoNothing) {
-  app->ContinueAutopilot(true);
-  app->StopAutopilot();
+  app->autopilot->ContinueAutopilot(true);
+  app->autopilot->StopAutopilot();
   EXPECT_THAT(shell.ops, IsEmpty());
-  EXPECT_EQ(app->userContinueQueue(), nullptr);
+  EXPECT_EQ(app->autopilot->continueQueue(), nullptr);
 }
 
 TEST_F(SideOpsTest, ARunThatCannotOpenItsBrowserCleansUpAndRefusesASecondStart) {
@@ -133,11 +133,11 @@ TEST_F(SideOpsTest, ARunThatCannotOpenItsBrowserCleansUpAndRefusesASecondStart) 
     autopilot::RunRequest other;
     other.url = "https://otro.example";
     other.goal = "otra cosa";
-    second = app->StartAutopilot(other);
+    second = app->autopilot->StartAutopilot(other);
     // F9 does nothing during a run; F10 stops it (on the hotkey's own thread).
     desktop.press(recorder::kHotkeyPauseID);
     desktop.press(recorder::kHotkeyStopID);
-    auto queue = app->userContinueQueue();
+    auto queue = app->autopilot->continueQueue();
     auto [limit, cancel] = base::Context::WithTimeout(base::Context::Background(), 10s);
     if (queue) afterStopKey = queue->Take(limit);
     cancel();
@@ -146,7 +146,7 @@ TEST_F(SideOpsTest, ARunThatCannotOpenItsBrowserCleansUpAndRefusesASecondStart) 
   autopilot::RunRequest req;
   req.url = "  https://erp.example/login  ";
   req.goal = "crear una factura";
-  auto result = app->StartAutopilot(req);
+  auto result = app->autopilot->StartAutopilot(req);
   ASSERT_FALSE(result.ok());
   EXPECT_THAT(result.error().text(), StartsWith("no se pudo iniciar el navegador: "));
 
@@ -162,7 +162,7 @@ TEST_F(SideOpsTest, ARunThatCannotOpenItsBrowserCleansUpAndRefusesASecondStart) 
   ASSERT_EQ(desktop.keys().size(), 2u);
   EXPECT_FALSE(desktop.registered());
   EXPECT_EQ(desktop.released(), 1);
-  EXPECT_EQ(app->userContinueQueue(), nullptr);
+  EXPECT_EQ(app->autopilot->continueQueue(), nullptr);
 
   // The trimmed address is kept for next time; the run that recorded nothing
   // left no folder, and the refused start made none.
@@ -171,7 +171,7 @@ TEST_F(SideOpsTest, ARunThatCannotOpenItsBrowserCleansUpAndRefusesASecondStart) 
 
   // Once the run is over another one may start.
   shell.setOnEvent(nullptr);
-  auto again = app->StartAutopilot(req);
+  auto again = app->autopilot->StartAutopilot(req);
   EXPECT_THAT(again.error().text(), StartsWith("no se pudo iniciar el navegador: "));
 }
 
@@ -182,23 +182,23 @@ TEST_F(SideOpsTest, DamagedSettingsAreNotOverwrittenByTheLastAutopilotAddress) {
   autopilot::RunRequest req;
   req.url = "https://erp.example/login";
   req.goal = "crear una factura";
-  auto result = app->StartAutopilot(req);
+  auto result = app->autopilot->StartAutopilot(req);
   EXPECT_THAT(result.error().text(), StartsWith("no se pudo iniciar el navegador: "))
       << "the address that could not be kept does not stop the run";
   EXPECT_EQ(testing::ReadFileOrEmpty(config::SettingsPath()), damaged);
 }
 
 TEST_F(SideOpsTest, ADubbingJobCancelsThePreviousAndForgetsOnlyItsOwnCancel) {
-  app->setCancelDubbing([this] { shell.log("cancel previous job"); });
+  app->dubbing->holdCancel([this] { shell.log("cancel previous job"); });
   // While the translation runs, another job takes over the dubbing cancel.
   shell.setOnEvent([&](const std::string& name, const Json&) {
-    if (name == kEventProgress) app->setCancelDubbing([this] { shell.log("cancel newer job"); });
+    if (name == kEventProgress) app->dubbing->holdCancel([this] { shell.log("cancel newer job"); });
   });
   dubbing::TranslateRequest req;
   req.project_dir = base::JoinPath(projects, "sin-guion");
   req.target_language = "fr";
   ASSERT_FALSE(base::MkdirAll(req.project_dir));
-  auto dub = app->TranslateProjectDub(req);
+  auto dub = app->dubbing->TranslateProjectDub(req);
   EXPECT_EQ(dub.error().text(), dubbing::kTranslationCanceled);  // replaced by the newer job
   shell.setOnEvent(nullptr);
 
@@ -208,8 +208,8 @@ TEST_F(SideOpsTest, ADubbingJobCancelsThePreviousAndForgetsOnlyItsOwnCancel) {
   }
   EXPECT_THAT(cancels, ElementsAre("cancel previous job"));
   // The translation's end left the newer job's cancel in place.
-  app->CancelDubbing();
-  app->CancelDubbing();
+  app->dubbing->CancelDubbing();
+  app->dubbing->CancelDubbing();
   EXPECT_EQ(shell.ops.back(), "cancel newer job");
   EXPECT_EQ(std::count(shell.ops.begin(), shell.ops.end(), "cancel newer job"), 1);
 
@@ -218,69 +218,69 @@ TEST_F(SideOpsTest, ADubbingJobCancelsThePreviousAndForgetsOnlyItsOwnCancel) {
   dubbing::GenerateVoicesRequest voices;
   voices.project_dir = req.project_dir;
   voices.target_language = "fr";
-  EXPECT_FALSE(app->GenerateDubVoices(voices).ok());  // no dub in French yet
-  app->CancelDubbing();
+  EXPECT_FALSE(app->dubbing->GenerateDubVoices(voices).ok());  // no dub in French yet
+  app->dubbing->CancelDubbing();
   app->shutdown(base::Context::Background());
   EXPECT_THAT(shell.ops, IsEmpty());
 }
 
 TEST_F(SideOpsTest, DubsAndGuidesAreStoredThroughTheirModules) {
   const std::string dir = makeProject("20250301-101500");
-  EXPECT_EQ(app->GetDubLanguages().size(), 9u);
+  EXPECT_EQ(app->dubbing->GetDubLanguages().size(), 9u);
 
   dubbing::DubProject dub;
   dub.project_dir = dir;
   dub.target_language = "FR";
   dub.title = "Crear una factura";
   dub.segments.push_back({1, 0, 4, "Abre Ventas", "Ventas", "Ouvrez Ventes", "Ventes", "", 0});
-  ASSERT_FALSE(app->SaveProjectDub(dub));
+  ASSERT_FALSE(app->dubbing->SaveProjectDub(dub));
   EXPECT_TRUE(base::IsRegularFile(base::JoinPath(dir, "dubs", "fr", "dub_script.json")));
-  auto listed = app->ListProjectDubs(dir);
+  auto listed = app->dubbing->ListProjectDubs(dir);
   ASSERT_TRUE(listed.ok());
   ASSERT_EQ(listed->size(), 1u);
   EXPECT_EQ((*listed)[0].language, "fr");
   EXPECT_EQ((*listed)[0].segments_count, 1);
-  auto loaded = app->LoadProjectDub(dir, "fr");
+  auto loaded = app->dubbing->LoadProjectDub(dir, "fr");
   ASSERT_TRUE(loaded.ok()) << loaded.error().text();
   EXPECT_EQ(loaded->segments[0].narration, "Ouvrez Ventes");
-  ASSERT_FALSE(app->DeleteProjectDub(dir, "fr"));
-  EXPECT_TRUE(app->ListProjectDubs(dir)->empty());
-  EXPECT_FALSE(app->LoadProjectDub(dir, "fr").ok());
+  ASSERT_FALSE(app->dubbing->DeleteProjectDub(dir, "fr"));
+  EXPECT_TRUE(app->dubbing->ListProjectDubs(dir)->empty());
+  EXPECT_FALSE(app->dubbing->LoadProjectDub(dir, "fr").ok());
 
-  EXPECT_FALSE(app->LoadEduGuide(dir).ok());
+  EXPECT_FALSE(app->guides->LoadEduGuide(dir).ok());
   eduguide::EduGuide guide;
   guide.title = "Guía de facturas";
   guide.language = "es";
   guide.source = "local";
-  ASSERT_FALSE(app->SaveEduGuide(dir, guide));
-  auto back = app->LoadEduGuide(dir);
+  ASSERT_FALSE(app->guides->SaveEduGuide(dir, guide));
+  auto back = app->guides->LoadEduGuide(dir);
   ASSERT_TRUE(back.ok()) << back.error().text();
   EXPECT_EQ(back->title, "Guía de facturas");
   EXPECT_TRUE(base::IsRegularFile(base::JoinPath(dir, "guide", "edu_guide.json")));
 }
 
 TEST_F(SideOpsTest, PageChoicesComeBackAtTheNextStartAndOnlyPlainOnesAreKept) {
-  EXPECT_EQ(app->GetPageChoices(), Json::object()) << "first start: the page keeps its defaults";
+  EXPECT_EQ(app->workspace->GetPageChoices(), Json::object()) << "first start: the page keeps its defaults";
   const Json choices = {{"opt-clicks", true}, {"record-fps", "60"}, {"zoom-factor", 1.65}};
-  ASSERT_TRUE(app->SavePageChoices(choices).ok());
-  EXPECT_EQ(app->GetPageChoices(), choices);
+  ASSERT_TRUE(app->workspace->SavePageChoices(choices).ok());
+  EXPECT_EQ(app->workspace->GetPageChoices(), choices);
   struct stat st {};
   ASSERT_EQ(::stat(base::JoinPath(config::AppConfigDir(), "page_choices.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-  for (const Json& bad : {Json::array({1}), Json{{"nested", {{"a", 1}}}}, Json{{"long", std::string(201, 'x')}},
-                          Json{{"", true}}}) {
-    auto refused = app->SavePageChoices(bad);
+  for (const Json& bad :
+       {Json::array({1}), Json{{"nested", {{"a", 1}}}}, Json{{"long", std::string(201, 'x')}}, Json{{"", true}}}) {
+    auto refused = app->workspace->SavePageChoices(bad);
     EXPECT_FALSE(refused.ok()) << bad.dump();
   }
-  EXPECT_EQ(app->GetPageChoices(), choices) << "a refused save keeps the last one";
+  EXPECT_EQ(app->workspace->GetPageChoices(), choices) << "a refused save keeps the last one";
   // A damaged file reads as no choices.
   ASSERT_FALSE(base::WriteFileAtomic(base::JoinPath(config::AppConfigDir(), "page_choices.json"), "{roto", 0600));
-  EXPECT_EQ(app->GetPageChoices(), Json::object());
+  EXPECT_EQ(app->workspace->GetPageChoices(), Json::object());
 }
 
 TEST_F(SideOpsTest, TheMethodTableHoldsTheSideOperations) {
-  platform::MethodTable table = BindMethods(*app);
+  platform::MethodTable table = app->Methods();
   auto call = [&](const std::string& name, const Json& args) -> base::Result<Json> {
     for (const auto& m : table) {
       if (m.name == name) return m.handler(args);

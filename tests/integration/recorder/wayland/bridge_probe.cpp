@@ -17,7 +17,6 @@
 #include <thread>
 
 #include "app/app.h"
-#include "app/bindings.h"
 #include "base/context.h"
 #include "base/files.h"
 #include "base/json.h"
@@ -77,7 +76,7 @@ int main(int argc, char** argv) {
   app->setShell(&shell);
   app->startup(base::Context::Background());
   platform::BridgeConfig config;
-  config.methods = app::BindMethods(*app);
+  config.methods = app->Methods();
   platform::BridgeServer server(std::move(config));
   auto launch = server.Start();
   if (!launch.ok()) return fail("bridge", launch.error().text());
