@@ -80,26 +80,31 @@ struct StepMediaService::Recording {
   std::unique_ptr<base::Process> ffmpeg;
 };
 
-StepMediaService::StepMediaService(const PathGuard& paths) : paths_(paths) {}
+StepMediaService::StepMediaService(ServiceHost& host) : host_(host) {}
 
-StepMediaService::~StepMediaService() {
+StepMediaService::~StepMediaService() { Shutdown(); }
+
+void StepMediaService::Shutdown() {
   std::lock_guard lock(mu_);
   if (!recording_) return;
   recording_->ffmpeg->Kill();
   (void)recording_->ffmpeg->Wait();
   (void)base::RemoveFile(recording_->partial);
+  recording_.reset();
 }
 
-void StepMediaService::bindMethods(platform::MethodTable& table) {
+void StepMediaService::AddMethods(platform::MethodTable& table) {
   using binding::bind;
-  table.push_back(bind(*this, "GetStepThumbnails", &StepMediaService::GetStepThumbnails));
-  table.push_back(bind(*this, "GetStepWaveform", &StepMediaService::GetStepWaveform));
-  table.push_back(bind(*this, "StartStepVoiceRecording", &StepMediaService::StartStepVoiceRecording));
-  table.push_back(bind(*this, "StopStepVoiceRecording", &StepMediaService::StopStepVoiceRecording));
+  table.insert(table.end(), {
+                                bind(*this, "GetStepThumbnails", &StepMediaService::GetStepThumbnails),
+                                bind(*this, "GetStepWaveform", &StepMediaService::GetStepWaveform),
+                                bind(*this, "StartStepVoiceRecording", &StepMediaService::StartStepVoiceRecording),
+                                bind(*this, "StopStepVoiceRecording", &StepMediaService::StopStepVoiceRecording),
+                            });
 }
 
 base::Result<StepThumbnails> StepMediaService::GetStepThumbnails(const std::string& projectDir, int step) {
-  TRY(std::string dir, paths_.projectFolder(projectDir));
+  TRY(std::string dir, host_.paths().projectFolder(projectDir));
   TRY(api::ScriptSegment seg, findStep(dir, step));
   TRY(std::string ffmpeg, ffmpegPath());
   TRY(std::string work, base::MakeTempDir("korvel-strip-"));
@@ -119,11 +124,11 @@ base::Result<StepThumbnails> StepMediaService::GetStepThumbnails(const std::stri
 }
 
 base::Result<StepWaveform> StepMediaService::GetStepWaveform(const std::string& projectDir, int step, int buckets) {
-  TRY(std::string dir, paths_.projectFolder(projectDir));
+  TRY(std::string dir, host_.paths().projectFolder(projectDir));
   TRY(api::ScriptSegment seg, findStep(dir, step));
   StepWaveform wave{step, 0, {}};
   if (base::TrimSpace(seg.audio_path).empty()) return wave;
-  auto clip = paths_.projectFile(seg.audio_path);
+  auto clip = host_.paths().projectFile(seg.audio_path);
   if (!clip.ok()) return base::Errorf(kErrStepWaveformFmt, step, clip.error());
   auto bytes = base::ReadFile(clip.value());
   if (!bytes.ok()) return base::Errorf(kErrStepWaveformFmt, step, bytes.error());
@@ -151,7 +156,7 @@ base::Result<StepWaveform> StepMediaService::GetStepWaveform(const std::string& 
 
 base::Error StepMediaService::StartStepVoiceRecording(const std::string& projectDir, int step,
                                                       const std::string& device) {
-  TRY(std::string dir, paths_.projectFolder(projectDir));
+  TRY(std::string dir, host_.paths().projectFolder(projectDir));
   TRY(api::ScriptSegment seg, findStep(dir, step));
   std::lock_guard lock(mu_);
   if (recording_) return base::Error(kErrVoiceRecordingBusy);

@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "api/records.h"
-#include "app/containment.h"
+#include "app/feature_service.h"
+#include "app/service_host.h"
 #include "base/json_fields.h"
 #include "base/result.h"
 #include "platform/shell.h"
@@ -58,16 +59,16 @@ struct StepWaveform {
   }
 };
 
-class StepMediaService {
+class StepMediaService : public FeatureService {
  public:
-  explicit StepMediaService(const PathGuard& paths);
-  ~StepMediaService();  // a recording still running is stopped and dropped
+  explicit StepMediaService(ServiceHost& host);
+  ~StepMediaService() override;
   StepMediaService(const StepMediaService&) = delete;
   StepMediaService& operator=(const StepMediaService&) = delete;
 
-  // Appends GetStepThumbnails, GetStepWaveform, StartStepVoiceRecording and
-  // StopStepVoiceRecording.
-  void bindMethods(platform::MethodTable& table);
+  void AddMethods(platform::MethodTable& table) override;
+  // A voice recording still running is stopped and dropped.
+  void Shutdown() override;
 
   base::Result<StepThumbnails> GetStepThumbnails(const std::string& projectDir, int step);
   base::Result<StepWaveform> GetStepWaveform(const std::string& projectDir, int step, int buckets);
@@ -84,7 +85,7 @@ class StepMediaService {
   struct Recording;
   std::mutex mu_;
   std::unique_ptr<Recording> recording_;  // under mu_
-  const PathGuard& paths_;
+  ServiceHost& host_;
 };
 
 }  // namespace korvel::app

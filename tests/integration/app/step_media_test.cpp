@@ -49,8 +49,8 @@ class StepMediaTest : public ::testing::Test {
   TempDir home_;
   testing::EnvGuard env_;
   std::string project_;
-  PathGuard paths_;
-  StepMediaService media_{paths_};
+  ServiceHost host_{AppEffects{}};
+  StepMediaService media_{host_};
 };
 
 // The picture's colour at the middle of each tile of a strip: 'r', 'b' or '?'.

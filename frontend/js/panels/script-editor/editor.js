@@ -12,7 +12,6 @@ import { editor } from './editor_state.js';
 import { canEdit, editScript, loadEditState, redoEdit, rememberSaved, undoEdit } from './edits.js';
 import { requestMedia } from './media.js';
 import { initPreview, playStep, startDrawing, stop } from './preview.js';
-import { boxFromDrag } from './ranges.js';
 import { buildStepEditor, setStepActions, showStepEditor } from './step_view.js';
 import { toggleRecording } from './voice_recording.js';
 
@@ -100,7 +99,7 @@ export function initScriptEditor() {
   if (!editorOffered()) return;
   setStepActions(actions);
   if (canEdit()) addUndoButtons();
-  initPreview(boxFromDrag);
+  initPreview();
   document.addEventListener('keydown', onKey);
   onScriptLoaded((script) => rememberSaved(script));
   store.subscribe(() => loadEditState(state.projectDir), ['projectDir']);

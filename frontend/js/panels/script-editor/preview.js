@@ -7,7 +7,7 @@
 import { state, store } from '../../state.js';
 import { $, esc, mediaUrl } from '../../util.js';
 import { editor, setIn } from './editor_state.js';
-import { boxesAt, keptRanges, nextMove } from './ranges.js';
+import { boxesAt, boxFromDrag, keptRanges, nextMove } from './ranges.js';
 
 let box;
 let video;
@@ -230,7 +230,7 @@ export function stopDrawing() {
   if (editor.get().drawingIndex !== -1) editor.set({ drawingIndex: -1 });
 }
 
-function wireDrawing(boxFromDrag) {
+function wireDrawing() {
   const layer = part('step-draw');
   const shape = part('step-draw-box');
   let from = null;
@@ -239,13 +239,13 @@ function wireDrawing(boxFromDrag) {
     return [(e.clientX - r.left) / r.width, (e.clientY - r.top) / r.height];
   };
   const place = (a, b) => {
-    const box = boxFromDrag(a[0], a[1], b[0], b[1], 0);
-    if (!box) return;
+    const rect = boxFromDrag(a[0], a[1], b[0], b[1], 0);
+    if (!rect) return;
     Object.assign(shape.style, {
-      left: `${box.x * 100}%`,
-      top: `${box.y * 100}%`,
-      width: `${box.width * 100}%`,
-      height: `${box.height * 100}%`,
+      left: `${rect.x * 100}%`,
+      top: `${rect.y * 100}%`,
+      width: `${rect.width * 100}%`,
+      height: `${rect.height * 100}%`,
     });
     shape.hidden = false;
   };
@@ -260,15 +260,15 @@ function wireDrawing(boxFromDrag) {
   layer.addEventListener('pointerup', (e) => {
     if (!from) return;
     const to = at(e);
-    const box = boxFromDrag(from[0], from[1], to[0], to[1]);
+    const rect = boxFromDrag(from[0], from[1], to[0], to[1]);
     from = null;
     const done = drawDone;
     stopDrawing();
-    if (box && done) done(box);
+    if (rect && done) done(rect);
   });
 }
 
-export function initPreview(boxFromDrag) {
+export function initPreview() {
   build();
   video.addEventListener('loadedmetadata', shapeStage);
   video.addEventListener('timeupdate', () => {
@@ -281,7 +281,7 @@ export function initPreview(boxFromDrag) {
     home(-1);
     editor.set({ previewIndex: -1 });
   });
-  wireDrawing(boxFromDrag);
+  wireDrawing();
   store.subscribe(loadRecording, ['rawVideoPath']);
   // A list drawn anew: the preview stops and stays with the step at its place
   // (the card may be a new one), or goes when there is none.
