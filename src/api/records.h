@@ -11,6 +11,7 @@
 
 #include "api/highlight_box.h"
 #include "base/json_fields.h"
+#include "base/text.h"
 
 namespace korvel::api {
 
@@ -135,6 +136,7 @@ struct CloudBrandKit {
   std::string text_color;
   std::string logo_url;
   KORVEL_JSON_RECORD(CloudBrandKit);
+  void normalize() { base::TrimEach(brand_name, tagline, primary_color, secondary_color, text_color, logo_url); }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v.omitEmpty("brand_name", s.brand_name);
@@ -154,6 +156,7 @@ struct MeResponse {
   std::vector<SocialAccount> social_accounts;
   std::optional<CloudBrandKit> brand_kit;  // omit
   KORVEL_JSON_RECORD(MeResponse);
+  void normalize() { base::TrimEach(user_name, tenant_name); }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("user_name", s.user_name);
@@ -281,6 +284,7 @@ struct EduGuideStepAI {
   std::string description;
   std::string tip;  // omit
   KORVEL_JSON_RECORD(EduGuideStepAI);
+  void normalize() { base::TrimEach(title, description, tip); }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("id", s.id);
@@ -294,6 +298,7 @@ struct EduGuideGlossaryAI {
   std::string term;
   std::string definition;
   KORVEL_JSON_RECORD(EduGuideGlossaryAI);
+  void normalize() { base::TrimEach(term, definition); }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("term", s.term);
@@ -309,6 +314,7 @@ struct EduGuideQuizAI {
   int correct_index = 0;  // position in "options", from 0
   std::string explanation;
   KORVEL_JSON_RECORD(EduGuideQuizAI);
+  void normalize() { base::TrimEach(question, explanation); }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("id", s.id);
@@ -330,6 +336,7 @@ struct EduGuideResponse {
   std::vector<EduGuideQuizAI> quiz;
   int64_t tokens_used = 0;
   KORVEL_JSON_RECORD(EduGuideResponse);
+  void normalize() { base::TrimEach(title, subtitle, summary); }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("title", s.title);
@@ -390,6 +397,7 @@ struct DubTranslatedSegment {
   std::string narration;
   std::string caption;
   KORVEL_JSON_RECORD(DubTranslatedSegment);
+  void normalize() { base::TrimEach(narration, caption); }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("id", s.id);
@@ -405,6 +413,7 @@ struct DubTranslateResponse {
   std::vector<DubTranslatedSegment> segments;
   int64_t tokens_used = 0;
   KORVEL_JSON_RECORD(DubTranslateResponse);
+  void normalize() { base::TrimEach(title, description); }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("title", s.title);

@@ -118,6 +118,8 @@ base::Result<BatchCommand> ParseBatchCommand(const std::vector<std::string>& arg
     if (!cmd.project.empty()) return base::Error(fmt::format(kErrBatchTwoProjectsFmt, job, a));
     cmd.project = a;
   }
+  // A title typed with spaces around it draws as the screen's would.
+  base::TrimEach(cmd.title);
   if (cmd.project.empty()) return base::Error(fmt::format(kErrBatchNoProjectFmt, job));
   if (cmd.kind == BatchCommand::Kind::Dub && cmd.language.empty()) return base::Error(kErrBatchNoLanguage);
   if (!cmd.sync_mode.empty() && cmd.sync_mode != "freeze" && cmd.sync_mode != "fit_speed") {
@@ -151,6 +153,7 @@ render::AssembleRequest BatchRenderRequest(const std::string& projectDir, const 
     in.highlight_box = s.highlight_box;
     in.audio_path = s.audio_path;
     in.audio_dur_sec = s.audio_dur_sec;
+    in.normalize();  // the script file's texts as the page would send them
     req.segments.push_back(std::move(in));
   }
   req.auto_zoom = settings.auto_zoom;
@@ -159,6 +162,7 @@ render::AssembleRequest BatchRenderRequest(const std::string& projectDir, const 
   }
   req.webcam = settings.webcam;
   req.brand_kit = settings.brand_kit;
+  req.normalize();
   return req;
 }
 

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <cstddef>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -14,11 +15,15 @@
 #include "app/texts.h"
 #include "base/json.h"
 #include "base/result.h"
+#include "base/text.h"
 #include "platform/shell.h"
 
 namespace korvel::app::binding {
 
 // Decodes one argument; null reads as the empty value, as a missing key does.
+// The argument is cleaned as it is decoded: a record by its own normalize step
+// (base/json_fields.h), a text made only of spaces is the empty text, so the
+// methods behind work on clean values.
 template <typename T>
 base::Error decodeArg(const base::Json& value, T& out, const char* method, size_t index) {
   base::Json wrapper = base::Json::object({{"v", value}});
@@ -27,6 +32,7 @@ base::Error decodeArg(const base::Json& value, T& out, const char* method, size_
   if (reader.error()) {
     return base::Errorf(kBadArgumentFmt, static_cast<int>(index + 1), method, reader.error());
   }
+  if constexpr (std::is_same_v<T, std::string>) base::ClearIfBlank(out);
   return {};
 }
 

@@ -67,27 +67,26 @@ base::Result<config::BrandKit> BrandKitService::SyncBrandKitFromCloud() {
   auto me = client_->GetMe(ctx);
   if (!me.ok()) return endedByUser(base::Result<config::BrandKit>(std::move(kit), me.error()), job, kBrandSyncCanceled);
 
-  auto takeTrimmed = [](std::string& field, const std::string& value) {
-    std::string trimmed = base::TrimSpace(value);
-    if (!trimmed.empty()) field = std::move(trimmed);
+  // The cloud's texts arrive trimmed (api::CloudBrandKit, api::MeResponse).
+  auto takeGiven = [](std::string& field, const std::string& value) {
+    if (!value.empty()) field = value;
   };
-  takeTrimmed(kit.brand_name, me->tenant_name);
+  takeGiven(kit.brand_name, me->tenant_name);
   if (me->brand_kit) {
     const api::CloudBrandKit& cloud = *me->brand_kit;
-    takeTrimmed(kit.brand_name, cloud.brand_name);
-    takeTrimmed(kit.tagline, cloud.tagline);
+    takeGiven(kit.brand_name, cloud.brand_name);
+    takeGiven(kit.tagline, cloud.tagline);
     // The cloud's colours are stored only as "#rrggbb"; anything else it
     // sends puts the colour back to its default.
     const config::BrandKit defaults = config::DefaultBrandKit();
     auto takeColour = [](std::string& field, const std::string& value, const std::string& fallback) {
-      const std::string trimmed = base::TrimSpace(value);
-      if (trimmed.empty()) return;  // the cloud has none: the local colour stays
-      field = config::IsHexColour(trimmed) ? trimmed : fallback;
+      if (value.empty()) return;  // the cloud has none: the local colour stays
+      field = config::IsHexColour(value) ? value : fallback;
     };
     takeColour(kit.primary_color, cloud.primary_color, defaults.primary_color);
     takeColour(kit.secondary_color, cloud.secondary_color, defaults.secondary_color);
     takeColour(kit.text_color, cloud.text_color, defaults.text_color);
-    const std::string logo = base::TrimSpace(cloud.logo_url);
+    const std::string& logo = cloud.logo_url;
     if (!logo.empty()) {
       kit.logo_url = logo;
       // A logo that cannot be fetched keeps the one the kit had.

@@ -6,7 +6,7 @@
 namespace korvel::app {
 
 base::Result<std::string> RenderInputs::file(const std::string& path, bool brandFile) const {
-  if (brandFile && !base::TrimSpace(path).empty()) {
+  if (brandFile && !path.empty()) {  // a blank path was emptied when the request was read
     // The brand files are the user's own choice: picked in a dialog, or kept
     // in the saved brand kit (which only takes such files).
     const auto saved = cfg_.Load();

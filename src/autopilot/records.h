@@ -10,6 +10,7 @@
 #include "api/records.h"
 #include "base/json_fields.h"
 #include "base/result.h"
+#include "base/text.h"
 
 namespace korvel::autopilot {
 
@@ -23,6 +24,7 @@ struct RunRequest {
   bool save_recipe = false;
 
   KORVEL_JSON_RECORD(RunRequest);
+  void normalize() { base::TrimEach(url, goal, language, tone); }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("url", s.url);

@@ -363,7 +363,7 @@ base::Result<RunResult> Runner::Run(const base::Context& ctx, const std::string&
   auto report = [&](const std::string& title, const std::string& detail, int percent) {
     if (progress) progress(title, detail, percent);
   };
-  if (base::TrimSpace(asked.url).empty() || base::TrimSpace(asked.goal).empty()) {
+  if (asked.url.empty() || asked.goal.empty()) {
     return base::Error(kErrMissingURLOrGoal);
   }
   // Refused before any browser starts: nothing opens it, nothing records it.
@@ -385,7 +385,7 @@ base::Result<RunResult> Runner::Run(const base::Context& ctx, const std::string&
     pacedPause(kAfterBrowserClose, cfg_.pace);
   });
   withCookieLimit([&](const base::Context& c) { restoreBrowserCookies(c, browser, cookiesPath); });
-  TRY(cdp::Page page, openStartPage(ctx, browser, base::TrimSpace(asked.url), cfg_));
+  TRY(cdp::Page page, openStartPage(ctx, browser, asked.url, cfg_));
 
   report(kStartingRecordingTitle, kStartingRecordingDetail, 12);
   // Only the stop protocol of the recorder ends its processes, never the user's stop.

@@ -161,8 +161,12 @@ class ObjectReader {
     out.reserve(v.size());
     for (const auto& item : v) {
       T value{};
-      // A null item reads as the zero value, as a null key does.
-      if (!item.is_null()) readValue(key, item, value);
+      // A null item reads as the zero value, as a null key does, cleaned like
+      // a record read from an object (see base/json_fields.h).
+      if (!item.is_null())
+        readValue(key, item, value);
+      else if constexpr (requires { value.normalize(); })
+        value.normalize();
       out.push_back(std::move(value));
     }
   }

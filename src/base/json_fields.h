@@ -18,6 +18,12 @@
 //   };
 //
 // `Self` is the record when reading and the const record when writing.
+//
+// A record that takes values from outside (the page, the cloud, a file) also
+// says how it is cleaned, once, when it is read: a `void normalize()` member
+// (texts trimmed, blank paths emptied, defaults filled) runs after its fields
+// are read, so the code behind the decoder works on clean values. The keys
+// and their meaning stay as they are.
 #pragma once
 
 #include <utility>
@@ -131,6 +137,12 @@ class FieldKeys {
   std::vector<std::string> keys_;
 };
 
+// A record that cleans its values when it is read (see above).
+template <typename T>
+concept NormalizedRecord = requires(T& record) {
+  record.normalize();
+};
+
 template <typename T>
 Json WriteFields(const T& record) {
   FieldWriter w;
@@ -138,11 +150,13 @@ Json WriteFields(const T& record) {
   return w.take();
 }
 
-// Reads `j` into `record` over the values it already holds.
+// Reads `j` into `record` over the values it already holds, then lets the
+// record clean them.
 template <typename T>
 Error ReadFieldsInto(const Json& j, T& record) {
   FieldReader r(j);
   T::fields(record, r);
+  if constexpr (NormalizedRecord<T>) record.normalize();
   return r.error();
 }
 

@@ -69,6 +69,10 @@ std::string TrimSpace(std::string_view s) {
   return std::string(s.substr(start, end - start));
 }
 
+void ClearIfBlank(std::string& text) {
+  if (TrimSpace(text).empty()) text.clear();
+}
+
 std::string ToLower(std::string_view s) {
   return mapRunes(s,
                   [](char32_t c) { return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))); });

@@ -10,6 +10,18 @@ namespace korvel::base {
 
 // Leading and trailing white space removed (Unicode white space).
 std::string TrimSpace(std::string_view s);
+// Each text trimmed in place: how a record cleans its texts when it is read.
+template <typename... S>
+void TrimEach(S&... texts) {
+  ((texts = TrimSpace(texts)), ...);
+}
+// Each text made only of white space emptied in place, the others kept as
+// they are: a path of spaces names nothing, and a real name may end in one.
+void ClearIfBlank(std::string& text);
+template <typename... S>
+void ClearEachIfBlank(S&... texts) {
+  (ClearIfBlank(texts), ...);
+}
 std::string ToLower(std::string_view s);
 std::string ToUpper(std::string_view s);
 // The first code point in upper case, the rest unchanged.

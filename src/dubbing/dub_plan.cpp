@@ -47,8 +47,7 @@ DubPlan planDub(const std::vector<DubSegment>& segments, const std::vector<doubl
     segPlan p = planStep(segments[i], i < voiceSecs.size() ? voiceSecs[i] : 0, mode);
     if (p.speedAdjusted) ++plan.speedAdjusted;
     plan.freezeSec += p.freezeSec;
-    std::string text = base::TrimSpace(p.seg.caption);
-    if (text.empty()) text = base::TrimSpace(p.seg.narration);
+    const std::string& text = p.seg.caption.empty() ? p.seg.narration : p.seg.caption;
     plan.entries.push_back({static_cast<int>(i) + 1, plan.totalSec, plan.totalSec + p.targetDur, text, p.freezeSec});
     plan.totalSec += p.targetDur;
     plan.steps.push_back(std::move(p));

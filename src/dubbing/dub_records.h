@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/json_fields.h"
+#include "base/text.h"
 
 namespace korvel::dubbing {
 
@@ -23,6 +24,10 @@ struct DubSegment {
   double audio_dur_sec = 0;  // omit; hundredths
 
   KORVEL_JSON_RECORD(DubSegment);
+  void normalize() {
+    base::TrimEach(narration, caption);  // the originals are kept as the script has them
+    base::ClearIfBlank(audio_path);
+  }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("id", s.id);
@@ -71,6 +76,11 @@ struct DubProject {
   std::string updated_at;  // "dd/mm/yyyy hh:mm"
 
   KORVEL_JSON_RECORD(DubProject);
+  void normalize() {
+    base::TrimEach(source_language, target_language, target_label, tone, glossary_hint, voice_id, voice_style,
+                   sync_mode, title, description);
+    base::ClearEachIfBlank(project_dir, output_video_path, subtitles_srt_path, subtitles_vtt_path);
+  }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("project_dir", s.project_dir);

@@ -106,7 +106,7 @@ Result<DubProject> Service::LoadDub(const std::string& projectDir, const std::st
 }
 
 Error Service::SaveDub(const DubProject& project) const {
-  if (base::TrimSpace(project.project_dir).empty()) return Error(kProjectDirRequired);
+  if (project.project_dir.empty()) return Error(kProjectDirRequired);
   DubProject dub = project;
   dub.target_language = project::sanitizeLangCode(dub.target_language);
   applyDefaults(dub);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/json_fields.h"
+#include "base/text.h"
 
 namespace korvel::dubbing {
 
@@ -23,6 +24,10 @@ struct TranslateRequest {
   double original_audio_volume = 0;
   bool burn_subtitles = false;
   KORVEL_JSON_RECORD(TranslateRequest);
+  void normalize() {
+    base::TrimEach(source_language, target_language, tone, glossary_hint, voice_id, voice_style, sync_mode);
+    base::ClearIfBlank(project_dir);
+  }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("project_dir", s.project_dir);
@@ -46,6 +51,10 @@ struct GenerateVoicesRequest {
   std::string voice_style;
   std::vector<int> segment_ids;  // omit; empty means every segment
   KORVEL_JSON_RECORD(GenerateVoicesRequest);
+  void normalize() {
+    base::TrimEach(target_language, voice_id, voice_style);
+    base::ClearIfBlank(project_dir);
+  }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("project_dir", s.project_dir);
@@ -64,6 +73,10 @@ struct RenderRequest {
   double original_audio_volume = 0;  // clamped to 0..1
   bool burn_subtitles = false;
   KORVEL_JSON_RECORD(RenderRequest);
+  void normalize() {
+    base::TrimEach(target_language, sync_mode);
+    base::ClearIfBlank(project_dir);
+  }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("project_dir", s.project_dir);

@@ -43,16 +43,14 @@ struct Settings {
 Settings resolveSettings(const TranslateRequest& req) {
   Settings s;
   s.lang = FindLanguage(req.target_language);
-  s.source = base::TrimSpace(req.source_language).empty() ? "es" : project::sanitizeLangCode(req.source_language);
+  s.source = req.source_language.empty() ? "es" : project::sanitizeLangCode(req.source_language);
   s.target = project::sanitizeLangCode(req.target_language);
-  s.tone = base::TrimSpace(req.tone);
-  if (s.tone.empty()) s.tone = "didactico";
-  s.glossary = base::TrimSpace(req.glossary_hint);
-  s.voice = base::TrimSpace(req.voice_id);
+  s.tone = req.tone.empty() ? "didactico" : req.tone;
+  s.glossary = req.glossary_hint;
+  s.voice = req.voice_id;
   if (s.voice.empty() || base::EqualFoldAscii(s.voice, "auto")) s.voice = s.lang.default_voice;
-  s.style = base::TrimSpace(req.voice_style);
-  if (s.style.empty()) s.style = s.lang.default_style;
-  const std::string mode = base::TrimSpace(req.sync_mode);
+  s.style = req.voice_style.empty() ? s.lang.default_style : req.voice_style;
+  const std::string& mode = req.sync_mode;
   s.syncMode = (mode == kSyncFreeze || mode == kSyncFitSpeed) ? mode : kSyncFitSpeed;
   s.volume = std::clamp(req.original_audio_volume, 0.0, 1.0);
   return s;
@@ -298,7 +296,7 @@ class TranslationJob {
 
 Result<DubProject> Service::Translate(const base::Context& ctx, const TranslateRequest& req,
                                       const ProgressFunc& progress) const {
-  if (base::TrimSpace(req.project_dir).empty()) return Error(kSelectProjectFirst);
+  if (req.project_dir.empty()) return Error(kSelectProjectFirst);
   TranslationJob job(ctx, req, progress, *this, client_.get(), cloudConfigured());
   job.report("Cargando guion base...", fmt::sprintf("Preparando doblaje hacia %s %s", job.lang().flag, job.lang().name),
              15);

@@ -28,17 +28,15 @@ constexpr auto kRetryPause = std::chrono::milliseconds(1500);
 
 std::string resolveVoice(const std::string& requested, const std::string& stored, const LanguageOption& lang) {
   for (const std::string* v : {&requested, &stored}) {
-    std::string t = base::TrimSpace(*v);
-    if (base::EqualFoldAscii(t, "auto")) t = lang.default_voice;
-    if (!t.empty()) return t;
+    if (base::EqualFoldAscii(*v, "auto")) return lang.default_voice;
+    if (!v->empty()) return *v;
   }
   return lang.default_voice;
 }
 
 std::string resolveStyle(const std::string& requested, const std::string& stored, const LanguageOption& lang) {
   for (const std::string* v : {&requested, &stored, &lang.default_style}) {
-    std::string t = base::TrimSpace(*v);
-    if (!t.empty()) return t;
+    if (!v->empty()) return *v;
   }
   return "";
 }
@@ -74,7 +72,7 @@ Result<DubProject> Service::GenerateVoices(const base::Context& ctx, const Gener
     const auto& seg = dub.segments[i];
     const bool selected = req.segment_ids.empty() ||
                           std::find(req.segment_ids.begin(), req.segment_ids.end(), seg.id) != req.segment_ids.end();
-    if (selected && !base::TrimSpace(seg.narration).empty()) chosen.push_back(i);
+    if (selected && !seg.narration.empty()) chosen.push_back(i);
   }
   if (chosen.empty()) return Result<DubProject>(dub, Error(kNothingToVoice));
 

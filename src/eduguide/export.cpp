@@ -29,11 +29,10 @@ void report(const ProgressFunc& progress, const std::string& title, const std::s
 
 Result<ExportResult> Generator::Export(const base::Context& ctx, const ExportRequest& req,
                                        const ProgressFunc& progress) const {
-  if (base::TrimSpace(req.project_dir).empty()) return Error(kProjectDirRequired);
+  if (req.project_dir.empty()) return Error(kProjectDirRequired);
   const std::string guideDir = base::AbsPath(JoinPath(req.project_dir, project::kGuideFolder));
   RETURN_IF_ERROR(base::MkdirAll(guideDir));
-  std::string accent = base::TrimSpace(req.accent_color);
-  if (accent.empty()) accent = kDefaultAccent;
+  const std::string accent = req.accent_color.empty() ? std::string(kDefaultAccent) : req.accent_color;
   const EduGuide& guide = req.guide;
 
   // The package is written under temporary names beside its files and renamed

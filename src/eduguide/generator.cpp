@@ -87,18 +87,18 @@ Result<api::ScriptResponse> loadScriptOrBuildFromVideo(const base::Context& ctx,
 EduGuide mergeAIResponse(const std::string& language, const std::string& audience, const api::ScriptResponse& script,
                          const api::EduGuideResponse& answer, const GenerateRequest& request) {
   EduGuide g;
-  g.title = TrimSpace(answer.title);
-  if (g.title.empty()) g.title = TrimSpace(script.title);
-  g.subtitle = TrimSpace(answer.subtitle);
-  g.summary = TrimSpace(answer.summary);
+  g.title = answer.title;
+  if (g.title.empty()) g.title = TrimSpace(script.title);  // script.json is read as stored
+  g.subtitle = answer.subtitle;
+  g.summary = answer.summary;
   g.objectives = answer.objectives;
   for (size_t k = 0; k < answer.steps.size(); ++k) {
     const auto& in = answer.steps[k];
     GuideStep step;
     step.id = in.id >= 1 ? in.id : static_cast<int>(k) + 1;
-    step.title = TrimSpace(in.title);
-    step.description = TrimSpace(in.description);
-    step.tip = TrimSpace(in.tip);
+    step.title = in.title;
+    step.description = in.description;
+    step.tip = in.tip;
     if (k < script.segments.size()) {
       step.timestamp_sec = bestFrameTimestamp(script.segments[k]);
       step.highlight_box = script.segments[k].highlight_box;
@@ -106,26 +106,24 @@ EduGuide mergeAIResponse(const std::string& language, const std::string& audienc
     g.steps.push_back(std::move(step));
   }
   for (const auto& item : answer.glossary) {
-    std::string term = TrimSpace(item.term);
-    if (term.empty()) continue;
-    g.glossary.push_back({term, TrimSpace(item.definition)});
+    if (item.term.empty()) continue;
+    g.glossary.push_back({item.term, item.definition});
   }
   for (size_t k = 0; k < answer.quiz.size(); ++k) {
     const auto& in = answer.quiz[k];
-    std::string question = TrimSpace(in.question);
-    if (question.empty() || in.options.size() < 2) continue;
+    if (in.question.empty() || in.options.size() < 2) continue;
     QuizQuestion q;
     q.id = static_cast<int>(k) + 1;
     q.type = in.type.empty() ? kMultipleChoice : in.type;
-    q.question = std::move(question);
+    q.question = in.question;
     q.options = in.options;
     q.correct_index =
         in.correct_index < 0 || in.correct_index >= static_cast<int>(in.options.size()) ? 0 : in.correct_index;
-    q.explanation = TrimSpace(in.explanation);
+    q.explanation = in.explanation;
     g.quiz.push_back(std::move(q));
   }
-  g.author = TrimSpace(request.author);
-  g.institution = TrimSpace(request.institution);
+  g.author = request.author;
+  g.institution = request.institution;
   g.language = language;
   g.audience = audience;
   g.source = "ai";

@@ -11,6 +11,7 @@
 
 #include "api/highlight_box.h"
 #include "base/json_fields.h"
+#include "base/text.h"
 
 namespace korvel::eduguide {
 
@@ -23,6 +24,10 @@ struct GuideStep {
   std::string screenshot_path;  // optional
   std::optional<api::HighlightBox> highlight_box;  // optional
   KORVEL_JSON_RECORD(GuideStep);
+  void normalize() {
+    base::TrimEach(title, description, tip);
+    base::ClearIfBlank(screenshot_path);
+  }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("id", s.id);
@@ -39,6 +44,7 @@ struct GlossaryItem {
   std::string term;
   std::string definition;
   KORVEL_JSON_RECORD(GlossaryItem);
+  void normalize() { base::TrimEach(term, definition); }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("term", s.term);
@@ -57,6 +63,7 @@ struct QuizQuestion {
   int correct_index = 0;  // position in `options`, from 0
   std::string explanation;
   KORVEL_JSON_RECORD(QuizQuestion);
+  void normalize() { base::TrimEach(question, explanation); }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("id", s.id);
@@ -84,6 +91,7 @@ struct EduGuide {
   int64_t tokens_used = 0;  // optional
   std::string generated_at;
   KORVEL_JSON_RECORD(EduGuide);
+  void normalize() { base::TrimEach(title, subtitle, author, institution, language, audience, summary); }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("title", s.title);
@@ -112,6 +120,10 @@ struct GenerateRequest {
   std::string author;
   bool use_ai = false;
   KORVEL_JSON_RECORD(GenerateRequest);
+  void normalize() {
+    base::TrimEach(language, audience, institution, author);
+    base::ClearIfBlank(project_dir);
+  }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("project_dir", s.project_dir);
@@ -131,6 +143,10 @@ struct ExportRequest {
   bool include_answers_in_pdf = false;
   std::string accent_color;
   KORVEL_JSON_RECORD(ExportRequest);
+  void normalize() {
+    base::TrimEach(accent_color);
+    base::ClearIfBlank(project_dir);
+  }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("project_dir", s.project_dir);

@@ -323,8 +323,8 @@ EduGuide buildLocalGuide(const std::string& language, const std::string& audienc
   }
   g.glossary = buildLocalGlossary(g.steps, english, script);
   g.quiz = buildLocalQuiz(g.title, g.steps, g.glossary, questionCount, english);
-  g.author = TrimSpace(request.author);
-  g.institution = TrimSpace(request.institution);
+  g.author = request.author;
+  g.institution = request.institution;
   g.language = language;
   g.audience = audience;
   g.source = "local";

@@ -1,10 +1,10 @@
 #include "platform/desktop_x11.h"
 
 #include <X11/X.h>
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
@@ -133,7 +133,7 @@ struct X11Desktop::Impl {
   // Starts a loop reading one kind of XInput 2 raw event on a connection of
   // its own (see the definition).
   std::function<void()> runRawLoop(std::vector<int> evtypes,
-                                  std::function<void(Display*, int, const XIRawEvent&)> onEvent);
+                                   std::function<void(Display*, int, const XIRawEvent&)> onEvent);
 
   // Hotkey loops started from this desktop; each is asked to end and joined
   // when the desktop goes, so none outlives the connection it was given.
@@ -613,18 +613,19 @@ std::function<void()> X11Desktop::Impl::runRawLoop(std::vector<int> evtypes,
 }
 
 std::function<void()> X11Desktop::RunMousePressLoop(std::function<void(const MousePress&)> onPress) {
-  return impl_->runRawLoop({XI_RawButtonPress}, [onPress = std::move(onPress)](Display* d, int evtype, const XIRawEvent& raw) {
-    // The device's own buttons, before any left-handed remapping: 1 is the
-    // left button, 3 the right one; the middle button and the wheel are not clicks.
-    if (evtype != XI_RawButtonPress || (raw.detail != 1 && raw.detail != 3)) return;
-    MousePress press;
-    press.left = raw.detail == 1;
-    Window rootRet = 0, child = 0;
-    int wx = 0, wy = 0;
-    unsigned int mask = 0;
-    press.located = XQueryPointer(d, DefaultRootWindow(d), &rootRet, &child, &press.x, &press.y, &wx, &wy, &mask);
-    if (onPress) onPress(press);
-  });
+  return impl_->runRawLoop(
+      {XI_RawButtonPress}, [onPress = std::move(onPress)](Display* d, int evtype, const XIRawEvent& raw) {
+        // The device's own buttons, before any left-handed remapping: 1 is the
+        // left button, 3 the right one; the middle button and the wheel are not clicks.
+        if (evtype != XI_RawButtonPress || (raw.detail != 1 && raw.detail != 3)) return;
+        MousePress press;
+        press.left = raw.detail == 1;
+        Window rootRet = 0, child = 0;
+        int wx = 0, wy = 0;
+        unsigned int mask = 0;
+        press.located = XQueryPointer(d, DefaultRootWindow(d), &rootRet, &child, &press.x, &press.y, &wx, &wy, &mask);
+        if (onPress) onPress(press);
+      });
 }
 
 std::function<void()> X11Desktop::RunKeyStrokeLoop(std::function<void(const KeyStroke&)> onKey) {
@@ -636,42 +637,46 @@ std::function<void()> X11Desktop::RunKeyStrokeLoop(std::function<void(const KeyS
     int* of(KeySym sym) {
       switch (sym) {
         case XK_Control_L:
-        case XK_Control_R: return &ctrl;
+        case XK_Control_R:
+          return &ctrl;
         case XK_Shift_L:
-        case XK_Shift_R: return &shift;
+        case XK_Shift_R:
+          return &shift;
         case XK_Alt_L:
         case XK_Alt_R:
         case XK_Meta_L:
-        case XK_Meta_R: return &alt;
+        case XK_Meta_R:
+          return &alt;
         case XK_Super_L:
         case XK_Super_R:
         case XK_Hyper_L:
-        case XK_Hyper_R: return &super;
-        default: return nullptr;
+        case XK_Hyper_R:
+          return &super;
+        default:
+          return nullptr;
       }
     }
   };
   auto held = std::make_shared<Held>();
-  return impl_->runRawLoop(
-      {XI_RawKeyPress, XI_RawKeyRelease},
-      [onKey = std::move(onKey), held](Display* d, int evtype, const XIRawEvent& raw) {
-        const KeySym sym = XkbKeycodeToKeysym(d, static_cast<KeyCode>(raw.detail), 0, 0);
-        if (sym == NoSymbol) return;
-        if (int* count = held->of(sym)) {
-          *count = std::max(0, *count + (evtype == XI_RawKeyPress ? 1 : -1));
-          return;
-        }
-        if (evtype != XI_RawKeyPress || isModifierKey(sym)) return;
-        const char* name = XKeysymToString(sym);
-        if (!name) return;
-        KeyStroke key;
-        key.key = name;
-        key.ctrl = held->ctrl > 0;
-        key.shift = held->shift > 0;
-        key.alt = held->alt > 0;
-        key.super = held->super > 0;
-        if (onKey) onKey(key);
-      });
+  return impl_->runRawLoop({XI_RawKeyPress, XI_RawKeyRelease},
+                           [onKey = std::move(onKey), held](Display* d, int evtype, const XIRawEvent& raw) {
+                             const KeySym sym = XkbKeycodeToKeysym(d, static_cast<KeyCode>(raw.detail), 0, 0);
+                             if (sym == NoSymbol) return;
+                             if (int* count = held->of(sym)) {
+                               *count = std::max(0, *count + (evtype == XI_RawKeyPress ? 1 : -1));
+                               return;
+                             }
+                             if (evtype != XI_RawKeyPress || isModifierKey(sym)) return;
+                             const char* name = XKeysymToString(sym);
+                             if (!name) return;
+                             KeyStroke key;
+                             key.key = name;
+                             key.ctrl = held->ctrl > 0;
+                             key.shift = held->shift > 0;
+                             key.alt = held->alt > 0;
+                             key.super = held->super > 0;
+                             if (onKey) onKey(key);
+                           });
 }
 
 std::optional<CursorImage> X11Desktop::CurrentCursor() {

@@ -23,7 +23,8 @@ base::Error SaveCursorImage(const std::string& path, int width, int height, cons
   if (width <= 0 || height <= 0 || argb.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
     return base::Errorf(kBadCursorImageFmt, width, height, static_cast<int>(argb.size()));
   }
-  std::string out = fmt::format("P7\nWIDTH {}\nHEIGHT {}\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n", width, height);
+  std::string out =
+      fmt::format("P7\nWIDTH {}\nHEIGHT {}\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n", width, height);
   out.reserve(out.size() + argb.size() * 4);
   for (uint32_t px : argb) {
     const unsigned a = px >> 24 & 0xff;

@@ -68,7 +68,8 @@ InputTracker::Log InputTracker::Stop() {
 }
 
 void InputTracker::loop() {
-  const auto interval = std::chrono::duration_cast<base::Clock::duration>(std::chrono::duration<double>(1.0 / cfg_.fps));
+  const auto interval =
+      std::chrono::duration_cast<base::Clock::duration>(std::chrono::duration<double>(1.0 / cfg_.fps));
   auto next = base::Clock::now();
   for (;;) {
     tick();
@@ -84,8 +85,8 @@ int InputTracker::pictureIndexLocked(const platform::CursorImage& image) {
   if (image.serial == lastSerial_ && !log_.pictures.empty()) return lastPicture_;
   // The same picture made again (an I-beam after an arrow after an I-beam) is one file.
   auto same = [&image](const platform::CursorImage& p) {
-    return p.width == image.width && p.height == image.height && p.hot_x == image.hot_x &&
-           p.hot_y == image.hot_y && p.argb == image.argb;
+    return p.width == image.width && p.height == image.height && p.hot_x == image.hot_x && p.hot_y == image.hot_y &&
+           p.argb == image.argb;
   };
   auto it = std::find_if(log_.pictures.begin(), log_.pictures.end(), same);
   int index = static_cast<int>(it - log_.pictures.begin());

@@ -9,17 +9,27 @@ namespace {
 // The X keysym names a keycap spells differently.
 const std::map<std::string, std::string>& keyLabels() {
   static const std::map<std::string, std::string> labels = {
-      {"Return", "Intro"},     {"KP_Enter", "Intro"},    {"Escape", "Esc"},     {"BackSpace", "Retroceso"},
-      {"Tab", "Tab"},          {"ISO_Left_Tab", "Tab"},  {"space", "Espacio"},  {"Delete", "Supr"},
-      {"Insert", "Insert"},    {"Home", "Inicio"},       {"End", "Fin"},        {"Prior", "RePág"},
-      {"Next", "AvPág"},       {"Up", "↑"},              {"Down", "↓"},         {"Left", "←"},
-      {"Right", "→"},          {"Print", "ImprPant"},    {"comma", ","},        {"period", "."},
-      {"minus", "-"},          {"plus", "+"},            {"equal", "="},        {"slash", "/"},
-      {"backslash", "\\"},     {"semicolon", ";"},       {"apostrophe", "'"},   {"grave", "`"},
-      {"bracketleft", "["},    {"bracketright", "]"},    {"less", "<"},         {"ntilde", "Ñ"},
-      {"KP_Add", "+"},         {"KP_Subtract", "-"},     {"KP_Multiply", "*"},  {"KP_Divide", "/"},
-      {"masculine", "º"},      {"exclamdown", "¡"},      {"ccedilla", "Ç"},     {"dead_acute", "´"},
-      {"dead_grave", "`"},     {"Menu", "Menú"},
+      {"Return", "Intro"},  {"KP_Enter", "Intro"},
+      {"Escape", "Esc"},    {"BackSpace", "Retroceso"},
+      {"Tab", "Tab"},       {"ISO_Left_Tab", "Tab"},
+      {"space", "Espacio"}, {"Delete", "Supr"},
+      {"Insert", "Insert"}, {"Home", "Inicio"},
+      {"End", "Fin"},       {"Prior", "RePág"},
+      {"Next", "AvPág"},    {"Up", "↑"},
+      {"Down", "↓"},        {"Left", "←"},
+      {"Right", "→"},       {"Print", "ImprPant"},
+      {"comma", ","},       {"period", "."},
+      {"minus", "-"},       {"plus", "+"},
+      {"equal", "="},       {"slash", "/"},
+      {"backslash", "\\"},  {"semicolon", ";"},
+      {"apostrophe", "'"},  {"grave", "`"},
+      {"bracketleft", "["}, {"bracketright", "]"},
+      {"less", "<"},        {"ntilde", "Ñ"},
+      {"KP_Add", "+"},      {"KP_Subtract", "-"},
+      {"KP_Multiply", "*"}, {"KP_Divide", "/"},
+      {"masculine", "º"},   {"exclamdown", "¡"},
+      {"ccedilla", "Ç"},    {"dead_acute", "´"},
+      {"dead_grave", "`"},  {"Menu", "Menú"},
   };
   return labels;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/json_fields.h"
+#include "base/text.h"
 
 namespace korvel::recorder {
 
@@ -23,6 +24,7 @@ struct Options {
 
   // Every key but "fps" is left out when empty or false.
   KORVEL_JSON_RECORD(Options);
+  void normalize() { base::TrimEach(window_title, webcam_device, mic_device, system_audio_device); }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("fps", s.fps);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/json_fields.h"
+#include "base/text.h"
 #include "render/effect_config.h"
 #include "render/segment.h"
 
@@ -25,6 +26,11 @@ struct AssembleRequest {
   std::optional<AudioMixConfig> audio_mix;
 
   KORVEL_JSON_RECORD(AssembleRequest);
+  // The nested records clean their own values.
+  void normalize() {
+    base::TrimEach(output_file_name, video_title);
+    base::ClearEachIfBlank(project_dir, raw_video_path);
+  }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("project_dir", s.project_dir);

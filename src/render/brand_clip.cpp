@@ -54,19 +54,15 @@ CardLayout cardLayout(int width, int height) {
 }
 
 std::string cardTitleText(const std::string& title, const std::string& brandName) {
-  std::string drawn = escapeDrawtext(shorten(base::TrimSpace(title), 54));
-  if (drawn.empty()) drawn = escapeDrawtext(base::TrimSpace(brandName));
+  std::string drawn = escapeDrawtext(shorten(title, 54));
+  if (drawn.empty()) drawn = escapeDrawtext(brandName);
   if (drawn.empty()) drawn = kDefaultTitle;
   return drawn;
 }
 
-std::string cardSecondLineText(const std::string& secondLine) {
-  return escapeDrawtext(shorten(base::TrimSpace(secondLine), 72));
-}
+std::string cardSecondLineText(const std::string& secondLine) { return escapeDrawtext(shorten(secondLine, 72)); }
 
-bool isDrawnCard(const std::string& sourceVideo) {
-  return base::TrimSpace(sourceVideo).empty() || !base::PathExists(sourceVideo);
-}
+bool isDrawnCard(const std::string& sourceVideo) { return sourceVideo.empty() || !base::PathExists(sourceVideo); }
 
 double cardLength(double lengthSec) { return lengthSec < 1 ? kDefaultCardLength : lengthSec; }
 
@@ -171,7 +167,7 @@ base::Result<double> NormalizeOrGenerateBrandClip(const base::Context& ctx, cons
   }
 
   std::string logo = kit.logo_path;
-  if (base::TrimSpace(logo).empty() || !base::PathExists(logo)) logo.clear();
+  if (!logo.empty() && !base::PathExists(logo)) logo.clear();
   auto args = brandCardArgs(output, width, height, lengthSec, title, secondLine, kit, logo, windowsFontOption());
   if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, args, base::DirName(output))) {
     return base::Result<double>(0.0, base::Errorf(kBrandCardFailedFmt, err));

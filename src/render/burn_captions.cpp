@@ -2,7 +2,6 @@
 
 #include <fmt/printf.h>
 
-#include "base/text.h"
 #include "base/timefmt.h"
 
 namespace korvel::render {
@@ -75,10 +74,9 @@ std::string FormatBurnASS(const std::vector<TimelineEntry>& entries) {
   out += '\n';
   out += kEventsHeader;
   for (const auto& e : entries) {
-    const std::string text = base::TrimSpace(e.Text);
-    if (text.empty()) continue;
+    if (e.Text.empty()) continue;
     out += fmt::sprintf("Dialogue: 0,%s,%s,Default,,0,0,0,,%s\n", formatASSTime(e.StartSec), formatASSTime(e.EndSec),
-                        assDialogueText(text));
+                        assDialogueText(e.Text));
   }
   return out;
 }

@@ -86,7 +86,8 @@ std::string CursorCommands(const std::vector<CursorFrame>& frames, double fps, i
     std::string line;
     for (int p = 0; p < pictures; ++p) {
       const CursorFrame& f = frames[i];
-      const std::pair<int, int> want = f.visible && f.picture == p ? std::pair{f.x, f.y} : std::pair{kOffFrame, kOffFrame};
+      const std::pair<int, int> want =
+          f.visible && f.picture == p ? std::pair{f.x, f.y} : std::pair{kOffFrame, kOffFrame};
       auto& now = placed[static_cast<size_t>(p)];
       if (want == now) continue;
       if (!line.empty()) line += ", ";
@@ -100,20 +101,20 @@ std::string CursorCommands(const std::vector<CursorFrame>& frames, double fps, i
   return out;
 }
 
-std::string CursorOverlayChain(const std::string& in, const std::vector<std::string>& pictureInputs,
+std::string CursorOverlayChain(const std::string& in, const std::vector<std::string>& pictureFiles,
                                const std::string& commandsPath, double scale, const std::string& out) {
   const double s = std::clamp(scale, 1.0, 3.0);
   std::string graph;
-  for (size_t p = 0; p < pictureInputs.size(); ++p) {
-    graph += fmt::sprintf("[%s]format=rgba", pictureInputs[p]);
+  for (size_t p = 0; p < pictureFiles.size(); ++p) {
+    graph += fmt::sprintf("movie='%s',format=rgba", escapeFilterPath(pictureFiles[p]));
     if (s != 1.0) graph += fmt::sprintf(",scale=iw*%g:ih*%g:flags=lanczos", s, s);
     graph += fmt::sprintf("[cursorpic%d];", static_cast<int>(p));
   }
   graph += fmt::sprintf("[%s]sendcmd=f='%s'", in, escapeFilterPath(commandsPath));
-  for (size_t p = 0; p < pictureInputs.size(); ++p) {
-    graph += fmt::sprintf("[cursorbase%d];[cursorbase%d][cursorpic%d]%s=x=%d:y=%d", static_cast<int>(p),
-                          static_cast<int>(p), static_cast<int>(p), cursorOverlayName(static_cast<int>(p)), kOffFrame,
-                          kOffFrame);
+  for (size_t p = 0; p < pictureFiles.size(); ++p) {
+    graph +=
+        fmt::sprintf("[cursorbase%d];[cursorbase%d][cursorpic%d]%s=x=%d:y=%d", static_cast<int>(p), static_cast<int>(p),
+                     static_cast<int>(p), cursorOverlayName(static_cast<int>(p)), kOffFrame, kOffFrame);
   }
   graph += fmt::sprintf("[%s]", out);
   return graph;

@@ -53,9 +53,10 @@ std::string cursorOverlayName(int picture);
 std::string CursorCommands(const std::vector<CursorFrame>& frames, double fps, int pictures);
 
 // The filter chain from `in` to `out`: `sendcmd` reading `commandsPath`, then
-// one overlay per picture input (labels such as "2:v"), each scaled by the
-// look's scale. The overlays start off the frame.
-std::string CursorOverlayChain(const std::string& in, const std::vector<std::string>& pictureInputs,
+// one overlay per picture file (read by a `movie` source of the graph, so the
+// command line keeps its inputs), each scaled by the look's scale. The
+// overlays start off the frame.
+std::string CursorOverlayChain(const std::string& in, const std::vector<std::string>& pictureFiles,
                                const std::string& commandsPath, double scale, const std::string& out);
 
 }  // namespace korvel::render

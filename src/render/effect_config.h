@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/json_fields.h"
+#include "base/text.h"
 
 namespace korvel::render {
 
@@ -16,6 +17,7 @@ struct AutoZoomConfig {
   std::string events_path;  // "" means the project's "events.json"
 
   KORVEL_JSON_RECORD(AutoZoomConfig);
+  void normalize() { base::ClearIfBlank(events_path); }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("enabled", s.enabled);
@@ -33,6 +35,10 @@ struct WebcamConfig {
   std::string border_color;  // carried only
 
   KORVEL_JSON_RECORD(WebcamConfig);
+  void normalize() {
+    base::ClearIfBlank(video_path);
+    base::TrimEach(position, border_color);
+  }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("enabled", s.enabled);
@@ -63,6 +69,10 @@ struct BrandKitOptions {
   double outro_duration_sec = 0;
 
   KORVEL_JSON_RECORD(BrandKitOptions);
+  void normalize() {
+    base::TrimEach(brand_name, tagline, primary_color, secondary_color, text_color, watermark_position);
+    base::ClearEachIfBlank(logo_path, intro_video_path, outro_video_path);
+  }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("enabled", s.enabled);

@@ -55,12 +55,11 @@ std::string escapeFilterPath(std::string_view path) {
 }
 
 std::string normalizeFFmpegHex(std::string_view colour, std::string_view fallback) {
-  std::string v = base::TrimSpace(colour);
   std::string digits;
-  if (v.size() == 7 && v[0] == '#')
-    digits = v.substr(1);
-  else if (v.size() == 8 && v.compare(0, 2, "0x") == 0)
-    digits = v.substr(2);
+  if (colour.size() == 7 && colour[0] == '#')
+    digits = colour.substr(1);
+  else if (colour.size() == 8 && colour.compare(0, 2, "0x") == 0)
+    digits = colour.substr(2);
   else
     return std::string(fallback);
   // The colour lands unquoted in a filter graph: only hex digits may pass, so a

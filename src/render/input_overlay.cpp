@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "render/burn_captions.h"
 
@@ -35,7 +36,31 @@ std::string header(int width, int height, const char* styleLine) {
 constexpr const char* kUnitCircle =
     "m 100 0 b 155 0 200 45 200 100 b 200 155 155 200 100 200 b 45 200 0 155 0 100 b 0 45 45 0 100 0";
 
+// Where the recording's moment `t` plays in the picture made of `spans`; none
+// when no span shows it.
+std::optional<double> pictureTime(const std::vector<PictureSpan>& spans, double t) {
+  double before = 0;
+  for (const auto& s : spans) {
+    if (t >= s.from_sec && t < s.to_sec) return before + (t - s.from_sec);
+    before += std::max(0.0, s.to_sec - s.from_sec);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+StepInputMarks stepInputMarks(const project::EventLog& clicks, const project::InputTrack& track,
+                              const std::vector<PictureSpan>& spans) {
+  StepInputMarks out;
+  for (const auto& e : clicks.events) {
+    if (e.type != "click") continue;
+    if (auto at = pictureTime(spans, e.t)) out.clicks.push_back({*at, e.x, e.y});
+  }
+  for (const auto& k : track.keys) {
+    if (auto at = pictureTime(spans, k.t)) out.keys.push_back({*at, k.keys});
+  }
+  return out;
+}
 
 std::string RipplesASS(const std::vector<ClickMark>& clicks, int width, int height) {
   // A ring: the outline in the studio's accent blue, the fill transparent.

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "project/click_log.h"
+#include "project/input_track.h"
+#include "render/cursor_track.h"
+
 namespace korvel::render {
 
 // A click on the step's picture: its time and its place in recording pixels.
@@ -23,6 +27,17 @@ struct KeyMark {
   double t = 0;
   std::string keys;
 };
+
+// The clicks and shortcuts of the recording that the step's picture shows,
+// on the picture's own clock: `spans` are the stretches of the recording it
+// shows, in order (its range minus its cuts); what lies outside them is left
+// out, as the frames are.
+struct StepInputMarks {
+  std::vector<ClickMark> clicks;
+  std::vector<KeyMark> keys;
+};
+StepInputMarks stepInputMarks(const project::EventLog& clicks, const project::InputTrack& track,
+                              const std::vector<PictureSpan>& spans);
 
 inline constexpr double kRippleSec = 0.45;  // a ring grows and fades in this time
 inline constexpr double kKeycapSec = 1.4;  // a keycap stays this long, or until the next one

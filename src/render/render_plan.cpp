@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "base/files.h"
-#include "base/text.h"
 #include "media/probe.h"
 #include "media/wav.h"
 #include "project/files.h"
@@ -22,8 +21,7 @@ constexpr const char* kHighlightEffect = "Resaltado de áreas";
 bool nonEmptyFile(const std::string& path) { return base::IsRegularFile(path) && base::FileSize(path) > 0; }
 
 std::string orDefault(const std::string& value, const std::string& projectDir, const char* name) {
-  std::string trimmed = base::TrimSpace(value);
-  return trimmed.empty() ? base::JoinPath(projectDir, name) : trimmed;
+  return value.empty() ? base::JoinPath(projectDir, name) : value;
 }
 
 }  // namespace
@@ -61,7 +59,7 @@ RenderInputs gatherRenderInputs(const base::Context& ctx, const AssembleRequest&
   }
   if (req.brand_kit && req.brand_kit->enabled) {
     const BrandKitOptions& kit = *req.brand_kit;
-    if (kit.watermark_enabled && !base::TrimSpace(kit.logo_path).empty() && base::PathExists(kit.logo_path)) {
+    if (kit.watermark_enabled && !kit.logo_path.empty() && base::PathExists(kit.logo_path)) {
       in.watermark = kit.logo_path;
     }
   }
@@ -70,15 +68,11 @@ RenderInputs gatherRenderInputs(const base::Context& ctx, const AssembleRequest&
 }
 
 CardWords introCardWords(const std::string& videoTitle, const BrandKitOptions& kit) {
-  std::string title = base::TrimSpace(videoTitle);
-  if (title.empty()) title = kit.brand_name;
-  return {title, kit.brand_name};
+  return {videoTitle.empty() ? kit.brand_name : videoTitle, kit.brand_name};
 }
 
 CardWords outroCardWords(const BrandKitOptions& kit) {
-  std::string title = base::TrimSpace(kit.brand_name);
-  if (title.empty()) title = "Gracias por ver";
-  return {title, kit.tagline};
+  return {kit.brand_name.empty() ? std::string("Gracias por ver") : kit.brand_name, kit.tagline};
 }
 
 std::vector<std::string> joinPictureLines(const RenderPlan& plan, const std::vector<PictureRun>& runs) {
@@ -103,7 +97,7 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
   auto file = [&](const std::string& name) { return base::JoinPath(workFolder, name); };
   auto joinClip = [&](const std::string& stem) { return JoinClip{file(stem + ".mp4"), file(stem + ".wav")}; };
   RenderPlan plan;
-  const std::string outputName = base::TrimSpace(req.output_file_name);
+  const std::string& outputName = req.output_file_name;
   plan.video_path =
       base::JoinPath(req.project_dir, outputName.empty() ? std::string(project::kFinalVideoFile) : outputName);
   plan.subtitles_path = base::JoinPath(req.project_dir, project::kSubtitlesFile);
@@ -160,11 +154,11 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
     s.watermark_logo = in.watermark;
     s.frame_width = plan.width;
     s.brand_kit = kit;
-    if (req.burn_subtitles && !base::TrimSpace(entry.Text).empty()) {
+    if (req.burn_subtitles && !entry.Text.empty()) {
       const std::string name = fmt::sprintf("part_%03d.ass", i + 1);
       plan.burn_files.emplace_back(name, stepBurnDocument(entry, s.output_sec));
       s.subtitles_path = file(name);
-      s.caption = base::TrimSpace(entry.Text);
+      s.caption = entry.Text;
     }
     plan.steps.push_back(std::move(s));
     plan.clips.push_back(clip);

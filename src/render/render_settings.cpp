@@ -4,7 +4,6 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "base/text.h"
 #include "project/files.h"
 #include "render/texts.h"
 
@@ -54,7 +53,7 @@ namespace {
 // Keeps `path` when the check lets it be read (resolved); false after a
 // diagnostics line when it is refused. A blank path stays as it is.
 bool keepFile(std::string& path, bool brandFile, const char* what, const RenderFileCheck& check) {
-  if (base::TrimSpace(path).empty()) return true;
+  if (path.empty()) return true;
   auto allowed = check(path, brandFile);
   if (allowed.ok()) {
     path = std::move(allowed).value();

@@ -12,6 +12,7 @@
 
 #include "base/json_fields.h"
 #include "base/result.h"
+#include "base/text.h"
 #include "render/assemble_request.h"
 #include "render/effect_config.h"
 
@@ -26,6 +27,7 @@ struct RenderSettings {
   std::optional<BrandKitOptions> brand_kit;  // omit
 
   KORVEL_JSON_RECORD(RenderSettings);
+  void normalize() { base::TrimEach(video_title); }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v.omitEmpty("video_title", s.video_title);

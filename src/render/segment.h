@@ -7,6 +7,7 @@
 
 #include "api/highlight_box.h"
 #include "base/json_fields.h"
+#include "base/text.h"
 
 namespace korvel::render {
 
@@ -27,6 +28,10 @@ struct SegmentInput {
   double audio_dur_sec = 0;  // 0 when unknown
 
   KORVEL_JSON_RECORD(SegmentInput);
+  void normalize() {
+    base::TrimEach(narration, caption);
+    base::ClearIfBlank(audio_path);
+  }
   template <class Self, class V>
   static void fields(Self& s, V& v) {
     v("id", s.id);

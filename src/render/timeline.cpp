@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "base/text.h"
 #include "base/timefmt.h"
 #include "media/wav.h"
 
@@ -60,8 +59,7 @@ Timeline BuildTimeline(const std::vector<SegmentInput>& segments) {
     double picture = std::max(kMinLength, s.end_sec - s.start_sec);
     double voice = s.audio_dur_sec;
     if (voice <= 0 && !s.audio_path.empty()) voice = media::MeasureWavDuration(s.audio_path);
-    std::string text = base::TrimSpace(s.caption);
-    if (text.empty()) text = base::TrimSpace(s.narration);
+    std::string text = s.caption.empty() ? s.narration : s.caption;
 
     double freeze = 0;
     double length = picture;
@@ -85,7 +83,7 @@ Timeline BuildTimeline(const std::vector<SegmentInput>& segments) {
 std::string FormatSRT(const std::vector<TimelineEntry>& entries) {
   std::string out;
   for (const auto& e : entries) {
-    if (base::TrimSpace(e.Text).empty()) continue;
+    if (e.Text.empty()) continue;
     out += fmt::sprintf("%d\n%s --> %s\n%s\n\n", e.Index, formatSRTTime(e.StartSec), formatSRTTime(e.EndSec), e.Text);
   }
   return out;

@@ -18,6 +18,7 @@
 #include "base/files.h"
 #include "support/cloud_dev_controls.h"
 #include "support/cloud_dev_server.h"
+#include "support/decoded.h"
 #include "support/fake_desktop.h"
 #include "support/xvfb_server.h"
 
@@ -545,9 +546,8 @@ TEST(AutopilotRunRequest, BlankAddressOrGoalIsRefusedBeforeAnythingStarts) {
   recorder::Service recorder;
   Runner runner(client, recorder);
   for (auto [url, goal] : {std::pair{"", "objetivo"}, std::pair{"https://a.example", "  "}}) {
-    RunRequest req;
-    req.url = url;
-    req.goal = goal;
+    // As the page sends it.
+    const RunRequest req = korvel::testing::Decoded<RunRequest>({{"url", url}, {"goal", goal}});
     auto r = runner.Run(base::Context::Background(), "unused", req);
     EXPECT_EQ(r.error().text(), "indica la URL de la plataforma y el objetivo del tutorial");
   }

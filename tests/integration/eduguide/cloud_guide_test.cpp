@@ -8,6 +8,7 @@
 #include "eduguide/generator.h"
 #include "support/cloud_dev_controls.h"
 #include "support/cloud_dev_server.h"
+#include "support/decoded.h"
 #include "support/test_support.h"
 
 namespace korvel::eduguide {
@@ -36,6 +37,7 @@ class CloudGuide : public ::testing::Test {
     req.audience = "clientes";
     req.question_count = 4;
     req.author = " Ana ";
+    req = korvel::testing::Decoded<GenerateRequest>(req.toJson());  // as the page sends it
   }
 
   korvel::testing::CloudDevServer cloud;

@@ -15,6 +15,7 @@
 #include "render/burn_captions.h"
 #include "render/overlay.h"
 #include "render/step_args.h"
+#include "support/decoded.h"
 #include "support/media_check.h"
 #include "support/test_support.h"
 
@@ -83,6 +84,7 @@ TEST(AssembleSegmentsRender, TwoStepsWithAVoiceLongerThanItsPicture) {
   req.segments = {step(1, 0, 1.5, "Abre el menú", p.file("audio/seg_001.wav")),
                   step(2, 1.5, 3.0, "", p.file("audio/seg_002.wav"))};
   req.segments[1].narration = "  Pulsa guardar ";
+  req = testing::Decoded<AssembleRequest>(req.toJson());  // as the page sends it
 
   auto r = Assembler().AssembleSegments(base::Context::Background(), req, p.progress());
   ASSERT_TRUE(r.ok()) << r.error().text();
@@ -144,6 +146,7 @@ TEST(AssembleSegmentsRender, EveryEffectWithBrandCards) {
   kit.outro_duration_sec = 1;
   req.brand_kit = kit;
 
+  req = testing::Decoded<AssembleRequest>(req.toJson());  // as the page sends it
   auto r = Assembler().AssembleSegments(base::Context::Background(), req, p.progress());
   ASSERT_TRUE(r.ok()) << r.error().text();
   EXPECT_EQ(r->video_path, p.file("final con marca.mp4"));

@@ -67,12 +67,11 @@ TEST(InputOverlayRender, TheCursorFollowsItsPathOnceAndTheRipplesAndKeycapsShowA
   ASSERT_TRUE(base::WriteFileAtomic(dir.file("keys.ass"), KeycapsASS({{1.0, "Ctrl+Mayús+P"}}, kW, kH)).ok());
   const std::string graph =
       "[0:v]ass='" + escapeFilterPath(dir.file("ripples.ass")) + "'[rippled];" +
-      CursorOverlayChain("rippled", {"1:v"}, dir.file("cursor.cmd"), 1.0, "pointed") + ";[pointed]ass='" +
-      escapeFilterPath(dir.file("keys.ass")) + "'[out]";
+      CursorOverlayChain("rippled", {dir.file("cursor_01.pam")}, dir.file("cursor.cmd"), 1.0, "pointed") +
+      ";[pointed]ass='" + escapeFilterPath(dir.file("keys.ass")) + "'[out]";
   const std::string out = dir.file("out.mp4");
-  korvel::testing::RunFFmpeg({"-f", "lavfi", "-i", "color=c=gray:s=640x360:r=30:d=3", "-i", dir.file("cursor_01.pam"),
-                              "-filter_complex", graph, "-map", "[out]", "-c:v", "libx264", "-qp", "0", "-pix_fmt",
-                              "yuv444p", out});
+  korvel::testing::RunFFmpeg({"-f", "lavfi", "-i", "color=c=gray:s=640x360:r=30:d=3", "-filter_complex", graph, "-map",
+                              "[out]", "-c:v", "libx264", "-qp", "0", "-pix_fmt", "yuv444p", out});
   ASSERT_TRUE(base::IsRegularFile(out));
 
   // Sampled frames: exactly one red arrow, its tip within 3 px of the plan.

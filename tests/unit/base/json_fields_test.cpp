@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json_fields.h"
+#include "base/text.h"
 
 using namespace korvel::base;
 
@@ -94,6 +95,64 @@ TEST(JsonFields, ClearFieldsZeroesEveryListedField) {
   EXPECT_EQ(t.secs, 0);
   EXPECT_FALSE(t.mark.has_value());
   EXPECT_EQ(t.port, 0);
+}
+
+// A record that cleans what it is given: a trimmed name, a path of spaces
+// emptied (a real path keeps its own spaces) and a default for a blank unit.
+struct Clip {
+  std::string name;
+  std::string path;
+  std::string unit;
+  KORVEL_JSON_RECORD(Clip);
+  void normalize() {
+    TrimEach(name, unit);
+    ClearIfBlank(path);
+    if (unit.empty()) unit = "s";
+  }
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("name", s.name);
+    v.omitEmpty("path", s.path);
+    v.omitEmpty("unit", s.unit);
+  }
+};
+
+struct Reel {
+  std::string title;
+  std::optional<Clip> cover;
+  std::vector<Clip> clips;
+  KORVEL_JSON_RECORD(Reel);
+  void normalize() { TrimEach(title); }
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("title", s.title);
+    v.omitEmpty("cover", s.cover);
+    v("clips", s.clips);
+  }
+};
+
+TEST(JsonFields, ARecordIsCleanedOnceWhenReadItselfNestedAndInLists) {
+  const Clip clean{"Intro", "", "s"};
+  auto reel = Reel::fromJson(ParseJson(R"({"title":"  Tour \n","cover":{"name":" Intro ","path":"  "},
+      "clips":[{"name":"\tIntro","path":"\u00a0"},null,{"name":"Fin","path":"/v/a b .mp4 ","unit":" ms "}]})")
+                                 .value());
+  ASSERT_TRUE(reel.ok()) << reel.error().text();
+  EXPECT_EQ(reel->title, "Tour");
+  EXPECT_EQ(reel->cover, clean);
+  ASSERT_EQ(reel->clips.size(), 3u);
+  EXPECT_EQ(reel->clips[0], clean);
+  EXPECT_EQ(reel->clips[1], (Clip{"", "", "s"}));  // a null item is a record read from nothing
+  EXPECT_EQ(reel->clips[2], (Clip{"Fin", "/v/a b .mp4 ", "ms"}));
+
+  // Reading over held values cleans too; writing leaves the record as it is.
+  Clip held{"x", "p", "min"};
+  EXPECT_TRUE(ReadFieldsInto(ParseJson(R"({"name":" y "})").value(), held).ok());
+  EXPECT_EQ(held, (Clip{"y", "p", "min"}));
+  EXPECT_EQ(DumpJsonCompact(Clip{" a ", " ", ""}.toJson()), R"({"name":" a ","path":" "})");
+  // A type error keeps the other fields, cleaned.
+  auto bad = Clip::fromJson(ParseJson(R"({"name":" z ","unit":3})").value());
+  EXPECT_FALSE(bad.ok());
+  EXPECT_EQ(bad.value(), (Clip{"z", "", "s"}));
 }
 
 TEST(JsonFields, KeysAreListedInOrder) {

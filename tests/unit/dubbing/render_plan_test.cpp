@@ -15,6 +15,7 @@
 #include "render/burn_captions.h"
 #include "render/step_args.h"
 #include "render/zoom.h"
+#include "support/decoded.h"
 #include "support/test_support.h"
 
 namespace korvel::dubbing {
@@ -22,13 +23,10 @@ namespace {
 
 using Args = std::vector<std::string>;
 
+// A dubbed step as the dub file holds it.
 DubSegment step(double start, double end, std::string caption = "Cap", std::string narration = "Nar") {
-  DubSegment s;
-  s.start_sec = start;
-  s.end_sec = end;
-  s.caption = std::move(caption);
-  s.narration = std::move(narration);
-  return s;
+  return testing::Decoded<DubSegment>(
+      {{"start_sec", start}, {"end_sec", end}, {"caption", caption}, {"narration", narration}});
 }
 
 TEST(PlanStep, FitSpeedFreezeAndSlack) {

@@ -8,6 +8,7 @@
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "project/dub_folders.h"
+#include "support/decoded.h"
 #include "support/test_support.h"
 #include "support/wav_bytes.h"
 
@@ -111,8 +112,7 @@ TEST_F(DubStoreTest, SaveWritesDefaultsAndLeavesTheCallersRecord) {
 }
 
 TEST_F(DubStoreTest, BlankProjectFolderIsRefused) {
-  DubProject dub;
-  dub.project_dir = "  ";
+  const DubProject dub = korvel::testing::Decoded<DubProject>({{"project_dir", "  "}});  // as the page sends it
   EXPECT_EQ(service.SaveDub(dub).text(), kProjectDirRequired);
   EXPECT_EQ(service.DeleteDub(" ", "fr").text(), kProjectDirRequired);
   auto list = service.ListDubs("  ");

@@ -10,6 +10,7 @@
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "dubbing/translate_script.h"
+#include "support/decoded.h"
 #include "support/test_support.h"
 
 namespace korvel::dubbing {
@@ -205,14 +206,15 @@ class TranslateTest : public ::testing::Test {
 
 TEST_F(TranslateTest, SameLanguageGivesACopyFromThePublicWay) {
   writeScript(fourStepScript());
-  TranslateRequest req;
-  req.project_dir = dir.path();
-  req.source_language = "";  // Spanish when blank
-  req.target_language = "ES";
-  req.voice_id = "AUTO";
-  req.sync_mode = "whatever";
-  req.original_audio_volume = 3;
-  req.glossary_hint = " Panel Pro ";
+  // As the page sends it.
+  const TranslateRequest req =
+      korvel::testing::Decoded<TranslateRequest>({{"project_dir", dir.path()},
+                                                  {"source_language", ""},  // Spanish when blank
+                                                  {"target_language", "ES"},
+                                                  {"voice_id", "AUTO"},
+                                                  {"sync_mode", "whatever"},
+                                                  {"original_audio_volume", 3},
+                                                  {"glossary_hint", " Panel Pro "}});
   auto dub = service.Translate(base::Context::Background(), req, progress);
   ASSERT_TRUE(dub.ok()) << dub.error().text();
   EXPECT_EQ(dub->source, "auto_translate");
@@ -249,8 +251,7 @@ TEST_F(TranslateTest, UnreachableServicesLeaveAManualDraft) {
 }
 
 TEST_F(TranslateTest, FailuresBeforeAnyWay) {
-  TranslateRequest req;
-  req.project_dir = "  ";
+  TranslateRequest req = korvel::testing::Decoded<TranslateRequest>({{"project_dir", "  "}});  // as the page sends it
   EXPECT_EQ(service.Translate(base::Context::Background(), req).error().text(), kSelectProjectFirst);
 
   req.project_dir = dir.path();

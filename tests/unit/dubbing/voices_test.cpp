@@ -5,6 +5,7 @@
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "dubbing/voices.h"
+#include "support/decoded.h"
 #include "support/test_support.h"
 #include "support/wav_bytes.h"
 
@@ -12,6 +13,18 @@ namespace korvel::dubbing {
 namespace {
 
 using korvel::testing::TempDir;
+
+// The voice the page asks for and the one the dub file holds, as decoded.
+std::string askedVoice(const char* v) {
+  return korvel::testing::Decoded<GenerateVoicesRequest>({{"voice_id", v}}).voice_id;
+}
+std::string storedVoice(const char* v) { return korvel::testing::Decoded<DubProject>({{"voice_id", v}}).voice_id; }
+std::string askedStyle(const char* v) {
+  return korvel::testing::Decoded<GenerateVoicesRequest>({{"voice_style", v}}).voice_style;
+}
+std::string storedStyle(const char* v) {
+  return korvel::testing::Decoded<DubProject>({{"voice_style", v}}).voice_style;
+}
 
 TEST(ResolveVoice, AutoMeansTheLanguageDefault) {
   const LanguageOption fr = FindLanguage("fr");
@@ -23,15 +36,18 @@ TEST(ResolveVoice, AutoMeansTheLanguageDefault) {
       {"AUTO", "Puck", "Kore"},       {"", "auto", "Kore"},   {"  ", "  ", "Kore"},
       {" Charon ", "Puck", "Charon"}, {"", " Puck ", "Puck"}, {"Auto", "", "Kore"},
   };
-  for (const auto& c : cases) EXPECT_EQ(resolveVoice(c.requested, c.stored, fr), c.voice) << c.requested;
+  for (const auto& c : cases) {
+    EXPECT_EQ(resolveVoice(askedVoice(c.requested), storedVoice(c.stored), fr), c.voice) << c.requested;
+  }
 }
 
 TEST(ResolveStyle, FirstNonBlankAndAutoIsAStyle) {
   const LanguageOption de = FindLanguage("de");
-  EXPECT_EQ(resolveStyle(" calm ", "stored", de), "calm");
-  EXPECT_EQ(resolveStyle("", " stored ", de), "stored");
-  EXPECT_EQ(resolveStyle(" ", "", de), "Klare, professionelle und verständliche Erklärung auf Deutsch");
-  EXPECT_EQ(resolveStyle("auto", "", de), "auto");
+  EXPECT_EQ(resolveStyle(askedStyle(" calm "), storedStyle("stored"), de), "calm");
+  EXPECT_EQ(resolveStyle(askedStyle(""), storedStyle(" stored "), de), "stored");
+  EXPECT_EQ(resolveStyle(askedStyle(" "), storedStyle(""), de),
+            "Klare, professionelle und verständliche Erklärung auf Deutsch");
+  EXPECT_EQ(resolveStyle(askedStyle("auto"), storedStyle(""), de), "auto");
 }
 
 TEST(VoiceProgress, WholePartOfShareOf95) {

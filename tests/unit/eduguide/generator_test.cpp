@@ -7,6 +7,7 @@
 #include "base/json.h"
 #include "eduguide/frame_capture.h"
 #include "eduguide/generator.h"
+#include "support/decoded.h"
 #include "support/test_support.h"
 
 namespace korvel::eduguide {
@@ -96,6 +97,9 @@ TEST(MergeAIResponse, TimesStepsByTheScriptAndCleansTheQuiz) {
   GenerateRequest req;
   req.author = " Ana ";
   req.institution = " Escuela ";
+  // The answer as the client reads it from the cloud, the request as the bridge reads it from the page.
+  answer = testing::Decoded<api::EduGuideResponse>(answer.toJson());
+  req = testing::Decoded<GenerateRequest>(req.toJson());
 
   EduGuide g = mergeAIResponse("es", "clientes", script, answer, req);
   EXPECT_EQ(g.title, "Título del guion");

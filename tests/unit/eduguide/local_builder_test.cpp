@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "eduguide/local_builder.h"
+#include "support/decoded.h"
 
 namespace korvel::eduguide {
 namespace {
@@ -204,6 +205,7 @@ TEST(BuildLocalGuide, FillsTitlesObjectivesAndDefaults) {
   GenerateRequest req;
   req.author = "  Ana  ";
   req.institution = " Liceo ";
+  req = testing::Decoded<GenerateRequest>(req.toJson());  // as the bridge reads it from the page
   EduGuide g = buildLocalGuide("EN", "clientes", 5, script, req);
   EXPECT_EQ(g.title, "Manual Paso a Paso Ilustrado");  // "EN" is not "en": Spanish
   EXPECT_EQ(g.language, "EN");

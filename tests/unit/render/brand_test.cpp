@@ -3,9 +3,22 @@
 #include "render/audio_mix.h"
 #include "render/brand_clip.h"
 #include "render/filter_text.h"
+#include "render/render_plan.h"
+#include "support/decoded.h"
 
 namespace korvel::render {
 namespace {
+
+// A brand colour and a card's words as the page sends them, after the decoder has read them.
+std::string sentColour(const char* colour) {
+  return testing::Decoded<BrandKitOptions>({{"primary_color", colour}}).primary_color;
+}
+std::string sentTitle(const std::string& title) {
+  return testing::Decoded<AssembleRequest>({{"video_title", title}}).video_title;
+}
+std::string sentBrandName(const char* name) {
+  return testing::Decoded<BrandKitOptions>({{"brand_name", name}}).brand_name;
+}
 
 using Args = std::vector<std::string>;
 
@@ -49,7 +62,7 @@ TEST(NormalizeFFmpegHex, AcceptsHashAndZeroXForms) {
       {"#1,a=b:", "0xfall00"},
       {"0x12;[x]", "0xfall00"},
   };
-  for (const auto& c : cases) EXPECT_EQ(normalizeFFmpegHex(c.in, "0xfall00"), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(normalizeFFmpegHex(sentColour(c.in), "0xfall00"), c.out) << c.in;
 }
 
 TEST(FontOption, WindowsFontsFirstThenDejaVu) {
@@ -97,13 +110,13 @@ TEST(CardText, TitlesAreShortenedThenEscapedWithFallBacks) {
   for (int i = 0; i < 53; ++i) first53 += "é";
   EXPECT_EQ(cardTitleText(t54, "Marca"), t54);
   EXPECT_EQ(cardTitleText(t60, "Marca"), first53 + "…");
-  EXPECT_EQ(cardTitleText("  Paso 1: 100% listo ", ""), "Paso 1\\: 100% listo");
-  EXPECT_EQ(cardTitleText("   ", " Acme: Labs "), "Acme\\: Labs");
+  EXPECT_EQ(cardTitleText(sentTitle("  Paso 1: 100% listo "), ""), "Paso 1\\: 100% listo");
+  EXPECT_EQ(cardTitleText(sentTitle("   "), sentBrandName(" Acme: Labs ")), "Acme\\: Labs");
   EXPECT_EQ(cardTitleText("", ""), "KORVEL Studio");
   std::string l73(73, 'b');
   EXPECT_EQ(cardSecondLineText(l73), std::string(71, 'b') + "…");
   EXPECT_EQ(cardSecondLineText(std::string(72, 'b')), std::string(72, 'b'));
-  EXPECT_EQ(cardSecondLineText("  "), "");
+  EXPECT_EQ(cardSecondLineText(sentBrandName("  ")), "");
   EXPECT_DOUBLE_EQ(cardLength(0.5), 2.5);
   EXPECT_DOUBLE_EQ(cardLength(1), 1);
 }

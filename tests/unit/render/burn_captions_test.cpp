@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "render/segment.h"
+#include "support/decoded.h"
+
 namespace korvel::render {
 namespace {
+
+// A caption as the page sends it, after the decoder has read it.
+std::string sentCaption(const char* text) { return testing::Decoded<SegmentInput>({{"caption", text}}).caption; }
 
 const std::string kJoiner = "\xE2\x81\xA0";
 
@@ -31,8 +37,9 @@ TEST(FormatASSTime, CentisecondsRoundedHalfAwayFromZero) {
 }
 
 TEST(FormatBurnASS, HouseStyleOneBoxPerCaptionAndOnlyEntriesWithText) {
-  std::vector<TimelineEntry> entries = {
-      {1, 0, 2.5, "  Abre {el} menú  ", 0}, {2, 2.5, 4, "   ", 0}, {3, 4, 5.15, "Pulsa <Guardar>", 1.15}};
+  std::vector<TimelineEntry> entries = {{1, 0, 2.5, sentCaption("  Abre {el} menú  "), 0},
+                                        {2, 2.5, 4, sentCaption("   "), 0},
+                                        {3, 4, 5.15, "Pulsa <Guardar>", 1.15}};
   EXPECT_EQ(FormatBurnASS(entries),
             "[Script Info]\n"
             "ScriptType: v4.00+\n"

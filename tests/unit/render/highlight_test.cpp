@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "render/effect_config.h"
 #include "render/highlight.h"
+#include "support/decoded.h"
 
 namespace korvel::render {
 namespace {
+
+// A brand colour as the page sends it, after the decoder has read it.
+std::string sentColour(const char* colour) {
+  return testing::Decoded<BrandKitOptions>({{"primary_color", colour}}).primary_color;
+}
 
 TEST(HighlightRing, SitsJustOutsideTheBoxAndStaysInsideTheFrame) {
   const struct {
@@ -69,7 +76,7 @@ TEST(HighlightColor, TheBrandsPrimaryOrTheStudiosOwn) {
       {"#12345", studio},
       {"0x12345z", studio},
   };
-  for (const auto& c : cases) EXPECT_EQ(highlightColor(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(highlightColor(sentColour(c.in)), c.out) << c.in;
 }
 
 TEST(BuildHighlightOverlayFilter, ARoundedRingDrawnOnceHeldAndFaded) {

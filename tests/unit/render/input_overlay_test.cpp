@@ -87,10 +87,37 @@ TEST(CursorTrack, CommandsMoveTheShownPictureAndParkTheOthers) {
             "0.1500 overlay@cursor0 x 12, overlay@cursor0 y 20;\n"
             "0.2500 overlay@cursor0 x -10000, overlay@cursor0 y -10000, overlay@cursor1 x 12, overlay@cursor1 y 20;\n"
             "0.3500 overlay@cursor1 x -10000, overlay@cursor1 y -10000;\n");
-  EXPECT_EQ(CursorOverlayChain("v0", {"2:v"}, "/p/o'k/cursor.cmd", 1.5, "v1"),
-            "[2:v]format=rgba,scale=iw*1.5:ih*1.5:flags=lanczos[cursorpic0];"
+  EXPECT_EQ(CursorOverlayChain("v0", {"/p/cursor_01.pam"}, "/p/o'k/cursor.cmd", 1.5, "v1"),
+            "movie='/p/cursor_01.pam',format=rgba,scale=iw*1.5:ih*1.5:flags=lanczos[cursorpic0];"
             "[v0]sendcmd=f='/p/o'\\\\\\''k/cursor.cmd'[cursorbase0];"
             "[cursorbase0][cursorpic0]overlay@cursor0=x=-10000:y=-10000[v1]");
+}
+
+// A step shown as two stretches of the recording (a cut between them): the
+// clicks and keys inside them land on the picture's clock, the rest is left out.
+TEST(InputOverlay, MarksFollowTheStepsStretches) {
+  project::EventLog log;
+  auto click = [](double t, int x, int y) {
+    project::InputEvent e;
+    e.t = t;
+    e.type = "click";
+    e.x = x;
+    e.y = y;
+    return e;
+  };
+  log.events = {click(1.0, 10, 20), click(2.5, 30, 40), click(4.2, 50, 60), click(9.0, 1, 1)};
+  project::InputTrack track;
+  track.keys = {{1.5, "Ctrl+C"}, {3.0, "Ctrl+V"}, {4.9, "Ctrl+S"}};
+  const auto marks = stepInputMarks(log, track, {{0.5, 2.0}, {4.0, 5.0}});
+  ASSERT_EQ(marks.clicks.size(), 2u);
+  EXPECT_DOUBLE_EQ(marks.clicks[0].t, 0.5);
+  EXPECT_EQ(marks.clicks[0].x, 10);
+  EXPECT_NEAR(marks.clicks[1].t, 1.7, 1e-9);  // 1.5 s of the first stretch, then 0.2 s into the second
+  EXPECT_EQ(marks.clicks[1].y, 60);
+  ASSERT_EQ(marks.keys.size(), 2u);
+  EXPECT_DOUBLE_EQ(marks.keys[0].t, 1.0);
+  EXPECT_EQ(marks.keys[1].keys, "Ctrl+S");
+  EXPECT_NEAR(marks.keys[1].t, 2.4, 1e-9);
 }
 
 TEST(InputOverlay, KeycapsLastUntilTheNextAndRipplesGrowAtTheClick) {

@@ -6,6 +6,7 @@
 #include "render/brand_clip.h"
 #include "render/overlay.h"
 #include "render/step_args.h"
+#include "support/decoded.h"
 
 namespace korvel::render {
 namespace {
@@ -268,13 +269,16 @@ TEST(StepProgressDetail, MentionsTheFreezeOnlyWhenThereIsOne) {
 }
 
 TEST(BrandCardWords, FallBacksOfTheIntroAndTheOutro) {
-  BrandKitOptions kit;
-  kit.brand_name = "Acme";
-  kit.tagline = "Hecho con cariño";
-  EXPECT_EQ(introCardWords("  Primeros pasos ", kit), (CardWords{"Primeros pasos", "Acme"}));
-  EXPECT_EQ(introCardWords("   ", kit), (CardWords{"Acme", "Acme"}));  // no title: the brand on both lines
+  // The title and the brand kit as the page sends them.
+  auto title = [](const char* t) { return testing::Decoded<AssembleRequest>({{"video_title", t}}).video_title; };
+  auto kitNamed = [](const char* name) {
+    return testing::Decoded<BrandKitOptions>({{"brand_name", name}, {"tagline", "Hecho con cariño"}});
+  };
+  BrandKitOptions kit = kitNamed("Acme");
+  EXPECT_EQ(introCardWords(title("  Primeros pasos "), kit), (CardWords{"Primeros pasos", "Acme"}));
+  EXPECT_EQ(introCardWords(title("   "), kit), (CardWords{"Acme", "Acme"}));  // no title: the brand on both lines
   EXPECT_EQ(outroCardWords(kit), (CardWords{"Acme", "Hecho con cariño"}));
-  kit.brand_name = "  ";
+  kit = kitNamed("  ");
   EXPECT_EQ(outroCardWords(kit), (CardWords{"Gracias por ver", "Hecho con cariño"}));
 }
 

@@ -4,20 +4,23 @@
 #include <limits>
 
 #include "render/timeline.h"
+#include "support/decoded.h"
 #include "support/test_support.h"
 
 namespace korvel::render {
 namespace {
 
+// A step as the page sends it.
 SegmentInput seg(double start, double end, double voice = 0, std::string caption = "", std::string narration = "") {
-  SegmentInput s;
-  s.start_sec = start;
-  s.end_sec = end;
-  s.audio_dur_sec = voice;
-  s.caption = std::move(caption);
-  s.narration = std::move(narration);
-  return s;
+  return testing::Decoded<SegmentInput>({{"start_sec", start},
+                                         {"end_sec", end},
+                                         {"audio_dur_sec", voice},
+                                         {"caption", caption},
+                                         {"narration", narration}});
 }
+
+// A subtitle text as it is when a step's caption is sent blank.
+std::string blankCaption(const char* sent) { return seg(0, 1, 0, sent).caption; }
 
 std::vector<std::pair<double, double>> spans(const std::vector<SegmentInput>& v) {
   std::vector<std::pair<double, double>> out;
@@ -126,7 +129,8 @@ TEST(FormatSRTTime, RoundsAndPrintsHours) {
 }
 
 TEST(FormatSRT, SkipsEntriesWithoutTextAndKeepsTheirNumbers) {
-  std::vector<TimelineEntry> entries = {{1, 0, 2.5, "Uno", 0}, {2, 2.5, 4, "  ", 0}, {3, 4, 6.25, "Tres: fin", 0}};
+  std::vector<TimelineEntry> entries = {
+      {1, 0, 2.5, "Uno", 0}, {2, 2.5, 4, blankCaption("  "), 0}, {3, 4, 6.25, "Tres: fin", 0}};
   EXPECT_EQ(FormatSRT(entries),
             "1\n00:00:00,000 --> 00:00:02,500\nUno\n\n"
             "3\n00:00:04,000 --> 00:00:06,250\nTres: fin\n\n");
