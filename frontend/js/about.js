@@ -2,21 +2,10 @@
 // programs it runs, the last job lines; never the token) in a dialog, with a
 // button that copies them for a bug report.
 import { call } from './bridge.js';
+import { copyText } from './clipboard.js';
 import { reportError, toast } from './feedback.js';
 import { DIAGNOSTICS_COPIED, DIAGNOSTICS_NOT_COPIED } from './texts.js';
 import { $ } from './util.js';
-
-async function copyText(area) {
-  try {
-    await navigator.clipboard.writeText(area.value);
-    return true;
-  } catch {
-    // A page the browser does not trust with the clipboard API: the selection.
-    area.focus();
-    area.select();
-    return document.execCommand('copy');
-  }
-}
 
 function close() {
   $('about').hidden = true;

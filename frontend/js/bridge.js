@@ -1,5 +1,6 @@
 // The page's one way to the studio: bound method calls, the list of bound
 // methods and the studio's events. Every panel talks to the backend only here.
+import { once } from './util.js';
 
 // The method names the studio wrote into the page when it served it, or null
 // (a page served without them, or outside a page).
@@ -46,12 +47,13 @@ export function has(method) {
   return methodNames.has(method);
 }
 
-let source = null;
+// The studio's event stream, opened by the first listener.
+const events = once(() => new EventSource('/bridge/events'));
 
 // Calls `handler(payload)` for every event `event`; answers a function that
 // stops listening.
 export function on(event, handler) {
-  if (!source) source = new EventSource('/bridge/events');
+  const source = events();
   const listener = (e) => {
     let payload = null;
     try {

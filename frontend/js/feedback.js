@@ -68,11 +68,7 @@ export function showLoading(title, subtitle, percent, cancel) {
     bar.style.width = `${p}%`;
     label.textContent = `${p}%`;
   }
-  if (typeof cancel === 'function') {
-    store.set({ overlayCancel: cancel });
-    $('loading-cancel').textContent = cancel.label || STOP_LABEL;
-  }
-  $('loading-cancel').hidden = !state.overlayCancel;
+  if (typeof cancel === 'function') store.set({ overlayCancel: cancel });
   $('loading-overlay').hidden = false;
 }
 
@@ -87,7 +83,6 @@ cancelJob.label = 'Cancelar';
 
 export function hideLoading() {
   store.set({ overlayCancel: null });
-  $('loading-cancel').hidden = true;
   $('loading-overlay').hidden = true;
 }
 
@@ -153,6 +148,15 @@ async function answerIntervention(proceed) {
 }
 
 export function initFeedback() {
+  // The overlay's stop button shows while there is something to stop.
+  store.subscribe(
+    ({ overlayCancel: cancel }) => {
+      const button = $('loading-cancel');
+      button.hidden = !cancel;
+      if (cancel) button.textContent = cancel.label || STOP_LABEL;
+    },
+    ['overlayCancel'],
+  );
   $('loading-cancel').addEventListener('click', () => {
     const cancel = state.overlayCancel;
     if (cancel) cancel();
@@ -161,21 +165,19 @@ export function initFeedback() {
   $('intervention-stop').addEventListener('click', () => answerIntervention(false));
 }
 
-let runningJobs = 0;
-
 // Runs a backend call that reports progress. The overlay is hidden when it
 // ends; because events travel on their own stream, a last progress event can
 // land just after the answer, so the overlay is hidden again shortly after
 // unless another job has started meanwhile.
 export async function withOverlay(fn) {
-  runningJobs += 1;
+  store.update('runningJobs', (n) => n + 1);
   try {
     return await fn();
   } finally {
-    runningJobs -= 1;
+    store.update('runningJobs', (n) => n - 1);
     hideLoading();
     setTimeout(() => {
-      if (runningJobs === 0) hideLoading();
+      if (state.runningJobs === 0) hideLoading();
     }, 400);
   }
 }

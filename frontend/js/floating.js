@@ -3,20 +3,26 @@
 // at the top edge in a strip the recording leaves out, and the whole bar is the
 // window's drag handle (it has no title bar; it slides along its strip).
 import { call } from './bridge.js';
+import { state, store } from './state.js';
 import { $ } from './util.js';
 import { PAUSE_F9, RESUME_F9 } from './texts.js';
 
-let floating = false;
+// While state.floating only the bar shows.
+store.subscribe(
+  ({ floating }) => {
+    document.body.classList.toggle('floating', floating);
+    $('floating-bar').hidden = !floating;
+  },
+  ['floating'],
+);
 
 export function isFloating() {
-  return floating;
+  return state.floating;
 }
 
 export async function enterFloating() {
-  if (floating) return;
-  floating = true;
-  document.body.classList.add('floating');
-  $('floating-bar').hidden = false;
+  if (state.floating) return;
+  store.set({ floating: true });
   try {
     await call('EnterFloatingBar');
   } catch (err) {
@@ -25,10 +31,8 @@ export async function enterFloating() {
 }
 
 export async function leaveFloating() {
-  if (!floating) return;
-  floating = false;
-  document.body.classList.remove('floating');
-  $('floating-bar').hidden = true;
+  if (!state.floating) return;
+  store.set({ floating: false });
   try {
     await call('ExitFloatingBar');
   } catch (err) {

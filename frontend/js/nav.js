@@ -57,8 +57,6 @@ function loadNeed(key, need) {
   return load();
 }
 
-export let currentPanel = 'home';
-
 export function buildNavigation() {
   const nav = $('nav-items');
   nav.replaceChildren();
@@ -77,6 +75,8 @@ export function buildNavigation() {
       nav.append(button);
     }
   }
+  // The open panel (state.panel) is the one shown.
+  store.subscribe(({ panel }) => showOnly(panel), ['panel']);
   // Any element with data-goto opens that panel (banner actions, "Continuar a ..." buttons).
   document.addEventListener('click', (e) => {
     const target = e.target instanceof Element ? e.target.closest('[data-goto]') : null;
@@ -87,7 +87,7 @@ export function buildNavigation() {
 // Shows the home panel once every panel is built; from then on the badges,
 // banners and buttons follow the state.
 export function openStartPanel() {
-  showOnly(currentPanel);
+  showOnly(state.panel);
   refreshUi();
   store.subscribe(refreshUi, SHOWN_BY_NAVIGATION);
 }
@@ -100,9 +100,8 @@ function showOnly(key) {
 // Shows one panel and hides the others.
 export async function showPanel(key, { scrollTop = false } = {}) {
   // Panels share one scroll area: a panel opened anew starts at its top.
-  const changed = key !== currentPanel;
-  currentPanel = key;
-  showOnly(key);
+  const changed = key !== state.panel;
+  store.set({ panel: key });
   if (scrollTop || changed) $('content')?.scrollTo?.({ top: 0 });
   const panel = panels[key] || {};
   panel.onEnter?.();

@@ -6,7 +6,7 @@ import { reportError, toast, withOverlay } from './feedback.js';
 import { showPanel } from './nav.js';
 import { deleteWithUndo } from './trash.js';
 import { state, store, clearSelection, allSegmentsVoiced, metaOf } from './state.js';
-import { $, esc, fixed, mediaUrl, setText } from './util.js';
+import { $, esc, fixed, mediaUrl, oneAtATime, setText } from './util.js';
 import { VOICES_READY } from './texts.js';
 
 // The grids and the resume card follow the listing; the cards' mark follows
@@ -44,16 +44,10 @@ export function announceScript(script) {
   for (const fn of scriptHooks) fn(script);
 }
 
-let listing = null;
-
 // Lists the projects; a request while one runs waits for the same answer.
+const listing = oneAtATime(fetchProjects);
 export function listProjects() {
-  if (!listing) {
-    listing = fetchProjects().finally(() => {
-      listing = null;
-    });
-  }
-  return listing;
+  return listing();
 }
 
 async function fetchProjects() {

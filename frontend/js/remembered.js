@@ -3,7 +3,7 @@
 // page's own storage is per address and the address changes at every start.
 // The first start keeps the page's defaults.
 import { call, has } from './bridge.js';
-import { $ } from './util.js';
+import { $, debounce } from './util.js';
 
 // The fields remembered, by id: check boxes keep `checked`, the rest `value`.
 const REMEMBERED = [
@@ -25,13 +25,9 @@ function collect() {
   return out;
 }
 
-let pending = null;
-function saveSoon() {
-  clearTimeout(pending);
-  pending = setTimeout(() => {
-    call('SavePageChoices', collect()).catch((err) => console.warn('No se pudieron guardar tus opciones:', err));
-  }, 300);
-}
+const saveSoon = debounce(() => {
+  call('SavePageChoices', collect()).catch((err) => console.warn('No se pudieron guardar tus opciones:', err));
+}, 300);
 
 // Puts the saved choices back, as if the user had set them (so what depends
 // on a box follows it), then saves each change.

@@ -14,7 +14,6 @@ const originOf = (url) => {
     return '';
   }
 };
-let offeredAutopilotUrl = '';
 
 // The address the Autopilot form offers: the last one used, else the
 // tenant's. A last address on another development cloud of this machine was
@@ -27,13 +26,38 @@ export function autopilotAddress(status) {
   return last || tenant;
 }
 
-// Filled by the panels that show status or account data.
-const listeners = { status: [], account: [] };
+// fn(status) after every GetStatus answer.
 export function onStatus(fn) {
-  listeners.status.push(fn);
+  store.subscribe(({ status }) => fn(status), ['status']);
 }
+
+// Filled by the panels that show account data.
+const accountListeners = [];
 export function onAccount(fn) {
-  listeners.account.push(fn);
+  accountListeners.push(fn);
+}
+
+// The status box and the home panel's summary follow the studio's status.
+store.subscribe(renderStatus, ['status']);
+
+function renderStatus({ status, connected }) {
+  setText('status-tenant', connected ? status.tenant_name || status.tenant_url : 'Desconectado');
+  setText('status-ffmpeg', status.ffmpeg_ready ? FFMPEG_READY : FFMPEG_MISSING);
+  setText('home-tenant', connected ? status.tenant_name || status.tenant_url : 'Sin conectar');
+  setText('home-ffmpeg', status.ffmpeg_ready ? FFMPEG_READY : FFMPEG_MISSING);
+  for (const id of ['status-ffmpeg-hint', 'home-ffmpeg-hint']) {
+    const hint = $(id);
+    if (!hint) continue;
+    hint.textContent = status.ffmpeg_ready ? '' : FFMPEG_INSTALL_HINT;
+    hint.hidden = !!status.ffmpeg_ready;
+  }
+  const autopilotUrl = $('autopilot-url');
+  // Filled while empty or still holding what was offered before (not typed),
+  // so a new session offers its own address.
+  if (autopilotUrl && (!autopilotUrl.value || autopilotUrl.value === autopilotUrl.dataset.offered)) {
+    autopilotUrl.dataset.offered = autopilotAddress(status);
+    autopilotUrl.value = autopilotUrl.dataset.offered;
+  }
 }
 
 export function setTokens(text) {
@@ -49,25 +73,9 @@ export async function loadStatus() {
     return;
   }
   if (!status) return;
+  // The status box, the summary and the panels that follow the status
+  // (onStatus) draw it as it is set.
   store.set({ status, connected: !!status.connected, tenantAnswer: '' });
-  setText('status-tenant', state.connected ? status.tenant_name || status.tenant_url : 'Desconectado');
-  setText('status-ffmpeg', status.ffmpeg_ready ? FFMPEG_READY : FFMPEG_MISSING);
-  setText('home-tenant', state.connected ? status.tenant_name || status.tenant_url : 'Sin conectar');
-  setText('home-ffmpeg', status.ffmpeg_ready ? FFMPEG_READY : FFMPEG_MISSING);
-  for (const id of ['status-ffmpeg-hint', 'home-ffmpeg-hint']) {
-    const hint = $(id);
-    if (!hint) continue;
-    hint.textContent = status.ffmpeg_ready ? '' : FFMPEG_INSTALL_HINT;
-    hint.hidden = !!status.ffmpeg_ready;
-  }
-  const autopilotUrl = $('autopilot-url');
-  // Filled while empty or still holding what was offered before (not typed),
-  // so a new session offers its own address.
-  if (autopilotUrl && (!autopilotUrl.value || autopilotUrl.value === offeredAutopilotUrl)) {
-    offeredAutopilotUrl = autopilotAddress(status);
-    autopilotUrl.value = offeredAutopilotUrl;
-  }
-  for (const fn of listeners.status) fn(status);
   document.body.dataset.status = 'ready';
   if (state.connected) await loadAccount();
 }
@@ -94,5 +102,5 @@ export function applyAccount(me) {
   setTokens(balance === undefined || balance === null ? '—' : String(balance));
   store.set({ socialAccounts: Array.isArray(me.social_accounts) ? me.social_accounts : [] });
   const voices = Array.isArray(me.voices) ? me.voices : [];
-  for (const fn of listeners.account) fn(me, voices);
+  for (const fn of accountListeners) fn(me, voices);
 }

@@ -12,6 +12,7 @@ export const FFMPEG_MISSING = 'No detectado';
 export const FFMPEG_INSTALL_HINT = 'Instálalo con: sudo apt install ffmpeg';
 export const DIAGNOSTICS_COPIED = 'Diagnóstico copiado: pégalo en tu reporte.';
 export const DIAGNOSTICS_NOT_COPIED = 'No se pudo copiar: selecciona el texto y cópialo con Ctrl+C.';
+export const CHAPTERS_COPIED = 'Capítulos copiados: pégalos en la descripción del video.';
 
 // Banner actions that lead to an earlier step.
 export const GO_TO_STEP_1 = 'Ir al Paso 1 →';

@@ -1,5 +1,6 @@
 // Small helpers every screen uses: escaping text for markup, the cleaned text
-// of an error, the page address of a local media file, and formatting.
+// of an error, the page address of a local media file, formatting, filling a
+// form field, and calling a function later, once or one at a time.
 
 const entities = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
 
@@ -65,4 +66,40 @@ export function setText(id, text) {
 export function showValue(field, value) {
   const text = String(value ?? '');
   if (field.value !== text && document.activeElement !== field) field.value = text;
+}
+
+// fn(), run `ms` after the last of a burst of calls.
+export function debounce(fn, ms) {
+  let timer = null;
+  return () => {
+    clearTimeout(timer);
+    timer = setTimeout(fn, ms);
+  };
+}
+
+// fn()'s answer, made on the first call and kept.
+export function once(fn) {
+  let made = false;
+  let value;
+  return () => {
+    if (!made) {
+      value = fn();
+      made = true;
+    }
+    return value;
+  };
+}
+
+// fn() (which answers a promise), never twice at once: a call while one runs
+// waits for the same answer.
+export function oneAtATime(fn) {
+  let running = null;
+  return () => {
+    if (!running) {
+      running = fn().finally(() => {
+        running = null;
+      });
+    }
+    return running;
+  };
 }

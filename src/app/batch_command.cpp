@@ -162,6 +162,7 @@ render::AssembleRequest BatchRenderRequest(const std::string& projectDir, const 
   }
   req.webcam = settings.webcam;
   req.brand_kit = settings.brand_kit;
+  req.clean_sound = settings.clean_sound;
   req.normalize();
   return req;
 }

@@ -26,6 +26,7 @@ render::AssembleRequest dubLookRequest(const render::RenderSettings& settings, c
   req.auto_zoom = settings.auto_zoom;
   req.webcam = settings.webcam;
   req.brand_kit = settings.brand_kit;
+  req.clean_sound = settings.clean_sound;
   for (size_t i = 0; i < timing.steps.size(); ++i) {
     const DubSegment& seg = timing.steps[i].seg;
     render::SegmentInput s;

@@ -31,7 +31,9 @@
 #include "project/dub_folders.h"
 #include "project/files.h"
 #include "render/brand_clip.h"
+#include "render/chapters.h"
 #include "render/clip_jobs.h"
+#include "render/loudness.h"
 #include "render/merged_runs.h"
 #include "render/render_settings.h"
 #include "render/step_pictures.h"
@@ -129,14 +131,15 @@ void keepReadableVoices(std::vector<DubSegment>& segments, const render::RenderF
 // first, then the sound side's.
 Error makeClips(const base::Context& ctx, const std::string& ffmpeg, const render::WorkFolder& work,
                 const std::vector<Job>& soundJobs, const std::vector<Job>& pictureJobs, int workers,
-                const std::string& soundList, const std::string& sound, const std::function<void(int)>& pictureDone) {
+                const std::string& soundList, const std::string& sound, bool normalise,
+                const std::function<void(int)>& pictureDone) {
   Error soundError;
   std::thread soundSide([&] {
     soundError = render::runClipJobs(soundJobs, soundWorkers(workers), nullptr);
     if (soundError) return;
-    if (Error err = media::RunFFmpeg(ctx, ffmpeg, render::soundJoinArgs(soundList, sound), work.parent())) {
-      soundError = Errorf("error uniendo segmentos doblados: %w", err);
-    }
+    // The dub's sound is normalised as the tutorial's was.
+    auto joined = render::JoinSound(ctx, ffmpeg, work, soundList, sound, normalise);
+    if (!joined.ok()) soundError = Errorf("error uniendo segmentos doblados: %w", joined.error());
   });
   Error picturesError = render::runClipJobs(pictureJobs, workers, pictureDone);
   soundSide.join();
@@ -262,11 +265,11 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   const std::string sound = work.file("sound.m4a");
   stepReport(0);
   int announced = 0;
-  RETURN_IF_ERROR(
-      makeClips(ctx, ffmpeg, work, firstJobs, pictureJobs, pictures.share.workers, soundList, sound, [&](int runsDone) {
-        const int done = render::stepsDone(pictures.runs, runsDone);
-        while (announced + 1 < std::min(done + 1, n)) stepReport(++announced);
-      }));
+  RETURN_IF_ERROR(makeClips(ctx, ffmpeg, work, firstJobs, pictureJobs, pictures.share.workers, soundList, sound,
+                            look.normalize_loudness, [&](int runsDone) {
+                              const int done = render::stepsDone(pictures.runs, runsDone);
+                              while (announced + 1 < std::min(done + 1, n)) stepReport(++announced);
+                            }));
 
   const double total = timing.totalSec + introSec + outroSec;
   const std::string finalPath = project::dubVideoPath(req.project_dir, code);
@@ -274,7 +277,10 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   const std::string written = work.file(base::BaseName(finalPath));
   report("Uniendo segmentos doblados...", fmt::sprintf("Ensamblando versión HD en %s (%.1fs)", lang.name, total), 82);
   // The sound track is tagged with the dub's language, so players offer it by name.
-  const auto join = render::joinArgs(pictureList, sound, written, iso6392Code(code));
+  // Chapters with the dub's own step titles, at its own step times.
+  TRY(const std::string chapters,
+      render::writeChapterFiles(work, finalPath, render::renderChapters(look, in.look.segments, introSec, outroSec)));
+  const auto join = render::joinArgs(pictureList, sound, written, iso6392Code(code), chapters);
   if (Error err = media::RunFFmpeg(ctx, ffmpeg, join, langDir)) {
     return Errorf("error uniendo segmentos doblados: %w", err);
   }

@@ -24,6 +24,7 @@ struct AssembleRequest {
   std::optional<WebcamConfig> webcam;
   std::optional<BrandKitOptions> brand_kit;
   std::optional<AudioMixConfig> audio_mix;
+  std::optional<CleanSoundConfig> clean_sound;
 
   KORVEL_JSON_RECORD(AssembleRequest);
   // The nested records clean their own values.
@@ -44,6 +45,7 @@ struct AssembleRequest {
     v.omitEmpty("webcam", s.webcam);
     v.omitEmpty("brand_kit", s.brand_kit);
     v.omitEmpty("audio_mix", s.audio_mix);
+    v.omitEmpty("clean_sound", s.clean_sound);
   }
 };
 
@@ -54,6 +56,7 @@ struct AssembleResult {
   double freeze_added_sec = 0;
   int segments_count = 0;
   std::vector<std::string> applied_effects;
+  std::string chapters_description;  // "00:00 Introducción" a line, for the video's description
 
   KORVEL_JSON_RECORD(AssembleResult);
   template <class Self, class V>
@@ -64,6 +67,7 @@ struct AssembleResult {
     v("freeze_added_sec", s.freeze_added_sec);
     v("segments_count", s.segments_count);
     v.omitEmpty("applied_effects", s.applied_effects);
+    v.omitEmpty("chapters_description", s.chapters_description);
   }
 };
 

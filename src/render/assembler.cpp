@@ -13,7 +13,9 @@
 #include "media/ffmpeg.h"
 #include "media/ffmpeg_run.h"
 #include "render/brand_clip.h"
+#include "render/chapters.h"
 #include "render/clip_jobs.h"
+#include "render/loudness.h"
 #include "render/merged_runs.h"
 #include "render/picture_run.h"
 #include "render/render_plan.h"
@@ -58,6 +60,7 @@ Job cardJob(const base::Context& ctx, const std::string& ffmpeg, const RenderPla
 struct JoinInputs {
   std::string picture_list, sound;  // the concat list of the pictures, the joined sound
   base::Error pictures_error, sound_error;
+  bool normalized = false;  // the sound was brought to the loudness target
 };
 // The sounds are joined (the one sound encode) while the step pictures are
 // made in runs; `finished` is told how many steps are done.
@@ -81,8 +84,11 @@ JoinInputs makePicturesWhileJoiningSound(const base::Context& ctx, const std::st
   }
   out.picture_list = *pictureList;
   out.sound = work.file("sound.m4a");
-  std::thread soundJoin(
-      [&] { out.sound_error = ffmpegJob(ctx, ffmpeg, work, soundJoinArgs(*soundList, out.sound), kJoinFailedFmt)(); });
+  std::thread soundJoin([&] {
+    auto joined = JoinSound(ctx, ffmpeg, work, *soundList, out.sound, plan.normalize_loudness);
+    if (joined.ok()) out.normalized = *joined;
+    if (!joined.ok()) out.sound_error = base::Errorf(kJoinFailedFmt, joined.error());
+  });
   std::vector<Job> jobs;
   for (const PictureRun& run : runs) {
     jobs.push_back(ffmpegJob(ctx, ffmpeg, work, pictureRunArgs(plan.steps, run, pictures.share.threads),
@@ -96,9 +102,9 @@ JoinInputs makePicturesWhileJoiningSound(const base::Context& ctx, const std::st
 // Joins pictures and sound by copy inside the work folder, then gives the
 // whole video its final name.
 base::Error joinAndPublish(const base::Context& ctx, const std::string& ffmpeg, const WorkFolder& work,
-                           const JoinInputs& join, const std::string& videoPath) {
+                           const JoinInputs& join, const std::string& videoPath, const std::string& chapters) {
   const std::string written = work.file(base::BaseName(videoPath));
-  const auto args = joinArgs(join.picture_list, join.sound, written);
+  const auto args = joinArgs(join.picture_list, join.sound, written, "", chapters);
   if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, args, work.parent())) return base::Errorf(kJoinFailedFmt, err);
   if (ctx.Done()) return base::Errorf(kJoinFailedFmt, ctx.Err());
   if (base::Error err = publishVideo(ctx, ffmpeg, written, videoPath)) return base::Errorf(kJoinFailedFmt, err);
@@ -128,7 +134,12 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   const std::string ffmpeg = DetectFFmpeg();
   if (ffmpeg.empty()) return base::Error(kFFmpegMissing);
 
-  const RenderInputs in = gatherRenderInputs(ctx, req);
+  RenderInputs in = gatherRenderInputs(ctx, req);
+  // Clean sound: the microphone is measured as a whole, so every step's
+  // stretch of it gets the same gain.
+  if (req.clean_sound && req.clean_sound->enabled && !in.mic.empty()) {
+    if (auto m = MeasureLoudness(ctx, ffmpeg, {"-i", in.mic})) in.mic_gain_db = trackGainDb(*m);
+  }
   const int n = static_cast<int>(in.steps.size());
   report(kTimelineTitle, fmt::sprintf(kTimelineDetailFmt, n), 5);
   auto made = WorkFolder::Create(req.project_dir);
@@ -187,7 +198,9 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   const double total = in.timeline.total_sec + introLength + outroLength;
   report(kJoinTitle, fmt::sprintf(kJoinDetailFmt, n, total), 85);
   RETURN_IF_ERROR(join.sound_error);
-  RETURN_IF_ERROR(joinAndPublish(ctx, ffmpeg, work, join, plan.video_path));
+  const std::vector<Chapter> chapters = renderChapters(plan, in.steps, introLength, outroLength);
+  TRY(const std::string chapterMetadata, writeChapterFiles(work, plan.video_path, chapters));
+  RETURN_IF_ERROR(joinAndPublish(ctx, ffmpeg, work, join, plan.video_path, chapterMetadata));
   // The dubbed versions are rendered with the same look; without this file
   // they are plain, so a failed write costs only that.
   if (base::Error err = SaveRenderSettings(req.project_dir, renderSettingsOf(req))) {
@@ -202,6 +215,8 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   result.freeze_added_sec = base::RoundHundredths(in.timeline.freeze_sec);
   result.segments_count = n;
   result.applied_effects = plan.effects;
+  if (join.normalized) result.applied_effects.push_back(kLoudnessEffect);
+  result.chapters_description = FormatChapterDescription(chapters);
   return result;
 }
 

@@ -13,9 +13,17 @@ struct AudioGraph {
   std::string label;  // output label without brackets, "" when none
 };
 
+// How the microphone is cleaned before the mix: its noise reduced (afftdn)
+// and a gain in dB that brings the whole track to the render's loudness.
+struct MicCleanup {
+  bool denoise = false;
+  double gain_db = 0;
+  bool operator==(const MicCleanup&) const = default;
+};
+
 // Input numbers of -1 mean the input is absent. The microphone and system
 // sound are ducked only when a voice is present.
 AudioGraph BuildMultitrackAudioFilter(int voiceInput, int micInput, int systemInput, double durationSec,
-                                      const AudioMixConfig& config);
+                                      const AudioMixConfig& config, const MicCleanup& mic = {});
 
 }  // namespace korvel::render

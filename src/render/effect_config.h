@@ -95,6 +95,20 @@ struct BrandKitOptions {
   }
 };
 
+// Clean sound: the joined sound brought to -16 LUFS (render/loudness.h) and,
+// optionally, the microphone's noise reduced.
+struct CleanSoundConfig {
+  bool enabled = false;
+  bool mic_noise_reduction = false;
+
+  KORVEL_JSON_RECORD(CleanSoundConfig);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("enabled", s.enabled);
+    v("mic_noise_reduction", s.mic_noise_reduction);
+  }
+};
+
 struct AudioMixConfig {
   bool enabled = false;
   double narration_volume = 0;  // 0 or less counts as 1.0

@@ -11,17 +11,34 @@
 #include "render/burn_captions.h"
 #include "render/highlight.h"
 #include "render/zoom.h"
+#include "render/zoom_path.h"
 
 namespace korvel::render {
 
 namespace {
 
 constexpr const char* kHighlightEffect = "Resaltado de áreas";
+constexpr const char* kNoiseReductionEffect = "Reducción de ruido";
 
 bool nonEmptyFile(const std::string& path) { return base::IsRegularFile(path) && base::FileSize(path) > 0; }
 
 std::string orDefault(const std::string& value, const std::string& projectDir, const char* name) {
   return value.empty() ? base::JoinPath(projectDir, name) : value;
+}
+
+// The click zoom of every step: its slice of one camera path over the video.
+void planZoom(const AutoZoomConfig& config, const std::vector<SegmentInput>& steps, const project::EventLog& clicks,
+              RenderPlan& plan) {
+  std::vector<Focus> foci;
+  std::vector<double> lengths;
+  for (size_t i = 0; i < plan.steps.size() && i < steps.size(); ++i) {
+    foci.push_back(ResolveSegmentFocus(steps[i], clicks));
+    lengths.push_back(plan.steps[i].output_sec);
+  }
+  const ZoomPath path = planZoomPath(foci, lengths, config);
+  for (size_t i = 0; i < foci.size(); ++i) {
+    plan.steps[i].zoom_filter = stepZoomFilter(path, i, plan.width, plan.height, config, lengths[i], foci[i]);
+  }
 }
 
 }  // namespace
@@ -117,6 +134,8 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
   }
 
   const bool multitrack = !in.mic.empty() || !in.system.empty();
+  const bool clean = req.clean_sound && req.clean_sound->enabled;
+  plan.normalize_loudness = clean;
   // The outline takes the brand's colour when the brand is on for this render.
   const std::string highlightColour = brand ? kit.primary_color : "";
   for (size_t i = 0; i < in.steps.size(); ++i) {
@@ -138,15 +157,10 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
     s.mic = in.mic;
     s.system = in.system;
     if (req.audio_mix) s.mix = *req.audio_mix;
+    if (clean && !in.mic.empty()) s.mic_cleanup = MicCleanup{req.clean_sound->mic_noise_reduction, in.mic_gain_db};
     if ((in.raw_width % 2 != 0 || in.raw_height % 2 != 0) && plan.width > 0 && plan.height > 0) {
       s.even_crop_width = plan.width;
       s.even_crop_height = plan.height;
-    }
-    if (in.clicks) {
-      Focus focus = ResolveSegmentFocus(step, *in.clicks);
-      if (focus.found) {
-        s.zoom_filter = BuildAutoZoomFilter(plan.width, plan.height, *req.auto_zoom, s.output_sec, focus.x, focus.y);
-      }
     }
     if (req.highlight_areas) {
       s.highlight = highlightRing(plan.width, plan.height, step.highlight_box, s.output_sec, highlightColour);
@@ -163,6 +177,8 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
     plan.steps.push_back(std::move(s));
     plan.clips.push_back(clip);
   }
+
+  if (in.clicks) planZoom(*req.auto_zoom, in.steps, *in.clicks, plan);
 
   if (brand && kit.outro_enabled) {
     plan.outro = card("brand_outro", kit.outro_video_path, kit.outro_duration_sec, outroCardWords(kit));
@@ -181,6 +197,9 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
   if (!in.watermark.empty()) effects.push_back("Marca de agua");
   if (plan.intro) effects.push_back("Intro de marca");
   if (plan.outro) effects.push_back("Outro de marca");
+  if (any([](const StepClipPlan& s) { return s.multitrack && s.mic_cleanup.denoise; })) {
+    effects.push_back(kNoiseReductionEffect);
+  }
   return plan;
 }
 

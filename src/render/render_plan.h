@@ -28,6 +28,7 @@ struct RenderInputs {
   std::string webcam;  // each "" when not used
   std::string mic, system;
   std::string watermark;
+  double mic_gain_db = 0;  // brings the microphone track to the loudness target (clean sound)
 };
 // How the steps of the request are taken: measured (voice lengths from their
 // files, times fitted to the recording's length), or as given by a caller that
@@ -75,6 +76,7 @@ struct RenderPlan {
   std::vector<std::pair<std::string, std::string>> burn_files;
   std::vector<JoinClip> clips;  // in playing order: intro, steps, outro
   std::vector<std::string> effects;  // the applied effects, in the order they are listed
+  bool normalize_loudness = false;  // the joined sound is brought to the loudness target
 };
 // The plan of a render whose work folder is `workFolder`. REQUIRES: the
 // request has at least one step.

@@ -17,6 +17,7 @@ RenderSettings renderSettingsOf(const AssembleRequest& req) {
   s.auto_zoom = req.auto_zoom;
   s.webcam = req.webcam;
   s.brand_kit = req.brand_kit;
+  s.clean_sound = req.clean_sound;
   return s;
 }
 

@@ -2,8 +2,8 @@
 // render (project::kRenderSettingsFile in the project folder), so the dubbed
 // versions look like the main video: the click zoom, the webcam bubble, the
 // brand kit (cards, watermark, logo, colours), the highlight boxes and burned
-// captions, and the intro card's title. The sound mix is left out: a dub
-// brings its own sound.
+// captions, the intro card's title, and whether the sound is normalised. The
+// sound mix is left out: a dub brings its own sound.
 #pragma once
 
 #include <functional>
@@ -25,6 +25,7 @@ struct RenderSettings {
   std::optional<AutoZoomConfig> auto_zoom;  // omit; absent means off, like each optional below
   std::optional<WebcamConfig> webcam;  // omit
   std::optional<BrandKitOptions> brand_kit;  // omit
+  std::optional<CleanSoundConfig> clean_sound;  // omit; the dubs' sound is normalised alike
 
   KORVEL_JSON_RECORD(RenderSettings);
   void normalize() { base::TrimEach(video_title); }
@@ -36,6 +37,7 @@ struct RenderSettings {
     v.omitEmpty("auto_zoom", s.auto_zoom);
     v.omitEmpty("webcam", s.webcam);
     v.omitEmpty("brand_kit", s.brand_kit);
+    v.omitEmpty("clean_sound", s.clean_sound);
   }
 };
 

@@ -60,7 +60,7 @@ std::vector<std::string> stepSoundArgs(const StepClipPlan& p) {
     silent = next++;
   }
   if (p.multitrack) {
-    AudioGraph mixed = BuildMultitrackAudioFilter(voice, mic, system, soundSec, p.mix);
+    AudioGraph mixed = BuildMultitrackAudioFilter(voice, mic, system, soundSec, p.mix, p.mic_cleanup);
     append(args, {"-filter_complex", mixed.graph, "-map", "[" + mixed.label + "]"});
   } else if (voice >= 0) {
     append(args, {"-af", fmt::sprintf("apad=whole_dur=%.3f", soundSec), "-map", fmt::sprintf("%d:a:0", voice)});
@@ -82,15 +82,21 @@ std::string subtitlesFilter(const std::string& subtitlesPath) {
   return fmt::sprintf("subtitles='%s'", escapeFilterPath(path));
 }
 
-std::vector<std::string> soundJoinArgs(const std::string& soundList, const std::string& output) {
-  return {"-y",  "-f",  "concat", "-safe", "0", "-i",   soundList, "-c:a",
-          "aac", "-ar", "24000",  "-ac",   "1", "-b:a", "128k",    output};
+std::vector<std::string> soundJoinArgs(const std::string& soundList, const std::string& output,
+                                       const std::string& filter) {
+  std::vector<std::string> args = {"-y", "-f", "concat", "-safe", "0", "-i", soundList};
+  if (!filter.empty()) append(args, {"-af", filter});
+  append(args, {"-c:a", "aac", "-ar", "24000", "-ac", "1", "-b:a", "128k", output});
+  return args;
 }
 
 std::vector<std::string> joinArgs(const std::string& pictureList, const std::string& sound, const std::string& output,
-                                  const std::string& soundLanguage) {
-  std::vector<std::string> args = {"-y",   "-f",    "concat", "-safe", "0",  "-i",   pictureList, "-i",        sound,
-                                   "-map", "0:v:0", "-map",   "1:a:0", "-c", "copy", "-movflags", "+faststart"};
+                                  const std::string& soundLanguage, const std::string& chapters) {
+  std::vector<std::string> args = {"-y", "-f", "concat", "-safe", "0", "-i", pictureList, "-i", sound};
+  if (!chapters.empty()) append(args, {"-f", "ffmetadata", "-i", chapters});
+  append(args, {"-map", "0:v:0", "-map", "1:a:0"});
+  if (!chapters.empty()) append(args, {"-map_chapters", "2"});
+  append(args, {"-c", "copy", "-movflags", "+faststart"});
   if (!soundLanguage.empty()) append(args, {"-metadata:s:a:0", "language=" + soundLanguage});
   args.push_back(output);
   return args;

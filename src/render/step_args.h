@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "render/audio_mix.h"
 #include "render/effect_config.h"
 #include "render/highlight.h"
 
@@ -33,6 +34,7 @@ struct StepClipPlan {
   std::string mic;  // only with multitrack
   std::string system;  // only with multitrack
   AudioMixConfig mix;
+  MicCleanup mic_cleanup;  // the microphone's noise reduction and loudness gain
   std::string zoom_filter;  // "" when the step has no zoom focus
   // The outline around the step's marked area, drawn before the zoom.
   std::optional<HighlightRing> highlight;
@@ -69,13 +71,16 @@ std::vector<std::string> clipPictureEncodingArgs();
 std::vector<std::string> clipSoundArgs();
 
 // Joins the sounds listed in `soundList` into one AAC track (24000 Hz, mono,
-// 128k): the only sound encode of a render.
-std::vector<std::string> soundJoinArgs(const std::string& soundList, const std::string& output);
+// 128k): the only sound encode of a render. A filter (the loudness
+// normalisation, render/loudness.h) goes over the joined sound.
+std::vector<std::string> soundJoinArgs(const std::string& soundList, const std::string& output,
+                                       const std::string& filter = "");
 // Joins the pictures listed in `pictureList` and puts the joined `sound` beside
 // them, both copied, ready for progressive playback. A sound language (ISO
-// 639-2, "eng") tags the sound track; without one it stays undetermined.
+// 639-2, "eng") tags the sound track; without one it stays undetermined. An
+// FFmpeg metadata file (render/chapters.h) gives the video its chapters.
 std::vector<std::string> joinArgs(const std::string& pictureList, const std::string& sound, const std::string& output,
-                                  const std::string& soundLanguage = "");
+                                  const std::string& soundLanguage = "", const std::string& chapters = "");
 
 // subtitles='<path>' with the path made safe. The path names a burn file
 // (render/burn_captions.h), which carries the house style itself.

@@ -21,6 +21,11 @@ inline constexpr const char* kJoinDetailFmt =
 inline constexpr const char* kDoneTitle = "¡Video HD listo!";
 inline constexpr const char* kDoneDetail = "Ensamblado completado con éxito";
 
+// Chapters: the brand intro's, and a step's without a caption.
+inline constexpr const char* kIntroChapterTitle = "Introducción";
+inline constexpr const char* kStepChapterFmt = "Paso %d";  // step number
+inline constexpr const char* kChaptersWriteFailedFmt = "no se pudo escribir chapters.vtt: %w";
+
 // Errors.
 inline constexpr const char* kNoSegments = "se necesita al menos un segmento para renderizar";
 inline constexpr const char* kFFmpegMissing = "no se encontró FFmpeg en el equipo";

@@ -54,18 +54,36 @@ Focus ResolveSegmentFocus(const SegmentInput& segment, const project::EventLog& 
   return {true, clampFocus(sumX / count), clampFocus(sumY / count)};
 }
 
-std::string BuildAutoZoomFilter(int width, int height, const AutoZoomConfig& config, double durationSec, double focusX,
-                                double focusY) {
+double zoomFactorOf(const AutoZoomConfig& config) {
   double z = config.zoom_factor;
   if (z < kMinZoom) z = kDefaultZoom;
   if (z > kMaxZoom) z = kMaxZoom;
-  double s = config.smooth_sec;
-  if (s < kMinRampSec) s = kDefaultRampSec;
-  if (s > durationSec / 2.5) s = std::max(kMinRampSec, durationSec / 3);
+  return z;
+}
 
-  double n = std::max(kMinZoomFrames, durationSec * kFps);
-  double r = std::max(kMinRampFrames, s * kFps);
-  double e = std::max(1 + r, n - r);
+double rampSecOf(const AutoZoomConfig& config) {
+  return config.smooth_sec < kMinRampSec ? kDefaultRampSec : config.smooth_sec;
+}
+
+double stepRampSecOf(const AutoZoomConfig& config, double durationSec) {
+  double s = rampSecOf(config);
+  if (s > durationSec / 2.5) s = std::max(kMinRampSec, durationSec / 3);
+  return s;
+}
+
+StepZoomFrames stepZoomFrames(const AutoZoomConfig& config, double durationSec) {
+  StepZoomFrames f;
+  f.zoom = zoomFactorOf(config);
+  f.total = std::max(kMinZoomFrames, durationSec * kFps);
+  f.ramp = std::max(kMinRampFrames, stepRampSecOf(config, durationSec) * kFps);
+  f.out = std::max(1 + f.ramp, f.total - f.ramp);
+  return f;
+}
+
+std::string BuildAutoZoomFilter(int width, int height, const AutoZoomConfig& config, double durationSec, double focusX,
+                                double focusY) {
+  const StepZoomFrames f = stepZoomFrames(config, durationSec);
+  const double z = f.zoom, n = f.total, r = f.ramp, e = f.out;
 
   std::string zoom = fmt::sprintf("if(lt(in,%.1f),1+%.4f*(in/%.1f),if(gt(in,%.1f),1+%.4f*max(0,(%.1f-in)/%.1f),%.4f))",
                                   r, z - 1, r, e, z - 1, n, r, z);

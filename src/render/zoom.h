@@ -21,6 +21,19 @@ struct Focus {
 // from 0.25 s before the step to 0.15 s after it, else none.
 Focus ResolveSegmentFocus(const SegmentInput& segment, const project::EventLog& log);
 
+// The zoom factor a render makes of the configured one (1.1..2.2, else 1.35).
+double zoomFactorOf(const AutoZoomConfig& config);
+// The configured ramp length (0.45 s below 0.15 s), before a short step shortens it.
+double rampSecOf(const AutoZoomConfig& config);
+// The ramp of a step of `durationSec`: at most a third of a short step.
+double stepRampSecOf(const AutoZoomConfig& config, double durationSec);
+
+// A step's zoom in frames at 30 fps: ramp R, total N, start of the zoom-out E.
+struct StepZoomFrames {
+  double zoom = 1, ramp = 0, total = 0, out = 0;
+};
+StepZoomFrames stepZoomFrames(const AutoZoomConfig& config, double durationSec);
+
 // A zoompan filter that ramps in to the zoom, holds it and ramps out over the
 // step's output length, panning to the focus; one output frame per input frame.
 std::string BuildAutoZoomFilter(int width, int height, const AutoZoomConfig& config, double durationSec, double focusX,

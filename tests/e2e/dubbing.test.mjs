@@ -171,7 +171,14 @@ test('editing a narration clears its clip: the pace pill waits for a voice', asy
   const first = segments().first();
   assert.notEqual(await first.locator('.dub-pace').textContent(), 'Sin voz aún');
   assert.equal(await first.locator('.dub-audio').count(), 1);
-  await first.locator('.dub-narration').fill('Ouvrez le menu principal.');
+  // Typed key by key before the text already there: the card follows each
+  // key without taking the focus or the caret away.
+  const narration = first.locator('.dub-narration');
+  await narration.fill('le menu principal.');
+  await narration.press('Home');
+  await narration.pressSequentially('Ouvrez ');
+  assert.equal(await narration.inputValue(), 'Ouvrez le menu principal.');
+  assert.equal(await narration.evaluate((el) => el === document.activeElement), true);
   assert.equal(await first.locator('.dub-pace').textContent(), 'Sin voz aún');
   assert.equal(await first.locator('.dub-audio').count(), 0);
   assert.equal(await page().textContent('#dub-work-voices'), '1 / 2 voces');
@@ -320,7 +327,8 @@ test('the status belongs to its project: another project shows its own, coming b
   await studio.openPanel('dubbing');
   await page().waitForFunction((dir) => document.getElementById('dub-project').value === dir, other.project_dir);
   assert.equal(await page().textContent('#dub-status'), '');
-  assert.equal(await page().isVisible('#dub-workspace'), false);
+  // The other project's dubs (none) are listed: the workspace goes.
+  await page().waitForSelector('#dub-workspace', { state: 'hidden' });
   await page().selectOption('#dub-project', project.project_dir);
   await page().waitForSelector('#dub-workspace:not([hidden])');
   assert.equal(await page().textContent('#dub-status'), before);

@@ -87,7 +87,14 @@ test('connected, the cloud writes the guide; institution and author come from th
 test('edited step and question survive saving and a reload of the page', async () => {
   await studio.openPanel('eduguide');
   await page().click('[data-edu-tab="steps"]');
-  await steps().first().locator('.edu-step-title').fill('Abrir el <menú> "Archivo"');
+  // Typed key by key before the text already there: the card follows each key
+  // without taking the focus or the caret away.
+  const title = steps().first().locator('.edu-step-title');
+  await title.fill('el <menú> "Archivo"');
+  await title.press('Home');
+  await title.pressSequentially('Abrir ');
+  assert.equal(await title.inputValue(), 'Abrir el <menú> "Archivo"');
+  assert.equal(await title.evaluate((el) => el === document.activeElement), true);
   await page().click('[data-edu-tab="quiz"]');
   const q = questions().first();
   await q.locator('.edu-question-text').fill('¿Qué menú se abre primero?');

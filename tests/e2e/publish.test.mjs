@@ -33,6 +33,11 @@ test('effect badges follow the project: no clicks, no webcam track, no extra sou
   assert.equal(await page.textContent('#zoom-badge'), 'Sin clics');
   assert.equal(await page.textContent('#webcam-badge'), 'No grabada');
   assert.equal(await page.textContent('#mix-badge'), 'Sin pistas extra');
+  // Clean sound is on by default, its noise reduction off.
+  assert.equal(await page.textContent('#clean-badge'), '−16 LUFS');
+  assert.equal(await page.isChecked('#opt-clean'), true);
+  assert.equal(await page.isEnabled('#clean-denoise'), true);
+  assert.equal(await page.isChecked('#clean-denoise'), false);
   // An imported video has no webcam track: the bubble cannot be chosen.
   assert.equal(await page.isChecked('#opt-webcam-bubble'), false);
   assert.equal(await page.isDisabled('#opt-webcam-bubble'), true);
@@ -62,7 +67,7 @@ test('effect badges follow the project: no clicks, no webcam track, no extra sou
   assert.equal(await page.isDisabled('#zoom-factor'), true);
 });
 
-test('render with subtitles and auto-zoom: nothing to zoom, no effect named, and the final video plays', async () => {
+test('render with subtitles and auto-zoom: nothing to zoom, the sound normalised, chapters to paste, and the final video plays', async () => {
   const { page } = studio;
   await studio.openPanel('publish');
   await page.check('#opt-burn-subs');
@@ -73,6 +78,8 @@ test('render with subtitles and auto-zoom: nothing to zoom, no effect named, and
   assert.deepEqual(req.auto_zoom, { enabled: true, zoom_factor: 1.4, smooth_sec: 0.5 });
   assert.equal('webcam' in req, false);
   assert.equal(req.burn_subtitles, true);
+  assert.deepEqual(req.clean_sound, { enabled: true, mic_noise_reduction: false });
+  assert.equal(await page.isHidden('#chapters-box'), true);
 
   await page.waitForFunction(() => document.getElementById('render-output').textContent.startsWith('Video HD listo:'), null, {
     timeout: 180000,
@@ -81,9 +88,20 @@ test('render with subtitles and auto-zoom: nothing to zoom, no effect named, and
   assert.match(lines[0], /^Video HD listo: .*tutorial_final\.mp4$/);
   assert.match(lines[1], /^Duración final: [\d.]+s \(freeze-frame agregado: [\d.]+s\)$/);
   // An imported video has no clicks and its script no highlight boxes: nothing
-  // was zoomed, so no effect is named.
-  assert.equal(lines.length, 3, lines.join('\n'));
-  assert.match(lines[2], /^Subtítulos: .*subtitles\.srt$/);
+  // was zoomed; the voices were brought to the loudness target.
+  assert.equal(lines.length, 4, lines.join('\n'));
+  assert.equal(lines[2], 'Efectos aplicados: Sonido normalizado');
+  assert.match(lines[3], /^Subtítulos: .*subtitles\.srt$/);
+  // One chapter a step, from 00:00, ready to copy into the description.
+  assert.equal(await page.isVisible('#chapters-box'), true);
+  const chapters = (await page.inputValue('#chapters-text')).split('\n');
+  const intro = req.brand_kit && req.brand_kit.enabled && req.brand_kit.intro_enabled ? 1 : 0;
+  assert.equal(chapters.length, req.segments.length + intro, chapters.join('\n'));
+  assert.match(chapters[0], /^00:00 \S/);
+  for (const line of chapters) assert.match(line, /^\d\d:\d\d \S/);
+  await page.click('#btn-copy-chapters');
+  // Headless Chromium may refuse the clipboard: then the page says how to copy by hand.
+  await page.locator('#toasts .toast', { hasText: /Capítulos copiados|No se pudo copiar/ }).first().waitFor({ timeout: 10000 });
   assert.equal(await studio.toast('success', 'Video HD renderizado'), 'Video HD renderizado localmente.');
 
   const src = await page.getAttribute('#final-preview', 'src');
@@ -102,7 +120,9 @@ test('the render request carries an effect only while its option is ticked', asy
     route.fulfill({ contentType: 'application/json', body: JSON.stringify({ error: 'render de prueba detenido' }) }),
   );
   try {
-    for (const id of ['#opt-zoom', '#opt-brand', '#opt-mix', '#opt-burn-subs', '#opt-highlight']) await page.uncheck(id);
+    for (const id of ['#opt-zoom', '#opt-brand', '#opt-mix', '#opt-burn-subs', '#opt-highlight', '#opt-clean']) {
+      await page.uncheck(id);
+    }
     let sent = nextCall('RenderSegmentedVideo');
     await page.click('#btn-render');
     let [req] = await sent;
@@ -148,6 +168,16 @@ test('the render request carries an effect only while its option is ticked', asy
     });
     assert.equal('webcam' in req, false);
     assert.equal('brand_kit' in req, false);
+    assert.equal('clean_sound' in req, false);
+
+    // Clean sound with the microphone's noise reduced.
+    await page.check('#opt-clean');
+    await page.check('#clean-denoise');
+    sent = nextCall('RenderSegmentedVideo');
+    await page.click('#btn-render');
+    [req] = await sent;
+    assert.deepEqual(req.clean_sound, { enabled: true, mic_noise_reduction: true });
+    await page.uncheck('#opt-clean');
 
     // The brand box sends the saved kit, switched on.
     await page.uncheck('#opt-mix');

@@ -101,9 +101,16 @@ test('analyse, voice all, edit one narration and voice that segment again', asyn
     assert.ok(s.audio_dur_sec > 0);
   }
 
-  // Editing a narration drops that segment's voice only.
+  // Editing a narration drops that segment's voice only. Typed key by key
+  // before the text already there: each key changes the store and the card
+  // follows it, keeping the field's focus and caret.
   const first = cards().first();
-  await first.locator('.seg-narration').fill('Ahora abrimos el menú principal.');
+  const narration = first.locator('.seg-narration');
+  await narration.fill('menú principal.');
+  await narration.press('Home');
+  await narration.pressSequentially('Ahora abrimos el ');
+  assert.equal(await narration.inputValue(), 'Ahora abrimos el menú principal.');
+  assert.equal(await narration.evaluate((el) => el === document.activeElement), true);
   assert.equal(await first.locator('.voice-badge').textContent(), 'Sin audio');
   if (steps > 1) assert.match(await cards().nth(1).locator('.voice-badge').textContent(), /^Voz lista/);
   assert.equal(await page.textContent('.nav-item[data-panel="script"] .nav-badge'), '3');

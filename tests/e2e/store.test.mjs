@@ -2,6 +2,8 @@
 // change and in which order, what a failing listener leaves behind, the
 // read-only view of the client state, and the markup of a list's options.
 import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { test } from 'node:test';
 import { createStore, patchAt, removeAt } from '../../frontend/js/store.js';
 import { clearSelection, state, store } from '../../frontend/js/state.js';
@@ -94,7 +96,7 @@ test('store: update(key, fn) replaces the value with a new one and leaves the ol
   assert.notEqual(s.get().segments[0], before.segments[1]);
 });
 
-test('store: a deep store freezes nested records, so an edit in place throws', () => {
+test('store: a deep store freezes nested records, so an edit in place throws; the page store is deep', () => {
   class Job {
     constructor() {
       this.running = true;
@@ -119,6 +121,28 @@ test('store: a deep store freezes nested records, so an edit in place throws', (
   const shallow = createStore({ list: [] });
   shallow.get().list.push(1);
   assert.deepEqual(shallow.get().list, [1]);
+  // The page's store is deep: what a panel put there cannot be changed behind it.
+  const segments = [{ id: 7, narration: 'hola' }];
+  store.set({ segments });
+  assert.throws(() => {
+    state.segments[0].narration = 'adiós';
+  }, TypeError);
+  assert.throws(() => segments.push({ id: 8 }), TypeError);
+  clearSelection();
+});
+
+test('page modules keep no state of their own: no module-level let', () => {
+  const root = new URL('../../frontend/js/', import.meta.url).pathname;
+  const found = [];
+  for (const entry of readdirSync(root, { recursive: true })) {
+    if (!entry.endsWith('.js')) continue;
+    readFileSync(join(root, entry), 'utf8')
+      .split('\n')
+      .forEach((line, i) => {
+        if (/^(export\s+)?(let|var)\s/.test(line)) found.push(`${entry}:${i + 1}: ${line}`);
+      });
+  }
+  assert.deepEqual(found, []);
 });
 
 test('options markup: escaped values and labels, the chosen one selected; one tone list', () => {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 
 #include "base/files.h"
@@ -18,7 +19,8 @@ namespace korvel::testing::check {
 std::vector<Stream> Streams(const std::string& path) {
   auto r = base::RunCombined(base::Context::Background(), "ffprobe",
                              {"-v", "error", "-show_entries",
-                              "stream=codec_type,codec_name,r_frame_rate,sample_rate,channels,width,height,duration:"
+                              "stream=codec_type,codec_name,codec_tag_string,r_frame_rate,sample_rate,channels,width,"
+                              "height,duration:"
                               "stream_tags=language",
                               "-of", "json", path});
   std::vector<Stream> out;
@@ -26,6 +28,8 @@ std::vector<Stream> Streams(const std::string& path) {
   auto j = base::ParseJson(*r);
   if (!j.ok() || !j->contains("streams")) return out;
   for (const auto& s : (*j)["streams"]) {
+    // An MP4's chapters travel in a text track of their own; Chapters reads them.
+    if (s.value("codec_type", "") == "data" && s.value("codec_tag_string", "") == "text") continue;
     Stream st;
     st.codec_type = s.value("codec_type", "");
     st.codec_name = s.value("codec_name", "");
@@ -182,6 +186,43 @@ std::vector<double> ToneOnsets(const std::string& path) {
     quiet = level < 328 ? quiet + 1 : (level > 32768 / 6 ? 0 : quiet);
   }
   return out;
+}
+
+}  // namespace korvel::testing::check
+
+namespace korvel::testing::check {
+
+std::vector<VideoChapter> Chapters(const std::string& path) {
+  auto r =
+      base::RunCombined(base::Context::Background(), "ffprobe", {"-v", "error", "-show_chapters", "-of", "json", path});
+  std::vector<VideoChapter> out;
+  if (!r.ok()) return out;
+  auto j = base::ParseJson(*r);
+  if (!j.ok() || !j->contains("chapters")) return out;
+  for (const auto& c : (*j)["chapters"]) {
+    VideoChapter ch;
+    ch.start = std::atof(c.value("start_time", "0").c_str());
+    ch.end = std::atof(c.value("end_time", "0").c_str());
+    if (c.contains("tags") && c["tags"].is_object()) ch.title = c["tags"].value("title", "");
+    out.push_back(ch);
+  }
+  return out;
+}
+
+Loudness MeasureLoudness(const std::string& path) {
+  auto run = base::RunCombined(
+      base::Context::Background(), "ffmpeg",
+      {"-hide_banner", "-nostats", "-i", path, "-map", "0:a:0", "-af", "ebur128=peak=true", "-f", "null", "-"});
+  const std::string log = run.ok() ? *run : run.error().text();
+  // "I: -16.0 LUFS" and, under "True peak:", "Peak: -2.1 dBFS".
+  const std::string summary = log.substr(std::min(log.rfind("Summary:"), log.size()));
+  std::smatch i, peak;
+  Loudness m;
+  EXPECT_TRUE(std::regex_search(summary, i, std::regex(R"(I:\s+(-?[0-9.]+) LUFS)"))) << log;
+  EXPECT_TRUE(std::regex_search(summary, peak, std::regex(R"(Peak:\s+(-?[0-9.]+) dBFS)"))) << log;
+  if (!i.empty()) m.integrated = std::stod(i[1]);
+  if (!peak.empty()) m.true_peak = std::stod(peak[1]);
+  return m;
 }
 
 }  // namespace korvel::testing::check

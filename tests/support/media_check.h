@@ -21,7 +21,20 @@ struct Stream {
   double duration = 0;  // of this stream alone, seconds
 };
 
+// The picture, sound and subtitle streams (an MP4's chapter track is left out).
 std::vector<Stream> Streams(const std::string& path);
+struct VideoChapter {
+  double start = 0, end = 0;  // seconds
+  std::string title;
+};
+// The chapters ffprobe lists, in order.
+std::vector<VideoChapter> Chapters(const std::string& path);
+struct Loudness {
+  double integrated = 0;  // LUFS
+  double true_peak = 0;  // dBTP
+};
+// EBU R128 of the file's first sound stream, as FFmpeg's ebur128 sums it up.
+Loudness MeasureLoudness(const std::string& path);
 double Duration(const std::string& path);  // container duration from ffprobe
 // The frame at `t` seconds as w*h grey bytes ("" when it cannot be read).
 std::string GreyFrame(const std::string& path, double t, int w, int h);

@@ -115,30 +115,32 @@ const MARKUP = `
     <button type="button" class="btn btn-primary" id="btn-brand-save">💾 Guardar Kit de Marca</button>
   </div>`;
 
-// The address the logo came from, while the logo field still holds the file
-// downloaded from it (choosing or clearing the logo forgets it).
-let logoOrigin = { path: '', url: '' };
-let syncedFromCloud = false;
+// The address the saved kit's logo came from: it stays the logo's while the
+// logo field still holds the file downloaded from it (choosing or clearing the
+// logo forgets it).
+function logoOrigin() {
+  const k = state.brandKit || {};
+  return { path: k.logo_path || '', url: k.logo_url || '' };
+}
 
 const percent = (fraction, fallback) => Math.round((Number(fraction) || fallback) * 100);
 
-// The exact percentage each slider stands for. A stored 78% sits between two
-// steps of the opacity slider: it is shown and saved as 78 until the user
-// moves the slider, so opening and saving the kit does not change it.
-const exactPercent = {};
-
+// The exact percentage a slider stands for (its data-exact). A stored 78%
+// sits between two steps of the opacity slider: it is shown and saved as 78
+// until the user moves the slider, so opening and saving the kit does not
+// change it.
 function setPercent(id, value) {
-  exactPercent[id] = value;
+  $(id).dataset.exact = String(value);
   $(id).value = String(value);
   showPercent(id);
 }
 
 function showPercent(id) {
-  setText(`${id}-value`, `${exactPercent[id] ?? $(id).value}%`);
+  setText(`${id}-value`, `${$(id).dataset.exact ?? $(id).value}%`);
 }
 
 function percentOf(id) {
-  return Number(exactPercent[id] ?? $(id).value);
+  return Number($(id).dataset.exact ?? $(id).value);
 }
 
 // The preview card follows the controls as they are edited.
@@ -154,12 +156,11 @@ function updatePreview() {
   showLogo($('brand-logo').value);
 }
 
-let shownLogo = null;
-
+// The preview loads a logo once (its data-path), until the controls are filled anew.
 function showLogo(path) {
   const img = $('brand-preview-logo');
-  if (shownLogo === path) return;
-  shownLogo = path;
+  if (img.dataset.path === path) return;
+  img.dataset.path = path;
   if (!path) {
     img.hidden = true;
     img.removeAttribute('src');
@@ -167,7 +168,8 @@ function showLogo(path) {
   }
   // A downloaded logo lives outside the projects folder, which is all the
   // media address serves; the address it was downloaded from shows the same picture.
-  const fallback = logoOrigin.path === path && /^https?:\/\//.test(logoOrigin.url) ? logoOrigin.url : '';
+  const origin = logoOrigin();
+  const fallback = origin.path === path && /^https?:\/\//.test(origin.url) ? origin.url : '';
   img.onerror = () => {
     if (fallback && img.src !== fallback) img.src = fallback;
     else img.hidden = true;
@@ -184,8 +186,6 @@ function fillControls(kit) {
   $('brand-name').value = k.brand_name || '';
   $('brand-tagline').value = k.tagline || '';
   for (const [id, key] of COLOURS) $(id).value = k[key] || DEFAULTS[key];
-  logoOrigin = { path: k.logo_path || '', url: k.logo_url || '' };
-  syncedFromCloud = !!k.synced_from_cloud;
   $('brand-logo').value = k.logo_path || '';
   $('brand-watermark').checked = k.watermark_enabled !== false;
   $('brand-wm-position').value = POSITIONS.some(([v]) => v === k.watermark_position)
@@ -198,7 +198,7 @@ function fillControls(kit) {
     $(`brand-${key}-duration`).value = String(Number(k[`${key}_duration_sec`]) || DEFAULTS[`${key}_duration_sec`]);
     $(`brand-${key}-video`).value = k[`${key}_video_path`] || '';
   }
-  shownLogo = null;
+  delete $('brand-preview-logo').dataset.path;
   updatePreview();
 }
 
@@ -214,7 +214,8 @@ export function kitFromControls() {
     text_color: $('brand-text').value,
     logo_path: logo,
   };
-  if (logoOrigin.url && logoOrigin.path === logo) kit.logo_url = logoOrigin.url;
+  const origin = logoOrigin();
+  if (origin.url && origin.path === logo) kit.logo_url = origin.url;
   Object.assign(kit, {
     watermark_enabled: $('brand-watermark').checked,
     watermark_position: $('brand-wm-position').value,
@@ -227,7 +228,7 @@ export function kitFromControls() {
     outro_video_path: $('brand-outro-video').value,
     outro_duration_sec: Number($('brand-outro-duration').value) || DEFAULTS.outro_duration_sec,
   });
-  if (syncedFromCloud) kit.synced_from_cloud = true;
+  if (state.brandKit?.synced_from_cloud) kit.synced_from_cloud = true;
   return kit;
 }
 
@@ -235,7 +236,6 @@ export function kitFromControls() {
 // the render panel's brand box and the guide's accent colour (subscribed).
 function applyKit(kit) {
   store.set({ brandKit: kit });
-  fillControls(kit);
 }
 
 export async function loadBrandKit() {
@@ -309,6 +309,7 @@ export function initBrandKit() {
       updatePreview();
     });
   }
+  store.subscribe(({ brandKit }) => fillControls(brandKit), ['brandKit']);
   fillControls(null);
   // Connecting or disconnecting writes a fresh settings file without the old
   // kit: the page must not keep rendering with it.

@@ -11,8 +11,6 @@ import { FFMPEG_MISSING, FFMPEG_READY } from '../texts.js';
 export const DEFAULT_CLOUD_SERVER = 'https://cloud.korvel.app';
 // The pairing code of the development cloud's demo account (tools/cloud-dev).
 const DEMO_PAIRING_CODE = 'KRV-DEMO-2026-0001';
-// The development cloud's address while it is offered, else ''.
-let demoCloud = '';
 
 // Where the onboarding steps send the user; the query tells the cloud the
 // visit came from the studio.
@@ -66,6 +64,12 @@ function tenantDead() {
   return state.connected && !!state.tenantAnswer && state.tenantAnswer !== 'ok';
 }
 
+// The development cloud's address while it is offered, else ''.
+function offeredDemoCloud() {
+  const status = state.status || {};
+  return !status.connected || tenantDead() ? status.demo_cloud_url || '' : '';
+}
+
 function renderStatus() {
   const status = state.status || {};
   const connected = !!status.connected;
@@ -83,7 +87,7 @@ function renderStatus() {
   // Offered only when the studio was started with a development cloud
   // (scripts/run.sh): before connecting, and again when the saved session
   // (yesterday's demo, say) no longer answers.
-  demoCloud = !connected || dead ? status.demo_cloud_url || '' : '';
+  const demoCloud = offeredDemoCloud();
   $('demo-card').hidden = connected || !demoCloud;
   setText('demo-cloud-url', demoCloud);
   $('tenant-dead').hidden = !dead;
@@ -132,6 +136,7 @@ async function pairWithCode(code, server) {
 }
 
 async function connectToDemo() {
+  const demoCloud = offeredDemoCloud();
   if (!demoCloud) return;
   if (await pairWithCode(DEMO_PAIRING_CODE, demoCloud)) {
     toast('Conectado a la nube de demostración: ya puedes grabar, generar el guion y publicar de prueba.', 'success');

@@ -10,7 +10,8 @@ import { onAccount } from '../status.js';
 import { $, esc, localStamp, setText, splitTags } from '../util.js';
 import { brandSummary } from './brandkit.js';
 import { optionsHtml } from '../choices.js';
-import { CORNERS } from '../texts.js';
+import { CHAPTERS_COPIED, CORNERS, DIAGNOSTICS_NOT_COPIED } from '../texts.js';
+import { copyText } from '../clipboard.js';
 
 const MIX_SLIDERS = [
   ['mix-narration', 'Narración IA:', 100],
@@ -22,11 +23,11 @@ function check(id, text, on = false) {
   return `<label class="check"><input type="checkbox" id="${id}"${on ? ' checked' : ''}> ${text}</label>`;
 }
 
-function effectBox(id, title, badgeId, body) {
+function effectBox(id, title, badgeId, body, on = false) {
   return `
     <div class="effect-box" id="${id}-box">
       <div class="effect-head">
-        ${check(id, esc(title))}
+        ${check(id, esc(title), on)}
         ${badgeId ? `<span class="pill effect-badge" id="${badgeId}"></span>` : ''}
       </div>
       <fieldset class="effect-options" id="${id}-options" disabled>${body}</fieldset>
@@ -113,6 +114,13 @@ const MARKUP = `
         ).join('')}
         ${check('mix-ducking', 'Auto-Ducking limpio:', true)}`,
       )}
+      ${effectBox(
+        'opt-clean',
+        '🔊 Sonido limpio (volumen normalizado para video en línea)',
+        'clean-badge',
+        `${check('clean-denoise', 'Reducir el ruido de fondo del micrófono')}`,
+        true,
+      )}
     </div>
     <div class="actions">
       <button type="button" class="btn btn-primary" id="btn-render" disabled>Renderizar video HD local</button>
@@ -120,6 +128,11 @@ const MARKUP = `
     </div>
     <video id="final-preview" controls preload="auto"></video>
     <pre class="output" id="render-output">Esperando render local...</pre>
+    <div class="chapters-box" id="chapters-box" hidden>
+      <label for="chapters-text">Capítulos para la descripción del video (uno por paso)</label>
+      <textarea id="chapters-text" rows="5" readonly spellcheck="false"></textarea>
+      <button type="button" class="btn btn-small" id="btn-copy-chapters">📋 Copiar capítulos</button>
+    </div>
   </div>
 
   <div class="card publish-card">
@@ -207,6 +220,7 @@ export function refreshEffects() {
   if (meta.has_mic_track) tracks.push('Mic');
   if (meta.has_system_track) tracks.push('Sistema');
   setText('mix-badge', tracks.length ? tracks.join(' + ') : 'Sin pistas extra');
+  setText('clean-badge', '−16 LUFS');
 
   setText('brand-summary', brandSummary(state.brandKit));
   renderHint();
@@ -252,7 +266,16 @@ export function buildRenderRequest() {
       ducking_level: 0.22,
     };
   }
+  if (checked('opt-clean')) {
+    req.clean_sound = { enabled: true, mic_noise_reduction: checked('clean-denoise') };
+  }
   return req;
+}
+
+// The chapters of the last render, ready to paste into the video's description.
+function showChapters(description) {
+  $('chapters-text').value = description || '';
+  $('chapters-box').hidden = !description;
 }
 
 function renderOutput(text) {
@@ -265,6 +288,7 @@ async function render() {
     return;
   }
   renderOutput('Renderizando video HD en tu PC con FFmpeg (aplicando pausas suaves y subtítulos)...');
+  showChapters('');
   showLoading(
     'Renderizando video HD local...',
     'FFmpeg está sincronizando narración, pausas suaves y subtítulos en tu PC',
@@ -289,6 +313,7 @@ async function render() {
   if (effects.length) lines.push(`Efectos aplicados: ${effects.join(' · ')}`);
   lines.push(`Subtítulos: ${result.subtitles_path}`);
   renderOutput(lines.join('\n'));
+  showChapters(result.chapters_description);
   toast('Video HD renderizado localmente.', 'success');
   await listProjects();
 }
@@ -451,7 +476,7 @@ function syncDateField() {
 
 export function initPublish() {
   $('publish-body').outerHTML = `<div id="publish-body" class="publish-body">${MARKUP}</div>`;
-  for (const id of ['opt-zoom', 'opt-webcam-bubble', 'opt-mix']) {
+  for (const id of ['opt-zoom', 'opt-webcam-bubble', 'opt-mix', 'opt-clean']) {
     $(id).addEventListener('change', () => syncOptions(id));
     syncOptions(id);
   }
@@ -464,6 +489,10 @@ export function initPublish() {
   syncDateField();
   $('btn-render').addEventListener('click', render);
   $('btn-publish').addEventListener('click', publish);
+  $('btn-copy-chapters').addEventListener('click', async () => {
+    const copied = await copyText($('chapters-text'));
+    toast(copied ? CHAPTERS_COPIED : DIAGNOSTICS_NOT_COPIED, copied ? 'success' : 'warning', 4000);
+  });
 
   // A kit saved as enabled ticks the brand box.
   store.subscribe(({ brandKit }) => {

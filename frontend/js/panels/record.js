@@ -31,14 +31,9 @@ import { captureLimitNotes, recordingControlsNote } from './capture_limits.js';
 import { refillSelect } from '../choices.js';
 import { PAUSE_F9, READY_TO_RECORD, RECORDING_LIVE, RESUME_F9 } from '../texts.js';
 
-const rec = {
-  active: false,
-  paused: false,
-  busy: false, // a pause or resume call is on its way
-  accumulatedMs: 0,
-  stretchStart: 0,
-  timer: null,
-};
+// The recording under way (state.recording) and its changes.
+const rec = () => state.recording;
+const setRec = (patch) => store.update('recording', (r) => ({ ...r, ...patch }));
 
 function setPill(text) {
   setText('rec-pill', text);
@@ -50,7 +45,8 @@ function setTimers(text) {
 }
 
 function elapsedMs() {
-  return rec.accumulatedMs + (rec.paused ? 0 : Date.now() - rec.stretchStart);
+  const r = rec();
+  return r.accumulatedMs + (r.paused ? 0 : Date.now() - r.stretchStart);
 }
 
 function tick() {
@@ -84,10 +80,19 @@ export async function refreshWindows(report = false) {
   if (report) toast(`Se detectaron ${list.length} ventana(s) abiertas.`, 'info', 3000);
 }
 
-let captureLimits = null;
-
 function updateControlsNote() {
-  setText('record-controls-note', recordingControlsNote(captureLimits, $('opt-floating').checked));
+  setText('record-controls-note', recordingControlsNote(state.captureLimits, $('opt-floating').checked));
+}
+
+// The notes on what this desktop session does not let a recording do.
+function renderCaptureLimits({ captureLimits: limits }) {
+  updateControlsNote();
+  const notes = captureLimitNotes(limits);
+  const list = $('record-session-notes');
+  list.replaceChildren(...notes.map((text) => Object.assign(document.createElement('li'), { textContent: text })));
+  list.hidden = notes.length === 0;
+  // No window can be listed: the system's dialog picks it when recording starts.
+  $('btn-refresh-windows').hidden = limits?.window_list === false;
 }
 
 // Says beforehand what this desktop session does not let a recording do.
@@ -101,18 +106,22 @@ async function showCaptureLimits() {
     console.warn('No se pudo saber qué permite este escritorio:', err);
     return;
   }
-  captureLimits = limits;
-  updateControlsNote();
-  const notes = captureLimitNotes(limits);
-  const list = $('record-session-notes');
-  list.replaceChildren(...notes.map((text) => Object.assign(document.createElement('li'), { textContent: text })));
-  list.hidden = notes.length === 0;
-  // No window can be listed: the system's dialog picks it when recording starts.
-  $('btn-refresh-windows').hidden = limits?.window_list === false;
+  store.set({ captureLimits: limits });
 }
 
 function fillDevices(id, devices, emptyText) {
   refillSelect($(id), devices.length ? devices.map((d) => [d, d]) : [['', emptyText]]);
+}
+
+// The device lists follow the last detection.
+function renderDevices({ mediaDevices: m }) {
+  fillDevices('webcam-device', m.cameras, 'No se detectaron cámaras web');
+  fillDevices('mic-device', m.microphones.length ? m.microphones : m.all_audios, 'No se detectaron micrófonos');
+  fillDevices(
+    'system-device',
+    m.system_audios.length ? m.system_audios : m.all_audios,
+    'Sin monitor del sistema (revisa la salida de sonido en PulseAudio o PipeWire)',
+  );
 }
 
 export async function detectDevices(report = false) {
@@ -132,13 +141,6 @@ export async function detectDevices(report = false) {
     all_audios: list('all_audios'),
   };
   store.set({ mediaDevices: m });
-  fillDevices('webcam-device', m.cameras, 'No se detectaron cámaras web');
-  fillDevices('mic-device', m.microphones.length ? m.microphones : m.all_audios, 'No se detectaron micrófonos');
-  fillDevices(
-    'system-device',
-    m.system_audios.length ? m.system_audios : m.all_audios,
-    'Sin monitor del sistema (revisa la salida de sonido en PulseAudio o PipeWire)',
-  );
   if (report) {
     toast(`Detectados: ${m.cameras.length} cámara(s) · ${m.all_audios.length} dispositivo(s) de audio.`, 'info');
   }
@@ -191,7 +193,7 @@ function setPauseLabels(paused) {
 }
 
 async function startRecording() {
-  if (rec.active) return;
+  if (rec().active) return;
   $('btn-rec-start').disabled = true;
   $('record-result').hidden = true;
   $('record-error').hidden = true;
@@ -233,12 +235,8 @@ async function startRecording() {
 
 // The recording state: the clock runs from now, Pause and Stop are offered.
 function showRecording() {
-  rec.active = true;
-  rec.paused = false;
-  rec.accumulatedMs = 0;
-  rec.stretchStart = Date.now();
-  clearInterval(rec.timer);
-  rec.timer = setInterval(tick, 400);
+  clearInterval(rec().timer);
+  setRec({ active: true, paused: false, accumulatedMs: 0, stretchStart: Date.now(), timer: setInterval(tick, 400) });
   tick();
   setPauseLabels(false);
   setPill(RECORDING_LIVE);
@@ -246,19 +244,17 @@ function showRecording() {
 }
 
 export async function togglePause() {
-  if (!rec.active || rec.busy) return;
-  rec.busy = true;
+  if (!rec().active || rec().busy) return;
+  setRec({ busy: true });
   try {
-    if (rec.paused) {
+    if (rec().paused) {
       await call('ResumeRecording');
-      rec.paused = false;
-      rec.stretchStart = Date.now();
+      setRec({ paused: false, stretchStart: Date.now() });
       setPauseLabels(false);
       setPill(RECORDING_LIVE);
     } else {
       await call('PauseRecording');
-      rec.accumulatedMs += Date.now() - rec.stretchStart;
-      rec.paused = true;
+      setRec({ accumulatedMs: rec().accumulatedMs + Date.now() - rec().stretchStart, paused: true });
       setPauseLabels(true);
       setPill('EN PAUSA (F9 para reanudar)');
     }
@@ -267,16 +263,15 @@ export async function togglePause() {
     await leaveFloating();
     reportError(err);
   } finally {
-    rec.busy = false;
+    setRec({ busy: false });
   }
 }
 
 export async function stopRecording() {
   // The flag drops at once, so a second press (or F10) arriving meanwhile is ignored.
-  if (!rec.active) return;
-  rec.active = false;
-  clearInterval(rec.timer);
-  rec.timer = null;
+  if (!rec().active) return;
+  clearInterval(rec().timer);
+  setRec({ active: false, timer: null });
   await leaveFloating();
   setControls({ start: false, pause: false, stop: false });
   setPill('Uniendo grabación HD y preparando proxy IA...');
@@ -323,11 +318,9 @@ function warnMissingSources(r) {
 // leaves the recording state, says why, and shows what was kept.
 async function recordingEnded(payload) {
   const p = payload || {};
-  if (rec.active) {
-    rec.active = false;
-    rec.paused = false;
-    clearInterval(rec.timer);
-    rec.timer = null;
+  if (rec().active) {
+    clearInterval(rec().timer);
+    setRec({ active: false, paused: false, timer: null });
     await leaveFloating();
   }
   setControls({ start: true, pause: false, stop: false });
@@ -347,15 +340,14 @@ async function recordingEnded(payload) {
 // over: it can be stopped from here. Its clock restarts, as the page cannot
 // know how long it has run.
 function adoptRecording(status) {
-  if (!status.is_recording || rec.active) return;
+  if (!status.is_recording || rec().active) return;
   showRecording();
 }
 
 // Told once: a recording the studio could not finish was finished at start.
-const recoveryShown = new Set();
 function recoveryNotice(message) {
-  if (!message || recoveryShown.has(message)) return;
-  recoveryShown.add(message);
+  if (!message || state.recoveriesTold.includes(message)) return;
+  store.update('recoveriesTold', (told) => [...told, message]);
   toast(message, 'info', 12000);
   listProjects();
 }
@@ -425,6 +417,8 @@ export function initRecord() {
   $('record-target').addEventListener('change', updateTargetLabel);
   $('record-fps').addEventListener('change', updateTargetLabel);
   $('opt-floating').addEventListener('change', updateControlsNote);
+  store.subscribe(renderCaptureLimits, ['captureLimits']);
+  store.subscribe(renderDevices, ['mediaDevices']);
   $('btn-refresh-windows').addEventListener('click', () => refreshWindows(true));
   $('btn-detect-devices').addEventListener('click', () => detectDevices(true));
   bindDeviceToggle('opt-webcam', 'webcam-row');

@@ -8,8 +8,9 @@ import { optionsHtml, refillSelect, TONES } from '../choices.js';
 import { listProjects, onScriptLoaded } from '../projects.js';
 import { state, store } from '../state.js';
 import { patchAt, removeAt } from '../store.js';
+import { drawCards } from '../cards.js';
 import { loadAccount } from '../status.js';
-import { $, esc, splitTags } from '../util.js';
+import { $, esc, showValue, splitTags } from '../util.js';
 import { discardProject } from './record.js';
 import { attachStepEditor, initScriptEditor, voicesReplaced } from './script-editor/editor.js';
 import { RECORD_FIRST } from '../texts.js';
@@ -36,33 +37,16 @@ function voiceBadge(seg) {
 
 const highlighted = (seg) => !!seg.highlight_box && Number(seg.highlight_box.w) > 0;
 
-// What makes a card's markup: the same shape keeps the cards and refreshes
-// their fields (a field being typed in keeps its caret), another one builds
-// them anew.
-const cardShape = (seg) => `${seg.id}:${highlighted(seg)}`;
-
-// Draws the segments of the store (subscribed to "segments").
+// Draws the segments of the store (subscribed to "segments"); a card's
+// markup depends on its id and highlight.
 export function renderSegments() {
-  const list = $('segments');
   const segments = state.segments;
-  if (!segments.length) {
-    list.innerHTML = `<p class="empty">${esc(
-      'Sin segmentos todavía. Analiza una grabación o agrega uno manualmente.',
-    )}</p>`;
-    return;
-  }
-  const cards = [...list.querySelectorAll(':scope > .segment-card')];
-  if (cards.length === segments.length && segments.every((seg, i) => cards[i].dataset.shape === cardShape(seg))) {
-    segments.forEach((seg, i) => showSegment(cards[i], seg));
-  } else {
-    list.replaceChildren(...segments.map((seg, i) => segmentCard(seg, i)));
-  }
-}
-
-// Puts a value in a field unless it already shows it or the user is typing in it.
-function showValue(field, value) {
-  const text = String(value ?? '');
-  if (field.value !== text && document.activeElement !== field) field.value = text;
+  drawCards($('segments'), segments, {
+    shape: segments.map((seg) => `${seg.id}:${highlighted(seg)}`).join(','),
+    build: segmentCard,
+    refresh: showSegment,
+    empty: `<p class="empty">${esc('Sin segmentos todavía. Analiza una grabación o agrega uno manualmente.')}</p>`,
+  });
 }
 
 function showSegment(card, seg) {
@@ -84,7 +68,6 @@ function segmentCard(seg, index) {
   const card = document.createElement('article');
   card.className = 'segment-card';
   card.dataset.id = String(seg.id);
-  card.dataset.shape = cardShape(seg);
   card.innerHTML = `
     <div class="segment-head">
       <strong class="segment-step">Paso #${esc(seg.id)}</strong>
@@ -115,11 +98,11 @@ function segmentCard(seg, index) {
   card.querySelector('.seg-caption').addEventListener('input', (e) => {
     editSegment(index, { caption: e.target.value });
   });
-  attachStepEditor(card, index);
   card.querySelector('.seg-voice').addEventListener('click', () => voice([state.segments[index].id]));
   card.querySelector('.seg-delete').addEventListener('click', () => {
     store.update('segments', (segments) => removeAt(segments, index));
   });
+  attachStepEditor(card, index);
   return card;
 }
 

@@ -88,6 +88,7 @@ class RenderTwinTest : public DubCloudTest {
     kit.outro_enabled = true;
     kit.outro_duration_sec = 1.5;
     req.brand_kit = kit;
+    req.clean_sound = render::CleanSoundConfig{true, false};
     auto r = render::Assembler().AssembleSegments(base::Context::Background(), req);
     EXPECT_TRUE(r.ok()) << r.error().text();
     return r.ok() ? *r : render::AssembleResult{};
@@ -127,7 +128,8 @@ TEST_F(RenderTwinTest, TheDubCarriesTheTutorialsCardsWatermarkAndZoom) {
   auto langs = base::RunCombined(
       base::Context::Background(), "ffprobe",
       {"-v", "error", "-show_entries", "stream=codec_type:stream_tags=language", "-of", "csv=p=0", twin.video_path});
-  EXPECT_EQ(langs.ok() ? *langs : langs.error().text(), "video,und\naudio,fra\n");
+  // The third track carries the chapters.
+  EXPECT_EQ(langs.ok() ? *langs : langs.error().text(), "video,und\naudio,fra\ndata,eng\n");
   EXPECT_EQ(check::DecodeErrors(twin.video_path), "");
 
   // The cards are the tutorial's: the intro (the dub has no title of its
@@ -153,6 +155,26 @@ TEST_F(RenderTwinTest, TheDubCarriesTheTutorialsCardsWatermarkAndZoom) {
     EXPECT_LT(frameDiff(twin.video_path, s.twin, tutorial.video_path, s.tutorial), 2.0);
     EXPECT_GT(frameDiff(twin.video_path, s.twin, plain.video_path, s.plain), 4.0);
   }
+
+  // The dub's chapters carry its own step titles at its own step times (step
+  // 1 holds its last frame 0.55 s longer than in the tutorial).
+  const auto chapters = check::Chapters(twin.video_path);
+  ASSERT_EQ(chapters.size(), 4u);
+  const struct {
+    const char* title;
+    double start;
+  } expected[] = {{"Introducción", 0}, {"Salut", 2}, {"Menu", 4.55}, {"Fin", 6.55}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(chapters[i].title, expected[i].title);
+    EXPECT_NEAR(chapters[i].start, expected[i].start, 1 / 30.0) << expected[i].title;
+  }
+  EXPECT_TRUE(base::PathExists(base::JoinPath(base::DirName(twin.subtitles_srt_path), "chapters.vtt")));
+
+  // Its sound is normalised as the tutorial's: the plain dub's voice stays as it came.
+  const check::Loudness loud = check::MeasureLoudness(twin.video_path);
+  EXPECT_NEAR(loud.integrated, -16, 1);
+  EXPECT_LE(loud.true_peak, -1.5);
+  EXPECT_LT(check::MeasureLoudness(plain.video_path).integrated, -17);
 
   // The subtitle files play over the joined video: they start after the intro.
   const std::string srt = korvel::testing::ReadFileOrEmpty(twin.subtitles_srt_path);

@@ -15,6 +15,7 @@
 #include "render/burn_captions.h"
 #include "render/step_args.h"
 #include "render/zoom.h"
+#include "render/zoom_path.h"
 #include "support/decoded.h"
 #include "support/test_support.h"
 
@@ -331,10 +332,14 @@ TEST(PlanDubRender, TheTutorialsLookAndCards) {
     double x, y, length;
     bool outline;
   } steps[] = {{0, 0.7, 0.7, 6.15, true}, {1, 0.2, 0.3, 2, false}};
+  // The dub's steps follow one camera path at the dub's own timing.
+  const std::vector<render::Focus> foci = {{true, 0.7, 0.7}, {true, 0.2, 0.3}};
+  const render::ZoomPath path = render::planZoomPath(foci, {6.15, 2}, zoom);
   for (const auto& c : steps) {
     SCOPED_TRACE(c.index);
     const render::StepClipPlan& p = r.steps[c.index];
-    EXPECT_EQ(p.zoom_filter, render::BuildAutoZoomFilter(1280, 720, zoom, c.length, c.x, c.y));
+    EXPECT_EQ(p.zoom_filter, render::stepZoomFilter(path, c.index, 1280, 720, zoom, c.length, foci[c.index]));
+    EXPECT_NE(p.zoom_filter, "");
     EXPECT_EQ(p.highlight.has_value(), c.outline);
     EXPECT_EQ(p.watermark_logo, "/brand/logo.png");
     EXPECT_EQ(p.frame_width, 1280);

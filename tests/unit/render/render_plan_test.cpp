@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "render/render_plan.h"
 
 namespace korvel::render {
@@ -96,6 +98,32 @@ TEST(PlanRender, EveryEffectInItsListedOrderAndEveryClipInPlayingOrder) {
   EXPECT_EQ(step.subtitles_path, "/p/render_tmp-x/part_001.ass");
   ASSERT_EQ(plan.burn_files.size(), 1u);
   EXPECT_EQ(plan.burn_files[0].first, "part_001.ass");
+}
+
+TEST(PlanRender, CleanSoundDenoisesTheMicrophoneOnlyWhenOneIsMixed) {
+  const struct {
+    const char* what;
+    bool clean, denoise, mic;
+    bool cleaned;
+  } cases[] = {
+      {"asked, with a microphone", true, true, true, true},
+      {"asked, no microphone track", true, true, false, false},
+      {"normalised only", true, false, true, false},
+      {"clean sound off", false, true, true, false},
+  };
+  for (const auto& c : cases) {
+    AssembleRequest req = asked();
+    req.clean_sound = CleanSoundConfig{c.clean, c.denoise};
+    RenderInputs in = found();
+    if (c.mic) in.mic = "/p/track_mic.m4a";
+    in.mic_gain_db = 7.5;
+    const RenderPlan plan = planRender(req, in, "/p/render_tmp-x");
+    EXPECT_EQ(plan.normalize_loudness, c.clean) << c.what;
+    EXPECT_EQ(plan.steps[0].mic_cleanup.denoise, c.cleaned) << c.what;
+    EXPECT_DOUBLE_EQ(plan.steps[0].mic_cleanup.gain_db, c.clean && c.mic ? 7.5 : 0) << c.what;
+    const bool named = std::find(plan.effects.begin(), plan.effects.end(), "Reducción de ruido") != plan.effects.end();
+    EXPECT_EQ(named, c.cleaned) << c.what;
+  }
 }
 
 TEST(SubtitleCues, StartAfterTheIntro) {

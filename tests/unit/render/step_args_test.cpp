@@ -216,6 +216,11 @@ TEST(JoinArgs, TheSoundIsEncodedOnceAndThenEverythingIsCopied) {
                                                                                            "-metadata:s:a:0",
                                                                                            "language=fra",
                                                                                            "w/tutorial_dub_fr.mp4"}));
+  // The chapters come from a metadata file, the third input.
+  EXPECT_EQ(joinArgs("w/concat.txt", "w/sound.m4a", "w/v.mp4", "", "w/chapters.txt"),
+            (Args{"-y", "-f", "concat", "-safe", "0", "-i", "w/concat.txt", "-i", "w/sound.m4a", "-f", "ffmetadata",
+                  "-i", "w/chapters.txt", "-map", "0:v:0", "-map", "1:a:0", "-map_chapters", "2", "-c", "copy",
+                  "-movflags", "+faststart", "w/v.mp4"}));
 }
 
 // The burn file carries its own style, so the filter names only the file.

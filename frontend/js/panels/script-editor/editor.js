@@ -8,11 +8,11 @@ import { onScriptLoaded } from '../../projects.js';
 import { state, store } from '../../state.js';
 import { $ } from '../../util.js';
 import { toast } from '../../feedback.js';
-import { editor } from './editor_state.js';
+import { editor, VIEW_KEYS } from './editor_state.js';
 import { canEdit, editScript, loadEditState, redoEdit, rememberSaved, undoEdit } from './edits.js';
 import { requestMedia } from './media.js';
 import { initPreview, playStep, startDrawing, stop } from './preview.js';
-import { buildStepEditor, setStepActions, showStepEditor } from './step_view.js';
+import { buildStepEditor, showStepEditor } from './step_view.js';
 import { toggleRecording } from './voice_recording.js';
 
 // The studio offers the editor's methods (the edits, or the step media).
@@ -30,7 +30,7 @@ export function voicesReplaced(ids) {
 
 // Called by the script panel for each card it builds.
 export function attachStepEditor(card, index) {
-  if (editorOffered()) buildStepEditor(card, index, canEdit());
+  if (editorOffered()) buildStepEditor(card, index, canEdit(), actions);
 }
 
 function showAll() {
@@ -97,7 +97,6 @@ const actions = {
 
 export function initScriptEditor() {
   if (!editorOffered()) return;
-  setStepActions(actions);
   if (canEdit()) addUndoButtons();
   initPreview();
   document.addEventListener('keydown', onKey);
@@ -107,7 +106,7 @@ export function initScriptEditor() {
     showAll();
     requestMedia();
   }, ['segments', 'projectDir']);
-  editor.subscribe(showAll);
+  editor.subscribe(showAll, VIEW_KEYS);
   editor.subscribe(requestMedia, ['voiceVersions']);
   loadEditState(state.projectDir);
   showAll();

@@ -23,7 +23,30 @@ export const editor = createStore({
   waves: {},
   // Step id → a number that grows when its clip is replaced under the same name.
   voiceVersions: {},
+
+  // The steps as the project's script holds them, as far as the page knows
+  // (JSON), and its tokens: an edit first saves what the page changed since.
+  saved: { segments: '[]', tokens: 0 },
+
+  // The preview: its element (it moves between the cards), the recording it
+  // has loaded, the step it plays ({ step, kept, pictureDone, voiceDone } or
+  // null) and what a box drawn over it is for.
+  previewBox: null,
+  previewVideo: '',
+  run: null,
+  drawDone: null,
+
+  // The strip and waveform requests: asked (cache key → true), waiting (jobs) and running.
+  mediaAsked: {},
+  mediaWaiting: [],
+  mediaRunning: 0,
 });
+
+// The keys the step views draw from.
+export const VIEW_KEYS = [
+  'canUndo', 'canRedo', 'editing', 'previewIndex', 'playing', 'drawingIndex',
+  'cursors', 'recording', 'strips', 'waves', 'voiceVersions',
+];
 
 // A copy of the map `key` of the editor's state with `id` set to `value`
 // (removed when `value` is undefined).

@@ -12,15 +12,14 @@ import { editor } from './editor_state.js';
 // The editor works on a studio that edits scripts.
 export const canEdit = () => has('EditScript');
 
-// The script as the project folder holds it, as far as the page knows.
-let saved = { segments: '[]', tokens: 0 };
-
 // The project's script was read (or written) with these steps.
 export function rememberSaved(script) {
-  saved = {
-    segments: JSON.stringify(script?.segments ?? []),
-    tokens: Number(script?.tokens_used) || saved.tokens,
-  };
+  editor.update((s) => ({
+    saved: {
+      segments: JSON.stringify(script?.segments ?? []),
+      tokens: Number(script?.tokens_used) || s.saved.tokens,
+    },
+  }));
 }
 
 function pageScript() {
@@ -29,7 +28,7 @@ function pageScript() {
     description: $('script-description').value,
     tags: splitTags($('script-tags').value),
     segments: state.segments,
-    tokens_used: saved.tokens,
+    tokens_used: editor.get().saved.tokens,
   };
 }
 
@@ -41,7 +40,7 @@ export async function savePageScript(dir) {
 }
 
 async function saveTypedChanges(dir) {
-  if (JSON.stringify(state.segments) !== saved.segments) await savePageScript(dir);
+  if (JSON.stringify(state.segments) !== editor.get().saved.segments) await savePageScript(dir);
 }
 
 // Takes an edit answer: the steps into the page's store, undo and redo into

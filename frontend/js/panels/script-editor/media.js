@@ -13,25 +13,24 @@ export const stripKey = (dir, step) => `${dir}|${step.id}|${step.start_sec}|${st
 export const waveKey = (dir, step) =>
   `${dir}|${step.id}|${step.audio_path || ''}|${step.audio_dur_sec || 0}|${editor.get().voiceVersions[step.id] || 0}`;
 
-const queue = [];
-const asked = new Set();
-let running = 0;
-
 function pump() {
-  while (running < AT_ONCE && queue.length) {
-    const job = queue.shift();
-    running += 1;
+  for (;;) {
+    const { mediaRunning, mediaWaiting } = editor.get();
+    if (mediaRunning >= AT_ONCE || !mediaWaiting.length) return;
+    const [job, ...rest] = mediaWaiting;
+    editor.set({ mediaWaiting: rest, mediaRunning: mediaRunning + 1 });
     job().finally(() => {
-      running -= 1;
+      editor.update((s) => ({ mediaRunning: s.mediaRunning - 1 }));
       pump();
     });
   }
 }
 
 function ask(map, key, method, ...args) {
-  if (asked.has(`${map}:${key}`)) return;
-  asked.add(`${map}:${key}`);
-  queue.push(async () => {
+  const name = `${map}:${key}`;
+  if (editor.get().mediaAsked[name]) return;
+  setIn('mediaAsked', name, true);
+  const job = async () => {
     let answer = null;
     try {
       answer = await call(method, ...args);
@@ -39,7 +38,8 @@ function ask(map, key, method, ...args) {
       console.warn(`${method}:`, err);
     }
     setIn(map, key, answer);
-  });
+  };
+  editor.update((s) => ({ mediaWaiting: [...s.mediaWaiting, job] }));
   pump();
 }
 

@@ -9,20 +9,17 @@ import { $, esc, mediaUrl } from '../../util.js';
 import { editor, setIn } from './editor_state.js';
 import { boxesAt, boxFromDrag, keptRanges, nextMove } from './ranges.js';
 
-let box;
-let video;
-let voice;
-// An element of the preview, also while it is out of the page (its card
-// was drawn anew and the preview not yet put in the new one).
-const part = (id) => (id === 'step-preview' ? box : box.querySelector(`#${id}`));
-// Where the preview waits while no step shows it.
-let holder;
-let loadedVideo = '';
-// The step being played: its record and kept pieces, and what has ended.
-let run = null;
+// The preview's element, and one of its parts, also while it is out of the
+// page (its card was drawn anew and the preview not yet put in the new one).
+const previewBox = () => editor.get().previewBox;
+const part = (id) => previewBox().querySelector(`#${id}`);
+const video = () => part('step-video');
+const voice = () => part('step-voice');
+// Where the preview waits while no step shows it: before the list.
+const holder = () => $('segments').parentElement;
 
 function build() {
-  box = document.createElement('div');
+  const box = document.createElement('div');
   box.className = 'step-preview';
   box.id = 'step-preview';
   box.hidden = true;
@@ -43,47 +40,44 @@ function build() {
       <button type="button" class="btn btn-small" id="btn-step-preview-close">Cerrar vista previa</button>
     </div>`;
   $('segments').before(box);
-  holder = box.parentElement;
-  video = part('step-video');
-  voice = part('step-voice');
+  editor.set({ previewBox: box });
 }
 
-// The recording of the selected project, loaded ahead of the first click.
-function loadRecording() {
-  const path = state.rawVideoPath || '';
-  if (path === loadedVideo) return;
-  stop();
-  stopDrawing();
-  home(-1);
-  editor.set({ previewIndex: -1 });
-  loadedVideo = path;
-  if (path) {
-    video.src = mediaUrl(path);
-    video.load();
-  } else {
-    video.removeAttribute('src');
-    video.load();
-  }
-}
-
-// Puts the preview in the card of the step at `index` (back in its holder,
+// Puts the preview in the card of the step at `index` (back before the list,
 // hidden, for none).
 function home(index) {
+  const box = previewBox();
   const card = index >= 0 ? $('segments').querySelectorAll(':scope > .segment-card')[index] : null;
   const place = card?.querySelector(':scope > .step-editor');
   if (place) {
     if (box.parentElement !== place) place.append(box);
     box.hidden = false;
   } else {
-    if (box.parentElement !== holder) holder.prepend(box);
+    if (box.parentElement !== holder()) $('segments').before(box);
     box.hidden = true;
   }
 }
 
-function shapeStage() {
-  if (video.videoWidth && video.videoHeight) {
-    part('step-stage').style.aspectRatio = `${video.videoWidth} / ${video.videoHeight}`;
+// The recording of the selected project, loaded ahead of the first click.
+function loadRecording() {
+  const path = state.rawVideoPath || '';
+  if (path === editor.get().previewVideo) return;
+  stop();
+  stopDrawing();
+  home(-1);
+  editor.set({ previewIndex: -1, previewVideo: path });
+  const v = video();
+  if (path) {
+    v.src = mediaUrl(path);
+  } else {
+    v.removeAttribute('src');
   }
+  v.load();
+}
+
+function shapeStage() {
+  const v = video();
+  if (v.videoWidth && v.videoHeight) part('step-stage').style.aspectRatio = `${v.videoWidth} / ${v.videoHeight}`;
 }
 
 function drawBoxes(step, t) {
@@ -109,44 +103,49 @@ function showTime(t) {
   part('step-preview-time').textContent = `${t.toFixed(1)} s`;
 }
 
-// Follows the picture: over the cuts, held at the end while the voice speaks.
-function tick() {
-  if (!run) return;
-  run.frame = 0;
-  const t = video.currentTime;
-  drawBoxes(run.step, t);
+const setRun = (patch) => editor.update((s) => ({ run: s.run && { ...s.run, ...patch } }));
+
+// Follows the picture of the run `token` on every frame: over the cuts, held
+// at the end while the voice speaks. A run replaced or stopped ends its loop.
+function tick(token) {
+  const mine = editor.get().run;
+  if (mine?.token !== token) return;
+  const v = video();
+  const t = v.currentTime;
+  drawBoxes(mine.step, t);
   showTime(t);
-  if (!run.pictureDone) {
-    const move = nextMove(run.kept, t);
+  if (!mine.pictureDone) {
+    const move = nextMove(mine.kept, t);
     if (move?.seek !== undefined) {
-      video.currentTime = move.seek;
+      v.currentTime = move.seek;
     } else if (move?.end) {
-      run.pictureDone = true;
-      video.pause();
+      v.pause();
+      setRun({ pictureDone: true });
     }
   }
-  if (run.pictureDone && (run.voiceDone || !run.hasVoice)) {
+  const now = editor.get().run;
+  if (!now) return;
+  if (now.pictureDone && now.voiceDone) {
     finish();
     return;
   }
-  if (!video.paused || !run.pictureDone) run.frame = requestAnimationFrame(tick);
+  // Held on the last frame, the voice's end finishes the run.
+  if (!now.pictureDone) requestAnimationFrame(() => tick(token));
 }
 
 function finish() {
+  const { run } = editor.get();
   if (!run) return;
-  cancelAnimationFrame(run.frame);
-  const id = run.step.id;
-  run = null;
-  video.pause();
-  voice.pause();
+  const v = video();
+  v.pause();
+  voice().pause();
   part('step-caption').hidden = true;
+  editor.set({ run: null, playing: false });
   // "Dividir" splits where the preview stopped.
-  setIn('cursors', id, Math.round(video.currentTime * 10) / 10);
-  editor.set({ playing: false });
+  setIn('cursors', run.step.id, Math.round(v.currentTime * 10) / 10);
 }
 
 export function stop() {
-  if (!run) return;
   finish();
 }
 
@@ -154,7 +153,7 @@ export function stop() {
 // `startedAt` is the click's time, to measure how long the start took.
 export function playStep(index, startedAt = performance.now()) {
   const step = state.segments[index];
-  if (!step || !loadedVideo) return;
+  if (!step || !editor.get().previewVideo) return;
   stop();
   stopDrawing();
   const kept = keptRanges(step);
@@ -165,47 +164,48 @@ export function playStep(index, startedAt = performance.now()) {
   caption.textContent = step.caption || '';
   caption.hidden = !step.caption;
   const hasVoice = !!step.audio_path;
-  run = { step, kept, pictureDone: false, voiceDone: !hasVoice, hasVoice, frame: 0 };
-  const mine = run;
-  editor.set({ previewIndex: index, playing: true });
-  video.addEventListener(
+  // The run's token stays the same while its flags change.
+  const token = {};
+  editor.set({ run: { token, step, kept, pictureDone: false, voiceDone: !hasVoice }, previewIndex: index, playing: true });
+  const v = video();
+  const box = previewBox();
+  delete box.dataset.startMs;
+  v.addEventListener(
     'playing',
     () => {
-      if (run === mine) part('step-preview').dataset.startMs = (performance.now() - startedAt).toFixed(1);
+      if (editor.get().run?.token === token) box.dataset.startMs = (performance.now() - startedAt).toFixed(1);
     },
     { once: true },
   );
-  video.currentTime = kept[0][0];
+  v.currentTime = kept[0][0];
   drawBoxes(step, kept[0][0]);
-  const playing = video.play();
-  if (playing) playing.catch(() => {});
+  v.play()?.catch(() => {});
   if (hasVoice) {
-    const version = editor.get().voiceVersions[step.id] || 0;
-    voice.src = `${mediaUrl(step.audio_path)}&v=${version}`;
-    voice.currentTime = 0;
-    const spoken = voice.play();
-    if (spoken) spoken.catch(() => {});
-    voice.onended = () => {
-      if (run === mine) {
-        mine.voiceDone = true;
-        if (mine.pictureDone) finish();
-      }
+    const a = voice();
+    a.src = `${mediaUrl(step.audio_path)}&v=${editor.get().voiceVersions[step.id] || 0}`;
+    a.currentTime = 0;
+    a.play()?.catch(() => {});
+    a.onended = () => {
+      if (editor.get().run?.token !== token) return;
+      setRun({ voiceDone: true });
+      if (editor.get().run.pictureDone) finish();
     };
   }
-  run.frame = requestAnimationFrame(tick);
+  requestAnimationFrame(() => tick(token));
 }
 
 // Shows the step's first kept frame, paused, for drawing a box over it.
-export function showStill(index) {
+function showStill(index) {
   const step = state.segments[index];
-  if (!step || !loadedVideo) return false;
+  if (!step || !editor.get().previewVideo) return false;
   stop();
   home(index);
   part('step-preview-title').textContent = `Paso #${step.id}`;
   const kept = keptRanges(step);
   const at = kept.length ? kept[0][0] : Number(step.start_sec) || 0;
-  video.pause();
-  video.currentTime = at;
+  const v = video();
+  v.pause();
+  v.currentTime = at;
   drawBoxes(step, at);
   showTime(at);
   editor.set({ previewIndex: index });
@@ -213,31 +213,29 @@ export function showStill(index) {
 }
 
 // Drawing a box: `done(box)` gets the rectangle in fractions of the frame.
-let drawDone = null;
 export function startDrawing(index, done) {
   if (!showStill(index)) return;
-  drawDone = done;
   part('step-draw').hidden = false;
   part('step-draw-hint').hidden = false;
-  editor.set({ drawingIndex: index });
+  editor.set({ drawingIndex: index, drawDone: done });
 }
 
 export function stopDrawing() {
-  drawDone = null;
   part('step-draw').hidden = true;
   part('step-draw-box').hidden = true;
   part('step-draw-hint').hidden = true;
-  if (editor.get().drawingIndex !== -1) editor.set({ drawingIndex: -1 });
+  if (editor.get().drawingIndex !== -1 || editor.get().drawDone) editor.set({ drawingIndex: -1, drawDone: null });
 }
 
 function wireDrawing() {
   const layer = part('step-draw');
   const shape = part('step-draw-box');
-  let from = null;
   const at = (e) => {
     const r = layer.getBoundingClientRect();
     return [(e.clientX - r.left) / r.width, (e.clientY - r.top) / r.height];
   };
+  // The corner the drag started from, kept on the layer while it lasts.
+  const from = () => (layer.dataset.from ? JSON.parse(layer.dataset.from) : null);
   const place = (a, b) => {
     const rect = boxFromDrag(a[0], a[1], b[0], b[1], 0);
     if (!rect) return;
@@ -250,19 +248,20 @@ function wireDrawing() {
     shape.hidden = false;
   };
   layer.addEventListener('pointerdown', (e) => {
-    from = at(e);
+    layer.dataset.from = JSON.stringify(at(e));
     layer.setPointerCapture?.(e.pointerId);
     e.preventDefault();
   });
   layer.addEventListener('pointermove', (e) => {
-    if (from) place(from, at(e));
+    if (from()) place(from(), at(e));
   });
   layer.addEventListener('pointerup', (e) => {
-    if (!from) return;
+    const start = from();
+    if (!start) return;
+    delete layer.dataset.from;
     const to = at(e);
-    const rect = boxFromDrag(from[0], from[1], to[0], to[1]);
-    from = null;
-    const done = drawDone;
+    const rect = boxFromDrag(start[0], start[1], to[0], to[1]);
+    const done = editor.get().drawDone;
     stopDrawing();
     if (rect && done) done(rect);
   });
@@ -270,10 +269,7 @@ function wireDrawing() {
 
 export function initPreview() {
   build();
-  video.addEventListener('loadedmetadata', shapeStage);
-  video.addEventListener('timeupdate', () => {
-    if (run && !run.frame) tick();
-  });
+  video().addEventListener('loadedmetadata', shapeStage);
   part('btn-step-preview-stop').addEventListener('click', stop);
   part('btn-step-preview-close').addEventListener('click', () => {
     stop();
@@ -286,10 +282,9 @@ export function initPreview() {
   // A list drawn anew: the preview stops and stays with the step at its place
   // (the card may be a new one), or goes when there is none.
   store.subscribe(() => {
-    if (run) stop();
-    if (editor.get().drawingIndex !== -1) stopDrawing();
-    const index = editor.get().previewIndex;
-    if (index >= state.segments.length) editor.set({ previewIndex: -1 });
+    stop();
+    stopDrawing();
+    if (editor.get().previewIndex >= state.segments.length) editor.set({ previewIndex: -1 });
     home(editor.get().previewIndex);
   }, ['segments']);
   loadRecording();

@@ -8,12 +8,6 @@ import { editor, setIn } from './editor_state.js';
 import { drawWave, stripKey, waveKey } from './media.js';
 import { cutStretches, pictureSeconds, stretchLabel, stripFraction, timeAtFraction } from './ranges.js';
 
-// What the buttons do, given by the editor's start (edits, preview, voice).
-let actions = null;
-export function setStepActions(a) {
-  actions = a;
-}
-
 const round1 = (v) => Math.round((Number(v) || 0) * 10) / 10;
 
 // Where "Dividir" splits: the cursor the user put, or the middle of the step.
@@ -25,8 +19,9 @@ export function cursorOf(step) {
   return round1((start + end) / 2);
 }
 
-// `edits`: the studio edits scripts (otherwise only the media and the voice show).
-export function buildStepEditor(card, index, edits) {
+// `edits`: the studio edits scripts (otherwise only the media and the voice
+// show); `actions`: what the buttons do (edit, play, draw, record).
+export function buildStepEditor(card, index, edits, actions) {
   const section = document.createElement('div');
   section.className = 'step-editor';
   section.innerHTML = `
