@@ -62,6 +62,7 @@ const Checker kRecords[] = {
     check<autopilot::Recipe>,
     check<cdp::Cookie>,
     check<render::RenderSettings>,
+    check<render::RenderSettingsFile>,
 };
 
 }  // namespace

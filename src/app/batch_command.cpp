@@ -206,7 +206,7 @@ int runJob(const AppParts& parts, const BatchCommand& cmd, const std::string& di
       if (!script.ok()) return finish(script.error(), {});
       if (script->segments.empty()) return finish(base::Error(kErrBatchNoScript + dir), {});
       auto done = parts.production->RenderSegmentedVideo(
-          BatchRenderRequest(dir, *script, render::LoadRenderSettings(dir), cmd));
+          BatchRenderRequest(dir, *script, render::LatestRenderSettings(dir), cmd));
       return finish(done.error(), done.ok() ? std::vector<std::string>{done->video_path} : std::vector<std::string>{});
     }
     case BatchCommand::Kind::Dub: {

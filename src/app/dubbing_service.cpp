@@ -84,7 +84,7 @@ base::Result<dubbing::RenderResult> DubbingService::RenderDubVideo(const dubbing
   TRY(inside.project_dir, host_.paths().projectFolder(req.project_dir));
   // Checked before the dubbing job starts, so a refused render cancels nothing.
   TRY(JobSlot::Job projectJob, host_.projectJobs().Start(inside.project_dir, host_.baseContext(), kJobDubRender));
-  // The project's last render settings name files too: held to a render request's rule.
+  // The tutorial's render settings name files too: held to a render request's rule.
   auto allowed = [this](const std::string& path, bool brandFile) { return inputs_.file(path, brandFile); };
   auto rendered =
       runJob([&](const base::Context& ctx) { return dubbing_->RenderDub(ctx, inside, host_.pageProgress(), allowed); });

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/text.h"
+#include "dubbing/texts.h"
 
 namespace korvel::dubbing {
 
@@ -81,8 +82,6 @@ bool mixesOriginalAudio(bool requested, double volume, bool recordingHasSound) {
   return requested && volume > 0.005 && recordingHasSound;
 }
 
-std::string syncModeLabel(const std::string& mode) {
-  return mode == kSyncFreeze ? "Pausa suave inteligente" : "Ajuste automático de ritmo (atempo)";
-}
+std::string syncModeLabel(const std::string& mode) { return mode == kSyncFreeze ? kSyncFreezeLabel : kSyncTempoLabel; }
 
 }  // namespace korvel::dubbing

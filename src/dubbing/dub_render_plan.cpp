@@ -1,6 +1,8 @@
 #include "dubbing/dub_render_plan.h"
 
 #include "base/text.h"
+#include "dubbing/texts.h"
+#include "dubbing/vtt.h"
 
 namespace korvel::dubbing {
 
@@ -44,14 +46,9 @@ render::Timeline dubTimeline(const DubPlan& timing) {
   return render::Timeline{timing.entries, timing.totalSec, timing.freezeSec};
 }
 
-DubRenderPlan planDubRender(const DubRenderInputs& in, const std::string& workDir) {
-  // The dub keeps its own steps and timing: the recording is not re-fitted.
-  render::RenderInputs found = in.found;
-  found.steps = in.look.segments;
-  found.timeline = dubTimeline(in.timing);
-  DubRenderPlan plan;
-  plan.render = render::planRender(in.look, found, workDir);
-  for (size_t m = 0; m < in.timing.steps.size() && m < plan.render.steps.size(); ++m) {
+std::vector<DubSoundPlan> dubSounds(const DubRenderInputs& in, const render::RenderPlan& render) {
+  std::vector<DubSoundPlan> sounds;
+  for (size_t m = 0; m < in.timing.steps.size() && m < render.steps.size(); ++m) {
     const segPlan& step = in.timing.steps[m];
     DubSoundPlan sound;
     sound.raw_video = in.look.raw_video_path;
@@ -62,10 +59,31 @@ DubRenderPlan planDubRender(const DubRenderInputs& in, const std::string& workDi
     sound.voice = step.seg.audio_path;
     sound.mix_original = in.mix_original;
     sound.original_volume = in.original_volume;
-    sound.sound_path = plan.render.steps[m].sound_path;
-    plan.sounds.push_back(std::move(sound));
+    sound.sound_path = render.steps[m].sound_path;
+    sounds.push_back(std::move(sound));
   }
-  return plan;
+  return sounds;
+}
+
+render::PipelinePlan planDubRender(const DubRenderInputs& in, const DubFiles& files, const std::string& workDir) {
+  // The dub keeps its own steps and timing: the recording is not re-fitted.
+  render::RenderInputs found = in.found;
+  found.steps = in.look.segments;
+  found.timeline = dubTimeline(in.timing);
+  render::PipelinePlan p;
+  p.render = render::planRender(in.look, found, workDir);
+  p.render.video_path = files.video;
+  p.render.subtitles_path = files.srt;
+  for (const DubSoundPlan& sound : dubSounds(in, p.render)) p.sounds.push_back(dubSoundArgs(sound));
+  p.timeline = found.timeline;
+  // Chapters with the dub's own step titles, at its own step times.
+  for (size_t i = 0; i < p.render.steps.size() && i < found.steps.size(); ++i) {
+    p.chapter_titles.push_back(render::chapterTitle(found.steps[i].caption, static_cast<int>(i) + 1));
+  }
+  p.subtitles = {{files.srt, render::FormatSRT}, {files.vtt, FormatVTT}};
+  p.sound_language = files.sound_language;
+  p.texts = {kDubStepFailedFmt, kDubJoinFailedFmt, kRenderCanceled};
+  return p;
 }
 
 }  // namespace korvel::dubbing

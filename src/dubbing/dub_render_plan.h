@@ -1,9 +1,11 @@
 // dubbing/dub_render_plan.h: everything a dubbed render makes, planned without
-// running anything. The pictures are the tutorial render's own plan
-// (render/render_plan.h) for the dub's steps, with the tutorial's last render
-// settings (zoom, highlight boxes, webcam bubble, watermark, intro and outro)
-// and the dub's own timing (held frames, faster voices); the dub's captions
-// are burned in when asked. Each step's sound is the dub's voice.
+// running anything: a plan of the tutorial render's own pipeline
+// (render/pipeline.h) for the dub's steps, with the settings the tutorial
+// ("tutorial_final.mp4") was rendered with (zoom, highlight boxes, webcam
+// bubble, watermark, intro and outro) and the dub's own timing (held frames,
+// faster voices); the dub's captions are burned in when asked. Only the sounds
+// are the dub's own: each step's is its voice. Its subtitles are SRT and
+// WebVTT, its video and its words its own.
 #pragma once
 
 #include <map>
@@ -12,6 +14,7 @@
 
 #include "dubbing/dub_args.h"
 #include "dubbing/dub_plan.h"
+#include "render/pipeline.h"
 #include "render/render_plan.h"
 #include "render/render_settings.h"
 
@@ -23,7 +26,7 @@ std::string dubIntroTitle(const std::string& dubTitle, const std::string& render
                           const std::string& scriptTitle);
 
 // The request a tutorial render of the dub's steps would get with the
-// tutorial's last settings: the steps (with the script's highlight boxes, by
+// tutorial's settings: the steps (with the script's highlight boxes, by
 // step id, and the dub's captions), the intro's title and the dub's choice of
 // burned captions. The sound mix stays off: the dub brings its own sound.
 render::AssembleRequest dubLookRequest(const render::RenderSettings& settings, const std::string& projectDir,
@@ -42,11 +45,16 @@ struct DubRenderInputs {
   double original_volume = 0;
 };
 
-struct DubRenderPlan {
-  render::RenderPlan render;  // cards, step pictures, burn files and the join's order
-  std::vector<DubSoundPlan> sounds;  // each step's sound, at its picture's sound path
+// Where a dub's files go.
+struct DubFiles {
+  std::string video, srt, vtt;
+  std::string sound_language;  // ISO 639-2 tag of the sound track
 };
 
-DubRenderPlan planDubRender(const DubRenderInputs& in, const std::string& workDir);
+// Each step's sound, at its picture's sound path in `render`.
+std::vector<DubSoundPlan> dubSounds(const DubRenderInputs& in, const render::RenderPlan& render);
+
+// The dub's pipeline, its work folder `workDir`.
+render::PipelinePlan planDubRender(const DubRenderInputs& in, const DubFiles& files, const std::string& workDir);
 
 }  // namespace korvel::dubbing

@@ -59,10 +59,10 @@ class Service {
   base::Result<DubProject> GenerateVoices(const base::Context& ctx, const GenerateVoicesRequest& req,
                                           const ProgressFunc& progress = nullptr) const;
   // Renders "tutorial_dub_<code>.mp4" with "subtitles_<code>.srt" and ".vtt",
-  // with the look of the project's last render. The files that its settings
-  // and the dub's own file name (voices) are read only when `allowedFiles`
-  // lets them (when empty: files of the project folder); a refused one is
-  // left out of the dub.
+  // with the look "tutorial_final.mp4" was last rendered with. The files that
+  // its settings and the dub's own file name (voices) are read only when
+  // `allowedFiles` lets them (when empty: files of the project folder); a
+  // refused one is left out of the dub.
   base::Result<RenderResult> RenderDub(const base::Context& ctx, const RenderRequest& req,
                                        const ProgressFunc& progress = nullptr,
                                        const render::RenderFileCheck& allowedFiles = nullptr) const;

@@ -39,7 +39,7 @@ inline constexpr const char* kClipFileFormat = "seg_%03d.%s";  // segment id, cl
 // The render's outputs (a render request may name another video file).
 inline constexpr const char* kFinalVideoFile = "tutorial_final.mp4";
 inline constexpr const char* kSubtitlesFile = "subtitles.srt";
-// The last finished render's effect settings (render/render_settings.h), which the dubs copy.
+// Each rendered video's effect settings (render/render_settings.h); the dubs copy the tutorial's.
 inline constexpr const char* kRenderSettingsFile = "render_settings.json";
 
 // The educational guide.

@@ -5,9 +5,11 @@
 // consecutive steps (render/picture_run.h), its sound apart, optional brand
 // cards, the clips made side by side, and one join that copies the
 // pictures and encodes the joined sound once. The plan of it all comes first
-// (render/render_plan.h). Everything lives in the project folder; the job's own work
-// folder ("render_tmp-XXXXXX") is removed on every way out, and the video takes
-// its final name only when whole.
+// (render/render_plan.h); the runner is the one the dubs share
+// (render/pipeline.h). The settings are recorded for the video made
+// (render/render_settings.h), so its dubs look alike. Everything lives in the
+// project folder; the job's own work folder ("render_tmp-XXXXXX") is removed
+// on every way out, and the video takes its final name only when whole.
 #pragma once
 
 #include <functional>

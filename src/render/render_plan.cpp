@@ -110,13 +110,15 @@ std::vector<TimelineEntry> subtitleCues(std::vector<TimelineEntry> entries, doub
   return entries;
 }
 
+std::string outputFileName(const AssembleRequest& req) {
+  return req.output_file_name.empty() ? std::string(project::kFinalVideoFile) : req.output_file_name;
+}
+
 RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const std::string& workFolder) {
   auto file = [&](const std::string& name) { return base::JoinPath(workFolder, name); };
   auto joinClip = [&](const std::string& stem) { return JoinClip{file(stem + ".mp4"), file(stem + ".wav")}; };
   RenderPlan plan;
-  const std::string& outputName = req.output_file_name;
-  plan.video_path =
-      base::JoinPath(req.project_dir, outputName.empty() ? std::string(project::kFinalVideoFile) : outputName);
+  plan.video_path = base::JoinPath(req.project_dir, outputFileName(req));
   plan.subtitles_path = base::JoinPath(req.project_dir, project::kSubtitlesFile);
   plan.width = in.raw_width / 2 * 2;
   plan.height = in.raw_height / 2 * 2;

@@ -78,6 +78,10 @@ struct RenderPlan {
   std::vector<std::string> effects;  // the applied effects, in the order they are listed
   bool normalize_loudness = false;  // the joined sound is brought to the loudness target
 };
+// The name of the video in the project folder: the request's, or
+// "tutorial_final.mp4" when it names none.
+std::string outputFileName(const AssembleRequest& req);
+
 // The plan of a render whose work folder is `workFolder`. REQUIRES: the
 // request has at least one step.
 RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const std::string& workFolder);

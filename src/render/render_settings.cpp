@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <vector>
+
 #include "base/files.h"
+#include "base/json.h"
 #include "base/log.h"
 #include "project/files.h"
 #include "render/texts.h"
@@ -21,11 +24,11 @@ RenderSettings renderSettingsOf(const AssembleRequest& req) {
   return s;
 }
 
-base::Error SaveRenderSettings(const std::string& projectDir, const RenderSettings& settings) {
-  return base::WriteJsonFile(base::JoinPath(projectDir, project::kRenderSettingsFile), settings.toJson(), 0644);
-}
+namespace {
 
-RenderSettings LoadRenderSettings(const std::string& projectDir) {
+// The file as found. A record without "renders" is the file of one record
+// that came before each video had its own: the tutorial's.
+RenderSettingsFile loadFile(const std::string& projectDir) {
   const std::string path = base::JoinPath(projectDir, project::kRenderSettingsFile);
   if (!base::PathExists(path)) return {};
   auto text = base::ReadFile(path);
@@ -33,12 +36,42 @@ RenderSettings LoadRenderSettings(const std::string& projectDir) {
     base::LogLine("render_settings.json unreadable, rendering without its effects: " + text.error().text());
     return {};
   }
-  auto decoded = base::DecodeRecord<RenderSettings>(*text);
+  auto parsed = base::ParseJson(*text);
+  if (parsed.ok() && parsed->is_object() && !parsed->contains("renders")) {
+    auto one = base::DecodeRecord<RenderSettings>(*text);
+    if (one.ok()) return {{{project::kFinalVideoFile, std::move(one).value()}}};
+    base::LogLine("render_settings.json damaged, rendering without its effects: " + one.error().text());
+    return {};
+  }
+  auto decoded = base::DecodeRecord<RenderSettingsFile>(*text);
   if (!decoded.ok()) {
     base::LogLine("render_settings.json damaged, rendering without its effects: " + decoded.error().text());
     return {};
   }
   return std::move(decoded).value();
+}
+
+}  // namespace
+
+base::Error SaveRenderSettings(const std::string& projectDir, const std::string& output,
+                               const RenderSettings& settings) {
+  RenderSettingsFile file = loadFile(projectDir);
+  std::erase_if(file.renders, [&](const VideoRenderSettings& r) { return r.output == output; });
+  file.renders.push_back({output, settings});
+  return base::WriteJsonFile(base::JoinPath(projectDir, project::kRenderSettingsFile), file.toJson(), 0644);
+}
+
+RenderSettings LoadRenderSettings(const std::string& projectDir, const std::string& output) {
+  const RenderSettingsFile file = loadFile(projectDir);
+  for (const VideoRenderSettings& r : file.renders) {
+    if (r.output == output) return r.settings;
+  }
+  return {};
+}
+
+RenderSettings LatestRenderSettings(const std::string& projectDir) {
+  const RenderSettingsFile file = loadFile(projectDir);
+  return file.renders.empty() ? RenderSettings{} : file.renders.back().settings;
 }
 
 RenderFileCheck ProjectFilesOnly(const std::string& projectDir) {

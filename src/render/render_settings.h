@@ -1,14 +1,15 @@
-// render/render_settings.h: the effect settings of a project's last finished
-// render (project::kRenderSettingsFile in the project folder), so the dubbed
-// versions look like the main video: the click zoom, the webcam bubble, the
-// brand kit (cards, watermark, logo, colours), the highlight boxes and burned
-// captions, the intro card's title, and whether the sound is normalised. The
-// sound mix is left out: a dub brings its own sound.
+// render/render_settings.h: the effect settings of each video a project's
+// renders made (project::kRenderSettingsFile in the project folder, one record
+// a video by its file name), so the dubbed versions look like the video they
+// are made from: the click zoom, the webcam bubble, the brand kit (cards,
+// watermark, logo, colours), the highlight boxes and burned captions, the
+// intro card's title, and whether the sound is normalised. The sound mix is left out: a dub brings its own sound.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/json_fields.h"
 #include "base/result.h"
@@ -44,13 +45,46 @@ struct RenderSettings {
 // The settings a render request carries.
 RenderSettings renderSettingsOf(const AssembleRequest& req);
 
-// Writes "render_settings.json" into `projectDir` atomically (0644).
-base::Error SaveRenderSettings(const std::string& projectDir, const RenderSettings& settings);
+// The settings of one video, by its file name in the project folder.
+struct VideoRenderSettings {
+  std::string output;
+  RenderSettings settings;
 
-// The project's last render settings. A missing file gives the defaults (no
-// effects); so does a damaged one, after a diagnostics line: it never stops
-// the caller. The paths in it are as found: hold them with ContainedSettings.
-RenderSettings LoadRenderSettings(const std::string& projectDir);
+  KORVEL_JSON_RECORD(VideoRenderSettings);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("output", s.output);
+    v("settings", s.settings);
+  }
+};
+
+// The file: every video's settings, the one rendered last at the end.
+struct RenderSettingsFile {
+  std::vector<VideoRenderSettings> renders;
+
+  KORVEL_JSON_RECORD(RenderSettingsFile);
+  template <class Self, class V>
+  static void fields(Self& s, V& v) {
+    v("renders", s.renders);
+  }
+};
+
+// Records `settings` as those of the video `output` (a file name in
+// `projectDir`), in place of its earlier ones, beside those of the other
+// videos; written atomically (0644).
+base::Error SaveRenderSettings(const std::string& projectDir, const std::string& output,
+                               const RenderSettings& settings);
+
+// The settings the video `output` was last rendered with. A video never
+// rendered, a missing file and a damaged one (after a diagnostics line) give
+// the defaults (no effects): it never stops the caller. A file of one record
+// without video names (written before the videos had their own) counts as
+// "tutorial_final.mp4"'s. The paths in it are as found: hold them with
+// ContainedSettings.
+RenderSettings LoadRenderSettings(const std::string& projectDir, const std::string& output);
+
+// The settings of the video rendered last, whatever its name; the defaults as above.
+RenderSettings LatestRenderSettings(const std::string& projectDir);
 
 // Whether a render may read a file that settings name: the path resolved, or
 // the refusal. `brandFile` marks the brand kit's files (logo, intro and outro

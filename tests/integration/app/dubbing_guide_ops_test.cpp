@@ -16,6 +16,7 @@
 #include "dubbing/service.h"
 #include "dubbing/texts.h"
 #include "eduguide/generator.h"
+#include "project/files.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
 #include "render/render_settings.h"
@@ -232,7 +233,7 @@ TEST_F(AppSideJobsTest, ADubReadsOnlyWhatARenderMayReadWhateverItsSettingsFileSa
     kit.intro_video_path = clip;
     kit.intro_duration_sec = 2;
     planted.brand_kit = kit;
-    EXPECT_FALSE(render::SaveRenderSettings(project_, planted));
+    EXPECT_FALSE(render::SaveRenderSettings(project_, project::kFinalVideoFile, planted));
     auto rendered = app_->dubbing->RenderDubVideo(req);
     EXPECT_TRUE(rendered.ok()) << rendered.error().text();
     if (!rendered.ok()) return korvel::testing::check::Rgb{};

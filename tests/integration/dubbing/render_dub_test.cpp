@@ -158,6 +158,23 @@ TEST_F(RenderDubTest, AnOddSizedSilentRecordingIsDubbedAtItsEvenFrame) {
   EXPECT_NEAR(media::ProbeVideoDuration(base::Context::Background(), result->video_path), 6.55, 0.1);
 }
 
+// A recording FFmpeg cannot read fails the dub's first step in the dub's own
+// words, one line; nothing of the video is left, the subtitles stay and the
+// record keeps its old outputs.
+TEST_F(RenderDubTest, ACorruptRecordingNamesTheFailedDubbedStep) {
+  korvel::testing::WriteFile(base::JoinPath(project(), "raw_capture.mp4"), "this is not a video");
+  auto result = service_->RenderDub(base::Context::Background(), request("freeze"));
+  ASSERT_FALSE(result.ok());
+  const std::string& text = result.error().text();
+  EXPECT_EQ(text.rfind("error renderizando segmento doblado 1: exit status ", 0), 0u) << text;
+  EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+  EXPECT_EQ(text.find("ffmpeg version"), std::string::npos) << text;
+  EXPECT_FALSE(base::PathExists(base::JoinPath(langDir(), "tutorial_dub_fr.mp4")));
+  EXPECT_THAT(korvel::testing::EntriesStartingWith(langDir(), "render_tmp"), ::testing::IsEmpty());
+  EXPECT_EQ(korvel::testing::ReadFileOrEmpty(base::JoinPath(langDir(), "subtitles_fr.srt")).rfind("1\n", 0), 0u);
+  EXPECT_EQ(service_->LoadDub(project(), "fr")->output_video_path, "");
+}
+
 TEST_F(RenderDubTest, CancelledBeforeTheFirstStep) {
   auto [ctx, cancel] = base::Context::WithCancel(base::Context::Background());
   cancel();

@@ -1,6 +1,7 @@
-// A dubbed render is a twin of the project's last tutorial render: the same
-// intro and outro cards, watermark and zoom, with the dub's own voices and
-// timing. A project never rendered (or with a damaged settings file) is
+// A dubbed render is a twin of the project's tutorial ("tutorial_final.mp4"):
+// the same intro and outro cards, watermark and zoom, with the dub's own
+// voices and timing, whatever was rendered to other names since. A project
+// whose tutorial was never rendered (or with a damaged settings file) is
 // dubbed plain, as before.
 #include <gmock/gmock.h>
 
@@ -58,11 +59,13 @@ class RenderTwinTest : public DubCloudTest {
   }
 
   // The tutorial render: 2 s intro, three 2 s steps with the same captions as
-  // the dub's steps 2 and 3, the watermark, the zoom, a 1.5 s outro.
-  render::AssembleResult renderTutorial() {
+  // the dub's steps 2 and 3, the watermark, the zoom, a 1.5 s outro. Without
+  // `branded`, the same steps plain.
+  render::AssembleResult renderTutorial(const std::string& output = "", bool branded = true) {
     render::AssembleRequest req;
     req.project_dir = project();
     req.raw_video_path = file("raw_capture.mp4");
+    req.output_file_name = output;
     req.video_title = "Mi tutorial";
     req.burn_subtitles = true;
     for (int i = 0; i < 3; ++i) {
@@ -87,7 +90,11 @@ class RenderTwinTest : public DubCloudTest {
     kit.intro_duration_sec = 2;
     kit.outro_enabled = true;
     kit.outro_duration_sec = 1.5;
-    req.brand_kit = kit;
+    if (branded) {
+      req.brand_kit = kit;
+    } else {
+      req.auto_zoom.reset();
+    }
     req.clean_sound = render::CleanSoundConfig{true, false};
     auto r = render::Assembler().AssembleSegments(base::Context::Background(), req);
     EXPECT_TRUE(r.ok()) << r.error().text();
@@ -183,6 +190,24 @@ TEST_F(RenderTwinTest, TheDubCarriesTheTutorialsCardsWatermarkAndZoom) {
   EXPECT_EQ(vtt.rfind("WEBVTT\n\n1\n00:00:02.000 --> 00:00:04.550\nSalut\n", 0), 0u) << vtt;
 }
 
+// The dub's look is the tutorial's, not the last render's: a branded render
+// to another name leaves the dub plain, and a plain test render to another
+// name after the branded tutorial leaves the dub the tutorial's twin.
+TEST_F(RenderTwinTest, ARenderToAnotherNameDoesNotChangeTheDubsLook) {
+  ASSERT_DOUBLE_EQ(renderTutorial("mix.mp4", true).total_duration_sec, 9.5);
+  const RenderResult plain = dubTo("plain_dub.mp4");
+  EXPECT_NEAR(plain.total_duration_sec, 6.55, 1e-9);
+  EXPECT_NEAR(check::Duration(plain.video_path), 6.55, 0.1);
+
+  ASSERT_DOUBLE_EQ(renderTutorial(project::kFinalVideoFile, true).total_duration_sec, 9.5);
+  ASSERT_DOUBLE_EQ(renderTutorial("mix.mp4", false).total_duration_sec, 6.0);
+  const RenderResult twin = dubTo("twin_dub.mp4");
+  EXPECT_NEAR(twin.total_duration_sec, 10.05, 1e-9);
+  EXPECT_NEAR(check::Duration(twin.video_path), 10.05, 0.1);
+  // Its intro is the tutorial's card.
+  EXPECT_LT(frameDiff(twin.video_path, 1.0, file(project::kFinalVideoFile), 1.0), 1.0);
+}
+
 TEST_F(RenderTwinTest, ADamagedSettingsFileDubsPlain) {
   korvel::testing::WriteFile(file(project::kRenderSettingsFile), "{\"brand_kit\": {\"enabled\": tr");
   const RenderResult dub = dubTo("dub.mp4");
@@ -216,7 +241,7 @@ TEST_F(RenderTwinTest, APlantedSettingsFileReadsNothingOutsideTheProject) {
     kit.intro_video_path = base::JoinPath(dir, "private.mp4");
     kit.intro_duration_sec = 2;
     planted.brand_kit = kit;
-    ASSERT_FALSE(render::SaveRenderSettings(project(), planted));
+    ASSERT_FALSE(render::SaveRenderSettings(project(), project::kFinalVideoFile, planted));
   };
   const RenderResult plain = dubTo("plain_dub.mp4");
   plant(elsewhere.path());

@@ -13,6 +13,8 @@
 #include "dubbing/vtt.h"
 #include "project/click_log.h"
 #include "render/burn_captions.h"
+#include "render/picture_run.h"
+#include "render/pipeline.h"
 #include "render/step_args.h"
 #include "render/zoom.h"
 #include "render/zoom_path.h"
@@ -242,9 +244,12 @@ render::BrandKitOptions brandKit() {
 
 // Without the tutorial's settings a dub is as it always was: its steps
 // plain and joined alone, each burning its own caption.
+const DubFiles kFiles{"/p/dubs/fr/tutorial_dub_fr.mp4", "/p/dubs/fr/subtitles_fr.srt", "/p/dubs/fr/subtitles_fr.vtt",
+                      "fra"};
+
 TEST(PlanDubRender, WithoutSettingsTheStepsArePlain) {
   const DubRenderInputs in = inputs({}, true);
-  const DubRenderPlan plan = planDubRender(in, "/p/w");
+  const render::PipelinePlan plan = planDubRender(in, kFiles, "/p/w");
   const render::RenderPlan& r = plan.render;
   EXPECT_FALSE(r.intro);
   EXPECT_FALSE(r.outro);
@@ -289,23 +294,23 @@ TEST(PlanDubRender, WithoutSettingsTheStepsArePlain) {
   DubSoundPlan sound = clip();
   sound.voice = "/p/audio/seg_007.wav";
   sound.target_sec = 6.15;
-  EXPECT_EQ(plan.sounds[0], sound);
+  EXPECT_EQ(dubSounds(in, r)[0], sound);
+  EXPECT_EQ(plan.sounds[0], dubSoundArgs(sound));
   EXPECT_TRUE(r.effects.empty());
 }
 
 // With the tutorial's brand kit, zoom and highlight areas: intro first, outro
 // last, every step with the watermark, the zoom and the outline at the
 // script's highlight box (step 7), the zoom at the clicks (step 8).
-TEST(PlanDubRender, TheTutorialsLookAndCards) {
+// The tutorial's look: its brand kit, zoom (with a click in step 8) and
+// highlight areas (a box on step 7), its watermark found.
+DubRenderInputs lookInputs(bool burn) {
   render::RenderSettings settings;
   settings.video_title = "Tutorial";
   settings.highlight_areas = true;
   settings.brand_kit = brandKit();
-  render::AutoZoomConfig zoom;
-  zoom.enabled = true;
-  zoom.zoom_factor = 1.5;
-  settings.auto_zoom = zoom;
-  DubRenderInputs in = inputs(settings, false, {{7, render::HighlightBox{0.6, 0.6, 0.2, 0.2}}});
+  settings.auto_zoom = render::AutoZoomConfig{true, 1.5, 0.3, ""};
+  DubRenderInputs in = inputs(settings, burn, {{7, render::HighlightBox{0.6, 0.6, 0.2, 0.2}}});
   project::EventLog clicks;
   project::InputEvent click;
   click.t = 16;
@@ -315,8 +320,13 @@ TEST(PlanDubRender, TheTutorialsLookAndCards) {
   clicks.events.push_back(click);
   in.found.clicks = clicks;
   in.found.watermark = "/brand/logo.png";
+  return in;
+}
 
-  const DubRenderPlan plan = planDubRender(in, "/p/w");
+TEST(PlanDubRender, TheTutorialsLookAndCards) {
+  const DubRenderInputs in = lookInputs(false);
+  const render::AutoZoomConfig zoom = *in.look.auto_zoom;
+  const render::PipelinePlan plan = planDubRender(in, kFiles, "/p/w");
   const render::RenderPlan& r = plan.render;
   ASSERT_TRUE(r.intro && r.outro);
   EXPECT_EQ(r.intro->words, (render::CardWords{"Mi tutorial", "Acme"}));
@@ -325,7 +335,8 @@ TEST(PlanDubRender, TheTutorialsLookAndCards) {
   ASSERT_EQ(r.clips.size(), 4u);
   EXPECT_EQ(r.clips.front().picture, "/p/w/brand_intro.mp4");
   EXPECT_EQ(r.clips.back().picture, "/p/w/brand_outro.mp4");
-  EXPECT_EQ(plan.sounds[1].sound_path, "/p/w/part_002.wav");
+  EXPECT_EQ(dubSounds(in, r)[1].sound_path, "/p/w/part_002.wav");
+  EXPECT_EQ(plan.sounds[1].back(), "/p/w/part_002.wav");
 
   const struct {
     int index;
@@ -344,6 +355,72 @@ TEST(PlanDubRender, TheTutorialsLookAndCards) {
     EXPECT_EQ(p.watermark_logo, "/brand/logo.png");
     EXPECT_EQ(p.frame_width, 1280);
     EXPECT_DOUBLE_EQ(p.output_sec, c.length);
+  }
+}
+
+// Everything of a render plan but its sounds, as FFmpeg is told it: each
+// step's picture, the runs of pictures for two workers, the join's lists, the
+// burn files, the cards, the frame and the effects.
+std::vector<std::string> picturesAndJoin(const render::RenderPlan& r) {
+  std::vector<std::string> out;
+  auto add = [&](const std::vector<std::string>& more) { out.insert(out.end(), more.begin(), more.end()); };
+  for (const render::StepClipPlan& step : r.steps) add(render::stepClipArgs(step));
+  const std::vector<render::PictureRun> runs = render::pictureRuns(r.steps, 2);
+  for (const render::PictureRun& run : runs) add(render::pictureRunArgs(r.steps, run, 1));
+  add(render::joinPictureLines(r, runs));
+  for (const render::JoinClip& clip : r.clips) add({clip.picture, clip.sound});
+  for (const auto& [name, text] : r.burn_files) add({name, text});
+  for (const std::optional<render::CardPlan>* card : {&r.intro, &r.outro}) {
+    if (*card) {
+      const render::CardPlan& c = **card;
+      add({c.card, c.source_video, fmt::format("{}", c.length_sec), c.words.title, c.words.second_line});
+    }
+  }
+  add({fmt::format("{}x{}", r.width, r.height), r.kit.toJson().dump()});
+  add(r.effects);
+  return out;
+}
+
+// A dub is the tutorial's pipeline for its steps: a tutorial render of the
+// same steps, timed as the dub times them, makes the same pictures, cards,
+// burn files and join. Only the sounds (the dub's voices in place of the
+// narration), the files it writes and its words are the dub's own.
+TEST(PlanDubRender, IsTheTutorialsPipelineButForItsSounds) {
+  for (bool burn : {false, true}) {
+    SCOPED_TRACE(burn);
+    const DubRenderInputs in = lookInputs(burn);
+    const render::PipelinePlan dub = planDubRender(in, kFiles, "/p/w");
+    render::RenderInputs asTimed = in.found;
+    asTimed.steps = in.look.segments;
+    asTimed.timeline = dubTimeline(in.timing);
+    const render::PipelinePlan tutorial = render::tutorialPipeline(in.look, asTimed, "/p/w");
+
+    EXPECT_EQ(picturesAndJoin(dub.render), picturesAndJoin(tutorial.render));
+    EXPECT_EQ(render::FormatSRT(dub.timeline.entries), render::FormatSRT(tutorial.timeline.entries));
+    EXPECT_DOUBLE_EQ(dub.timeline.total_sec, 8.15);
+    EXPECT_DOUBLE_EQ(tutorial.timeline.total_sec, 8.15);
+
+    // The same sound files, made from the dub's voices: step 1 speaks its
+    // voice where the tutorial's step (which has no narration clip) is silent.
+    ASSERT_EQ(dub.sounds.size(), 2u);
+    ASSERT_EQ(tutorial.sounds.size(), 2u);
+    const std::vector<DubSoundPlan> voices = dubSounds(in, dub.render);
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(dub.sounds[i], dubSoundArgs(voices[i]));
+      EXPECT_EQ(dub.sounds[i].back(), tutorial.sounds[i].back());
+    }
+    EXPECT_NE(dub.sounds[0], tutorial.sounds[0]);
+
+    // Its own files and words.
+    EXPECT_EQ(dub.render.video_path, kFiles.video);
+    EXPECT_EQ(tutorial.render.video_path, "/p/tutorial_final.mp4");
+    EXPECT_EQ(dub.subtitles,
+              (std::vector<render::SubtitleFile>{{kFiles.srt, render::FormatSRT}, {kFiles.vtt, FormatVTT}}));
+    EXPECT_EQ(tutorial.subtitles, (std::vector<render::SubtitleFile>{{"/p/subtitles.srt", render::FormatSRT}}));
+    EXPECT_EQ(dub.sound_language, "fra");
+    EXPECT_EQ(tutorial.sound_language, "");
+    EXPECT_EQ(dub.texts, (render::PipelineTexts{kDubStepFailedFmt, kDubJoinFailedFmt, kRenderCanceled}));
+    EXPECT_EQ(tutorial.texts.canceled, "");
   }
 }
 

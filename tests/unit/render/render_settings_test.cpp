@@ -1,5 +1,5 @@
-// The last render's settings file: what it keeps, and how a missing or damaged
-// one reads (as no effects, never as an error).
+// The render settings file: what it keeps of each video, and how a missing or
+// damaged one reads (as no effects, never as an error).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -69,8 +69,9 @@ TEST(RenderSettings, FileRoundTrip) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_FALSE(SaveRenderSettings(dir.path(), c.settings));
-    EXPECT_EQ(LoadRenderSettings(dir.path()), c.settings);
+    ASSERT_FALSE(SaveRenderSettings(dir.path(), project::kFinalVideoFile, c.settings));
+    EXPECT_EQ(LoadRenderSettings(dir.path(), project::kFinalVideoFile), c.settings);
+    EXPECT_EQ(LatestRenderSettings(dir.path()), c.settings);
     struct stat st {};
     ASSERT_EQ(::stat(dir.file(project::kRenderSettingsFile).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
@@ -82,22 +83,72 @@ TEST(RenderSettings, FileRoundTrip) {
 
 TEST(RenderSettings, MissingOrDamagedFilesReadAsNoEffects) {
   korvel::testing::TempDir dir;
-  EXPECT_EQ(LoadRenderSettings(dir.path()), RenderSettings{});
+  EXPECT_EQ(LoadRenderSettings(dir.path(), project::kFinalVideoFile), RenderSettings{});
+  EXPECT_EQ(LatestRenderSettings(dir.path()), RenderSettings{});
   const char* damaged[] = {
       "{\"burn_subtitles\": true, \"brand_kit\": {\"enabled\": tru",  // cut short
       "[1, 2]",  // not an object
       "{\"burn_subtitles\": true, \"brand_kit\": {\"enabled\": \"yes\"}}",  // a key of the wrong type
       "",
+      "{\"renders\": [{\"output\": \"tutorial_final.mp4\", \"settings\": {\"burn_subtitles\": \"yes\"}}]}",
+      "{\"renders\": {\"output\": \"tutorial_final.mp4\"}}",
   };
   for (const char* text : damaged) {
     SCOPED_TRACE(text);
     korvel::testing::WriteFile(dir.file(project::kRenderSettingsFile), text);
-    EXPECT_EQ(LoadRenderSettings(dir.path()), RenderSettings{});
+    EXPECT_EQ(LoadRenderSettings(dir.path(), project::kFinalVideoFile), RenderSettings{});
+    EXPECT_EQ(LatestRenderSettings(dir.path()), RenderSettings{});
   }
   // A folder where the file should be cannot be read either.
   ASSERT_FALSE(base::RemoveAll(dir.file(project::kRenderSettingsFile)));
   ASSERT_FALSE(base::MkdirAll(dir.file(project::kRenderSettingsFile)));
-  EXPECT_EQ(LoadRenderSettings(dir.path()), RenderSettings{});
+  EXPECT_EQ(LoadRenderSettings(dir.path(), project::kFinalVideoFile), RenderSettings{});
+}
+
+// Each video keeps the settings it was rendered with: a render to another
+// name leaves the tutorial's as they were, and the latest is the last saved.
+TEST(RenderSettings, EachVideoKeepsItsOwn) {
+  korvel::testing::TempDir dir;
+  RenderSettings tutorial = renderSettingsOf(fullRequest());
+  RenderSettings mix;
+  mix.burn_subtitles = true;
+  ASSERT_FALSE(SaveRenderSettings(dir.path(), project::kFinalVideoFile, tutorial));
+  ASSERT_FALSE(SaveRenderSettings(dir.path(), "mix.mp4", mix));
+  EXPECT_EQ(LoadRenderSettings(dir.path(), project::kFinalVideoFile), tutorial);
+  EXPECT_EQ(LoadRenderSettings(dir.path(), "mix.mp4"), mix);
+  EXPECT_EQ(LoadRenderSettings(dir.path(), "never.mp4"), RenderSettings{});
+  EXPECT_EQ(LatestRenderSettings(dir.path()), mix);
+
+  // Rendered again, the tutorial's settings are replaced, not added, and are the latest.
+  tutorial.video_title = "Otra vez";
+  ASSERT_FALSE(SaveRenderSettings(dir.path(), project::kFinalVideoFile, tutorial));
+  EXPECT_EQ(LoadRenderSettings(dir.path(), project::kFinalVideoFile), tutorial);
+  EXPECT_EQ(LoadRenderSettings(dir.path(), "mix.mp4"), mix);
+  EXPECT_EQ(LatestRenderSettings(dir.path()), tutorial);
+  auto file = base::ReadJsonFile(dir.file(project::kRenderSettingsFile));
+  ASSERT_TRUE(file.ok()) << file.error().text();
+  ASSERT_EQ((*file)["renders"].size(), 2u);
+  EXPECT_EQ((*file)["renders"][0]["output"], "mix.mp4");
+  EXPECT_EQ((*file)["renders"][1]["output"], project::kFinalVideoFile);
+}
+
+// A file of one record, written before each video had its own, is the
+// tutorial's; a render to another name then adds its own beside it.
+TEST(RenderSettings, AFileOfOneRecordIsTheTutorials) {
+  korvel::testing::TempDir dir;
+  RenderSettings old;
+  old.highlight_areas = true;
+  old.video_title = "Antes";
+  ASSERT_FALSE(base::WriteJsonFile(dir.file(project::kRenderSettingsFile), old.toJson()));
+  EXPECT_EQ(LoadRenderSettings(dir.path(), project::kFinalVideoFile), old);
+  EXPECT_EQ(LoadRenderSettings(dir.path(), "mix.mp4"), RenderSettings{});
+  EXPECT_EQ(LatestRenderSettings(dir.path()), old);
+
+  RenderSettings mix;
+  mix.burn_subtitles = true;
+  ASSERT_FALSE(SaveRenderSettings(dir.path(), "mix.mp4", mix));
+  EXPECT_EQ(LoadRenderSettings(dir.path(), project::kFinalVideoFile), old);
+  EXPECT_EQ(LoadRenderSettings(dir.path(), "mix.mp4"), mix);
 }
 
 TEST(ContainedSettings, EachRefusedFileTurnsOffOnlyWhatNeedsIt) {
