@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <thread>
+#include <type_traits>
 
 #include "app/bind_method.h"
 #include "app/texts.h"
@@ -39,8 +40,11 @@ constexpr double kShortestVoiceSec = 0.1;
 // The waveform's own reading rate when a clip is not WAV.
 constexpr int kWaveformRate = 8000;
 
-base::Result<api::ScriptSegment> findStep(const std::string& dir, int step) {
-  TRY(api::ScriptResponse script, project::ReadScript(dir));
+// A step of the project's script, as project/script_file.h reads it.
+using ScriptStep = std::decay_t<decltype(project::ReadScript("").value().segments)>::value_type;
+
+base::Result<ScriptStep> findStep(const std::string& dir, int step) {
+  TRY(auto script, project::ReadScript(dir));
   for (const auto& seg : script.segments) {
     if (seg.id == step) return seg;
   }
@@ -105,7 +109,7 @@ void StepMediaService::AddMethods(platform::MethodTable& table) {
 
 base::Result<StepThumbnails> StepMediaService::GetStepThumbnails(const std::string& projectDir, int step) {
   TRY(std::string dir, host_.paths().projectFolder(projectDir));
-  TRY(api::ScriptSegment seg, findStep(dir, step));
+  TRY(ScriptStep seg, findStep(dir, step));
   TRY(std::string ffmpeg, ffmpegPath());
   TRY(std::string work, base::MakeTempDir("korvel-strip-"));
   auto removeWork = base::ScopeExit([&] { (void)base::RemoveAll(work); });
@@ -125,7 +129,7 @@ base::Result<StepThumbnails> StepMediaService::GetStepThumbnails(const std::stri
 
 base::Result<StepWaveform> StepMediaService::GetStepWaveform(const std::string& projectDir, int step, int buckets) {
   TRY(std::string dir, host_.paths().projectFolder(projectDir));
-  TRY(api::ScriptSegment seg, findStep(dir, step));
+  TRY(ScriptStep seg, findStep(dir, step));
   StepWaveform wave{step, 0, {}};
   if (base::TrimSpace(seg.audio_path).empty()) return wave;
   auto clip = host_.paths().projectFile(seg.audio_path);
@@ -157,7 +161,7 @@ base::Result<StepWaveform> StepMediaService::GetStepWaveform(const std::string& 
 base::Error StepMediaService::StartStepVoiceRecording(const std::string& projectDir, int step,
                                                       const std::string& device) {
   TRY(std::string dir, host_.paths().projectFolder(projectDir));
-  TRY(api::ScriptSegment seg, findStep(dir, step));
+  TRY(ScriptStep seg, findStep(dir, step));
   std::lock_guard lock(mu_);
   if (recording_) return base::Error(kErrVoiceRecordingBusy);
   TRY(std::string ffmpeg, ffmpegPath());

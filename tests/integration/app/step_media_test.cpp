@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include "app/step_media_service.h"
 #include "app/texts.h"
@@ -24,6 +25,20 @@ namespace korvel::app {
 namespace {
 
 using testing::TempDir;
+// The script and its steps as project/script_file.h writes them.
+using Script = std::decay_t<decltype(project::ReadScript("").value())>;
+using Step = decltype(Script::segments)::value_type;
+
+Step stepOf(int id, double start, double end, const std::string& audio = "", double audioSec = 0) {
+  Step s;
+  s.id = id;
+  s.start_sec = start;
+  s.end_sec = end;
+  s.narration = "paso " + std::to_string(id);
+  s.audio_path = audio;
+  s.audio_dur_sec = audioSec;
+  return s;
+}
 
 class StepMediaTest : public ::testing::Test {
  protected:
@@ -37,8 +52,8 @@ class StepMediaTest : public ::testing::Test {
                         "libx264", "-pix_fmt", "yuv420p", base::JoinPath(project_, project::kRawCaptureFile)});
   }
 
-  void saveSteps(const std::vector<api::ScriptSegment>& steps) {
-    api::ScriptResponse script;
+  void saveSteps(const std::vector<Step>& steps) {
+    Script script;
     script.title = "Demo";
     script.segments = steps;
     ASSERT_FALSE(project::SaveScript(project_, script));
@@ -70,7 +85,7 @@ std::string tileColours(const std::string& jpeg, int tiles, int width, int heigh
 }
 
 TEST_F(StepMediaTest, TheStripShowsTheStepsOwnPictureAcrossItsRange) {
-  saveSteps({{1, 0, 2, "uno", "", {}, "", 0}, {2, 2, 4, "dos", "", {}, "", 0}});
+  saveSteps({stepOf(1, 0, 2), stepOf(2, 2, 4)});
   const int width = kStepStripFrames * kStepStripFrameWidth, height = 90;  // 320x180 at 160 wide
   for (const auto& [step, colours] : {std::pair{1, "rrrrrrrr"}, std::pair{2, "bbbbbbbb"}}) {
     auto strip = media_.GetStepThumbnails(project_, step);
@@ -96,7 +111,7 @@ TEST_F(StepMediaTest, TheWaveformShowsTheVoiceAndItsSilence) {
   testing::RunFFmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=1:sample_rate=24000", "-af",
                       "volume=4,apad=pad_dur=1", "-ac", "1", "-c:a", "pcm_s16le", wav});
   testing::RunFFmpeg({"-i", wav, "-c:a", "aac", m4a});
-  saveSteps({{1, 0, 2, "uno", "", {}, wav, 2}, {2, 2, 4, "dos", "", {}, m4a, 2}, {3, 0, 1, "", "", {}, "", 0}});
+  saveSteps({stepOf(1, 0, 2, wav, 2), stepOf(2, 2, 4, m4a, 2), stepOf(3, 0, 1)});
   for (int step : {1, 2}) {
     auto wave = media_.GetStepWaveform(project_, step, 10);
     ASSERT_TRUE(wave.ok()) << wave.error().text();
@@ -117,7 +132,7 @@ TEST_F(StepMediaTest, ARecordedVoiceBecomesTheStepsClip) {
   if (!pulse.ok()) GTEST_SKIP() << pulse.error().text();
   // The step had a synthesised voice: the recording replaces it once whole.
   testing::MakeTestWav(clipPath(1), 0.5);
-  saveSteps({{1, 0, 2, "uno", "", {}, clipPath(1), 0.5}});
+  saveSteps({stepOf(1, 0, 2, clipPath(1), 0.5)});
 
   EXPECT_EQ(media_.StopStepVoiceRecording().error().text(), kErrVoiceRecordingNone);
   ASSERT_FALSE(media_.StartStepVoiceRecording(project_, 1, (*pulse)->monitor()));
