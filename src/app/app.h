@@ -12,6 +12,8 @@
 //   - ProductionService analysis, narration, render, publication
 //                       (production_service.h)
 //   - DubbingService, GuideService, AutopilotService, BrandKitService
+//   - ScriptEditService the script's edits by step, undo and redo
+//                       (script_edit_service.h)
 //   - StepMediaService  the script editor's step strips, waveforms and
 //                       recorded voices (step_media_service.h)
 // A service receives at construction what it needs and nothing more: the

@@ -25,6 +25,7 @@
 #include "config/folders.h"
 #include "project/dub_folders.h"
 #include "project/files.h"
+#include "project/script.h"
 #include "recorder/session_journal.h"
 
 namespace korvel::app {
@@ -62,7 +63,7 @@ int clicksCount(const std::string& eventsPath) {
 std::string scriptTitle(const std::string& scriptPath) {
   auto text = base::ReadFile(scriptPath);
   if (!text.ok()) return "";
-  auto script = base::DecodeRecord<api::ScriptResponse>(text.value());
+  auto script = base::DecodeRecord<project::Script>(text.value());
   return script.ok() ? base::TrimSpace(script->title) : "";
 }
 

@@ -95,7 +95,7 @@ class Session {
   std::string loop(const base::Context& ctx);
 
   int executed = 0;
-  std::vector<api::ScriptSegment> segments;
+  std::vector<project::ScriptStep> segments;
   std::vector<RecipeStep> recipe;
 
  private:
@@ -217,7 +217,7 @@ std::string Session::loop(const base::Context& ctx) {
     const double end = stepEnd(start, recorder_.ElapsedSeconds());
 
     if (!base::TrimSpace(answer.narration).empty()) {
-      api::ScriptSegment seg;
+      project::ScriptStep seg;
       seg.id = static_cast<int>(segments.size()) + 1;
       seg.start_sec = start;
       seg.end_sec = end;

@@ -152,6 +152,8 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
     s.picture_sec = std::max(kMinPictureSec, step.end_sec - step.start_sec);
     s.output_sec = entry.EndSec - entry.StartSec;
     s.freeze_sec = entry.FreezeSec;
+    s.cuts = stepFrameCuts(step.start_sec, s.picture_sec, step.cuts);
+    s.redaction_filter = redactionFilter(step.start_sec, step.redactions);
     if (!step.audio_path.empty() && base::PathExists(step.audio_path)) s.voice = step.audio_path;
     s.webcam = in.webcam;
     if (req.webcam) s.webcam_config = *req.webcam;

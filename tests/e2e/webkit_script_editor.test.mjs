@@ -234,12 +234,7 @@ async function keys(...values) {
   await win.client.releaseActions();
 }
 
-test('cut, split, move, delete and cover a region show in the list, and undo and redo restore the saved script', async (t) => {
-  // The edits are the studio's (EditScript and its undo); a studio built without them shows none.
-  if (!(await win.run(() => JSON.parse(document.getElementById('bridge-methods').textContent).includes('EditScript')))) {
-    t.skip('this studio does not edit scripts');
-    return;
-  }
+test('cut, split, move, delete and cover a region show in the list, and undo and redo restore the saved script', async () => {
   const before = [scriptBytes()];
   const ids = await listedIds();
   assert.deepEqual(ids.slice(0, 3), [1, 2, 3]);

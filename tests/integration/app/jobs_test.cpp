@@ -128,7 +128,7 @@ TEST_F(JobsTest, ASecondRenderOfTheSameProjectIsRefusedAtOnce) {
 
   // Another job kind of the same project is refused too; once the render is
   // over, the project takes a new job.
-  std::optional<base::Result<api::ScriptResponse>> analysis;
+  std::optional<base::Result<project::Script>> analysis;
   shell.setOnEvent([&](const std::string& name, const base::Json&) {
     if (name == kEventProgress && !analysis)
       analysis = app->production->AnalyzeRecording(project, "es", "amigable", "");

@@ -21,6 +21,8 @@ const editorOffered = () => canEdit() || has('GetStepThumbnails');
 // New clips were made and saved for these steps (under the names of the old
 // ones): the preview and the waveform take them anew.
 export function voicesReplaced(ids) {
+  // The page's steps are the saved ones now.
+  rememberSaved({ segments: state.segments });
   editor.update((s) => {
     const versions = { ...s.voiceVersions };
     for (const id of ids) versions[id] = (versions[id] || 0) + 1;
