@@ -9,6 +9,7 @@
 #include "app/bind_method.h"
 #include "app/leftovers.h"
 #include "app/script_edit_service.h"
+#include "app/step_media_service.h"
 #include "autopilot/runner.h"
 #include "base/log.h"
 #include "config/folders.h"
@@ -76,6 +77,7 @@ AppParts AppParts::Wire(AppServices services, AppEffects effects, AppOptions opt
   parts.brandKit = parts.add(std::make_shared<BrandKitService>(host, s.cfg, s.client));
   parts.workspace = parts.add(std::make_shared<WorkspaceService>(host));
   parts.add(std::make_shared<ScriptEditService>(host));
+  parts.add(std::make_shared<StepMediaService>(host));
   parts.account = parts.add(std::make_shared<AccountService>(host, s.cfg, s.client, status));
   parts.recording = parts.add(recording);
   return parts;

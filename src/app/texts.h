@@ -221,4 +221,17 @@ inline constexpr const char* kErrRedoFailedFmt = "no se pudo rehacer la edición
 
 inline constexpr const char* kAlreadyOpen = "KORVEL Studio ya está abierto: se muestra su ventana.";
 
+// The script editor's view of a step and its recorded voice (app/step_media_service.h).
+inline constexpr const char* kErrStepNotFoundFmt = "el paso #%d no existe en el guion";  // step id
+inline constexpr const char* kErrStepMediaFFmpeg = "no se encontró FFmpeg en el equipo";
+inline constexpr const char* kErrStepThumbnailsFmt = "no se pudieron sacar las miniaturas del paso #%d: %w";
+inline constexpr const char* kErrStepWaveformFmt = "no se pudo leer la voz del paso #%d: %w";
+inline constexpr const char* kErrStepWaveformFormat = "el clip de voz no es un WAV legible";
+inline constexpr const char* kErrVoiceRecordingBusy = "ya se está grabando una voz: detén esa grabación primero";
+inline constexpr const char* kErrVoiceRecordingNone = "no hay ninguna grabación de voz en curso";
+inline constexpr const char* kErrVoiceRecordingStartFmt = "no se pudo grabar el micrófono: %w";
+inline constexpr const char* kErrVoiceNoSound = "el micrófono no entrega sonido";
+inline constexpr const char* kErrVoiceTooShort = "la grabación de voz quedó vacía: habla unos segundos antes de detenerla";
+inline constexpr const char* kErrVoiceSaveFmt = "no se pudo guardar la voz grabada: %w";
+
 }  // namespace korvel::app

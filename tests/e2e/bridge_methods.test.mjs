@@ -12,13 +12,14 @@ const BOUND_METHODS = [
   'ContinueAutopilot', 'DeleteProject', 'DeleteProjectDub', 'DisconnectTenant', 'EditScript', 'EnterFloatingBar',
   'ExitFloatingBar', 'ExportEduGuide', 'GenerateDubVoices', 'GenerateEduGuide', 'GenerateNarration',
   'GetAccountInfo', 'GetBrandKit', 'GetCaptureLimits', 'GetDiagnostics', 'GetDubLanguages', 'GetPageChoices', 'GetScriptEditState', 'GetStatus',
+  'GetStepThumbnails', 'GetStepWaveform',
   'ImportVideoFile', 'LeaveRecordedArea', 'ListMediaDevices', 'ListOpenWindows', 'ListProjectDubs', 'ListProjects',
   'LoadEduGuide', 'LoadProjectDub',
   'LoadProjectScript', 'MinimizeApp', 'OpenExternalURL', 'OpenFolder', 'OpenLocalFile', 'PauseRecording',
   'PlayVideo', 'PublishToKorvel', 'RecaptureGuideFrame', 'RedoScriptEdit', 'RenderDubVideo', 'RenderSegmentedVideo',
   'RestoreApp', 'RestoreFromTrash', 'ResumeRecording', 'SaveBrandKit', 'SaveEduGuide', 'SavePageChoices', 'SaveProjectDub',
-  'SaveScript', 'SelectBrandFile', 'StartAutopilot', 'StartRecording', 'StartWindowMove', 'StopAutopilot',
-  'StopRecording', 'SyncBrandKitFromCloud', 'TranslateProjectDub', 'UndoScriptEdit',
+  'SaveScript', 'SelectBrandFile', 'StartAutopilot', 'StartRecording', 'StartStepVoiceRecording', 'StartWindowMove', 'StopAutopilot',
+  'StopRecording', 'StopStepVoiceRecording', 'SyncBrandKitFromCloud', 'TranslateProjectDub', 'UndoScriptEdit',
 ];
 
 let studio;

@@ -14,6 +14,7 @@ import {RECORD_FIRST} from '../texts.js';
 import {$, esc, showValue, splitTags} from '../util.js';
 
 import {discardProject} from './record.js';
+import {attachStepEditor, initScriptEditor, voicesReplaced} from './script-editor/editor.js';
 
 const BUILT_IN_VOICES = ['Aoede', 'Puck', 'Charon', 'Kore'];
 
@@ -100,6 +101,7 @@ function segmentCard(seg, index) {
   card.querySelector('.seg-voice').addEventListener('click', () => voice([state.segments[index].id]));
   card.querySelector('.seg-delete')
       .addEventListener('click', () => { store.update('segments', (segments) => removeAt(segments, index)); });
+  attachStepEditor(card, index);
   return card;
 }
 
@@ -190,6 +192,7 @@ async function voice(ids) {
         segments: state.segments,
         tokens_used: answer.tokens_used ?? 0,
       });
+      voicesReplaced((answer.clips || []).map((c) => c.id));
       return answer;
     });
   } catch (err) {
@@ -225,4 +228,5 @@ export function initScript() {
   output('Aún no se ha generado un guion.');
   store.subscribe(renderSegments, ['segments']);
   renderSegments();
+  initScriptEditor();
 }
