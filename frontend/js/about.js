@@ -2,7 +2,7 @@
 // programs it runs, the last job lines; never the token) in a dialog, with a
 // button that copies them for a bug report.
 import { call } from './bridge.js';
-import { copyText } from './clipboard.js';
+import {copyText} from './clipboard.js';
 import { reportError, toast } from './feedback.js';
 import { DIAGNOSTICS_COPIED, DIAGNOSTICS_NOT_COPIED } from './texts.js';
 import { $ } from './util.js';

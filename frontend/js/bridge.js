@@ -1,6 +1,6 @@
 // The page's one way to the studio: bound method calls, the list of bound
 // methods and the studio's events. Every panel talks to the backend only here.
-import { once } from './util.js';
+import {once} from './util.js';
 
 // The method names the studio wrote into the page when it served it, or null
 // (a page served without them, or outside a page).

@@ -2,7 +2,7 @@
 // (the same items in the same order, as `shape` names them) the cards stay
 // and `refresh` brings their fields up to date, so a field being typed in
 // keeps its focus and caret; another shape builds the cards anew.
-export function drawCards(box, items, { shape, build, refresh, empty }) {
+export function drawCards(box, items, {shape, build, refresh, empty}) {
   if (!items.length && empty !== undefined) {
     box.dataset.shape = '';
     box.innerHTML = empty;

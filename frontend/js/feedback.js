@@ -68,7 +68,7 @@ export function showLoading(title, subtitle, percent, cancel) {
     bar.style.width = `${p}%`;
     label.textContent = `${p}%`;
   }
-  if (typeof cancel === 'function') store.set({ overlayCancel: cancel });
+  if (typeof cancel === 'function') store.set({overlayCancel: cancel});
   $('loading-overlay').hidden = false;
 }
 
@@ -82,7 +82,7 @@ export function cancelJob() {
 cancelJob.label = 'Cancelar';
 
 export function hideLoading() {
-  store.set({ overlayCancel: null });
+  store.set({overlayCancel: null});
   $('loading-overlay').hidden = true;
 }
 
@@ -150,12 +150,12 @@ async function answerIntervention(proceed) {
 export function initFeedback() {
   // The overlay's stop button shows while there is something to stop.
   store.subscribe(
-    ({ overlayCancel: cancel }) => {
-      const button = $('loading-cancel');
-      button.hidden = !cancel;
-      if (cancel) button.textContent = cancel.label || STOP_LABEL;
-    },
-    ['overlayCancel'],
+      ({overlayCancel: cancel}) => {
+        const button = $('loading-cancel');
+        button.hidden = !cancel;
+        if (cancel) button.textContent = cancel.label || STOP_LABEL;
+      },
+      ['overlayCancel'],
   );
   $('loading-cancel').addEventListener('click', () => {
     const cancel = state.overlayCancel;

@@ -2,27 +2,25 @@
 // only the bar shows, the window is reshaped around it by the studio and docked
 // at the top edge in a strip the recording leaves out, and the whole bar is the
 // window's drag handle (it has no title bar; it slides along its strip).
-import { call } from './bridge.js';
-import { state, store } from './state.js';
-import { $ } from './util.js';
-import { PAUSE_F9, RESUME_F9 } from './texts.js';
+import {call} from './bridge.js';
+import {state, store} from './state.js';
+import {PAUSE_F9, RESUME_F9} from './texts.js';
+import {$} from './util.js';
 
 // While state.floating only the bar shows.
 store.subscribe(
-  ({ floating }) => {
-    document.body.classList.toggle('floating', floating);
-    $('floating-bar').hidden = !floating;
-  },
-  ['floating'],
+    ({floating}) => {
+      document.body.classList.toggle('floating', floating);
+      $('floating-bar').hidden = !floating;
+    },
+    ['floating'],
 );
 
-export function isFloating() {
-  return state.floating;
-}
+export function isFloating() { return state.floating; }
 
 export async function enterFloating() {
   if (state.floating) return;
-  store.set({ floating: true });
+  store.set({floating: true});
   try {
     await call('EnterFloatingBar');
   } catch (err) {
@@ -32,7 +30,7 @@ export async function enterFloating() {
 
 export async function leaveFloating() {
   if (!state.floating) return;
-  store.set({ floating: false });
+  store.set({floating: false});
   try {
     await call('ExitFloatingBar');
   } catch (err) {

@@ -76,7 +76,7 @@ export function buildNavigation() {
     }
   }
   // The open panel (state.panel) is the one shown.
-  store.subscribe(({ panel }) => showOnly(panel), ['panel']);
+  store.subscribe(({panel}) => showOnly(panel), ['panel']);
   // Any element with data-goto opens that panel (banner actions, "Continuar a ..." buttons).
   document.addEventListener('click', (e) => {
     const target = e.target instanceof Element ? e.target.closest('[data-goto]') : null;
@@ -101,7 +101,7 @@ function showOnly(key) {
 export async function showPanel(key, { scrollTop = false } = {}) {
   // Panels share one scroll area: a panel opened anew starts at its top.
   const changed = key !== state.panel;
-  store.set({ panel: key });
+  store.set({panel: key});
   if (scrollTop || changed) $('content')?.scrollTo?.({ top: 0 });
   const panel = panels[key] || {};
   panel.onEnter?.();

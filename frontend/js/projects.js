@@ -1,13 +1,13 @@
 // The project listing (never two ListProjects at once), the project cards of
 // the recording and Autopilot grids, the home panel's resume card, and
 // selecting, resuming and deleting a project.
-import { call } from './bridge.js';
-import { reportError, toast, withOverlay } from './feedback.js';
-import { showPanel } from './nav.js';
-import { deleteWithUndo } from './trash.js';
-import { state, store, clearSelection, allSegmentsVoiced, metaOf } from './state.js';
-import { $, esc, fixed, mediaUrl, oneAtATime, setText } from './util.js';
-import { VOICES_READY } from './texts.js';
+import {call} from './bridge.js';
+import {reportError, toast, withOverlay} from './feedback.js';
+import {showPanel} from './nav.js';
+import {allSegmentsVoiced, clearSelection, metaOf, state, store} from './state.js';
+import {VOICES_READY} from './texts.js';
+import {deleteWithUndo} from './trash.js';
+import {$, esc, fixed, mediaUrl, oneAtATime, setText} from './util.js';
 
 // The grids and the resume card follow the listing; the cards' mark follows
 // the selection.
@@ -46,9 +46,7 @@ export function announceScript(script) {
 
 // Lists the projects; a request while one runs waits for the same answer.
 const listing = oneAtATime(fetchProjects);
-export function listProjects() {
-  return listing();
-}
+export function listProjects() { return listing(); }
 
 async function fetchProjects() {
   let projects;

@@ -3,7 +3,7 @@
 // page's own storage is per address and the address changes at every start.
 // The first start keeps the page's defaults.
 import { call, has } from './bridge.js';
-import { $, debounce } from './util.js';
+import {$, debounce} from './util.js';
 
 // The fields remembered, by id: check boxes keep `checked`, the rest `value`.
 const REMEMBERED = [

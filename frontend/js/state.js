@@ -12,83 +12,83 @@ export const NO_PROJECT_META = Object.freeze({
 });
 
 export const store = createStore(
-  {
-    connected: false,
-    // "manual", "autopilot" or "" for the selected project.
-    sourceMode: '',
-    projectDir: '',
-    rawVideoPath: '',
-    finalVideoPath: '',
-    // ScriptSegment records of the script being edited.
-    segments: [],
-    socialAccounts: [],
-    projects: [],
-    // The last GetStatus answer (null before the first one).
-    status: null,
-    // Whether the connected tenant answered its last account request: "" not
-    // asked yet (or not connected), "ok", or the failure's text.
-    tenantAnswer: '',
+    {
+      connected: false,
+      // "manual", "autopilot" or "" for the selected project.
+      sourceMode: '',
+      projectDir: '',
+      rawVideoPath: '',
+      finalVideoPath: '',
+      // ScriptSegment records of the script being edited.
+      segments: [],
+      socialAccounts: [],
+      projects: [],
+      // The last GetStatus answer (null before the first one).
+      status: null,
+      // Whether the connected tenant answered its last account request: "" not
+      // asked yet (or not connected), "ok", or the failure's text.
+      tenantAnswer: '',
 
-    // Guide screen: the project its selector shows, the project the guide
-    // belongs to and the studio selection the selector last followed; the
-    // guide being edited (with a number that grows each time a guide is opened
-    // and one that grows with each screenshot taken again), the open tab.
-    eduShownDir: '',
-    eduGuideDir: '',
-    eduSeenSelected: '',
-    eduGuide: null,
-    eduGuideLoad: 0,
-    eduShotsTaken: 0,
-    eduTab: 'steps',
-    eduExportResult: null,
-    eduLiveAnswers: {},
-    eduLiveGraded: false,
+      // Guide screen: the project its selector shows, the project the guide
+      // belongs to and the studio selection the selector last followed; the
+      // guide being edited (with a number that grows each time a guide is opened
+      // and one that grows with each screenshot taken again), the open tab.
+      eduShownDir: '',
+      eduGuideDir: '',
+      eduSeenSelected: '',
+      eduGuide: null,
+      eduGuideLoad: 0,
+      eduShotsTaken: 0,
+      eduTab: 'steps',
+      eduExportResult: null,
+      eduLiveAnswers: {},
+      eduLiveGraded: false,
 
-    // Dubbing screen: the project its selector shows and the studio selection
-    // the selector last followed, the status line of each project (by folder),
-    // the source and target languages, the account's voices, the sync mode the
-    // pace pills follow, the project's dubs and the dub being edited (with a
-    // number that grows each time a dub is opened).
-    dubShownDir: '',
-    dubSeenSelected: '',
-    dubStatus: {},
-    dubLanguages: [],
-    dubSource: 'es',
-    dubSelectedLangs: ['en'],
-    dubAccountVoices: [],
-    dubSyncMode: 'fit_speed',
-    dubVersions: [],
-    activeDub: null,
-    activeDubLoad: 0,
+      // Dubbing screen: the project its selector shows and the studio selection
+      // the selector last followed, the status line of each project (by folder),
+      // the source and target languages, the account's voices, the sync mode the
+      // pace pills follow, the project's dubs and the dub being edited (with a
+      // number that grows each time a dub is opened).
+      dubShownDir: '',
+      dubSeenSelected: '',
+      dubStatus: {},
+      dubLanguages: [],
+      dubSource: 'es',
+      dubSelectedLangs: ['en'],
+      dubAccountVoices: [],
+      dubSyncMode: 'fit_speed',
+      dubVersions: [],
+      activeDub: null,
+      activeDubLoad: 0,
 
-    // The saved brand kit.
-    brandKit: null,
+      // The saved brand kit.
+      brandKit: null,
 
-    mediaDevices: { cameras: [], microphones: [], system_audios: [], all_audios: [] },
-    selectedProjectMeta: NO_PROJECT_META,
+      mediaDevices: {cameras: [], microphones: [], system_audios: [], all_audios: []},
+      selectedProjectMeta: NO_PROJECT_META,
 
-    // The first entry of the last project listing, or null.
-    resumeProject: null,
-    // What the loading overlay's stop button runs, or null.
-    overlayCancel: null,
-    // How many calls run under the overlay.
-    runningJobs: 0,
-    // The panel shown.
-    panel: 'home',
-    // Whether only the floating recording bar shows.
-    floating: false,
-    // What this desktop session lets a recording do (GetCaptureLimits), or null.
-    captureLimits: null,
-    // The recording under way: whether it runs and is paused, whether a pause
-    // or resume call is on its way, the time recorded before the current
-    // stretch and when that stretch began, and the clock's interval.
-    // The notices of recordings finished at start already told.
-    recoveriesTold: [],
-    recording: { active: false, paused: false, busy: false, accumulatedMs: 0, stretchStart: 0, timer: null },
-  },
-  // Frozen all the way down: a panel that edits a nested record in place
-  // throws instead of changing what the others see without telling them.
-  { deep: true },
+      // The first entry of the last project listing, or null.
+      resumeProject: null,
+      // What the loading overlay's stop button runs, or null.
+      overlayCancel: null,
+      // How many calls run under the overlay.
+      runningJobs: 0,
+      // The panel shown.
+      panel: 'home',
+      // Whether only the floating recording bar shows.
+      floating: false,
+      // What this desktop session lets a recording do (GetCaptureLimits), or null.
+      captureLimits: null,
+      // The recording under way: whether it runs and is paused, whether a pause
+      // or resume call is on its way, the time recorded before the current
+      // stretch and when that stretch began, and the clock's interval.
+      // The notices of recordings finished at start already told.
+      recoveriesTold: [],
+      recording: {active: false, paused: false, busy: false, accumulatedMs: 0, stretchStart: 0, timer: null},
+    },
+    // Frozen all the way down: a panel that edits a nested record in place
+    // throws instead of changing what the others see without telling them.
+    {deep: true},
 );
 
 // The current record to read (`state.projectDir`); writing to it throws, so

@@ -27,20 +27,16 @@ export function autopilotAddress(status) {
 }
 
 // fn(status) after every GetStatus answer.
-export function onStatus(fn) {
-  store.subscribe(({ status }) => fn(status), ['status']);
-}
+export function onStatus(fn) { store.subscribe(({status}) => fn(status), ['status']); }
 
 // Filled by the panels that show account data.
 const accountListeners = [];
-export function onAccount(fn) {
-  accountListeners.push(fn);
-}
+export function onAccount(fn) { accountListeners.push(fn); }
 
 // The status box and the home panel's summary follow the studio's status.
 store.subscribe(renderStatus, ['status']);
 
-function renderStatus({ status, connected }) {
+function renderStatus({status, connected}) {
   setText('status-tenant', connected ? status.tenant_name || status.tenant_url : 'Desconectado');
   setText('status-ffmpeg', status.ffmpeg_ready ? FFMPEG_READY : FFMPEG_MISSING);
   setText('home-tenant', connected ? status.tenant_name || status.tenant_url : 'Sin conectar');
@@ -75,7 +71,7 @@ export async function loadStatus() {
   if (!status) return;
   // The status box, the summary and the panels that follow the status
   // (onStatus) draw it as it is set.
-  store.set({ status, connected: !!status.connected, tenantAnswer: '' });
+  store.set({status, connected: !!status.connected, tenantAnswer: ''});
   document.body.dataset.status = 'ready';
   if (state.connected) await loadAccount();
 }

@@ -23,9 +23,9 @@ export function deepFreeze(value) {
 // listener, so all of them hear the changes in the order they were made.
 // With `deep`, the values put in the record are frozen all the way down: the
 // page's store uses it, so a nested record cannot be changed behind it.
-export function createStore(initial, { deep = false } = {}) {
+export function createStore(initial, {deep = false} = {}) {
   const freeze = (rec) => (deep ? deepFreeze(rec) : Object.freeze(rec));
-  let current = freeze({ ...initial });
+  let current = freeze({...initial});
   const listeners = [];
   const queue = [];
   let telling = false;
@@ -58,7 +58,7 @@ export function createStore(initial, { deep = false } = {}) {
   function set(patch) {
     const keys = Object.keys(patch || {});
     if (!keys.length) return;
-    current = freeze({ ...current, ...patch });
+    current = freeze({...current, ...patch});
     queue.push(new Set(keys));
     if (!telling) tell();
   }
@@ -71,8 +71,10 @@ export function createStore(initial, { deep = false } = {}) {
     // update(key, fn): sets `key` to fn(its current value); fn answers a new
     // value (a copy with the change), never the old one edited.
     update(keyOrFn, fn) {
-      if (typeof keyOrFn === 'function') set(keyOrFn(current));
-      else set({ [keyOrFn]: fn(current[keyOrFn]) });
+      if (typeof keyOrFn === 'function')
+        set(keyOrFn(current));
+      else
+        set({[keyOrFn]: fn(current[keyOrFn])});
     },
 
     // listener(record, changedKeys) after every change, or only after changes
@@ -92,10 +94,8 @@ export function createStore(initial, { deep = false } = {}) {
 // itself when there is no such item).
 export function patchAt(list, index, patch) {
   if (index < 0 || index >= list.length) return list;
-  return list.map((item, i) => (i === index ? { ...item, ...patch } : item));
+  return list.map((item, i) => (i === index ? {...item, ...patch} : item));
 }
 
 // A copy of `list` without the item at `index`.
-export function removeAt(list, index) {
-  return list.filter((_, i) => i !== index);
-}
+export function removeAt(list, index) { return list.filter((_, i) => i !== index); }

@@ -96,9 +96,7 @@ export function oneAtATime(fn) {
   let running = null;
   return () => {
     if (!running) {
-      running = fn().finally(() => {
-        running = null;
-      });
+      running = fn().finally(() => { running = null; });
     }
     return running;
   };

@@ -575,16 +575,16 @@ Result<HttpResponse> HttpClient::doOnce(const base::Context& ctx, const HttpRequ
 
   // A download that is not kept is only removed: finishFile(false) has nothing to report.
   if (aborted) {
-    (void)finishFile(false);
+    base::IgnoreError(finishFile(false), "a download not kept is only removed: there is nothing to report");
     return ctx.Err();
   }
   if (result == CURLE_WRITE_ERROR && t.stopped_at_limit) result = CURLE_OK;
   if (result == CURLE_WRITE_ERROR && t.file_errno != 0) {
-    (void)finishFile(false);
+    base::IgnoreError(finishFile(false), "a download not kept is only removed: there is nothing to report");
     return Errorf(kSaveFileFailedFmt, req.save_to, std::strerror(t.file_errno));
   }
   if (result != CURLE_OK) {
-    (void)finishFile(false);
+    base::IgnoreError(finishFile(false), "a download not kept is only removed: there is nothing to report");
     if (ctx.Done()) return ctx.Err();
     if (result == CURLE_OPERATION_TIMEDOUT && stall_ms > 0) {
       return Error(fmt::sprintf(kStalledTransferFmt, formatSeconds(stall_ms)))
@@ -594,7 +594,7 @@ Result<HttpResponse> HttpClient::doOnce(const base::Context& ctx, const HttpRequ
   }
   t.resp.status = static_cast<int>(status);
   if (t.stopped_at_limit && (req.refuse_longer_body || t.file >= 0) && status < 400) {
-    (void)finishFile(false);
+    base::IgnoreError(finishFile(false), "a download not kept is only removed: there is nothing to report");
     return Errorf(kBodyTooLongFmt, formatMegabytes(req.max_body_bytes)).withDetail(req.method + " " + req.url);
   }
   // A redirect's own body is not the file asked for.

@@ -8,6 +8,8 @@
 #include "api/client.h"
 #include "app/bind_method.h"
 #include "app/leftovers.h"
+#include "app/script_edit_service.h"
+#include "app/step_media_service.h"
 #include "autopilot/runner.h"
 #include "base/log.h"
 #include "config/folders.h"
@@ -74,6 +76,8 @@ AppParts AppParts::Wire(AppServices services, AppEffects effects, AppOptions opt
   parts.guides = parts.add(std::make_shared<GuideService>(host, s.eduGuide));
   parts.brandKit = parts.add(std::make_shared<BrandKitService>(host, s.cfg, s.client));
   parts.workspace = parts.add(std::make_shared<WorkspaceService>(host));
+  parts.add(std::make_shared<ScriptEditService>(host));
+  parts.add(std::make_shared<StepMediaService>(host));
   parts.account = parts.add(std::make_shared<AccountService>(host, s.cfg, s.client, status));
   parts.recording = parts.add(recording);
   return parts;
@@ -101,11 +105,12 @@ void App::removeDeadRunLeftovers() {
     auto projects = config::ProjectsDir();
     if (projects.ok()) folders.projectsDir = projects.value();
     folders.settingsDirs = {config::AppConfigDir(), config::BrandAssetsDir()};
-    (void)removeLeftovers(folders);
+    removeLeftovers(folders);  // tidying at start: what stays is tried again at the next start
   }
   std::error_code ec;
   const std::string temp = std::filesystem::temp_directory_path(ec).string();
-  (void)eduguide::RemoveStalePdfProfiles(ec ? "/tmp" : temp, processStartTime());
+  // Tidying at start: what stays is tried again at the next start.
+  eduguide::RemoveStalePdfProfiles(ec ? "/tmp" : temp, processStartTime());
 }
 
 void App::restoreSession() {

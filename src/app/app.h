@@ -12,6 +12,10 @@
 //   - ProductionService analysis, narration, render, publication
 //                       (production_service.h)
 //   - DubbingService, GuideService, AutopilotService, BrandKitService
+//   - ScriptEditService the script's edits by step, undo and redo
+//                       (script_edit_service.h)
+//   - StepMediaService  the script editor's step strips, waveforms and
+//                       recorded voices (step_media_service.h)
 // A service receives at construction what it needs and nothing more: the
 // ServiceHost every service shares (window, events to the page, the paths the
 // page may name, the one-job-per-project rule, hotkeys; app/service_host.h)

@@ -43,7 +43,7 @@ base::Result<autopilot::RunResult> AutopilotService::StartAutopilot(const autopi
     if (state.ok()) {
       config::State updated = state.value();
       updated.last_autopilot_url = url;
-      (void)cfg_.Save(updated);
+      base::IgnoreError(cfg_.Save(updated), "the address is only a suggestion for the next run");
     }
   }
 
@@ -73,7 +73,8 @@ base::Result<autopilot::RunResult> AutopilotService::StartAutopilot(const autopi
   auto result = runner_->Run(runCtx, dir.value(), req, host_.pageProgress(), waitForUser(runCtx, queue));
   // A run that recorded nothing leaves no folder behind: it would never be listed.
   if (!result.ok() && !base::PathExists(base::JoinPath(dir.value(), project::kRawCaptureFile))) {
-    (void)base::RemoveAll(dir.value());
+    base::IgnoreError(base::RemoveAll(dir.value()),
+                      "the run failed, which is the answer; an empty folder is never listed");
   }
   return result;
 }

@@ -132,7 +132,7 @@ base::Result<BatchCommand> ParseBatchCommand(const std::vector<std::string>& arg
   return cmd;
 }
 
-render::AssembleRequest BatchRenderRequest(const std::string& projectDir, const api::ScriptResponse& script,
+render::AssembleRequest BatchRenderRequest(const std::string& projectDir, const project::Script& script,
                                            const render::RenderSettings& settings, const BatchCommand& cmd) {
   render::AssembleRequest req;
   req.project_dir = projectDir;
@@ -153,6 +153,8 @@ render::AssembleRequest BatchRenderRequest(const std::string& projectDir, const 
     in.highlight_box = s.highlight_box;
     in.audio_path = s.audio_path;
     in.audio_dur_sec = s.audio_dur_sec;
+    in.cuts = s.cuts;
+    in.redactions = s.redactions;
     in.normalize();  // the script file's texts as the page would send them
     req.segments.push_back(std::move(in));
   }

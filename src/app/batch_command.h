@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "api/records.h"
 #include "base/result.h"
 #include "dubbing/dub_records.h"
 #include "dubbing/job_records.h"
+#include "project/script.h"
 #include "render/assemble_request.h"
 #include "render/render_settings.h"
 
@@ -42,7 +42,7 @@ base::Result<BatchCommand> ParseBatchCommand(const std::vector<std::string>& arg
 // choices on top: its folder's recording, every step of the script with its
 // voice clip, the intro title, captions, highlight boxes, click zoom, webcam
 // bubble and brand kit of the last render.
-render::AssembleRequest BatchRenderRequest(const std::string& projectDir, const api::ScriptResponse& script,
+render::AssembleRequest BatchRenderRequest(const std::string& projectDir, const project::Script& script,
                                            const render::RenderSettings& settings, const BatchCommand& cmd);
 
 // The dub render the screen would ask for `dub`: its language and its saved

@@ -70,7 +70,8 @@ base::Result<ProjectSummary> importVideo(const base::Context& jobCtx, const std:
   base::ScopeExit takeBack([&] {
     if (!ctx->Done()) return;
     for (const char* name : {project::kRawCaptureFile, project::kEventsFile, project::kProxyFile}) {
-      (void)base::RemoveFile(base::JoinPath(dir, name));
+      base::IgnoreError(base::RemoveFile(base::JoinPath(dir, name)),
+                        "tidying after a stop: the import is reported as stopped either way");
     }
     ::rmdir(dir.c_str());
   });
@@ -85,7 +86,8 @@ base::Result<ProjectSummary> importVideo(const base::Context& jobCtx, const std:
   const bool variable = facts.variableRate(), early = facts.pictureEndsEarly();
   if (importExtension(source) == ".mp4" && !variable && !early) {
     if (base::Error err = copyFile(input, partial)) {
-      (void)base::RemoveFile(partial);
+      base::IgnoreError(base::RemoveFile(partial),
+                        "the copy failed, which is the answer; the partial file is a hidden name");
       return fail(base::Errorf(kErrCopyVideoFmt, err));
     }
   } else {
@@ -95,13 +97,15 @@ base::Result<ProjectSummary> importVideo(const base::Context& jobCtx, const std:
         importConvertArgs(input, partial, odd ? facts.width / 2 * 2 : 0, odd ? facts.height / 2 * 2 : 0,
                           variable ? facts.constantRate() : 0, early ? facts.video_sec : 0));
     if (!run.ok()) {
-      (void)base::RemoveFile(partial);
+      base::IgnoreError(base::RemoveFile(partial),
+                        "the conversion failed, which is the answer; the partial file is a hidden name");
       return fail(base::Errorf(kErrConvertVideoFmt, run.error(), run.value().c_str()));
     }
   }
   if (base::Error err = base::RenameOver(partial, raw)) return fail(base::Errorf(kErrCopyVideoFmt, err));
 
-  (void)project::SaveEventLog(base::JoinPath(dir, project::kEventsFile), 0, 0, 30, {});
+  base::IgnoreError(project::SaveEventLog(base::JoinPath(dir, project::kEventsFile), 0, 0, 30, {}),
+                    "an imported video has no clicks: a missing log reads as an empty one");
   progress(kImportProxyTitle, kImportProxyDetail, 65);
   const std::string proxy = base::JoinPath(dir, project::kProxyFile);
   RETURN_IF_ERROR(media::GenerateProxy(*ctx, raw, proxy));

@@ -59,7 +59,7 @@ std::optional<JobNotice> JobEndNotice(const std::string& job, double seconds, co
   if (err.isCanceled()) return std::nullopt;
   JobNotice n;
   n.tag = job;
-  if (!err) {
+  if (err.ok()) {
     n.title = it->second.done;
     n.body = fmt::format(kNoticeTookFmt, spoken(seconds));
   } else {

@@ -63,7 +63,7 @@ bool isRenderWorkFolder(const std::string& name) {
 }
 
 void removeInto(const std::string& path, std::vector<std::string>& removed) {
-  if (!base::RemoveAll(path)) removed.push_back(path);
+  if (base::RemoveAll(path).ok()) removed.push_back(path);
 }
 
 // Walks one project folder without following links.

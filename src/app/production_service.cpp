@@ -12,7 +12,9 @@
 #include "media/probe.h"
 #include "project/files.h"
 #include "project/script_file.h"
+#include "project/script_wire.h"
 #include "render/assembler.h"
+#include "render/step_edits.h"
 
 namespace korvel::app {
 
@@ -40,14 +42,22 @@ void ProductionService::CancelJobs() {
   publications_.CancelAll();
 }
 
-base::Result<api::ScriptResponse> ProductionService::AnalyzeRecording(const std::string& projectDir,
-                                                                      const std::string& language,
-                                                                      const std::string& tone,
-                                                                      const std::string& contextHint) {
+namespace {
+// The script's boxes over the recording (render/step_edits.h), for a proxy
+// made after they were drawn.
+std::string scriptCover(const std::string& dir) {
+  auto script = project::ReadScript(dir);
+  return script.ok() ? render::redactionFilter(0, project::allRedactions(script.value())) : "";
+}
+}  // namespace
+
+base::Result<project::Script> ProductionService::AnalyzeRecording(const std::string& projectDir,
+                                                                  const std::string& language, const std::string& tone,
+                                                                  const std::string& contextHint) {
   TRY(std::string dir, host_.paths().projectFolder(projectDir));
   TRY(JobSlot::Job job, host_.projectJobs().Start(dir, host_.baseContext(), kJobAnalysis));
   const base::Context& ctx = job.ctx();
-  auto analyze = [&]() -> base::Result<api::ScriptResponse> {
+  auto analyze = [&]() -> base::Result<project::Script> {
     const std::string raw = base::JoinPath(dir, project::kRawCaptureFile);
     const std::string proxy = base::JoinPath(dir, project::kProxyFile);
     const std::string events = base::JoinPath(dir, project::kEventsFile);
@@ -56,7 +66,7 @@ base::Result<api::ScriptResponse> ProductionService::AnalyzeRecording(const std:
     const double duration = media::ProbeVideoDuration(ctx, raw);
     if (!base::PathExists(proxy)) {
       host_.emitProgress(kProxyTitle, kProxyDetail, 30);
-      RETURN_IF_ERROR(media::GenerateProxy(ctx, raw, proxy));
+      RETURN_IF_ERROR(media::GenerateProxy(ctx, raw, proxy, scriptCover(dir)));
     }
     host_.emitProgress(kAnalyzingTitle, analysisUploadDetail(media::fileSizeMB(proxy), duration), 55);
 
@@ -67,14 +77,13 @@ base::Result<api::ScriptResponse> ProductionService::AnalyzeRecording(const std:
     req.tone = tone;
     req.context_hint = contextHint;
     req.duration_sec = duration;
-    auto answer = client_->AnalyzeVideo(ctx, req);
-    if (answer.ok()) {
-      host_.emitProgress(kScriptReceivedTitle,
-                         fmt::sprintf(kScriptReceivedDetailFmt, static_cast<int>(answer->segments.size())), 100);
-      // The page keeps the script it receives and saves it again later.
-      (void)project::SaveScript(dir, answer.value());
-    }
-    return answer;
+    TRY(api::ScriptResponse answer, client_->AnalyzeVideo(ctx, req));
+    project::Script script = project::scriptFromWire(answer);
+    host_.emitProgress(kScriptReceivedTitle,
+                       fmt::sprintf(kScriptReceivedDetailFmt, static_cast<int>(script.segments.size())), 100);
+    base::IgnoreError(project::SaveScript(dir, script),
+                      "the page keeps the script it receives and saves it again later");
+    return script;
   };
   return endedByUser(analyze(), job, kAnalysisCanceled);
 }
@@ -122,10 +131,12 @@ base::Result<api::TTSResponse> ProductionService::GenerateNarration(const std::s
     // are whole and stay, as does a folder that was there before.
     for (const auto& name : base::ListDir(audioDir)) {
       if (!std::binary_search(clipsBefore.begin(), clipsBefore.end(), name)) {
-        (void)base::RemoveFile(base::JoinPath(audioDir, name));
+        base::IgnoreError(base::RemoveFile(base::JoinPath(audioDir, name)),
+                          "tidying after a cancel: a stray clip is replaced by the next narration");
       }
     }
-    if (!hadAudioFolder && base::ListDir(audioDir).empty()) (void)base::RemoveAll(audioDir);
+    if (!hadAudioFolder && base::ListDir(audioDir).empty())
+      base::IgnoreError(base::RemoveAll(audioDir), "tidying after a cancel: an empty audio folder holds nothing");
     result = base::Result<api::TTSResponse>(api::TTSResponse{}, result.error());
   }
   return result;

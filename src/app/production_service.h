@@ -19,6 +19,7 @@
 #include "app/service_host.h"
 #include "base/result.h"
 #include "config/store.h"
+#include "project/script.h"
 #include "render/assemble_request.h"
 
 namespace korvel::api {
@@ -41,8 +42,8 @@ class ProductionService : public FeatureService {
   void AddMethods(platform::MethodTable& table) override;
   void CancelJobs() override;
 
-  base::Result<api::ScriptResponse> AnalyzeRecording(const std::string& projectDir, const std::string& language,
-                                                     const std::string& tone, const std::string& contextHint);
+  base::Result<project::Script> AnalyzeRecording(const std::string& projectDir, const std::string& language,
+                                                 const std::string& tone, const std::string& contextHint);
   base::Result<api::TTSResponse> GenerateNarration(const std::string& projectDir, const std::string& voiceID,
                                                    const std::string& style,
                                                    const std::vector<api::TTSSegmentInput>& segments);

@@ -51,7 +51,7 @@ void RecordingService::Shutdown() {
   stopControlsTicker();
   stopListening();  // the page is going: nothing left to tell
   endPending();  // what still waits for room is finished at the next start
-  (void)recorder_->Stop();  // a recording in progress is finished at the next start
+  base::IgnoreError(recorder_->Stop(), "a recording in progress is finished at the next start");
 }
 
 void RecordingService::stopListening() {
@@ -117,7 +117,9 @@ void RecordingService::recordingEnded(const base::Error& why, const base::Result
 
 std::string RecordingService::finishForLostDisplay(const std::string& screen) {
   // The capture ended with the display; the watch task may be finishing it already.
-  if (recorder_->IsRecording()) (void)recorder_->StopAndFinalize(host_.baseContext());
+  if (recorder_->IsRecording())
+    base::IgnoreError(recorder_->StopAndFinalize(host_.baseContext()),
+                      "the display is gone: the capture survives as a folder recovery finishes");
   recorder_->WaitForFinishes();
   std::string dir;
   {

@@ -30,6 +30,7 @@
 #include "platform/headless_shell.h"
 #include "platform/lean_webkit.h"
 #include "platform/single_instance.h"
+#include "platform/token_safe.h"
 #include "recorder/service.h"
 
 namespace korvel::app {
@@ -43,7 +44,7 @@ recorder::RestoreTokenStore settingsRestoreTokens(config::Store store) {
             auto s = store.Load();
             if (!s.ok()) return;
             s->screencast_restore_token = token;
-            (void)store.Save(*s);
+            base::IgnoreError(store.Save(*s), "without the token the desktop asks again for the screen next time");
           }};
 }
 
@@ -55,9 +56,9 @@ AppParts NewAppParts(AppOptions options) {
   auto client = std::make_shared<api::Client>();
   recorder::ServiceConfig recorderConfig;
   recorderConfig.desktop = effects.desktop;
-  recorderConfig.restoreTokens = settingsRestoreTokens(config::NewStore());
+  recorderConfig.restoreTokens = settingsRestoreTokens(platform::NewSettingsStore());
   auto recorder = std::make_shared<recorder::Service>(recorderConfig);
-  AppServices services = AppServices::Wire(config::NewStore(), client, recorder, effects.desktop);
+  AppServices services = AppServices::Wire(platform::NewSettingsStore(), client, recorder, effects.desktop);
   return AppParts::Wire(std::move(services), std::move(effects), std::move(options));
 }
 
@@ -82,7 +83,7 @@ platform::AppOptions StudioOptions(App& app) {
   o.methods.push_back(
       {kDiagnosticsMethod, [](const base::Json&) -> base::Result<base::Json> {
          // The studio's settings (NewApp's store); what could not be read stays empty.
-         config::State state = config::NewStore().Load().value();
+         config::State state = platform::NewSettingsStore().Load().value();
          DiagnosticFacts facts = GatherDiagnostics(base::Context::Background(), state);
          return base::Json(DiagnosticsReport(facts, {state.access_token, state.screencast_restore_token}));
        }});
@@ -203,7 +204,7 @@ int RunStudio(int argc, char** argv) {
   }
   // A token an older studio sealed in the settings file goes to the
   // desktop's secret service now that one runs.
-  if (base::Error moved = config::NewStore().MoveTokenToSecretService()) base::LogLine(moved.text());
+  if (base::Error moved = platform::NewSettingsStore().MoveTokenToSecretService()) base::LogLine(moved.text());
 
   AppOptions options;
   options.demoCloudURL = cl.demo_cloud;

@@ -202,6 +202,36 @@ inline constexpr const char* kHeadlessFallbackFmt =
     "KORVEL Studio: no se pudo abrir la pantalla %s; sigue sin ventana: abre en un navegador la dirección "
     "que se muestra abajo.\n";  // display name
 
+// Editing the script by step (app/script_edit_service.h).
+inline constexpr const char* kErrEditUnknownKind = "edición de guion desconocida";
+inline constexpr const char* kErrEditNoSuchStep = "ese paso no existe en el guion";
+inline constexpr const char* kErrEditNoSuchTarget = "no se puede mover el paso a esa posición";
+inline constexpr const char* kErrEditNoSuchMark = "ese corte o recuadro no existe en el paso";
+inline constexpr const char* kErrEditEmptyRange = "el tramo elegido no tiene duración dentro del paso";
+inline constexpr const char* kErrEditNoPictureLeft = "el corte dejaría el paso sin imagen";
+inline constexpr const char* kErrEditSplitOutside = "elige un punto de división dentro del paso, lejos de sus extremos";
+inline constexpr const char* kErrEditNotAdjacent = "solo se pueden unir pasos seguidos en la grabación";
+inline constexpr const char* kErrEditLastStep = "el guion necesita al menos un paso";
+inline constexpr const char* kErrEditEmptyBox = "el recuadro de ocultación no tiene área dentro de la imagen";
+inline constexpr const char* kErrEditFailedFmt = "no se pudo guardar la edición del guion: %w";
+inline constexpr const char* kErrProxyKeptFmt =
+    "la zona quedó tapada, pero la copia para el análisis no se pudo borrar (%w): bórrala antes de analizar";
+inline constexpr const char* kErrUndoFailedFmt = "no se pudo deshacer la edición del guion: %w";
+inline constexpr const char* kErrRedoFailedFmt = "no se pudo rehacer la edición del guion: %w";
+
 inline constexpr const char* kAlreadyOpen = "KORVEL Studio ya está abierto: se muestra su ventana.";
+
+// The script editor's view of a step and its recorded voice (app/step_media_service.h).
+inline constexpr const char* kErrStepNotFoundFmt = "el paso #%d no existe en el guion";  // step id
+inline constexpr const char* kErrStepMediaFFmpeg = "no se encontró FFmpeg en el equipo";
+inline constexpr const char* kErrStepThumbnailsFmt = "no se pudieron sacar las miniaturas del paso #%d: %w";
+inline constexpr const char* kErrStepWaveformFmt = "no se pudo leer la voz del paso #%d: %w";
+inline constexpr const char* kErrStepWaveformFormat = "el clip de voz no es un WAV legible";
+inline constexpr const char* kErrVoiceRecordingBusy = "ya se está grabando una voz: detén esa grabación primero";
+inline constexpr const char* kErrVoiceRecordingNone = "no hay ninguna grabación de voz en curso";
+inline constexpr const char* kErrVoiceRecordingStartFmt = "no se pudo grabar el micrófono: %w";
+inline constexpr const char* kErrVoiceNoSound = "el micrófono no entrega sonido";
+inline constexpr const char* kErrVoiceTooShort = "la grabación de voz quedó vacía: habla unos segundos antes de detenerla";
+inline constexpr const char* kErrVoiceSaveFmt = "no se pudo guardar la voz grabada: %w";
 
 }  // namespace korvel::app

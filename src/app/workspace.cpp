@@ -25,6 +25,7 @@
 #include "config/folders.h"
 #include "project/dub_folders.h"
 #include "project/files.h"
+#include "project/script.h"
 #include "recorder/session_journal.h"
 
 namespace korvel::app {
@@ -62,7 +63,7 @@ int clicksCount(const std::string& eventsPath) {
 std::string scriptTitle(const std::string& scriptPath) {
   auto text = base::ReadFile(scriptPath);
   if (!text.ok()) return "";
-  auto script = base::DecodeRecord<api::ScriptResponse>(text.value());
+  auto script = base::DecodeRecord<project::Script>(text.value());
   return script.ok() ? base::TrimSpace(script->title) : "";
 }
 
@@ -360,7 +361,8 @@ base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& proj
   }
   // The index follows what changed; without it the next process reads more.
   if (!indexPath.empty() && (tChanges != 0 || kept != known || now.size() != kept)) {
-    (void)writeListIndex(indexPath, clean, now);
+    base::IgnoreError(writeListIndex(indexPath, clean, now),
+                      "the index only saves time: without it the next listing reads more");
   }
   partsCache().put(projectsDir, std::move(now));
   std::sort(list.begin(), list.end(), [](const ProjectSummary& a, const ProjectSummary& b) { return a.name > b.name; });

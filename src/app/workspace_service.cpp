@@ -54,12 +54,12 @@ base::Error WorkspaceService::RestoreFromTrash(const std::string& path) {
   return host_.effects().restoreFromTrash(target);
 }
 
-base::Result<api::ScriptResponse> WorkspaceService::LoadProjectScript(const std::string& projectDir) {
+base::Result<project::Script> WorkspaceService::LoadProjectScript(const std::string& projectDir) {
   TRY(std::string dir, host_.paths().projectFolder(projectDir));
   return project::LoadProjectScript(dir);
 }
 
-base::Error WorkspaceService::SaveScript(const std::string& projectDir, const api::ScriptResponse& script) {
+base::Error WorkspaceService::SaveScript(const std::string& projectDir, const project::Script& script) {
   TRY(std::string dir, host_.paths().projectFolder(projectDir));
   for (const auto& seg : script.segments) RETURN_IF_ERROR(host_.paths().inputFile(seg.audio_path).error());
   return project::SaveScript(dir, script);

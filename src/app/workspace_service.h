@@ -15,6 +15,7 @@
 #include "app/service_host.h"
 #include "base/json.h"
 #include "base/result.h"
+#include "project/script.h"
 
 namespace korvel::app {
 
@@ -32,8 +33,8 @@ class WorkspaceService : public FeatureService {
   base::Error DeleteProject(const std::string& path);
   base::Result<bool> CanMoveToTrash(const std::string& path);
   base::Error RestoreFromTrash(const std::string& path);
-  base::Result<api::ScriptResponse> LoadProjectScript(const std::string& projectDir);
-  base::Error SaveScript(const std::string& projectDir, const api::ScriptResponse& script);
+  base::Result<project::Script> LoadProjectScript(const std::string& projectDir);
+  base::Error SaveScript(const std::string& projectDir, const project::Script& script);
   // The user picks the file in a dialog; cancelled: an empty summary.
   base::Result<ProjectSummary> ImportVideoFile();
 

@@ -87,7 +87,7 @@ base::Result<std::unique_ptr<cdp::Browser>> launchOn(const base::Context& ctx, c
   opts.user_data_dir = userDataDir;
   opts.headless = false;
   opts.switches = autopilotSwitches();
-  (void)disableTranslateOffer(userDataDir);  // an offer more on screen is no reason to fail
+  base::IgnoreError(disableTranslateOffer(userDataDir), "an offer more on screen is no reason to fail");
   opts.switches.insert(opts.switches.end(), cfg.extraSwitches.begin(), cfg.extraSwitches.end());
   return cdp::Browser::Launch(ctx, opts);
 }
@@ -95,7 +95,9 @@ base::Result<std::unique_ptr<cdp::Browser>> launchOn(const base::Context& ctx, c
 std::function<void()> killer(std::shared_ptr<cdp::Browser> browser, std::string tempDir) {
   return [browser = std::move(browser), tempDir = std::move(tempDir)] {
     browser->Kill();
-    if (!tempDir.empty()) (void)base::RemoveAll(tempDir);
+    if (!tempDir.empty())
+      base::IgnoreError(base::RemoveAll(tempDir),
+                        "a temporary profile left behind only takes room in the temporary folder");
   };
 }
 
@@ -103,7 +105,8 @@ std::function<void()> killer(std::shared_ptr<cdp::Browser> browser, std::string 
 
 base::Result<LaunchedBrowser> launchBrowserWithFallback(const base::Context& ctx, const std::string& execPath,
                                                         const LaunchConfig& cfg) {
-  (void)base::MkdirAll(cfg.profileDir, 0700);
+  base::IgnoreError(base::MkdirAll(cfg.profileDir, 0700),
+                    "a profile folder that cannot be made fails the launch, which tells");
   // On this platform a live browser's lock files can be deleted under it;
   // a second browser on the same profile would then corrupt it. Only locks
   // whose owner has gone are removed, and a held profile counts as a failed
@@ -112,7 +115,9 @@ base::Result<LaunchedBrowser> launchBrowserWithFallback(const base::Context& ctx
   if (auto owner = liveProfileOwner(cfg.profileDir)) {
     first = base::Error(fmt::sprintf(kErrProfileInUseFmt, *owner));
   } else {
-    for (const auto& name : singletonFileNames()) (void)base::RemoveFile(base::JoinPath(cfg.profileDir, name));
+    for (const auto& name : singletonFileNames())
+      base::IgnoreError(base::RemoveFile(base::JoinPath(cfg.profileDir, name)),
+                        "a lock file that stays makes the launch fall back to a temporary profile");
     auto launched = launchOn(ctx, execPath, cfg.profileDir, cfg);
     if (launched.ok()) {
       std::shared_ptr<cdp::Browser> browser = std::move(launched.value());
@@ -126,7 +131,7 @@ base::Result<LaunchedBrowser> launchBrowserWithFallback(const base::Context& ctx
   if (!temp.ok()) return temp.error();
   auto launched = launchOn(ctx, execPath, *temp, cfg);
   if (!launched.ok()) {
-    (void)base::RemoveAll(*temp);
+    base::IgnoreError(base::RemoveAll(*temp), "the launch failed, which is the answer");
     return launched.error();
   }
   std::shared_ptr<cdp::Browser> browser = std::move(launched.value());

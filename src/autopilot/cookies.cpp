@@ -49,13 +49,13 @@ void restoreBrowserCookies(const base::Context& ctx, cdp::Browser& browser, cons
   std::vector<cdp::CookieParam> params;
   params.reserve(saved->size());
   for (const auto& c : *saved) params.push_back(cdp::ToCookieParam(c));
-  (void)browser.SetCookies(ctx, params);
+  base::IgnoreError(browser.SetCookies(ctx, params), "a run without the saved cookies asks the user to log in again");
 }
 
 void saveBrowserCookies(const base::Context& ctx, cdp::Browser& browser, const std::string& path) {
   auto cookies = browser.Cookies(ctx);
   if (!cookies.ok() || cookies->empty()) return;
-  (void)writeCookieFile(path, *cookies);
+  base::IgnoreError(writeCookieFile(path, *cookies), "the next run asks the user to log in again");
 }
 
 }  // namespace korvel::autopilot

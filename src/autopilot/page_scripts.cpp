@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "autopilot/texts.h"
 #include "base/text.h"
 #include "embedded/autopilot_scripts.h"
 
@@ -51,12 +52,14 @@ base::Result<std::vector<api::AgentElement>> extractVisibleElements(const base::
 }
 
 void showAICursor(const base::Context& ctx, const cdp::Page& page, int elementId, bool pulse) {
-  (void)page.WithTimeout(kCursorLimit).Evaluate(ctx, pageScript("ai_cursor.js"), {elementId, pulse});
+  base::IgnoreError(page.WithTimeout(kCursorLimit).Evaluate(ctx, pageScript("ai_cursor.js"), {elementId, pulse}),
+                    "the cursor is decoration: the step is done without it");
 }
 
 void smoothScrollBy(const base::Context& ctx, const cdp::Page& page, int distance, int durationMs) {
   auto view = page.WithTimeout(std::chrono::milliseconds(durationMs) + kScrollSlack);
-  (void)view.Evaluate(ctx, pageScript("smooth_scroll_by.js"), {distance, durationMs});
+  base::IgnoreError(view.Evaluate(ctx, pageScript("smooth_scroll_by.js"), {distance, durationMs}),
+                    "a page that does not scroll is read as it is");
 }
 
 bool smoothScrollToElement(const base::Context& ctx, const cdp::Page& page, int elementId, int durationMs) {
@@ -69,18 +72,23 @@ std::chrono::milliseconds typingPause(size_t characters) {
   return characters <= kShortTextChars ? kShortTextKeyPause : kLongTextKeyPause;
 }
 
-void typeHumanPaced(const base::Context& ctx, const cdp::Page& page, const cdp::Element& element,
-                    const std::string& text) {
+base::Error typeHumanPaced(const base::Context& ctx, const cdp::Page& page, const cdp::Element& element,
+                           const std::string& text) {
   const auto chars = base::SplitRunes(text);
-  if (chars.empty()) return;
+  if (chars.empty()) return {};
   const auto pause = typingPause(chars.size());
-  for (const auto& c : chars) {
-    if (page.WithTimeout(kInsertLimit).InsertText(ctx, c)) {
-      (void)element.EnterText(ctx, text);
-      return;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    if (page.WithTimeout(kInsertLimit).InsertText(ctx, chars[i])) {
+      // The whole text replaces what was typed of it, so no part is doubled.
+      if (i > 0) {
+        if (base::Error err = element.SelectAll(ctx)) return base::Errorf(kErrTypeFmt, err);
+      }
+      if (base::Error err = element.EnterText(ctx, text)) return base::Errorf(kErrTypeFmt, err);
+      return {};
     }
     ctx.SleepFor(pause);
   }
+  return {};
 }
 
 }  // namespace korvel::autopilot

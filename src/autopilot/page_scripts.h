@@ -44,8 +44,9 @@ bool smoothScrollToElement(const base::Context& ctx, const cdp::Page& page, int 
 std::chrono::milliseconds typingPause(size_t characters);
 
 // Types `text` one character at a time at the page's focus, pausing after
-// each; when an insertion fails the whole text is entered into `element`.
-void typeHumanPaced(const base::Context& ctx, const cdp::Page& page, const cdp::Element& element,
-                    const std::string& text);
+// each; when an insertion fails the whole text is entered into `element`
+// instead, replacing what was typed of it. Answers why nothing could be typed.
+base::Error typeHumanPaced(const base::Context& ctx, const cdp::Page& page, const cdp::Element& element,
+                           const std::string& text);
 
 }  // namespace korvel::autopilot

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "api/highlight_box.h"
-#include "api/records.h"
 #include "base/json_fields.h"
 #include "base/result.h"
 #include "base/text.h"
+#include "project/script.h"
 
 namespace korvel::autopilot {
 
@@ -89,7 +89,7 @@ struct RunResult {
   double duration_sec = 0;
   int steps_executed = 0;
   std::string stopped_reason;
-  api::ScriptResponse script;
+  project::Script script;
   std::string recipe_path;  // omit
 
   KORVEL_JSON_RECORD(RunResult);

@@ -128,8 +128,8 @@ std::string buildTitleFromGoal(const std::string& goal) {
   return t.substr(0, cut) + "...";
 }
 
-api::ScriptResponse buildAutopilotScript(const std::string& goal, std::vector<api::ScriptSegment> segments) {
-  api::ScriptResponse s;
+project::Script buildAutopilotScript(const std::string& goal, std::vector<project::ScriptStep> segments) {
+  project::Script s;
   s.title = buildTitleFromGoal(goal);
   s.description = "Tutorial guiado generado automáticamente por KORVEL Studio: " + goal;
   s.tags = {"korvel", "tutorial", "guia"};

@@ -11,6 +11,7 @@
 #include "autopilot/records.h"
 #include "autopilot/texts.h"
 #include "base/error.h"
+#include "project/script.h"
 
 namespace korvel::autopilot {
 
@@ -75,6 +76,6 @@ api::HighlightBox boxOf(const api::AgentElement& el);
 std::string buildTitleFromGoal(const std::string& goal);
 // The script of an Autopilot project: title from the goal, fixed description
 // prefix and tags, the timed segments, no tokens.
-api::ScriptResponse buildAutopilotScript(const std::string& goal, std::vector<api::ScriptSegment> segments);
+project::Script buildAutopilotScript(const std::string& goal, std::vector<project::ScriptStep> segments);
 
 }  // namespace korvel::autopilot

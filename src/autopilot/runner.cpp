@@ -15,6 +15,7 @@
 #include "autopilot/tabs.h"
 #include "autopilot/texts.h"
 #include "base/files.h"
+#include "base/log.h"
 #include "base/text.h"
 #include "config/folders.h"
 #include "project/files.h"
@@ -95,7 +96,7 @@ class Session {
   std::string loop(const base::Context& ctx);
 
   int executed = 0;
-  std::vector<api::ScriptSegment> segments;
+  std::vector<project::ScriptStep> segments;
   std::vector<RecipeStep> recipe;
 
  private:
@@ -131,14 +132,15 @@ std::string Session::currentAddress() const {
 
 void Session::leavePage() const {
   // The recording goes on until the run finalises it: the page leaves the screen now.
-  (void)page_.WithTimeout(kLoadLimit).Navigate(browserCtx_, "about:blank");
+  base::IgnoreError(page_.WithTimeout(kLoadLimit).Navigate(browserCtx_, "about:blank"),
+                    "the page leaves the screen when it can; the run ends either way");
 }
 
 void Session::focusBrowser() const {
   auto info = page_.WithTimeout(kInfoLimit).Info(browserCtx_);
   if (!info.ok() || info->title.empty()) return;
   platform::Desktop& desktop = cfg_.desktop ? *cfg_.desktop : platform::SystemDesktop();
-  (void)recorder::FocusAndMeasureWindow(desktop, info->title);
+  recorder::FocusAndMeasureWindow(desktop, info->title);  // a window not in front is still recorded on the screen
 }
 
 std::string Session::loop(const base::Context& ctx) {
@@ -150,8 +152,8 @@ std::string Session::loop(const base::Context& ctx) {
     auto tab = detectNewActiveTab(browserCtx_, browser_, page_, seen_);
     if (tab.switchTo) {
       page_ = tab.page;
-      (void)page_.Activate(browserCtx_);
-      (void)page_.WithTimeout(kLoadLimit).WaitLoad(browserCtx_);
+      base::IgnoreError(page_.Activate(browserCtx_), "the next look at the page reads whatever tab is in front");
+      base::IgnoreError(page_.WithTimeout(kLoadLimit).WaitLoad(browserCtx_), "a page still loading is read as it is");
       pause(kAfterTabSwitch);
     }
 
@@ -192,13 +194,18 @@ std::string Session::loop(const base::Context& ctx) {
     const api::AgentStepResponse& answer = *answered;
 
     if (auto question = questionFor(answer, req_.confirm_destructive)) {
-      (void)recorder_.Pause();
+      // A recording that cannot pause would keep what the user does by hand
+      // (a password typed at a login): the run ends before asking.
+      if (base::Error err = recorder_.Pause()) return fmt::sprintf(kReasonPauseFailedFmt, u, err.text());
       if (!waitForUser_ || !waitForUser_(question->title, question->prompt, u)) {
         return declinedReason(u, question->title);
       }
       focusBrowser();
       pause(kAfterUserAnswer);
-      (void)recorder_.Resume(base::Context::Background());
+      // Steps done while the recording stays paused would be narrated over nothing.
+      if (base::Error err = recorder_.Resume(base::Context::Background())) {
+        return fmt::sprintf(kReasonResumeFailedFmt, u, err.text());
+      }
       // The user did the step by hand: ask the agent again for the same step.
       if (answer.action == kActionAskUser) continue;
     }
@@ -217,7 +224,7 @@ std::string Session::loop(const base::Context& ctx) {
     const double end = stepEnd(start, recorder_.ElapsedSeconds());
 
     if (!base::TrimSpace(answer.narration).empty()) {
-      api::ScriptSegment seg;
+      project::ScriptStep seg;
       seg.id = static_cast<int>(segments.size()) + 1;
       seg.start_sec = start;
       seg.end_sec = end;
@@ -247,9 +254,12 @@ void Session::execute(const api::AgentStepResponse& answer, bool found) {
       // The lookup and what is done with the element share one limit.
       auto view = page_.WithTimeout(kLookupLimit);
       auto element = view.Find(browserCtx_, elementSelector(id));
-      if (element.ok() && !element->Click(browserCtx_, "left", 1) && !click) {
-        (void)element->SelectAll(browserCtx_);
-        typeHumanPaced(browserCtx_, page_, *element, answer.value);
+      if (element.ok() && element->Click(browserCtx_, "left", 1).ok() && !click) {
+        base::IgnoreError(element->SelectAll(browserCtx_), "typing replaces nothing more, and types all the same");
+        if (base::Error err = typeHumanPaced(browserCtx_, page_, *element, answer.value)) {
+          // The step stays in the script as the agent meant it; the agent sees the field at its next look.
+          base::LogLine(fmt::format("autopilot: nothing typed into element {}: {}", id, err.text()));
+        }
       }
     }
     pause(click ? kAfterClick : kAfterType);
@@ -316,12 +326,12 @@ base::Result<cdp::Page> openStartPage(const base::Context& ctx, cdp::Browser& br
   }
   cdp::Page page = *opened;
   const base::Context background = base::Context::Background();
-  (void)page.WithTimeout(kLoadLimit).WaitLoad(background);
+  base::IgnoreError(page.WithTimeout(kLoadLimit).WaitLoad(background), "a page still loading is recorded as it is");
   pacedPause(kAfterFirstLoad, cfg.pace);
   auto info = page.WithTimeout(kInfoLimit).Info(background);
   if (info.ok() && !info->title.empty()) {
     platform::Desktop& desktop = cfg.desktop ? *cfg.desktop : platform::SystemDesktop();
-    (void)recorder::FocusAndMeasureWindow(desktop, info->title);
+    recorder::FocusAndMeasureWindow(desktop, info->title);  // a window not in front is still recorded on the screen
   }
   pacedPause(kAfterWindowFocus, cfg.pace);
   return page;
@@ -345,12 +355,16 @@ RunResult runResultFrom(const recorder::RecordingResult& recorded, int executed,
 void keepRunOutputs(const std::string& projectDir, const RunRequest& asked, const RunRequest& req, Session& session,
                     RunResult& result) {
   result.script = buildAutopilotScript(asked.goal, std::move(session.segments));
-  (void)project::SaveScript(projectDir, result.script);
+  // The page still gets the script (and saves it again with the project); the
+  // reason the run ended says it is not on disk.
+  if (base::Error err = project::SaveScript(projectDir, result.script)) {
+    result.stopped_reason += fmt::sprintf(kScriptNotSavedFmt, err.text());
+  }
   if (!req.save_recipe) return;
   Recipe recipe{asked.goal, req.language, req.tone, std::move(session.recipe), asked.url};
   const std::string path = base::JoinPath(projectDir, project::kRecipeFile);
   // A recipe that could not be written is not offered to the user.
-  if (!base::WriteJsonFile(path, recipe.toJson(), 0644)) result.recipe_path = path;
+  if (base::WriteJsonFile(path, recipe.toJson(), 0644).ok()) result.recipe_path = path;
 }
 
 }  // namespace
@@ -381,7 +395,8 @@ base::Result<RunResult> Runner::Run(const base::Context& ctx, const std::string&
   const std::string cookiesPath = cfg_.cookiesPath.empty() ? cookiesFilePath() : cfg_.cookiesPath;
   base::ScopeExit closing([&] {
     withCookieLimit([&](const base::Context& c) { saveBrowserCookies(c, browser, cookiesPath); });
-    (void)browser.Close(base::Context::Background());
+    base::IgnoreError(browser.Close(base::Context::Background()),
+                      "the browser is killed by the cleanup when it does not close");
     pacedPause(kAfterBrowserClose, cfg_.pace);
   });
   withCookieLimit([&](const base::Context& c) { restoreBrowserCookies(c, browser, cookiesPath); });

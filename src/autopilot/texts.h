@@ -26,6 +26,7 @@ inline constexpr const char* kErrNoBrowser = "no se encontró Google Chrome ni M
 inline constexpr const char* kErrProfileInUseFmt = "el perfil del navegador está en uso (proceso %d)";  // owner
 inline constexpr const char* kErrBrowserStartFmt = "no se pudo iniciar el navegador: %w";
 inline constexpr const char* kErrDevToolsFmt = "no se pudo conectar a Chrome DevTools: %w";
+inline constexpr const char* kErrTypeFmt = "no se pudo escribir el texto en el campo: %w";
 inline constexpr const char* kErrOpenPageFmt = "no se pudo abrir la página de la plataforma: %s";  // why
 
 // Why the browser could not open the start page (from its error code).
@@ -55,6 +56,11 @@ inline constexpr const char* kReasonAgentErrorPrefix = "Error consultando al age
 inline constexpr const char* kReasonFinished = "Tutorial completado automáticamente por la IA";
 inline constexpr const char* kReasonLeftTheWebFmt =
     "La página salió de la web (%s): el Piloto Automático se detuvo sin enviarla a la IA";  // address
+// The step, then why the recording could not pause or resume.
+inline constexpr const char* kReasonPauseFailedFmt = "Detenido en paso %d: no se pudo pausar la grabación (%s)";
+inline constexpr const char* kReasonResumeFailedFmt = "Detenido en paso %d: no se pudo reanudar la grabación (%s)";
+// Added to the reason when "script.json" could not be written (why).
+inline constexpr const char* kScriptNotSavedFmt = " · el guion no se pudo guardar en el proyecto: %s";
 inline constexpr const char* kReasonAddressUnknown =
     "No se pudo comprobar la dirección de la página: el Piloto Automático se detuvo sin enviarla a la IA";
 

@@ -3,12 +3,15 @@
 // caller can tell a cancellation from a failure however deep it came from.
 // It may also carry a technical detail (the failing address, a library's own
 // words) for the diagnostics line on standard error, never for the page.
-// Error and Result are [[nodiscard]]: an error dropped on purpose is written
-// `(void)call();` with the reason beside it.
+// Error and Result are [[nodiscard]]: an error dropped on purpose goes through
+// `IgnoreError(call(), "why nothing is lost")`, the one way to drop one, so
+// every drop can be found by its name and says why (scripts/check-drops.py
+// keeps `(void)` casts out of src/).
 #pragma once
 
 #include <fmt/printf.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -87,5 +90,19 @@ Error Errorf(std::string_view format, const Args&... args) {
   return Error(std::move(text), kind == ErrorKind::None ? ErrorKind::Other : kind)
       .withDetail(detail::firstDetail(args...));
 }
+
+// Why an error is dropped, written where it is dropped: a text literal that
+// is not empty.
+struct IgnoreReason {
+  template <std::size_t N>
+  consteval IgnoreReason(const char (&text)[N]) : why(text) {  // NOLINT(google-explicit-constructor)
+    static_assert(N > 1, "an ignored error says why it may be ignored");
+  }
+  std::string_view why;
+};
+
+// Drops an error on purpose (see the top of this file). Result<T> has its own
+// overload in base/result.h.
+inline void IgnoreError(const Error& /*dropped*/, IgnoreReason /*why*/) {}
 
 }  // namespace korvel::base

@@ -13,15 +13,15 @@ void KeepFreedMemoryReturnable() {
 #if defined(__GLIBC__)
   static std::once_flag once;
   std::call_once(once, [] {
-    (void)mallopt(M_MMAP_THRESHOLD, 4 << 20);
-    (void)mallopt(M_TRIM_THRESHOLD, 1 << 20);
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 20);
   });
 #endif
 }
 
 void ReturnFreedMemory() {
 #if defined(__GLIBC__)
-  (void)malloc_trim(0);
+  malloc_trim(0);
 #endif
 }
 

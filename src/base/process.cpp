@@ -213,8 +213,7 @@ struct ChildSetup {
   ::fcntl(c.exec_err_fd, F_SETFD, FD_CLOEXEC);
   ::execve(c.path, c.argv, c.envp);
   int e = errno;
-  ssize_t ignored = ::write(c.exec_err_fd, &e, sizeof e);
-  (void)ignored;
+  [[maybe_unused]] ssize_t ignored = ::write(c.exec_err_fd, &e, sizeof e);
   ::_exit(127);
 }
 
@@ -340,7 +339,7 @@ Process::~Process() {
   }
   if (!reaped) {
     Kill();
-    (void)Wait();  // only reaps it: nobody is left to read how it ended
+    base::IgnoreError(Wait(), "only reaps it: nobody is left to read how it ended");
   }
   CloseStdin();
   if (impl_->reader.joinable()) impl_->reader.join();
@@ -428,7 +427,9 @@ Error StartDetached(const std::string& program, const std::vector<std::string>& 
   if (!started.ok()) return started.error();
   std::shared_ptr<Process> proc(std::move(started.value()));
   // Reap without killing: a plain wait, not the destructor's kill.
-  std::thread([proc] { (void)proc->Wait(); }).detach();
+  std::thread([proc] {
+    base::IgnoreError(proc->Wait(), "reaps the child without killing it; nobody reads how it ended");
+  }).detach();
   return {};
 }
 

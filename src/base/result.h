@@ -33,6 +33,10 @@ class [[nodiscard]] Result {
   Error error_;
 };
 
+// Drops a result and its error on purpose, saying why (base/error.h).
+template <typename T>
+void IgnoreError(const Result<T>& /*dropped*/, IgnoreReason /*why*/) {}
+
 }  // namespace korvel::base
 
 #define KORVEL_CONCAT_INNER_(a, b) a##b

@@ -102,7 +102,7 @@ base::Result<std::unique_ptr<Browser>> Browser::Launch(const base::Context& ctx,
   if (!version.ok()) {
     base::Error err = version.error();
     if (err.text() == kBrowserClosed) {
-      (void)browser->proc_->Wait();  // for its whole output: the error says why it closed
+      base::IgnoreError(browser->proc_->Wait(), "for its whole output: the error says why it closed");
       std::string output = tail(BrowserStartOutput(browser->proc_->Output()), 2000);
       err = output.empty() ? base::Error(kErrClosedAtStart) : base::Error(kErrClosedAtStartPrefix + output + ")");
     }
@@ -124,7 +124,7 @@ void Browser::Kill() {
     std::set<int> helpers = ProcessTree(group);
     for (int pid : helpers) ::kill(pid, SIGKILL);
     proc_->Kill();
-    (void)proc_->Wait();  // reaps it and signals whatever it left in its group; killed, it ends badly
+    base::IgnoreError(proc_->Wait(), "reaps it and signals whatever it left in its group; killed, it ends badly");
     // Signalled helpers die a moment later; return only once none is left, so
     // that a closed browser never holds its profile folder.
     auto deadline = base::Clock::now() + kGroupGoneLimit;
@@ -146,7 +146,7 @@ base::Result<Page> Browser::NewPage(const base::Context& ctx, const std::string&
   if (err) {
     // Closed even when the caller's context has ended: a dead tab must not stay behind.
     auto [close_ctx, cancel] = base::Context::WithTimeout(base::Context::Background(), 5s);
-    (void)page.Close(close_ctx);
+    base::IgnoreError(page.Close(close_ctx), "the navigation failed, which is the answer");
     cancel();
     return err;
   }
@@ -189,7 +189,7 @@ base::Error Browser::Close(const base::Context& ctx) {
   // The browser may drop the pipe before it answers: that is the close we asked for.
   base::Error err = answer.ok() || answer.error().text() == kBrowserClosed ? base::Error() : answer.error();
   auto deadline = base::Clock::now() + kCloseLimit;
-  while (!err && !proc_->Exited() && base::Clock::now() < deadline) {
+  while (err.ok() && !proc_->Exited() && base::Clock::now() < deadline) {
     if (!ctx.SleepFor(50ms)) break;
   }
   Kill();

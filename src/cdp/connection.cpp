@@ -51,8 +51,7 @@ void Connection::Shutdown() {
   }
   if (wake_fds_[1] >= 0) {
     char b = 1;
-    ssize_t ignored = ::write(wake_fds_[1], &b, 1);
-    (void)ignored;
+    [[maybe_unused]] ssize_t ignored = ::write(wake_fds_[1], &b, 1);
   }
   if (reader_.joinable() && reader_.get_id() != std::this_thread::get_id()) reader_.join();
   std::lock_guard wlock(write_mu_);
@@ -193,7 +192,7 @@ base::Result<base::Json> Connection::Call(const base::Context& ctx, const std::s
 
   std::unique_lock lock(mu_);
   base::Error err = write_error;
-  if (!err) err = waitLocked(lock, ctx, [&] { return pending_[id].done; });
+  if (err.ok()) err = waitLocked(lock, ctx, [&] { return pending_[id].done; });
   Pending p = std::move(pending_[id]);
   pending_.erase(id);
   // An answer that arrived together with the end of the context still counts.

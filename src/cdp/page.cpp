@@ -155,7 +155,8 @@ base::Result<base::Json> Page::Evaluate(const base::Context& ctx, const std::str
   if (object_id.empty()) return base::Error(kErrNoGlobalObject);
   auto value = callFunctionOn(b.ctx, object_id, function, args);
   // Released so that a long run of calls does not pile handles up in the page.
-  (void)call(b.ctx, "Runtime.releaseObject", {{"objectId", object_id}});
+  base::IgnoreError(call(b.ctx, "Runtime.releaseObject", {{"objectId", object_id}}),
+                    "a handle not released goes with the page");
   return value;
 }
 

@@ -19,8 +19,8 @@ std::string ensureSubfolder(const char* name, unsigned perms) {
   std::string app = AppConfigDir();
   std::string dir = base::JoinPath(app, name);
   // A failure surfaces when something is written into the folder.
-  (void)base::MkdirAll(app, 0700);
-  (void)base::MkdirAll(dir, perms);
+  base::IgnoreError(base::MkdirAll(app, 0700), "a folder that cannot be made fails the first write into it");
+  base::IgnoreError(base::MkdirAll(dir, perms), "a folder that cannot be made fails the first write into it");
   return dir;
 }
 

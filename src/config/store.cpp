@@ -1,32 +1,16 @@
 #include "config/store.h"
 
 #include "base/files.h"
-#include "config/folders.h"
 #include "config/texts.h"
-#include "platform/data_protection.h"
-#include "platform/secret_service.h"
 
 namespace korvel::config {
-namespace {
 
-platform::DataProtector protectorFor(const std::string& settingsPath) {
-  return platform::DataProtector(base::DirName(settingsPath));
-}
+Store::Store(std::string path, std::shared_ptr<const TokenSafe> safe, TokenPlace place)
+    : path_(std::move(path)), safe_(std::move(safe)), place_(place) {}
 
-// The studio's entry in the secret service belongs to its settings folder.
-platform::SecretService secretsFor(const std::string& settingsPath) {
-  return platform::SecretService(base::AbsPath(base::DirName(settingsPath)));
-}
+std::string Store::dir() const { return base::DirName(path_); }
 
-}  // namespace
-
-Store::Store(std::string path, TokenPlace place) : path_(std::move(path)), place_(place) {}
-
-Store NewStore() { return Store(SettingsPath(), Store::TokenPlace::kSecretServiceFirst); }
-
-bool Store::secretServiceFirst() const {
-  return place_ == TokenPlace::kSecretServiceFirst && platform::SecretService::Available();
-}
+bool Store::secretServiceFirst() const { return place_ == TokenPlace::kSecretServiceFirst && safe_->ServiceRuns(); }
 
 base::Result<State> Store::Load() const {
   auto text = base::ReadFile(path_);
@@ -48,21 +32,21 @@ base::Result<State> Store::Load() const {
 
   if (state.access_token == kTokenInSecretService) {
     auto kept =
-        secretServiceFirst() ? secretsFor(path_).Lookup() : base::Result<std::string>(base::Error(kErrNoSecretService));
+        secretServiceFirst() ? safe_->Lookup(dir()) : base::Result<std::string>(base::Error(kErrNoSecretService));
     if (kept.ok() && kept->empty()) kept = base::Error(kErrTokenNotInSecretService);
     if (kept.ok()) {
       state.access_token = std::move(kept.value());
     } else {
       state.access_token.clear();
-      if (!err) err = base::Errorf(kErrOpenTokenFmt, kept.error());
+      if (err.ok()) err = base::Errorf(kErrOpenTokenFmt, kept.error());
     }
-  } else if (platform::DataProtector::IsProtected(state.access_token)) {
-    auto opened = protectorFor(path_).Unprotect(state.access_token);
+  } else if (safe_->IsSealed(state.access_token)) {
+    auto opened = safe_->Unseal(dir(), state.access_token);
     if (opened.ok()) {
       state.access_token = std::move(opened.value());
     } else {
       state.access_token.clear();
-      if (!err) err = base::Errorf(kErrOpenTokenFmt, opened.error());
+      if (err.ok()) err = base::Errorf(kErrOpenTokenFmt, opened.error());
     }
   }
   return base::Result<State>(std::move(state), err);
@@ -75,12 +59,12 @@ base::Error Store::Save(const State& state) const {
   base::Json j = state.toJson();
   const bool service = secretServiceFirst();
   if (state.access_token.empty()) {
-    if (service) (void)secretsFor(path_).Clear();  // disconnected: nothing left behind
-  } else if (service && !secretsFor(path_).Store(state.access_token)) {
+    if (service) base::IgnoreError(safe_->Forget(dir()), "disconnected: nothing left behind");
+  } else if (service && safe_->Keep(dir(), state.access_token).ok()) {
     j["access_token"] = kTokenInSecretService;
   } else {
     // No service, or it would not keep it: sealed in the file as before.
-    auto sealed = protectorFor(path_).Protect(state.access_token);
+    auto sealed = safe_->Seal(dir(), state.access_token);
     if (!sealed.ok()) return base::Errorf(kErrSealTokenFmt, sealed.error());
     j["access_token"] = sealed.value();
   }
@@ -94,7 +78,9 @@ base::Error Store::Clear() const {
   if (base::Error removed = base::RemoveFile(path_)) {
     return base::Errorf(kErrRemoveSettingsFmt, removed);
   }
-  if (secretServiceFirst()) (void)secretsFor(path_).Clear();
+  if (secretServiceFirst())
+    base::IgnoreError(safe_->Forget(dir()),
+                      "the settings file is gone; a keyring entry left holds only a spent session");
   return {};
 }
 

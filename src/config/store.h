@@ -3,13 +3,17 @@
 // The access token goes to the desktop's secret service when one runs (the
 // file then says only that it is there); otherwise the file holds it sealed
 // for this user and machine. Load gives it back usable from either, and also
-// accepts a token written in clear.
+// accepts a token written in clear. Both ways are the TokenSafe's the store is
+// made with (config/token_safe.h); platform::NewSettingsStore() makes the
+// studio's own.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "base/result.h"
 #include "config/state.h"
+#include "config/token_safe.h"
 
 namespace korvel::config {
 
@@ -23,7 +27,7 @@ class Store {
   enum class TokenPlace { kFile, kSecretServiceFirst };
 
   // `path` is the settings file; its folder also holds the protection key.
-  explicit Store(std::string path, TokenPlace place = TokenPlace::kFile);
+  Store(std::string path, std::shared_ptr<const TokenSafe> safe, TokenPlace place = TokenPlace::kFile);
 
   const std::string& path() const { return path_; }
 
@@ -43,13 +47,12 @@ class Store {
 
  private:
   bool secretServiceFirst() const;
+  // The settings folder: the safe's key and entry belong to it.
+  std::string dir() const;
 
   std::string path_;
+  std::shared_ptr<const TokenSafe> safe_;
   TokenPlace place_;
 };
-
-// The store of the settings file in the user configuration folder, the
-// token in the desktop's secret service where one runs.
-Store NewStore();
 
 }  // namespace korvel::config

@@ -24,23 +24,27 @@ std::vector<std::string> dubSoundArgs(const DubSoundPlan& p) {
   // The sound is cut to the picture's frames so the joined steps stay together.
   const double soundSec = render::frameTime(p.target_sec);
   std::vector<std::string> args = {"-y"};
-  if (p.mix_original) append(args, {"-ss", sec(p.start_sec), "-t", sec(p.picture_sec), "-i", p.raw_video});
+  const bool cut = !p.original_cut.empty();
+  if (p.mix_original) {
+    append(args, {"-ss", sec(p.start_sec), "-t", sec(cut ? p.range_sec : p.picture_sec), "-i", p.raw_video});
+  }
+  const std::string origCut = cut ? p.original_cut + "," : "";
   const int voiceInput = p.mix_original ? 1 : 0;
   if (!p.voice.empty()) {
     append(args, {"-i", p.voice});
     const std::string voice = dubVoiceChain(p.tempo, soundSec);
     if (p.mix_original) {
       append(args, {"-filter_complex",
-                    fmt::sprintf("[0:a]volume=%.3f,apad=whole_dur=%.3f[orig];[1:a]%s[dub];"
+                    fmt::sprintf("[0:a]%svolume=%.3f,apad=whole_dur=%.3f[orig];[1:a]%s[dub];"
                                  "[orig][dub]amix=inputs=2:duration=longest:normalize=0[aout]",
-                                 p.original_volume, soundSec, voice),
+                                 origCut, p.original_volume, soundSec, voice),
                     "-map", "[aout]"});
     } else {
       append(args, {"-map", fmt::sprintf("%d:a:0", voiceInput), "-af", voice});
     }
   } else if (p.mix_original) {
-    append(args,
-           {"-map", "0:a:0", "-af", fmt::sprintf("volume=%.3f,apad=whole_dur=%.3f", p.original_volume, soundSec)});
+    append(args, {"-map", "0:a:0", "-af",
+                  fmt::sprintf("%svolume=%.3f,apad=whole_dur=%.3f", origCut, p.original_volume, soundSec)});
   } else {
     append(args, {"-f", "lavfi", "-i", "anullsrc=channel_layout=mono:sample_rate=24000", "-map", "0:a:0"});
   }

@@ -14,6 +14,11 @@ struct DubSoundPlan {
   std::string raw_video;
   double start_sec = 0;  // in the recording
   double picture_sec = 0;  // stretch of the recording
+  // The step's cut stretches, left out of the recording's sound
+  // (render/step_edits.h); "" without cuts. The sound is then read over the
+  // step's whole range.
+  std::string original_cut;
+  double range_sec = 0;  // the step's whole range, with its cuts
   double target_sec = 0;  // output length
   double tempo = 1;
   std::string voice;  // "" without a voice clip on disk

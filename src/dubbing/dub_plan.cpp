@@ -16,10 +16,10 @@ constexpr double kFreezeMargin = 0.15;  // breathing room after a voice in freez
 constexpr double kFitFreezeMargin = 0.12;
 }  // namespace
 
-segPlan planStep(const DubSegment& seg, double voiceSec, const std::string& mode) {
+segPlan planStep(const DubSegment& seg, double voiceSec, const std::string& mode, double pictureSec) {
   segPlan p;
   p.seg = seg;
-  p.visualDur = std::max(seg.end_sec - seg.start_sec, kMinPictureSec);
+  p.visualDur = std::max(pictureSec >= 0 ? pictureSec : seg.end_sec - seg.start_sec, kMinPictureSec);
   p.audioDur = voiceSec;
   p.targetDur = p.visualDur;
   if (p.audioDur > p.visualDur + kVoiceSlack) {
@@ -41,11 +41,12 @@ segPlan planStep(const DubSegment& seg, double voiceSec, const std::string& mode
   return p;
 }
 
-DubPlan planDub(const std::vector<DubSegment>& segments, const std::vector<double>& voiceSecs,
-                const std::string& mode) {
+DubPlan planDub(const std::vector<DubSegment>& segments, const std::vector<double>& voiceSecs, const std::string& mode,
+                const std::vector<double>& pictureSecs) {
   DubPlan plan;
   for (size_t i = 0; i < segments.size(); ++i) {
-    segPlan p = planStep(segments[i], i < voiceSecs.size() ? voiceSecs[i] : 0, mode);
+    segPlan p = planStep(segments[i], i < voiceSecs.size() ? voiceSecs[i] : 0, mode,
+                         i < pictureSecs.size() ? pictureSecs[i] : -1);
     if (p.speedAdjusted) ++plan.speedAdjusted;
     plan.freezeSec += p.freezeSec;
     const std::string& text = p.seg.caption.empty() ? p.seg.narration : p.seg.caption;

@@ -34,10 +34,14 @@ struct DubPlan {
   int speedAdjusted = 0;
 };
 
-// One step; `mode` other than "fit_speed" plans as "freeze".
-segPlan planStep(const DubSegment& seg, double voiceSec, const std::string& mode);
-// Every step in order with its timeline entry; `voiceSecs[i]` is step i's voice.
-DubPlan planDub(const std::vector<DubSegment>& segments, const std::vector<double>& voiceSecs, const std::string& mode);
+// One step; `mode` other than "fit_speed" plans as "freeze". The picture is
+// the step's range, or `pictureSec` when given (the range minus the cuts of
+// the project's script).
+segPlan planStep(const DubSegment& seg, double voiceSec, const std::string& mode, double pictureSec = -1);
+// Every step in order with its timeline entry; `voiceSecs[i]` is step i's
+// voice, `pictureSecs[i]` its picture when the list holds it.
+DubPlan planDub(const std::vector<DubSegment>& segments, const std::vector<double>& voiceSecs, const std::string& mode,
+                const std::vector<double>& pictureSecs = {});
 
 // Tempo stages of at most 2x and at least 0.5x each ("atempo=1.000" for a
 // factor that is not a positive finite number).

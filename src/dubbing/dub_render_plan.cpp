@@ -17,8 +17,8 @@ std::string dubIntroTitle(const std::string& dubTitle, const std::string& render
 
 render::AssembleRequest dubLookRequest(const render::RenderSettings& settings, const std::string& projectDir,
                                        const std::string& rawVideo, const DubPlan& timing,
-                                       const std::map<int, render::HighlightBox>& boxes, const std::string& introTitle,
-                                       bool burnSubtitles) {
+                                       const std::map<int, project::ScriptStep>& scriptSteps,
+                                       const std::string& introTitle, bool burnSubtitles) {
   render::AssembleRequest req;
   req.project_dir = projectDir;
   req.raw_video_path = rawVideo;
@@ -37,7 +37,11 @@ render::AssembleRequest dubLookRequest(const render::RenderSettings& settings, c
     s.start_sec = seg.start_sec;
     s.end_sec = seg.end_sec;
     s.caption = timing.entries[i].Text;
-    if (auto box = boxes.find(seg.id); box != boxes.end()) s.highlight_box = box->second;
+    if (auto step = scriptSteps.find(seg.id); step != scriptSteps.end()) {
+      s.highlight_box = step->second.highlight_box;
+      s.cuts = step->second.cuts;
+      s.redactions = step->second.redactions;
+    }
     req.segments.push_back(std::move(s));
   }
   return req;
@@ -55,6 +59,8 @@ std::vector<DubSoundPlan> dubSounds(const DubRenderInputs& in, const render::Ren
     sound.raw_video = in.look.raw_video_path;
     sound.start_sec = step.seg.start_sec;
     sound.picture_sec = step.visualDur;
+    sound.original_cut = render::cutSoundFilter(render.steps[m].cuts);
+    if (!sound.original_cut.empty()) sound.range_sec = render.steps[m].picture_sec;
     sound.target_sec = step.targetDur;
     sound.tempo = step.speedFactor;
     sound.voice = step.seg.audio_path;

@@ -26,13 +26,14 @@ std::string dubIntroTitle(const std::string& dubTitle, const std::string& render
                           const std::string& scriptTitle);
 
 // The request a tutorial render of the dub's steps would get with the
-// tutorial's settings: the steps (with the script's highlight boxes, by
-// step id, and the dub's captions), the intro's title and the dub's choice of
-// burned captions. The sound mix stays off: the dub brings its own sound.
+// tutorial's settings: the steps (with the script's highlight boxes, cuts and
+// solid boxes, by step id, and the dub's captions), the intro's title and the
+// dub's choice of burned captions. The sound mix stays off: the dub brings its
+// own sound.
 render::AssembleRequest dubLookRequest(const render::RenderSettings& settings, const std::string& projectDir,
                                        const std::string& rawVideo, const DubPlan& timing,
-                                       const std::map<int, render::HighlightBox>& boxes, const std::string& introTitle,
-                                       bool burnSubtitles);
+                                       const std::map<int, project::ScriptStep>& scriptSteps,
+                                       const std::string& introTitle, bool burnSubtitles);
 
 // The dub's timeline as the render plan takes it.
 render::Timeline dubTimeline(const DubPlan& timing);

@@ -48,23 +48,14 @@ std::string stepDetail(int m, int n, const segPlan& p) {
 
 // The steps with the voices found on disk, and each voice's length (measured
 // when the clip reads, else as recorded).
-DubPlan timingOf(std::vector<DubSegment> segments, const std::string& mode) {
+DubPlan timingOf(std::vector<DubSegment> segments, const std::string& mode, const std::vector<double>& pictures) {
   std::vector<double> voices;
   for (auto& seg : segments) {
     if (!seg.audio_path.empty() && !base::PathExists(seg.audio_path)) seg.audio_path.clear();
     double measured = seg.audio_path.empty() ? 0 : media::MeasureWavDuration(seg.audio_path);
     voices.push_back(measured > 0 ? measured : seg.audio_dur_sec);
   }
-  return planDub(segments, voices, mode);
-}
-
-std::map<int, render::HighlightBox> highlightBoxes(const std::optional<api::ScriptResponse>& script) {
-  std::map<int, render::HighlightBox> boxes;
-  if (!script) return boxes;
-  for (const auto& seg : script->segments) {
-    if (seg.highlight_box) boxes[seg.id] = *seg.highlight_box;
-  }
-  return boxes;
+  return planDub(segments, voices, mode, pictures);
 }
 
 // What the plan is made from, found on disk: the voices, the recording's
@@ -75,7 +66,20 @@ DubRenderInputs gatherInputs(const base::Context& ctx, const std::string& ffmpeg
                              const DubProject& dub, const std::string& mode, double volume,
                              const render::RenderFileCheck& allowedFiles) {
   DubRenderInputs in;
-  in.timing = timingOf(dub.segments, mode);
+  const std::optional<project::Script> script = usableScript(req.project_dir);
+  // A project whose script was edited after the dub was made: the dub follows
+  // the edits (order, ranges, cuts); otherwise it keeps its own steps.
+  const bool edited = script && base::PathExists(base::JoinPath(req.project_dir, project::kScriptHistoryFile));
+  const std::vector<DubSegment> steps = edited ? stepsFollowingScript(dub.segments, *script) : dub.segments;
+  const std::map<int, project::ScriptStep> scriptSteps = stepsById(script);
+  std::vector<double> pictures;
+  for (const auto& seg : steps) {
+    auto step = scriptSteps.find(seg.id);
+    pictures.push_back(step == scriptSteps.end()
+                           ? seg.end_sec - seg.start_sec
+                           : project::keptPictureSec(seg.start_sec, seg.end_sec, step->second.cuts));
+  }
+  in.timing = timingOf(steps, mode, pictures);
   const std::string raw = base::JoinPath(req.project_dir, project::kRawCaptureFile);
   // The recording is probed only when its sound was asked for.
   in.mix_original = mixesOriginalAudio(req.mix_original_audio, volume,
@@ -85,10 +89,8 @@ DubRenderInputs gatherInputs(const base::Context& ctx, const std::string& ffmpeg
   // read only when a render request could name it too (`allowedFiles`).
   const render::RenderSettings settings =
       render::ContainedSettings(render::LoadRenderSettings(req.project_dir, project::kFinalVideoFile), allowedFiles);
-  const std::optional<api::ScriptResponse> script = usableScript(req.project_dir);
   const std::string title = dubIntroTitle(dub.title, settings.video_title, script ? script->title : "");
-  in.look =
-      dubLookRequest(settings, req.project_dir, raw, in.timing, highlightBoxes(script), title, req.burn_subtitles);
+  in.look = dubLookRequest(settings, req.project_dir, raw, in.timing, scriptSteps, title, req.burn_subtitles);
   // The dub has timed its steps itself (voice lengths, pace, held frames).
   in.found = render::gatherRenderInputs(ctx, in.look, render::StepTiming::AsGiven);
   return in;
@@ -192,7 +194,7 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   dub.subtitles_srt_path = files.srt;
   dub.subtitles_vtt_path = files.vtt;
   dub.total_duration_sec = base::RoundHundredths(total);
-  (void)SaveDub(dub);  // the video is made; a failed record update does not undo it
+  base::IgnoreError(SaveDub(dub), "the video is made; a failed record update does not undo it");
   report(fmt::sprintf(kDubDoneTitleFmt, lang.flag, lang.name), kDubDoneDetail, 100);
 
   return dubResult(code, files, total, in.timing);

@@ -16,6 +16,8 @@ inline constexpr const char* kNoScriptForDub =
 inline constexpr const char* kNoSegmentsToVoice = "no hay segmentos en este idioma para narrar";
 inline constexpr const char* kNothingToVoice = "los segmentos seleccionados no tienen texto para narrar";
 inline constexpr const char* kVoicesCanceled = "generación de voces cancelada por el usuario";
+// Why the voicing stopped, then why the clips made so far were not saved.
+inline constexpr const char* kVoicesNotSavedFmt = "%w; las voces ya generadas no se pudieron guardar: %w";
 
 inline constexpr const char* kFFmpegMissing = "no se encontró FFmpeg en el equipo";
 inline constexpr const char* kNoSegmentsToRender = "se necesita al menos un segmento para renderizar el doblaje";

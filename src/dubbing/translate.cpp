@@ -18,6 +18,8 @@
 #include "project/dub_folders.h"
 #include "project/files.h"
 #include "project/script_file.h"
+#include "project/script_wire.h"
+#include "render/step_edits.h"
 
 namespace korvel::dubbing {
 
@@ -56,7 +58,7 @@ Settings resolveSettings(const TranslateRequest& req) {
   return s;
 }
 
-api::DubTranslateRequest cloudRequest(const Settings& s, const api::ScriptResponse& script) {
+api::DubTranslateRequest cloudRequest(const Settings& s, const project::Script& script) {
   api::DubTranslateRequest r;
   r.source_language = s.source;
   r.target_language = s.target;
@@ -72,7 +74,7 @@ api::DubTranslateRequest cloudRequest(const Settings& s, const api::ScriptRespon
   return r;
 }
 
-std::vector<DubSegment> segmentsFromAnalysis(const api::ScriptResponse& analysed, const api::ScriptResponse& script) {
+std::vector<DubSegment> segmentsFromAnalysis(const project::Script& analysed, const project::Script& script) {
   std::vector<DubSegment> out;
   for (size_t i = 0; i < analysed.segments.size(); ++i) {
     const auto& a = analysed.segments[i];
@@ -112,7 +114,7 @@ DubProject newDub(const TranslateRequest& req, const Settings& s) {
 }
 
 // Way 1's texts: the cloud's translation, the script's where it left one blank.
-void takeCloudTexts(DubProject& dub, const api::ScriptResponse& orig, const api::DubTranslateResponse& answer) {
+void takeCloudTexts(DubProject& dub, const project::Script& orig, const api::DubTranslateResponse& answer) {
   dub.source = kSourceAITranslate;
   dub.title = firstNonEmpty({answer.title, orig.title});
   dub.description = firstNonEmpty({answer.description, orig.description});
@@ -123,7 +125,7 @@ void takeCloudTexts(DubProject& dub, const api::ScriptResponse& orig, const api:
 
 // The public services' texts (ways 2 and 3), the title and description of
 // `from` where they left one blank.
-void takePublicTexts(DubProject& dub, const api::ScriptResponse& from, const NeuralTranslation& neural) {
+void takePublicTexts(DubProject& dub, const project::Script& from, const NeuralTranslation& neural) {
   dub.source = kSourceAutoTranslate;
   dub.title = firstNonEmpty({neural.title, from.title});
   dub.description = firstNonEmpty({neural.description, from.description});
@@ -133,7 +135,7 @@ void takePublicTexts(DubProject& dub, const api::ScriptResponse& from, const Neu
 
 // Way 3's texts: the analysis written in the target language, each step with
 // the script's step at the same position as its original.
-void takeAnalysisTexts(DubProject& dub, const api::ScriptResponse& orig, const api::ScriptResponse& analysed) {
+void takeAnalysisTexts(DubProject& dub, const project::Script& orig, const project::Script& analysed) {
   dub.source = kSourceAIAnalyze;
   dub.title = firstNonEmpty({analysed.title, orig.title});
   dub.description = firstNonEmpty({analysed.description, orig.description});
@@ -143,7 +145,7 @@ void takeAnalysisTexts(DubProject& dub, const api::ScriptResponse& orig, const a
 }
 
 // Way 4's texts: the script's own, for the user to translate by hand.
-void takeDraftTexts(DubProject& dub, const api::ScriptResponse& orig) {
+void takeDraftTexts(DubProject& dub, const project::Script& orig) {
   dub.source = kSourceManual;
   dub.title = orig.title;
   dub.description = orig.description;
@@ -159,7 +161,7 @@ bool writtenDirectly(const Settings& s) { return s.target == "es" || s.target ==
 
 // The analysis that writes the script in the target language: Spanish and
 // English directly, any other language in English (translated afterwards).
-api::AnalyzeRequest dubAnalysisRequest(const Settings& s, const api::ScriptResponse& orig, const std::string& proxy,
+api::AnalyzeRequest dubAnalysisRequest(const Settings& s, const project::Script& orig, const std::string& proxy,
                                        const std::string& events, double duration) {
   api::AnalyzeRequest analyze;
   analyze.proxy_video_path = proxy;
@@ -236,16 +238,18 @@ class TranslationJob {
     if (!base::PathExists(proxy) && base::PathExists(raw)) {
       report("Preparando proxy para doblaje IA...", "Generando copia 480p para análisis multiidioma", 35);
       // Without a proxy this way is skipped below; the draft still follows.
-      (void)media::GenerateProxy(ctx_, raw, proxy);
+      base::IgnoreError(media::GenerateProxy(ctx_, raw, proxy, render::redactionFilter(0, project::allRedactions(orig_))),
+                        "without a proxy the analysis way is skipped and the draft still follows");
     }
     if (!base::PathExists(proxy)) return std::nullopt;
     const double duration = media::ProbeVideoDuration(ctx_, raw);
     report(fmt::sprintf("Generando doblaje IA en %s...", lang().name),
            fmt::sprintf("Analizando video y redactando guion en %s (%s)", lang().name, lang().native_name), 60);
     const std::string events = base::JoinPath(req_.project_dir, project::kEventsFile);
-    auto analysed = client_->AnalyzeVideo(ctx_, dubAnalysisRequest(s_, orig_, proxy, events, duration));
+    auto answer = client_->AnalyzeVideo(ctx_, dubAnalysisRequest(s_, orig_, proxy, events, duration));
     if (ctx_.Done()) return canceled(kDubbingCanceled);
-    if (!analysed.ok() || analysed->segments.empty()) return std::nullopt;
+    if (!answer.ok() || answer->segments.empty()) return std::nullopt;
+    const std::optional<project::Script> analysed = project::scriptFromWire(*answer);
     if (!writtenDirectly(s_)) {
       auto further =
           translateScriptNeural(ctx_, service_.translators(), "en", s_.target, s_.glossary, progress_, *analysed);
@@ -286,9 +290,9 @@ class TranslationJob {
   api::Client* client_;  // used only when the cloud is configured
   const bool cloud_;
   const Settings s_;
-  const std::optional<api::ScriptResponse> script_;
-  const api::ScriptResponse noScript_;
-  const api::ScriptResponse& orig_;
+  const std::optional<project::Script> script_;
+  const project::Script noScript_;
+  const project::Script& orig_;
   DubProject dub_;
 };
 

@@ -39,7 +39,7 @@ std::string firstNonEmpty(std::initializer_list<std::string> texts) {
   return "";
 }
 
-std::vector<std::string> translationBlocks(const api::ScriptResponse& script) {
+std::vector<std::string> translationBlocks(const project::Script& script) {
   std::vector<std::string> blocks = {base::TrimSpace(script.title), base::TrimSpace(script.description)};
   std::string tags;
   for (size_t i = 0; i < script.tags.size(); ++i) {
@@ -55,7 +55,7 @@ std::vector<std::string> translationBlocks(const api::ScriptResponse& script) {
 }
 
 std::string buildDubContextHint(const std::string& glossary, const LanguageOption& language,
-                                const api::ScriptResponse& script) {
+                                const project::Script& script) {
   std::string hint =
       fmt::sprintf("DUBBING TASK: Produce the complete tutorial script and on-screen captions naturally in %s (%s). ",
                    language.name, language.native_name);
@@ -74,7 +74,7 @@ namespace {
 
 // A step of the script with its translated texts; an empty translation keeps
 // the original text.
-DubSegment translatedSegment(const api::ScriptSegment& seg, const std::string& narration, const std::string& caption) {
+DubSegment translatedSegment(const project::ScriptStep& seg, const std::string& narration, const std::string& caption) {
   DubSegment d;
   d.id = seg.id;
   d.start_sec = seg.start_sec;
@@ -88,8 +88,7 @@ DubSegment translatedSegment(const api::ScriptSegment& seg, const std::string& n
 
 }  // namespace
 
-std::vector<DubSegment> dubSegmentsFromBlocks(const api::ScriptResponse& script,
-                                              const std::vector<std::string>& blocks) {
+std::vector<DubSegment> dubSegmentsFromBlocks(const project::Script& script, const std::vector<std::string>& blocks) {
   std::vector<DubSegment> out;
   for (size_t k = 0; k < script.segments.size(); ++k) {
     const auto& seg = script.segments[k];
@@ -98,8 +97,7 @@ std::vector<DubSegment> dubSegmentsFromBlocks(const api::ScriptResponse& script,
   return out;
 }
 
-std::vector<DubSegment> dubSegmentsFromCloud(const api::ScriptResponse& script,
-                                             const api::DubTranslateResponse& answer) {
+std::vector<DubSegment> dubSegmentsFromCloud(const project::Script& script, const api::DubTranslateResponse& answer) {
   std::unordered_map<int, const api::DubTranslatedSegment*> byId;
   for (const auto& seg : answer.segments) byId[seg.id] = &seg;  // a later duplicate wins
   std::vector<DubSegment> out;
@@ -118,7 +116,7 @@ std::vector<DubSegment> dubSegmentsFromCloud(const api::ScriptResponse& script,
 Result<NeuralTranslation> translateScriptNeural(const base::Context& ctx, const PublicTranslators& services,
                                                 const std::string& source, const std::string& target,
                                                 const std::string& glossary, const ProgressFunc& progress,
-                                                const api::ScriptResponse& script) {
+                                                const project::Script& script) {
   api::HttpClient http{std::chrono::seconds(kNeuralRequestLimitSec)};
   const std::vector<std::string> terms = parseGlossaryTerms(glossary);
   const LanguageOption lang = FindLanguage(target);

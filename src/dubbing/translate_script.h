@@ -14,6 +14,7 @@
 #include "dubbing/dub_records.h"
 #include "dubbing/languages.h"
 #include "dubbing/service.h"
+#include "project/script.h"
 
 namespace korvel::dubbing {
 
@@ -24,11 +25,11 @@ std::string firstNonEmpty(std::initializer_list<std::string> texts);
 
 // Title, description, tags joined by ", ", then each segment's narration and
 // caption (all trimmed): 3 + 2n blocks for n segments.
-std::vector<std::string> translationBlocks(const api::ScriptResponse& script);
+std::vector<std::string> translationBlocks(const project::Script& script);
 
 // The analysis hint that asks the cloud to write the script in `language`.
 std::string buildDubContextHint(const std::string& glossary, const LanguageOption& language,
-                                const api::ScriptResponse& script);
+                                const project::Script& script);
 
 struct NeuralTranslation {
   std::string title;
@@ -41,16 +42,14 @@ struct NeuralTranslation {
 base::Result<NeuralTranslation> translateScriptNeural(const base::Context& ctx, const PublicTranslators& services,
                                                       const std::string& source, const std::string& target,
                                                       const std::string& glossary, const ProgressFunc& progress,
-                                                      const api::ScriptResponse& script);
+                                                      const project::Script& script);
 
 // One dub segment per script step; step k's texts are blocks 3 + 2k and 4 + 2k
 // (a blank or missing block keeps the script's text).
-std::vector<DubSegment> dubSegmentsFromBlocks(const api::ScriptResponse& script,
-                                              const std::vector<std::string>& blocks);
+std::vector<DubSegment> dubSegmentsFromBlocks(const project::Script& script, const std::vector<std::string>& blocks);
 
 // One dub segment per script step from the cloud's answer: the answer's step
 // with the same id (a later duplicate wins), else the one at the same position.
-std::vector<DubSegment> dubSegmentsFromCloud(const api::ScriptResponse& script,
-                                             const api::DubTranslateResponse& answer);
+std::vector<DubSegment> dubSegmentsFromCloud(const project::Script& script, const api::DubTranslateResponse& answer);
 
 }  // namespace korvel::dubbing

@@ -78,13 +78,16 @@ Result<DubProject> Service::GenerateVoices(const base::Context& ctx, const Gener
 
   if (!client_) return Result<DubProject>(dub, Error(api::kNotConnected));
   const std::string audioDir = project::dubAudioDir(dub.project_dir, dub.target_language);
+  // A voicing that stops keeps the clips made so far; when they cannot be
+  // saved either, the answer says so after why it stopped (whose kind it keeps).
+  auto stopped = [&](Error why) {
+    if (Error saved = SaveDub(dub)) why = Errorf(kVoicesNotSavedFmt, why, saved);
+    return Result<DubProject>(dub, std::move(why));
+  };
   const int n = static_cast<int>(chosen.size());
   for (int k = 0; k < n; ++k) {
     DubSegment& seg = dub.segments[chosen[k]];
-    if (ctx.Done()) {
-      (void)SaveDub(dub);
-      return Result<DubProject>(dub, Error(kVoicesCanceled, base::ErrorKind::Canceled));
-    }
+    if (ctx.Done()) return stopped(Error(kVoicesCanceled, base::ErrorKind::Canceled));
     report(fmt::sprintf("Sintetizando voz (%s %s)...", lang.flag, lang.name),
            fmt::sprintf("Segmento %d de %d · voz %s", k + 1, n, dub.voice_id), voiceProgressPercent(k, n));
     const std::vector<api::TTSSegmentInput> input = {{seg.id, seg.narration}};
@@ -96,9 +99,7 @@ Result<DubProject> Service::GenerateVoices(const base::Context& ctx, const Gener
       answer = client_->GenerateTTSToDir(ctx, audioDir, dub.voice_id, dub.voice_style, input);
     }
     if (!answer.ok()) {
-      (void)SaveDub(dub);
-      return Result<DubProject>(
-          dub, Errorf("error generando voz del segmento #%d (%s): %w", seg.id, lang.name, answer.error()));
+      return stopped(Errorf("error generando voz del segmento #%d (%s): %w", seg.id, lang.name, answer.error()));
     }
     dub.tokens_used += answer->tokens_used;
     attachClip(seg, *answer);

@@ -51,7 +51,9 @@ Result<ExportResult> Generator::Export(const base::Context& ctx, const ExportReq
                              {base::TempSiblingPath(quizJSON), quizJSON},
                              {base::TempSiblingPath(pdf), pdf}};
   base::ScopeExit dropPartials([&parts] {
-    for (const auto& p : parts) (void)base::RemoveFile(p.partial);
+    for (const auto& p : parts)
+      base::IgnoreError(base::RemoveFile(p.partial),
+                        "a partial file left behind is a hidden temporary name, never the export");
   });
   Part& guidePart = parts[0];
   Part& quizPart = parts[1];
@@ -59,7 +61,7 @@ Result<ExportResult> Generator::Export(const base::Context& ctx, const ExportReq
   Part& pdfPart = parts[3];
 
   report(progress, kSavingChangesTitle, kSavingChangesDetail, 15);
-  (void)Save(req.project_dir, guide);  // the package is still worth making without it
+  base::IgnoreError(Save(req.project_dir, guide), "the package is still worth making without it");
 
   report(progress, kLayoutTitle, kLayoutDetail, 35);
   if (Error err = base::WriteNewFile(
@@ -75,7 +77,7 @@ Result<ExportResult> Generator::Export(const base::Context& ctx, const ExportReq
   }
   quizPart.written = true;
 
-  jsonPart.written = !base::WriteNewFile(jsonPart.partial, base::DumpJson(quizDocument(guide)), 0644);
+  jsonPart.written = base::WriteNewFile(jsonPart.partial, base::DumpJson(quizDocument(guide)), 0644).ok();
 
   report(progress, kPdfTitle, kPdfDetail, 75);
   ExportResult result;

@@ -13,6 +13,8 @@
 #include "media/ffmpeg.h"
 #include "media/probe.h"
 #include "project/files.h"
+#include "project/script_file.h"
+#include "project/script_wire.h"
 
 namespace korvel::eduguide {
 
@@ -42,17 +44,17 @@ int clampQuestionCount(int count) {
   return count;
 }
 
-api::ScriptResponse buildScriptFromDuration(double durationSec, const std::string& language) {
+project::Script buildScriptFromDuration(double durationSec, const std::string& language) {
   const bool english = language == "en";
   double length = durationSec > 0 ? durationSec : 30;
   int count = length > 90 ? 8 : (length < 15 ? 3 : 5);
   double c = length / count;
-  api::ScriptResponse script;
+  project::Script script;
   script.title = english ? "Step-by-Step Visual Guide" : "Guía Visual Paso a Paso";
   script.description = english ? "Visual manual generated from screen recording."
                                : "Manual ilustrado generado a partir de la grabación de pantalla.";
   for (int i = 0; i < count; ++i) {
-    api::ScriptSegment seg;
+    project::ScriptStep seg;
     seg.id = i + 1;
     seg.start_sec = base::RoundHundredths(i * c);
     seg.end_sec = base::RoundHundredths((i + 1) * c);
@@ -66,12 +68,12 @@ api::ScriptResponse buildScriptFromDuration(double durationSec, const std::strin
   return script;
 }
 
-Result<api::ScriptResponse> loadScriptOrBuildFromVideo(const base::Context& ctx, const std::string& projectDir,
-                                                       const std::string& language) {
+Result<project::Script> loadScriptOrBuildFromVideo(const base::Context& ctx, const std::string& projectDir,
+                                                   const std::string& language) {
   std::vector<std::string> keptTags;
   auto raw = base::ReadJsonFile(JoinPath(projectDir, project::kScriptFile));
   if (raw.ok() && raw->is_object()) {
-    auto script = api::ScriptResponse::fromJson(*raw);
+    auto script = project::Script::fromJson(*raw);
     if (script.ok() && !script->segments.empty()) return std::move(script).value();
     keptTags = script->tags;
   }
@@ -79,12 +81,12 @@ Result<api::ScriptResponse> loadScriptOrBuildFromVideo(const base::Context& ctx,
   if (!base::PathExists(video)) {
     return Error(kNoScriptNorVideo);
   }
-  api::ScriptResponse script = buildScriptFromDuration(media::ProbeVideoDuration(ctx, video), language);
+  project::Script script = buildScriptFromDuration(media::ProbeVideoDuration(ctx, video), language);
   script.tags = std::move(keptTags);
   return script;
 }
 
-EduGuide mergeAIResponse(const std::string& language, const std::string& audience, const api::ScriptResponse& script,
+EduGuide mergeAIResponse(const std::string& language, const std::string& audience, const project::Script& script,
                          const api::EduGuideResponse& answer, const GenerateRequest& request) {
   EduGuide g;
   g.title = answer.title;
@@ -141,7 +143,7 @@ Result<EduGuide> Generator::Generate(const base::Context& ctx, const GenerateReq
   if (audience.empty()) audience = "estudiantes";
 
   report(progress, kLoadingTitle, kLoadingDetail, 10);
-  TRY(api::ScriptResponse script, loadScriptOrBuildFromVideo(ctx, projectDir, language));
+  TRY(project::Script script, loadScriptOrBuildFromVideo(ctx, projectDir, language));
   const int questionCount = clampQuestionCount(req.question_count);
 
   EduGuide guide;
@@ -155,7 +157,7 @@ Result<EduGuide> Generator::Generate(const base::Context& ctx, const GenerateReq
     ask.language = language;
     ask.audience = audience;
     ask.question_count = questionCount;
-    ask.segments = script.segments;
+    ask.segments = project::stepsToWire(script.segments);
     auto answer = client_->GenerateEduGuide(ctx, ask);
     // A stopped job ends here: the local guide is no answer to "cancel".
     if (ctx.Done()) return ctx.Err();
@@ -172,15 +174,18 @@ Result<EduGuide> Generator::Generate(const base::Context& ctx, const GenerateReq
 
   const std::string video = JoinPath(projectDir, project::kRawCaptureFile);
   const std::string framesDir = JoinPath(projectDir, project::kGuideFolder, project::kFramesFolder);
-  if (base::PathExists(video) && !guide.steps.empty() && !base::MkdirAll(framesDir)) {
+  if (base::PathExists(video) && !guide.steps.empty() && base::MkdirAll(framesDir).ok()) {
     std::string ffmpeg = media::DetectFFmpeg();
+    const std::vector<project::Redaction> boxes = project::allRedactions(script);
     const int n = static_cast<int>(guide.steps.size());
     for (int i = 0; i < n && !ffmpeg.empty(); ++i) {
       GuideStep& step = guide.steps[i];
       report(progress, kFramesTitle, fmt::sprintf(kFrameDetailFmt, i + 1, n, step.timestamp_sec),
              45 + static_cast<int>(static_cast<double>(i) / n * 45));
       std::string out = JoinPath(framesDir, frameFileName(step.id));
-      if (!extractFrame(ctx, ffmpeg, video, out, step.timestamp_sec)) step.screenshot_path = base::AbsPath(out);
+      if (extractFrame(ctx, ffmpeg, video, out, step.timestamp_sec, boxes).ok()) {
+        step.screenshot_path = base::AbsPath(out);
+      }
     }
   }
 
@@ -216,7 +221,11 @@ Result<std::string> Generator::RecaptureFrame(const base::Context& ctx, const st
   const std::string framesDir = JoinPath(projectDir, project::kGuideFolder, project::kFramesFolder);
   RETURN_IF_ERROR(base::MkdirAll(framesDir));
   std::string out = base::AbsPath(JoinPath(framesDir, frameFileName(number)));
-  RETURN_IF_ERROR(extractFrame(ctx, ffmpeg, video, out, seconds < 0 ? 0 : seconds));
+  // The boxes drawn over the script cover a screenshot taken again too.
+  auto script = project::ReadScript(projectDir);
+  const std::vector<project::Redaction> boxes =
+      script.ok() ? project::allRedactions(script.value()) : std::vector<project::Redaction>{};
+  RETURN_IF_ERROR(extractFrame(ctx, ffmpeg, video, out, seconds < 0 ? 0 : seconds, boxes));
   return out;
 }
 

@@ -16,6 +16,7 @@
 #include "base/progress.h"
 #include "base/result.h"
 #include "eduguide/guide.h"
+#include "project/script.h"
 
 namespace korvel::eduguide {
 
@@ -51,12 +52,12 @@ class Generator {
 std::string guideJSONPath(const std::string& projectDir);
 // The project's script, or when it has none a plain one made from the
 // recording's length (3, 5 or 8 evenly spread steps).
-base::Result<api::ScriptResponse> loadScriptOrBuildFromVideo(const base::Context& ctx, const std::string& projectDir,
-                                                             const std::string& language);
+base::Result<project::Script> loadScriptOrBuildFromVideo(const base::Context& ctx, const std::string& projectDir,
+                                                         const std::string& language);
 // The script made from a recording of `durationSec` (0 or less counts as 30 s).
-api::ScriptResponse buildScriptFromDuration(double durationSec, const std::string& language);
+project::Script buildScriptFromDuration(double durationSec, const std::string& language);
 // The cloud's answer turned into a guide, timed by the script's segments.
-EduGuide mergeAIResponse(const std::string& language, const std::string& audience, const api::ScriptResponse& script,
+EduGuide mergeAIResponse(const std::string& language, const std::string& audience, const project::Script& script,
                          const api::EduGuideResponse& answer, const GenerateRequest& request);
 // The question count asked for, kept within 3 to 15 (5 below 3).
 int clampQuestionCount(int count);

@@ -74,7 +74,7 @@ std::string audienceLabel(const std::string& audience, bool english) {
   return pick(english, "students & learners", "estudiantes y participantes");
 }
 
-std::string deriveStepTip(const api::ScriptSegment& segment, int position, int stepCount, bool english) {
+std::string deriveStepTip(const project::ScriptStep& segment, int position, int stepCount, bool english) {
   if (segment.highlight_box) {
     return pick(english, "Pay attention to the highlighted area on screen before clicking.",
                 "Fíjate en el área resaltada en la captura para ubicar el control exacto.");
@@ -94,7 +94,7 @@ std::string deriveStepTip(const api::ScriptSegment& segment, int position, int s
 }
 
 std::vector<GlossaryItem> buildLocalGlossary(const std::vector<GuideStep>& steps, bool english,
-                                             const api::ScriptResponse& script) {
+                                             const project::Script& script) {
   GlossaryCollector glossary;
   for (const auto& rawTag : script.tags) {
     std::string tag = TrimSpace(rawTag);
@@ -279,7 +279,7 @@ std::vector<QuizQuestion> buildLocalQuiz(const std::string& title, const std::ve
 }
 
 EduGuide buildLocalGuide(const std::string& language, const std::string& audience, int questionCount,
-                         const api::ScriptResponse& script, const GenerateRequest& request) {
+                         const project::Script& script, const GenerateRequest& request) {
   const bool english = language == "en";
   EduGuide g;
   g.title = TrimSpace(script.title);
@@ -299,7 +299,7 @@ EduGuide buildLocalGuide(const std::string& language, const std::string& audienc
   }
   const int n = static_cast<int>(script.segments.size());
   for (int j = 0; j < n; ++j) {
-    const api::ScriptSegment& seg = script.segments[j];
+    const project::ScriptStep& seg = script.segments[j];
     GuideStep step;
     step.id = j + 1;
     step.title = TrimSpace(seg.caption);

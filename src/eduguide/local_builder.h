@@ -9,21 +9,21 @@
 #include <utility>
 #include <vector>
 
-#include "api/records.h"
 #include "eduguide/guide.h"
+#include "project/script.h"
 
 namespace korvel::eduguide {
 
 EduGuide buildLocalGuide(const std::string& language, const std::string& audience, int questionCount,
-                         const api::ScriptResponse& script, const GenerateRequest& request);
+                         const project::Script& script, const GenerateRequest& request);
 
 // The audience as words for the subtitle; the key is compared in lower case.
 std::string audienceLabel(const std::string& audience, bool english);
 // The advice for the step at `position` of `stepCount`; empty for none.
-std::string deriveStepTip(const api::ScriptSegment& segment, int position, int stepCount, bool english);
+std::string deriveStepTip(const project::ScriptStep& segment, int position, int stepCount, bool english);
 // At most 6 key terms, from the script's tags and then the step titles.
 std::vector<GlossaryItem> buildLocalGlossary(const std::vector<GuideStep>& steps, bool english,
-                                             const api::ScriptResponse& script);
+                                             const project::Script& script);
 // At most `questionCount` review questions about the order of the steps, true
 // or false statements and the glossary, numbered from 1.
 std::vector<QuizQuestion> buildLocalQuiz(const std::string& title, const std::vector<GuideStep>& steps,

@@ -134,7 +134,7 @@ int RemoveStalePdfProfiles(const std::string& tempDir, std::chrono::system_clock
     // Headless Chromium leaves no "SingletonLock" in its profile, so the
     // owner is known only by the name.
     if (processAlive(profileOwner(name))) continue;
-    if (!base::RemoveAll(path)) ++removed;
+    if (base::RemoveAll(path).ok()) ++removed;
   }
   return removed;
 }
@@ -145,7 +145,8 @@ namespace {
 struct TempFolder {
   std::string path;
   ~TempFolder() {
-    if (!path.empty()) (void)base::RemoveAll(path);
+    if (!path.empty())
+      base::IgnoreError(base::RemoveAll(path), "a profile left behind is removed at the next start as a stale one");
   }
 };
 
@@ -175,7 +176,7 @@ base::Error renderHTMLFileToPDF(const base::Context& ctx, const std::string& htm
     ~BrowserCloser() {
       std::function<void()> cancel;
       base::Context c = cleanupContext(cancel);
-      (void)b.Close(c);
+      base::IgnoreError(b.Close(c), "the print is done; the browser is killed when it does not close");
       cancel();
     }
   } closer{*browser};
@@ -186,7 +187,7 @@ base::Error renderHTMLFileToPDF(const base::Context& ctx, const std::string& htm
     ~PageCloser() {
       std::function<void()> cancel;
       base::Context c = cleanupContext(cancel);
-      (void)p.Close(c);
+      base::IgnoreError(p.Close(c), "the print is done; the tab goes with its browser");
       cancel();
     }
   } pageCloser{page};

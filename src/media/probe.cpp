@@ -48,7 +48,7 @@ bool readInt(const std::string& s, int& out) {
 std::string describe(const base::Context& ctx, const std::string& program, const std::string& path) {
   auto started = base::Process::Start(ctx, program, probeArgs(path));
   if (!started.ok()) return "";
-  (void)started.value()->Wait();
+  base::IgnoreError(started.value()->Wait(), "the output is what is described, however the probe ended");
   return started.value()->Output();
 }
 
@@ -56,9 +56,10 @@ std::string describe(const base::Context& ctx, const std::string& program, const
 
 std::vector<std::string> probeArgs(const std::string& path) { return {"-i", path}; }
 
-std::vector<std::string> proxyArgs(const std::string& input, const std::string& output) {
-  return {"-y",   "-i", input,     "-vf",      "fps=2,scale=-2:480", "-an",     "-c:v", "libx264",
-          "-crf", "30", "-preset", "veryfast", "-pix_fmt",           "yuv420p", output};
+std::vector<std::string> proxyArgs(const std::string& input, const std::string& output, const std::string& cover) {
+  return {"-y",      "-i",       input,      "-vf",     (cover.empty() ? "" : cover + ",") + "fps=2,scale=-2:480",
+          "-an",     "-c:v",     "libx264",  "-crf",    "30",
+          "-preset", "veryfast", "-pix_fmt", "yuv420p", output};
 }
 
 double parseDurationText(std::string_view text) {
@@ -101,13 +102,15 @@ bool hasVideoAndAudioStreams(const base::Context& ctx, const std::string& ffmpeg
   return describesVideoAndAudio(describe(ctx, ffmpeg, path));
 }
 
-base::Error GenerateProxy(const base::Context& ctx, const std::string& input, const std::string& output) {
+base::Error GenerateProxy(const base::Context& ctx, const std::string& input, const std::string& output,
+                          const std::string& cover) {
   // Written beside and renamed when whole: a half proxy must never be uploaded
   // as if it were the recording.
   const std::string partial = base::TempSiblingPath(base::AbsPath(output));
-  auto run = base::RunCombined(ctx, kProgram, proxyArgs(base::AbsPath(input), partial));
+  auto run = base::RunCombined(ctx, kProgram, proxyArgs(base::AbsPath(input), partial, cover));
   if (!run.ok()) {
-    (void)base::RemoveFile(partial);
+    base::IgnoreError(base::RemoveFile(partial),
+                      "the proxy failed, which is the answer; the partial file is a hidden name");
     return base::Errorf(kErrProxyFmt, run.error(), run.value());
   }
   return base::RenameOver(partial, output);

@@ -28,12 +28,15 @@ bool hasAudioStream(const base::Context& ctx, const std::string& ffmpeg, const s
 // Checked before a rendered file takes its final name.
 bool hasVideoAndAudioStreams(const base::Context& ctx, const std::string& ffmpeg, const std::string& path);
 // Writes the analysis proxy (2 fps, 480 high, no sound) of `input` to `output`.
-base::Error GenerateProxy(const base::Context& ctx, const std::string& input, const std::string& output);
+// `cover` (filters over the recording's own frames, "" for none) draws the
+// boxes that hide parts of the picture before anything leaves the machine.
+base::Error GenerateProxy(const base::Context& ctx, const std::string& input, const std::string& output,
+                          const std::string& cover = "");
 // File size in MB of 1048576 bytes; 0 when the file cannot be examined.
 double fileSizeMB(const std::string& path);
 
 // The FFmpeg arguments of the proxy, in order.
-std::vector<std::string> proxyArgs(const std::string& input, const std::string& output);
+std::vector<std::string> proxyArgs(const std::string& input, const std::string& output, const std::string& cover = "");
 // The arguments of a probe: only an input, so FFmpeg describes it and stops.
 std::vector<std::string> probeArgs(const std::string& path);
 

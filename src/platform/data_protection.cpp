@@ -59,7 +59,7 @@ base::Result<std::string> keyFileBytes(const std::string& dir, bool create) {
   if (written) return base::Errorf(kErrKeyCreateFmt, written);
   int linked = ::link(tmp.c_str(), path.c_str());
   int linkErr = errno;
-  (void)base::RemoveFile(tmp);  // linked or not, the temporary name is done; a leftover holds no key in use
+  base::IgnoreError(base::RemoveFile(tmp), "linked or not, the temporary name is done; a leftover holds no key in use");
   sodium_memzero(fresh.data(), fresh.size());
   if (linked != 0 && linkErr != EEXIST) {
     return base::Errorf(kErrKeyLinkFmt, path, std::strerror(linkErr));

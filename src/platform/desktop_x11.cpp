@@ -265,8 +265,7 @@ struct X11Desktop::Impl::PressLoop {
     if (stopped) return;
     stopped = true;
     char byte = 'q';
-    ssize_t ignored = ::send(wakeFd, &byte, 1, MSG_NOSIGNAL);
-    (void)ignored;
+    [[maybe_unused]] ssize_t ignored = ::send(wakeFd, &byte, 1, MSG_NOSIGNAL);
     if (thread.get_id() == std::this_thread::get_id()) {
       thread.detach();
     } else if (thread.joinable()) {
@@ -706,8 +705,7 @@ std::function<void()> X11Desktop::RunHotkeyLoop(std::vector<HotkeyBinding> keys,
     int fd = writeFd->exchange(-1);
     if (fd < 0) return;
     char byte = 'q';
-    ssize_t ignored = ::send(fd, &byte, 1, MSG_NOSIGNAL);
-    (void)ignored;
+    [[maybe_unused]] ssize_t ignored = ::send(fd, &byte, 1, MSG_NOSIGNAL);
     ::close(fd);
   };
   auto ended = std::make_shared<std::atomic<bool>>(false);

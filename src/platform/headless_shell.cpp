@@ -24,8 +24,7 @@ void onStopSignal(int) {
   int fd = g_signal_fd.load();
   if (fd >= 0) {
     char c = 's';
-    ssize_t ignored = ::write(fd, &c, 1);
-    (void)ignored;
+    [[maybe_unused]] ssize_t ignored = ::write(fd, &c, 1);
   }
 }
 
@@ -55,11 +54,11 @@ base::Error HeadlessShell::Run(const AppOptions& options) {
   sigaction(SIGTERM, &action, &old_term);
 
   base::Error err = session_.Begin(options, *this, ShellSession::Opener::kPerson);
-  if (!err) {
+  if (err.ok()) {
     // The main context carries the desktop application's bus traffic (a later
     // start's activation, notifications) until a stop request arrives.
     bool stop = false;
-    guint watch = g_unix_fd_add(
+    g_unix_fd_add(
         wake_read_, G_IO_IN,
         [](gint, GIOCondition, gpointer data) -> gboolean {
           *static_cast<bool*>(data) = true;
@@ -67,7 +66,6 @@ base::Error HeadlessShell::Run(const AppOptions& options) {
         },
         &stop);
     while (!stop) g_main_context_iteration(nullptr, TRUE);
-    (void)watch;
     session_.End(options);
   }
 
@@ -80,8 +78,7 @@ base::Error HeadlessShell::Run(const AppOptions& options) {
 void HeadlessShell::RequestStop() {
   {
     char c = 's';
-    ssize_t ignored = ::write(wake_write_, &c, 1);
-    (void)ignored;
+    [[maybe_unused]] ssize_t ignored = ::write(wake_write_, &c, 1);
   }
 }
 

@@ -110,8 +110,7 @@ struct HttpFront::Loop {
 
   void wake() {
     uint64_t one = 1;
-    ssize_t n = ::write(wake_fd, &one, sizeof(one));
-    (void)n;  // a full counter already wakes the loop
+    [[maybe_unused]] ssize_t n = ::write(wake_fd, &one, sizeof(one));  // a full counter already wakes the loop
   }
 
   void watch(int fd, uint32_t events, int op = EPOLL_CTL_MOD) {
@@ -389,8 +388,7 @@ struct HttpFront::Loop {
   // Handles the wake-up counter; false when stopping.
   bool onWake() {
     uint64_t count = 0;
-    ssize_t n = ::read(wake_fd, &count, sizeof(count));
-    (void)n;
+    [[maybe_unused]] ssize_t n = ::read(wake_fd, &count, sizeof(count));
     std::vector<std::string> messages;
     std::vector<Returned> back;
     bool stop = false;
@@ -456,8 +454,7 @@ struct HttpFront::Loop {
     for (auto& [fd, c] : conns) {
       if (c.state == State::kStream) {
         c.out += kStreamEnd;
-        ssize_t sent = ::send(fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
-        (void)sent;
+        [[maybe_unused]] ssize_t sent = ::send(fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
       }
       ::close(fd);
     }

@@ -22,7 +22,7 @@ void KeepWebKitLean() {
   const char* before = std::getenv(name);
   const std::string saved = before ? before : "";
   setenv(name, "/nonexistent", 1);
-  (void)eglGetDisplay(EGL_DEFAULT_DISPLAY);
+  eglGetDisplay(EGL_DEFAULT_DISPLAY);
   if (before)
     setenv(name, saved.c_str(), 1);
   else

@@ -41,10 +41,12 @@ base::Error OpenWithOpener(const std::string& opener, const std::string& target,
   }
   if (proc->Exited()) {
     base::Error exit = proc->Wait();
-    if (!exit) return {};
+    if (exit.ok()) return {};
     return base::Errorf(kErrOpenExitFmt, target.c_str(), openerFailure(exit), opener.c_str(), exit);
   }
-  std::thread([proc] { (void)proc->Wait(); }).detach();
+  std::thread([proc] {
+    base::IgnoreError(proc->Wait(), "only reaps the opener, which the user watches open the file");
+  }).detach();
   return {};
 }
 

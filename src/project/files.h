@@ -32,6 +32,8 @@ inline constexpr const char* kSystemJoinList = "sys_concat.txt";
 
 // The script (project/script_file.h), its narration clips and the Autopilot's recipe.
 inline constexpr const char* kScriptFile = "script.json";
+// The undo and redo lists of the script's edits (project/edit_history.h).
+inline constexpr const char* kScriptHistoryFile = "script_history.json";
 inline constexpr const char* kRecipeFile = "recipe.json";
 inline constexpr const char* kAudioFolder = "audio";
 inline constexpr const char* kClipFileFormat = "seg_%03d.%s";  // segment id, clip format ("wav", "mp3")

@@ -11,13 +11,13 @@ namespace korvel::project {
 
 double measuredClipDuration(const std::string& path) { return base::RoundHundredths(media::MeasureWavDuration(path)); }
 
-base::Result<api::ScriptResponse> ReadScript(const std::string& projectDir) {
+base::Result<Script> ReadScript(const std::string& projectDir) {
   TRY(std::string text, base::ReadFile(base::JoinPath(projectDir, kScriptFile)));
-  return base::DecodeRecord<api::ScriptResponse>(text);
+  return base::DecodeRecord<Script>(text);
 }
 
-base::Result<api::ScriptResponse> LoadProjectScript(const std::string& projectDir) {
-  TRY(api::ScriptResponse script, ReadScript(projectDir));
+base::Result<Script> LoadProjectScript(const std::string& projectDir) {
+  TRY(Script script, ReadScript(projectDir));
   const std::string audioDir = base::JoinPath(projectDir, kAudioFolder);
   for (auto& seg : script.segments) {
     if (seg.audio_path.empty() || !base::PathExists(seg.audio_path)) {
@@ -36,7 +36,7 @@ base::Result<api::ScriptResponse> LoadProjectScript(const std::string& projectDi
   return script;
 }
 
-base::Error SaveScript(const std::string& projectDir, const api::ScriptResponse& script) {
+base::Error SaveScript(const std::string& projectDir, const Script& script) {
   return base::WriteJsonFile(base::JoinPath(projectDir, kScriptFile), script.toJson(), 0644);
 }
 

@@ -59,21 +59,22 @@ base::Error finalizeSegments(const base::Context& ctx, const std::string& projec
     // Removals here are tidying: the answer is the remux's, and a file left
     // behind is either half-written output or a segment already joined.
     if (!run.ok()) {
-      (void)base::RemoveFile(output);
+      base::IgnoreError(base::RemoveFile(output), "tidying: the answer is the remux error");
       return base::Errorf(kErrFinalizeFmt, base::BaseName(output), run.error(), causeLine(run));
     }
-    (void)base::RemoveFile(segments[0]);
+    base::IgnoreError(base::RemoveFile(segments[0]), "tidying: the segment is joined into the output");
     return {};
   }
   const std::string listFile = base::JoinPath(projectDir, listName);
   RETURN_IF_ERROR(base::WriteFileAtomic(listFile, concatListText(segments), 0644));
   auto run = base::RunCombined(ctx, program, concatArgs(listFile, output));
   if (!run.ok()) {
-    (void)base::RemoveFile(output);
+    base::IgnoreError(base::RemoveFile(output), "tidying: the answer is the join error");
     return base::Errorf(kErrJoinPausesFmt, base::BaseName(output), run.error(), causeLine(run));
   }
-  (void)base::RemoveFile(listFile);
-  for (const auto& s : segments) (void)base::RemoveFile(s);
+  base::IgnoreError(base::RemoveFile(listFile), "tidying: the list is only the join input");
+  for (const auto& s : segments)
+    base::IgnoreError(base::RemoveFile(s), "tidying: the segments are joined into the output");
   return {};
 }
 

@@ -50,10 +50,10 @@ base::Error joinTrack(const base::Context& ctx, const std::vector<std::string>& 
                       const std::vector<std::string>& args, const std::string& output, const std::string& ffmpeg) {
   auto run = base::RunCombined(ctx, ffmpeg, args);
   if (!run.ok()) {
-    (void)base::RemoveFile(output);  // tidying: the half-written track plays nothing
+    base::IgnoreError(base::RemoveFile(output), "tidying: the half-written track plays nothing");
     return base::Errorf(kErrJoinPausesFmt, base::BaseName(output), run.error(), base::TrimSpace(run.value()));
   }
-  for (const auto& s : segments) (void)base::RemoveFile(s);  // joined: the track holds them
+  for (const auto& s : segments) base::IgnoreError(base::RemoveFile(s), "joined: the track holds them");
   return {};
 }
 
@@ -75,7 +75,8 @@ void keepForLater(const FinishPlan& plan) {
   j.events = plan.events;
   for (const auto& [file, start] : plan.starts) j.starts.push_back({file, start});
   j.ended = true;
-  (void)SaveSessionJournal(plan.dir, j);  // see above
+  base::IgnoreError(SaveSessionJournal(plan.dir, j),
+                    "on a full disk the journal written last stays and tells the same");
 }
 
 }  // namespace
@@ -116,9 +117,8 @@ base::Result<RecordingResult> FinishRecording(const base::Context& ctx, const Fi
     return {waiting, base::Error(fmt::format(kErrNoSpaceToFinishFmt, kept))};
   }
   RemoveSessionJournal(dir);
-  // A Wayland recording's kept picture, left by a studio that did not stop it
-  // (tidying: the join above is what the answer tells).
-  (void)base::RemoveFile(base::JoinPath(dir, kLastFrameFile));
+  // A Wayland recording's kept picture, left by a studio that did not stop it.
+  base::IgnoreError(base::RemoveFile(base::JoinPath(dir, kLastFrameFile)), "a picture nobody will show again");
 
   // A track that cannot be joined is not reported: its path stays empty.
   auto joinAux = [&](const std::vector<std::string>& segs, const char* output, bool webcam,
@@ -149,14 +149,21 @@ base::Result<RecordingResult> FinishRecording(const base::Context& ctx, const Fi
     } else {
       args = soundTrackJoinArgs(pieces, format, out);
     }
-    if (!joinTrack(ctx, playable, args, out, ffmpeg)) resultPath = out;
+    if (joinTrack(ctx, playable, args, out, ffmpeg).ok()) resultPath = out;
   };
   joinAux(plan.webcamSegs, project::kWebcamFile, true, {}, r.webcam_video_path);
   joinAux(plan.micSegs, project::kMicTrackFile, false, kMicTrackFormat, r.mic_track_path);
   joinAux(plan.sysAudioSegs, project::kSystemTrackFile, false, kSystemTrackFormat, r.system_track_path);
 
-  (void)project::SaveEventLog(r.events_json_path, plan.screenWidth, plan.screenHeight, plan.fps, plan.events);
-  r.clicks_count = static_cast<int>(plan.events.size());
+  // Clicks are counted as the log on disk holds them: a log that could not be
+  // written holds none, and the note says why.
+  if (base::Error err =
+          project::SaveEventLog(r.events_json_path, plan.screenWidth, plan.screenHeight, plan.fps, plan.events)) {
+    r.events_json_path.clear();
+    r.missing_sources.push_back(fmt::format(kClickLogNotSavedFmt, err.text()));
+  } else {
+    r.clicks_count = static_cast<int>(plan.events.size());
+  }
 
   if (auto err = media::GenerateProxy(ctx, r.raw_video_path, r.proxy_video_path)) return {RecordingResult{}, err};
   // What the file holds, not what the clock counted: a capture that died or

@@ -36,7 +36,7 @@ bool readBoxes(std::FILE* f, int64_t from, int64_t end, std::vector<Box>& out) {
 
 std::vector<Box> childrenOf(std::FILE* f, const Box& parent) {
   std::vector<Box> out;
-  (void)readBoxes(f, parent.payload, parent.end, out);  // what could be read
+  readBoxes(f, parent.payload, parent.end, out);  // what could be read
   return out;
 }
 
@@ -127,7 +127,7 @@ std::optional<FragmentTiming> readFragmentTiming(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return std::nullopt;
   std::vector<Box> top;
-  (void)readBoxes(f, 0, base::FileSize(path), top);  // a file cut short: its whole boxes
+  readBoxes(f, 0, base::FileSize(path), top);  // a file cut short: its whole boxes
   FragmentTiming t;
   const Box* moov = findBox(top, "moov");
   const uint32_t trexDuration = moov ? trexDefaultDuration(f, *moov) : 0;

@@ -40,7 +40,7 @@ std::string gerrorText(GError* e) {
 
 uint32_t portalUint(GVariant* dict, const char* key) {
   guint32 out = 0;
-  if (dict) (void)g_variant_lookup(dict, key, "u", &out);
+  if (dict) g_variant_lookup(dict, key, "u", &out);  // a missing key leaves 0
   return out;
 }
 
@@ -56,7 +56,7 @@ std::string portalSessionHandle(GVariant* results) {
 
 PortalBus::~PortalBus() {
   if (conn_) {
-    (void)g_dbus_connection_close_sync(conn_, nullptr, nullptr);
+    g_dbus_connection_close_sync(conn_, nullptr, nullptr);
     g_object_unref(conn_);
   }
   if (loop_) g_main_context_unref(loop_);

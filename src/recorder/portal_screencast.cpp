@@ -70,7 +70,8 @@ struct PortalScreenCast::Impl {
 
     const SelectSourcesOptions sel = selectSourcesOptions(what, choice);
     auto sessionArg = [this](GVariantBuilder* b) { g_variant_builder_add(b, "o", session.c_str()); };
-    TRY(auto selected, request(ctx, "SelectSources", kCastStepSelect, sessionArg, [&](GVariantBuilder* o) {
+    TRY([[maybe_unused]] auto selected,
+        request(ctx, "SelectSources", kCastStepSelect, sessionArg, [&](GVariantBuilder* o) {
           g_variant_builder_add(o, "{sv}", "types", g_variant_new_uint32(sel.types));
           g_variant_builder_add(o, "{sv}", "multiple", g_variant_new_boolean(FALSE));
           if (sel.cursor_mode) g_variant_builder_add(o, "{sv}", "cursor_mode", g_variant_new_uint32(sel.cursor_mode));
@@ -81,7 +82,6 @@ struct PortalScreenCast::Impl {
             g_variant_builder_add(o, "{sv}", "restore_token", g_variant_new_string(sel.restore_token.c_str()));
           }
         }));
-    (void)selected;
 
     TRY(auto started, request(
                           ctx, "Start", kCastStepStart,

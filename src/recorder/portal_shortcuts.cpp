@@ -54,26 +54,26 @@ base::Error bind(Listener& l) {
   l.session = portalSessionHandle(created.v);
   if (l.session.empty()) return base::Error(kShortcutsNoSession);
   const auto shortcuts = portalShortcutsFor(l.keys);
-  TRY(auto bound, l.bus->Request(
-                      l.ctx, kGlobalShortcuts, kShortcutTexts, "BindShortcuts", kShortcutsStepBind,
-                      [&](GVariantBuilder* b) {
-                        g_variant_builder_add(b, "o", l.session.c_str());
-                        GVariantBuilder list;
-                        g_variant_builder_init(&list, G_VARIANT_TYPE("a(sa{sv})"));
-                        for (const auto& s : shortcuts) {
-                          GVariantBuilder props;
-                          g_variant_builder_init(&props, G_VARIANT_TYPE_VARDICT);
-                          g_variant_builder_add(&props, "{sv}", "description",
-                                                g_variant_new_string(s.description.c_str()));
-                          g_variant_builder_add(&props, "{sv}", "preferred_trigger",
-                                                g_variant_new_string(s.preferred_trigger.c_str()));
-                          g_variant_builder_add(&list, "(s@a{sv})", s.id.c_str(), g_variant_builder_end(&props));
-                        }
-                        g_variant_builder_add_value(b, g_variant_builder_end(&list));
-                        g_variant_builder_add(b, "s", "");  // no parent window for the dialog
-                      },
-                      nullptr));
-  (void)bound;  // the keys the desktop chose are its own to show
+  // The keys the desktop chose are its own to show.
+  TRY([[maybe_unused]] auto bound,
+      l.bus->Request(
+          l.ctx, kGlobalShortcuts, kShortcutTexts, "BindShortcuts", kShortcutsStepBind,
+          [&](GVariantBuilder* b) {
+            g_variant_builder_add(b, "o", l.session.c_str());
+            GVariantBuilder list;
+            g_variant_builder_init(&list, G_VARIANT_TYPE("a(sa{sv})"));
+            for (const auto& s : shortcuts) {
+              GVariantBuilder props;
+              g_variant_builder_init(&props, G_VARIANT_TYPE_VARDICT);
+              g_variant_builder_add(&props, "{sv}", "description", g_variant_new_string(s.description.c_str()));
+              g_variant_builder_add(&props, "{sv}", "preferred_trigger",
+                                    g_variant_new_string(s.preferred_trigger.c_str()));
+              g_variant_builder_add(&list, "(s@a{sv})", s.id.c_str(), g_variant_builder_end(&props));
+            }
+            g_variant_builder_add_value(b, g_variant_builder_end(&list));
+            g_variant_builder_add(b, "s", "");  // no parent window for the dialog
+          },
+          nullptr));
   return {};
 }
 
@@ -130,7 +130,7 @@ int hotkeyIdOf(const std::vector<platform::HotkeyBinding>& keys, const std::stri
 
 bool PortalOffersGlobalShortcuts() {
   PortalBus bus;
-  return !bus.Connect(kShortcutsStepBind) && !shortcutsOffered(bus);
+  return bus.Connect(kShortcutsStepBind).ok() && shortcutsOffered(bus).ok();
 }
 
 base::Result<std::function<void()>> RunPortalHotkeyLoop(std::vector<platform::HotkeyBinding> keys,

@@ -65,7 +65,7 @@ std::vector<std::string> baseNames(const std::vector<std::string>& paths) {
 // Asks FFmpeg to finish writing ("q"), then closes its input; errors of a
 // process that already ended are of no interest.
 void askToQuit(base::Process& p) {
-  (void)p.WriteStdin("q\n");
+  base::IgnoreError(p.WriteStdin("q\n"), "errors of a process that already ended are of no interest");
   p.CloseStdin();
 }
 
@@ -169,7 +169,7 @@ base::Error checkX11Screen(const std::string& screen) {
 Service::Service(ServiceConfig cfg) : cfg_(std::move(cfg)) {}
 
 Service::~Service() {
-  (void)Stop();  // going away: whatever the capture says at its end has no one to go to
+  base::IgnoreError(Stop(), "going away: whatever the capture says at its end has no one to go to");
   std::vector<std::thread> tasks;
   {
     std::lock_guard lock(mu_);
@@ -284,7 +284,7 @@ base::Error Service::Start(const base::Context& ctx, const std::string& projectD
     wayland_.reset();
     // Nothing of a recording that never ran is left behind.
     for (const auto& seg : {segments_, webcamSegs_, micSegs_, sysAudioSegs_}) {
-      for (const auto& f : seg) (void)base::RemoveFile(f);  // tidying: the answer is why it failed
+      for (const auto& f : seg) base::IgnoreError(base::RemoveFile(f), "tidying: the answer is why it failed");
     }
     RemoveSessionJournal(projectDir_);
     return err;
@@ -455,7 +455,7 @@ void Service::writeJournalLocked() {
   j.missing_sources = missing_;
   if (clickTracker_) j.events = clickTracker_->Snapshot();
   for (const auto& [file, start] : starts_) j.starts.push_back({file, start});
-  (void)SaveSessionJournal(projectDir_, j);  // a full disk is caught by the watch task
+  base::IgnoreError(SaveSessionJournal(projectDir_, j), "a full disk is caught by the watch task");
 }
 
 void Service::stopProcessLocked() {
@@ -464,7 +464,7 @@ void Service::stopProcessLocked() {
     WaylandScreen::FinishSegment(*cmd_);
   } else {
     askToQuit(*cmd_);
-    (void)cmd_->Wait();  // asked to quit: how it ended is read from its output files
+    base::IgnoreError(cmd_->Wait(), "asked to quit: how it ended is read from its output files");
     if (!segments_.empty()) noteStartLocked(segments_.back(), *cmd_);
   }
   cmd_.reset();
@@ -616,9 +616,10 @@ void Service::watch(uint64_t session) {
     if (!kept.ok() && playableSegments(ctx, plan.segments).empty()) {
       // Nothing played: no project is left, only what the user had there.
       for (const auto& seg : {plan.segments, plan.webcamSegs, plan.micSegs, plan.sysAudioSegs}) {
-        for (const auto& f : seg) (void)base::RemoveFile(f);  // tidying: the event says why it ended
+        for (const auto& f : seg) base::IgnoreError(base::RemoveFile(f), "tidying: the event says why it ended");
       }
-      (void)base::RemoveFile(base::JoinPath(plan.dir, project::kEventsFile));
+      base::IgnoreError(base::RemoveFile(base::JoinPath(plan.dir, project::kEventsFile)),
+                        "tidying: the event says why it ended");
       ::rmdir(plan.dir.c_str());
     }
     finishedOne();  // the files are whole: telling about them is another matter

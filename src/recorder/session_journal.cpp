@@ -22,7 +22,8 @@ base::Result<SessionJournal> LoadSessionJournal(const std::string& projectDir) {
 
 void RemoveSessionJournal(const std::string& projectDir) {
   // Best effort: the recording has ended either way.
-  (void)base::RemoveFile(base::JoinPath(projectDir, project::kSessionJournalFile));
+  base::IgnoreError(base::RemoveFile(base::JoinPath(projectDir, project::kSessionJournalFile)),
+                    "best effort: the recording has ended either way");
 }
 
 bool IsInterrupted(const std::string& projectDir, int64_t nowSeconds) {

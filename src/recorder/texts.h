@@ -42,6 +42,9 @@ inline constexpr const char* kErrNoSpaceToFinishFmt =
 inline constexpr const char* kFFmpegEndedFmt = "FFmpeg terminó ({})";  // exit
 inline constexpr const char* kFFmpegEndedSilently = "FFmpeg terminó sin decir por qué";
 
+// The click log that could not be written at the end (why): no clicks are counted.
+inline constexpr const char* kClickLogNotSavedFmt = "registro de clics: no se pudo guardar events.json ({})";
+
 // What a sound or camera source lacks (after the source's name).
 inline constexpr const char* kSourceNoDevice = ": no se eligió ningún dispositivo";
 inline constexpr const char* kSourceNoFFmpeg = ": no se pudo iniciar FFmpeg";

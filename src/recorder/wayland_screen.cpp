@@ -51,11 +51,11 @@ void WaylandScreen::FinishSegment(base::Process& p, std::chrono::milliseconds li
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (!p.Exited()) p.Kill();
-  (void)p.Wait();
+  base::IgnoreError(p.Wait(), "the still picture is read from its file, however the grab ended");
 }
 
 WaylandScreen::~WaylandScreen() {
-  if (!still_.empty()) (void)base::RemoveFile(still_);  // a picture nobody will show again
+  if (!still_.empty()) base::IgnoreError(base::RemoveFile(still_), "a picture nobody will show again");
 }
 
 void WaylandScreen::KeepLastFrame(const std::string& out, const std::string& ffmpeg) {
@@ -66,9 +66,9 @@ void WaylandScreen::KeepLastFrame(const std::string& out, const std::string& ffm
   cancel();
   // A segment that holds no frame leaves no picture: the one before stays.
   if (run.ok() && base::FileSize(next) > 0) {
-    if (!base::RenameOver(next, still)) still_ = still;
+    if (base::RenameOver(next, still).ok()) still_ = still;
   } else {
-    (void)base::RemoveFile(next);  // tidying: the picture before stays the one kept
+    base::IgnoreError(base::RemoveFile(next), "tidying: the picture before stays the one kept");
   }
 }
 

@@ -9,7 +9,8 @@
 namespace korvel::render {
 
 AudioGraph BuildMultitrackAudioFilter(int voiceInput, int micInput, int systemInput, double durationSec,
-                                      const AudioMixConfig& config, const MicCleanup& mic) {
+                                      const AudioMixConfig& config, const MicCleanup& mic,
+                                      const std::string& trackCut) {
   double voiceVol = config.narration_volume <= 0 ? 1.0 : config.narration_volume;
   double micVol = config.mic_volume < 0 ? 0.85 : config.mic_volume;
   double sysVol = config.system_volume < 0 ? 0.45 : config.system_volume;
@@ -18,17 +19,18 @@ AudioGraph BuildMultitrackAudioFilter(int voiceInput, int micInput, int systemIn
 
   std::vector<std::string> parts;
   std::vector<std::string> labels;
-  auto add = [&](int input, double volume, const char* label, const std::string& clean) {
-    parts.push_back(fmt::sprintf("[%d:a]aresample=24000,%svolume=%.2f,apad=whole_dur=%.3f[%s]", input, clean, volume,
-                                 durationSec, label));
+  auto add = [&](int input, double volume, const char* label, bool track, const std::string& clean) {
+    const std::string cut = track && !trackCut.empty() ? trackCut + "," : "";
+    parts.push_back(fmt::sprintf("[%d:a]%saresample=24000,%svolume=%.2f,apad=whole_dur=%.3f[%s]", input, cut, clean,
+                                 volume, durationSec, label));
     labels.push_back(label);
   };
   // The microphone's noise is reduced before its gain, which would lift it.
   std::string micClean = mic.denoise ? std::string(kMicDenoiseFilter) + "," : "";
   if (mic.gain_db != 0) micClean += fmt::sprintf("volume=%.2fdB,", mic.gain_db);
-  if (voiceInput >= 0) add(voiceInput, voiceVol, "a_narr", "");
-  if (micInput >= 0) add(micInput, ducking ? micVol * duck : micVol, "a_mic", micClean);
-  if (systemInput >= 0) add(systemInput, ducking ? sysVol * duck : sysVol, "a_sys", "");
+  if (voiceInput >= 0) add(voiceInput, voiceVol, "a_narr", false, "");
+  if (micInput >= 0) add(micInput, ducking ? micVol * duck : micVol, "a_mic", true, micClean);
+  if (systemInput >= 0) add(systemInput, ducking ? sysVol * duck : sysVol, "a_sys", true, "");
 
   if (parts.empty()) return {};
   if (parts.size() == 1) return {parts[0], labels[0]};

@@ -23,7 +23,10 @@ struct MicCleanup {
 
 // Input numbers of -1 mean the input is absent. The microphone and system
 // sound are ducked only when a voice is present.
+// `trackCut` (render/step_edits.h) leaves the step's cut stretches out of the
+// microphone and system tracks, which play along with the recording.
 AudioGraph BuildMultitrackAudioFilter(int voiceInput, int micInput, int systemInput, double durationSec,
-                                      const AudioMixConfig& config, const MicCleanup& mic = {});
+                                      const AudioMixConfig& config, const MicCleanup& mic = {},
+                                      const std::string& trackCut = "");
 
 }  // namespace korvel::render

@@ -22,11 +22,14 @@ int webcamBubbleSize(int size) {
 }
 
 std::string BuildWebcamOverlayFilter(int webcamInput, const std::string& inLabel, const std::string& outLabel,
-                                     double freezeSec, const WebcamConfig& config, const std::string& bubbleLabel) {
+                                     double freezeSec, const WebcamConfig& config, const std::string& bubbleLabel,
+                                     const std::string& cutFilter) {
   int size = webcamBubbleSize(config.size);
   int r = size / 2;
   int inner = (r - 2) * (r - 2);  // a 2-pixel transparent rim softens the edge
   std::string pad = freezeSec > 0 ? fmt::sprintf("tpad=stop_mode=clone:stop_duration=%.3f,", freezeSec) : "";
+  // The bubble leaves out the same frames as the screen it sits on.
+  if (!cutFilter.empty()) pad = "fps=30," + cutFilter + "," + pad;
   std::string bubble = fmt::sprintf(
       "[%d:v]%sfps=30,crop='min(iw,ih)':'min(iw,ih)',scale=%d:%d,format=rgba,"
       "geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='if(lte((X-%d)*(X-%d)+(Y-%d)*(Y-%d),%d),255,0)'[%s]",

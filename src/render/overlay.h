@@ -18,7 +18,7 @@ std::pair<std::string, std::string> cornerOverlayCoords(const std::string& posit
 // `bubbleLabel` names the bubble, unique when several steps share one graph.
 std::string BuildWebcamOverlayFilter(int webcamInput, const std::string& inLabel, const std::string& outLabel,
                                      double freezeSec, const WebcamConfig& config,
-                                     const std::string& bubbleLabel = "cam_circ");
+                                     const std::string& bubbleLabel = "cam_circ", const std::string& cutFilter = "");
 
 // "<logo>;[in][wm_logo]overlay=...[out]": the logo scaled to a share of the
 // frame width, its alpha multiplied by the opacity.

@@ -30,6 +30,9 @@ bool follows(const StepClipPlan& before, const StepClipPlan& step) {
          step.start_sec >= end - kRunOverlapSec;
 }
 
+// Two frames held beyond the picture of a step with cuts (see stepChain).
+constexpr double kCutSlackSec = 2.0 / 30;
+
 // The hundredth of a second at or before `t`: between a step's last frame and
 // the next step's first, which are a thirtieth apart.
 double floorHundredth(double t) { return std::floor(t * 100 + 1e-6) / 100; }
@@ -41,10 +44,16 @@ double floorHundredth(double t) { return std::floor(t * 100 + 1e-6) / 100; }
 std::string stepChain(const StepClipPlan& p, const std::string& video, const std::string& head, int webcam,
                       const std::string& suffix, std::vector<std::string>& parts) {
   std::string chain = head + "setpts=PTS-STARTPTS,fps=30";
+  if (!p.redaction_filter.empty()) chain += "," + p.redaction_filter;
   if (p.even_crop_width > 0 && p.even_crop_height > 0) {
     chain += fmt::sprintf(",crop=%d:%d:0:0", p.even_crop_width, p.even_crop_height);
   }
-  if (p.freeze_sec > 0) chain += fmt::sprintf(",tpad=stop_mode=clone:stop_duration=%.3f", p.freeze_sec);
+  const std::string cut = cutSelectFilter(p.cuts);
+  if (!cut.empty()) chain += "," + cut;
+  // Cut ends lie on frames while the step's length does not: a frame more is
+  // held, and the step's length ends the picture where it should.
+  const double hold = p.freeze_sec + (cut.empty() ? 0 : kCutSlackSec);
+  if (hold > 0) chain += fmt::sprintf(",tpad=stop_mode=clone:stop_duration=%.3f", hold);
   if (!p.ripples_path.empty()) chain += ",ass='" + escapeFilterPath(p.ripples_path) + "'";
   std::string zoomed = p.zoom_filter.empty() ? "" : p.zoom_filter + ",";
   if (!p.keycaps_path.empty()) zoomed += "ass='" + escapeFilterPath(p.keycaps_path) + "',";
@@ -69,7 +78,7 @@ std::string stepChain(const StepClipPlan& p, const std::string& video, const std
   }
   if (webcam < 0) return base;
   parts.push_back(
-      BuildWebcamOverlayFilter(webcam, base, "v_out" + suffix, p.freeze_sec, p.webcam_config, "cam_circ" + suffix));
+      BuildWebcamOverlayFilter(webcam, base, "v_out" + suffix, hold, p.webcam_config, "cam_circ" + suffix, cut));
   return "v_out" + suffix;
 }
 

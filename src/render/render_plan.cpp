@@ -50,7 +50,14 @@ void planInputOverlay(const InputOverlayConfig& config, const RenderInputs& in, 
                       StepClipPlan& s, RenderPlan& plan) {
   const project::InputTrack noTrack;
   const project::InputTrack& track = in.input_track ? *in.input_track : noTrack;
-  const std::vector<PictureSpan> spans = {{s.start_sec, s.start_sec + s.picture_sec}};
+  // The stretches the step's picture shows: its range minus its cuts.
+  std::vector<PictureSpan> spans;
+  double from = s.start_sec;
+  for (const FrameCut& cut : s.cuts) {
+    spans.push_back({from, s.start_sec + cut.from / 30.0});
+    from = s.start_sec + cut.to / 30.0;
+  }
+  spans.push_back({from, s.start_sec + s.picture_sec});
   const StepInputMarks marks = stepInputMarks(in.input_clicks, track, spans);
   auto add = [&](const char* suffix, std::string text) {
     const std::string name = fmt::sprintf("part_%03d_%s", i + 1, suffix);
@@ -210,6 +217,8 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
     s.picture_sec = std::max(kMinPictureSec, step.end_sec - step.start_sec);
     s.output_sec = entry.EndSec - entry.StartSec;
     s.freeze_sec = entry.FreezeSec;
+    s.cuts = stepFrameCuts(step.start_sec, s.picture_sec, step.cuts);
+    s.redaction_filter = redactionFilter(step.start_sec, step.redactions);
     if (!step.audio_path.empty() && base::PathExists(step.audio_path)) s.voice = step.audio_path;
     s.webcam = in.webcam;
     if (req.webcam) s.webcam_config = *req.webcam;

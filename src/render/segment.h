@@ -4,10 +4,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "api/highlight_box.h"
 #include "base/json_fields.h"
 #include "base/text.h"
+#include "project/script.h"
 
 namespace korvel::render {
 
@@ -26,6 +28,10 @@ struct SegmentInput {
   std::optional<HighlightBox> highlight_box;  // zoom focus, and outlined on request; absent means none
   std::string audio_path;  // voice clip (WAV), "" when none
   double audio_dur_sec = 0;  // 0 when unknown
+  // The step's edits (project/script.h), in the recording's seconds: stretches
+  // left out of its picture, and solid boxes over its picture.
+  std::vector<project::TimeCut> cuts;
+  std::vector<project::Redaction> redactions;
 
   KORVEL_JSON_RECORD(SegmentInput);
   void normalize() {
@@ -42,6 +48,8 @@ struct SegmentInput {
     v.omitEmpty("highlight_box", s.highlight_box);
     v("audio_path", s.audio_path);
     v("audio_dur_sec", s.audio_dur_sec);
+    v.omitEmpty("cuts", s.cuts);
+    v.omitEmpty("redactions", s.redactions);
   }
 };
 

@@ -43,16 +43,20 @@ std::vector<std::string> stepSoundArgs(const StepClipPlan& p) {
   const double soundSec = frameTime(p.output_sec);
   int next = 0;
   int voice = -1, mic = -1, system = -1, silent = -1;
+  // The tracks play along with the recording: over a step with cuts they are
+  // read over the whole range and lose the cut stretches.
+  const double cutSec = cutFrameCount(p.cuts) / 30.0;
+  const std::string trackSec = sec(p.output_sec + cutSec);
   if (!p.voice.empty()) {
     append(args, {"-i", p.voice});
     voice = next++;
   }
   if (p.multitrack && !p.mic.empty()) {
-    append(args, {"-ss", sec(p.start_sec), "-t", sec(p.output_sec), "-i", p.mic});
+    append(args, {"-ss", sec(p.start_sec), "-t", trackSec, "-i", p.mic});
     mic = next++;
   }
   if (p.multitrack && !p.system.empty()) {
-    append(args, {"-ss", sec(p.start_sec), "-t", sec(p.output_sec), "-i", p.system});
+    append(args, {"-ss", sec(p.start_sec), "-t", trackSec, "-i", p.system});
     system = next++;
   }
   if (voice < 0 && mic < 0 && system < 0) {
@@ -60,7 +64,8 @@ std::vector<std::string> stepSoundArgs(const StepClipPlan& p) {
     silent = next++;
   }
   if (p.multitrack) {
-    AudioGraph mixed = BuildMultitrackAudioFilter(voice, mic, system, soundSec, p.mix, p.mic_cleanup);
+    AudioGraph mixed =
+        BuildMultitrackAudioFilter(voice, mic, system, soundSec, p.mix, p.mic_cleanup, cutSoundFilter(p.cuts));
     append(args, {"-filter_complex", mixed.graph, "-map", "[" + mixed.label + "]"});
   } else if (voice >= 0) {
     append(args, {"-af", fmt::sprintf("apad=whole_dur=%.3f", soundSec), "-map", fmt::sprintf("%d:a:0", voice)});

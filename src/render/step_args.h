@@ -16,6 +16,7 @@
 #include "render/audio_mix.h"
 #include "render/effect_config.h"
 #include "render/highlight.h"
+#include "render/step_edits.h"
 
 namespace korvel::render {
 
@@ -35,6 +36,10 @@ struct StepClipPlan {
   std::string system;  // only with multitrack
   AudioMixConfig mix;
   MicCleanup mic_cleanup;  // the microphone's noise reduction and loudness gain
+  // The step's edits: frames of its picture left out (render/step_edits.h),
+  // and the solid boxes drawn over it ("" when none).
+  std::vector<FrameCut> cuts;
+  std::string redaction_filter;
   std::string zoom_filter;  // "" when the step has no zoom focus
   // The outline around the step's marked area, drawn before the zoom.
   std::optional<HighlightRing> highlight;

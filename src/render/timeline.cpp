@@ -39,6 +39,15 @@ std::vector<SegmentInput> NormalizeSegmentsToVideoDuration(const std::vector<Seg
       for (size_t k = i; k < out.size(); ++k) {
         out[k].start_sec = std::max(0.0, out[k].start_sec - shift);
         out[k].end_sec = std::max(out[k].start_sec + kMinLength, out[k].end_sec - shift);
+        // A step's edits move with its picture.
+        for (auto& c : out[k].cuts) {
+          c.start_sec -= shift;
+          c.end_sec -= shift;
+        }
+        for (auto& r : out[k].redactions) {
+          r.start_sec -= shift;
+          r.end_sec -= shift;
+        }
       }
     }
   }
@@ -56,7 +65,7 @@ Timeline BuildTimeline(const std::vector<SegmentInput>& segments) {
   Timeline t;
   for (size_t i = 0; i < segments.size(); ++i) {
     const SegmentInput& s = segments[i];
-    double picture = std::max(kMinLength, s.end_sec - s.start_sec);
+    double picture = std::max(kMinLength, project::keptPictureSec(s.start_sec, s.end_sec, s.cuts));
     double voice = s.audio_dur_sec;
     if (voice <= 0 && !s.audio_path.empty()) voice = media::MeasureWavDuration(s.audio_path);
     std::string text = s.caption.empty() ? s.narration : s.caption;

@@ -23,7 +23,8 @@ struct Timeline {
   double freeze_sec = 0;  // all held-frame time
 };
 
-// Reads voice clips without a known length from disk (0 when unreadable).
+// A step's picture is its range minus its cuts. Reads voice clips without a
+// known length from disk (0 when unreadable).
 Timeline BuildTimeline(const std::vector<SegmentInput>& segments);
 
 // One cue per entry with text; cue numbers are the entries' indexes.

@@ -28,7 +28,9 @@ base::Result<std::unique_ptr<WorkFolder>> WorkFolder::Create(const std::string& 
   return std::unique_ptr<WorkFolder>(new WorkFolder(dir, std::move(path)));
 }
 
-WorkFolder::~WorkFolder() { (void)base::RemoveAll(path_); }
+WorkFolder::~WorkFolder() {
+  base::IgnoreError(base::RemoveAll(path_), "a work folder left behind is removed at the next start");
+}
 
 std::string WorkFolder::file(const std::string& name) const { return base::JoinPath(path_, name); }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "render/step_edits.h"
+
 namespace korvel::render {
 
 namespace {
@@ -45,7 +47,8 @@ Focus ResolveSegmentFocus(const SegmentInput& segment, const project::EventLog& 
   for (const auto& e : log.events) {
     if (e.type != "click") continue;
     double t = static_cast<double>(e.t);
-    if (t < from || t > to) continue;
+    // A click in a cut stretch is not in the picture.
+    if (t < from || t > to || insideCut(t, segment.cuts)) continue;
     sumX += static_cast<double>(e.x) / sw;
     sumY += static_cast<double>(e.y) / sh;
     ++count;

@@ -9,16 +9,17 @@ import { startStudio } from './harness.mjs';
 // The application's methods and the shell's StartWindowMove, in sorted order.
 const BOUND_METHODS = [
   'AnalyzeRecording', 'CanMoveToTrash', 'CancelDubbing', 'CancelJob', 'ConnectTenant', 'ConnectWithCode',
-  'ContinueAutopilot', 'DeleteProject', 'DeleteProjectDub', 'DisconnectTenant', 'EnterFloatingBar',
+  'ContinueAutopilot', 'DeleteProject', 'DeleteProjectDub', 'DisconnectTenant', 'EditScript', 'EnterFloatingBar',
   'ExitFloatingBar', 'ExportEduGuide', 'GenerateDubVoices', 'GenerateEduGuide', 'GenerateNarration',
-  'GetAccountInfo', 'GetBrandKit', 'GetCaptureLimits', 'GetDiagnostics', 'GetDubLanguages', 'GetPageChoices', 'GetStatus',
+  'GetAccountInfo', 'GetBrandKit', 'GetCaptureLimits', 'GetDiagnostics', 'GetDubLanguages', 'GetPageChoices', 'GetScriptEditState', 'GetStatus',
+  'GetStepThumbnails', 'GetStepWaveform',
   'ImportVideoFile', 'LeaveRecordedArea', 'ListMediaDevices', 'ListOpenWindows', 'ListProjectDubs', 'ListProjects',
   'LoadEduGuide', 'LoadProjectDub',
   'LoadProjectScript', 'MinimizeApp', 'OpenExternalURL', 'OpenFolder', 'OpenLocalFile', 'PauseRecording',
-  'PlayVideo', 'PublishToKorvel', 'RecaptureGuideFrame', 'RenderDubVideo', 'RenderSegmentedVideo',
+  'PlayVideo', 'PublishToKorvel', 'RecaptureGuideFrame', 'RedoScriptEdit', 'RenderDubVideo', 'RenderSegmentedVideo',
   'RestoreApp', 'RestoreFromTrash', 'ResumeRecording', 'SaveBrandKit', 'SaveEduGuide', 'SavePageChoices', 'SaveProjectDub',
-  'SaveScript', 'SelectBrandFile', 'StartAutopilot', 'StartRecording', 'StartWindowMove', 'StopAutopilot',
-  'StopRecording', 'SyncBrandKitFromCloud', 'TranslateProjectDub',
+  'SaveScript', 'SelectBrandFile', 'StartAutopilot', 'StartRecording', 'StartStepVoiceRecording', 'StartWindowMove', 'StopAutopilot',
+  'StopRecording', 'StopStepVoiceRecording', 'SyncBrandKitFromCloud', 'TranslateProjectDub', 'UndoScriptEdit',
 ];
 
 let studio;

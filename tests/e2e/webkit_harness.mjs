@@ -185,6 +185,15 @@ function makeWindow(client, info) {
         }
       }
     },
+    // A click dispatched by the page itself, for a button whose click takes
+    // the window off the screen (starting or stopping a recording): a real
+    // WebDriver click waits for its mouse-up to be handled, and a window that
+    // went away meanwhile never handles it (the command then hangs for minutes).
+    async press(selector, timeout = 30000) {
+      await win.waitVisible(selector, timeout);
+      await win.waitFor((s) => !document.querySelector(s).disabled, [selector], timeout);
+      await win.run((s) => document.querySelector(s).click(), selector);
+    },
     async fill(selector, text) {
       const el = await client.findElement('css selector', selector);
       const id = Object.values(el)[0];

@@ -35,7 +35,7 @@ test('connect, record with clicks, script, voices, render, play and publish in t
     document.getElementById('record-advanced').open = true;
   });
   await win.setChecked('#opt-clicks', true);
-  await win.click('#btn-rec-start');
+  await win.press('#btn-rec-start');  // the window leaves the recorded screen
   await win.waitFor(() => document.getElementById('rec-pill').textContent === 'GRABANDO EN VIVO', [], 30000);
   // Clicks on the desktop, away from the studio's buttons.
   for (const [x, y] of [
@@ -50,7 +50,7 @@ test('connect, record with clicks, script, voices, render, play and publish in t
     assert.equal(r.status, 0, String(r.stderr));
   }
   await sleep(1500);
-  await win.click('#btn-rec-stop');
+  await win.press('#btn-rec-stop');
   await win.waitVisible('#record-result', 120000);
   await win.overlayGone();
   assert.ok(parseFloat(await win.text('#result-duration')) >= 2);

@@ -21,6 +21,7 @@
 #include "eduguide/generator.h"
 #include "platform/desktop.h"
 #include "platform/shell.h"
+#include "platform/token_safe.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
 
@@ -91,7 +92,8 @@ class AppBuilder {
       cfg.desktop = desktop_;
       recorder_ = std::make_shared<recorder::Service>(cfg);
     }
-    app::AppServices services = app::AppServices::Wire(config::NewStore(), client_, recorder_, effects_.desktop);
+    app::AppServices services =
+        app::AppServices::Wire(platform::NewSettingsStore(), client_, recorder_, effects_.desktop);
     if (offlineSideServices_) {
       services.dubbing = std::make_shared<dubbing::Service>(nullptr, nullptr);
       services.eduGuide = std::make_shared<eduguide::Generator>(nullptr);

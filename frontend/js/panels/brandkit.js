@@ -120,7 +120,7 @@ const MARKUP = `
 // logo forgets it).
 function logoOrigin() {
   const k = state.brandKit || {};
-  return { path: k.logo_path || '', url: k.logo_url || '' };
+  return {path: k.logo_path || '', url: k.logo_url || ''};
 }
 
 const percent = (fraction, fallback) => Math.round((Number(fraction) || fallback) * 100);
@@ -135,13 +135,9 @@ function setPercent(id, value) {
   showPercent(id);
 }
 
-function showPercent(id) {
-  setText(`${id}-value`, `${$(id).dataset.exact ?? $(id).value}%`);
-}
+function showPercent(id) { setText(`${id}-value`, `${$(id).dataset.exact ?? $(id).value}%`); }
 
-function percentOf(id) {
-  return Number($(id).dataset.exact ?? $(id).value);
-}
+function percentOf(id) { return Number($(id).dataset.exact ?? $(id).value); }
 
 // The preview card follows the controls as they are edited.
 function updatePreview() {
@@ -234,9 +230,7 @@ export function kitFromControls() {
 
 // Makes `kit` the saved kit of the page: the editor follows it, and so do
 // the render panel's brand box and the guide's accent colour (subscribed).
-function applyKit(kit) {
-  store.set({ brandKit: kit });
-}
+function applyKit(kit) { store.set({brandKit: kit}); }
 
 export async function loadBrandKit() {
   try {
@@ -309,7 +303,7 @@ export function initBrandKit() {
       updatePreview();
     });
   }
-  store.subscribe(({ brandKit }) => fillControls(brandKit), ['brandKit']);
+  store.subscribe(({brandKit}) => fillControls(brandKit), ['brandKit']);
   fillControls(null);
   // Connecting or disconnecting writes a fresh settings file without the old
   // kit: the page must not keep rendering with it.

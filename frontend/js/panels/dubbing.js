@@ -3,22 +3,23 @@
 // the dubbed videos, one language at a time or as a batch. Its views
 // (dubbing/*.js) draw from the store and follow it by subscribing; the dub
 // being edited is state.activeDub, replaced by each edit.
-import { call } from '../bridge.js';
-import { openForUser } from '../opener.js';
-import { listProjects } from '../projects.js';
-import { state, store } from '../state.js';
-import { onAccount } from '../status.js';
-import { $ } from '../util.js';
-import { projectSubPath } from './project_selector.js';
-import { deleteActive, fullDubbing, publishActive, renderActive, saveDub, translateSelection, voiceDub } from './dubbing/jobs.js';
-import { BUILT_IN_LANGUAGES } from './dubbing/logic.js';
-import { DUBBING_MARKUP } from './dubbing/markup.js';
-import { changeSource, followProjects, renderChips, renderProjectSelect, renderVoices } from './dubbing/picker.js';
-import { chooseProject, importVideo, openDub, reloadProject, renderBanner } from './dubbing/project.js';
-import { markActiveVersion, renderVersions } from './dubbing/versions.js';
-import { renderWorkspace } from './dubbing/workspace.js';
+import {call} from '../bridge.js';
+import {openForUser} from '../opener.js';
+import {listProjects} from '../projects.js';
+import {state, store} from '../state.js';
+import {onAccount} from '../status.js';
+import {$} from '../util.js';
 
-export { batchStopText } from './dubbing/jobs.js';
+import {deleteActive, fullDubbing, publishActive, renderActive, saveDub, translateSelection, voiceDub} from './dubbing/jobs.js';
+import {BUILT_IN_LANGUAGES} from './dubbing/logic.js';
+import {DUBBING_MARKUP} from './dubbing/markup.js';
+import {changeSource, followProjects, renderChips, renderProjectSelect, renderVoices} from './dubbing/picker.js';
+import {chooseProject, importVideo, openDub, reloadProject, renderBanner} from './dubbing/project.js';
+import {markActiveVersion, renderVersions} from './dubbing/versions.js';
+import {renderWorkspace} from './dubbing/workspace.js';
+import {projectSubPath} from './project_selector.js';
+
+export {batchStopText} from './dubbing/jobs.js';
 
 // ---- Languages ----
 
@@ -49,9 +50,7 @@ export const dubbingPanel = {
   onLoaded: reloadProject,
 };
 
-function showStatus() {
-  $('dub-status').textContent = state.dubStatus[state.dubShownDir] || '';
-}
+function showStatus() { $('dub-status').textContent = state.dubStatus[state.dubShownDir] || ''; }
 
 export function initDubbing() {
   const body = $('dubbing-body');
@@ -65,7 +64,7 @@ export function initDubbing() {
     $('dub-volume-label').textContent = `${$('dub-volume').value}%`;
   });
   // The pace pills show how the voices would fit under the chosen sync mode.
-  $('dub-sync').addEventListener('change', () => store.set({ dubSyncMode: $('dub-sync').value }));
+  $('dub-sync').addEventListener('change', () => store.set({dubSyncMode: $('dub-sync').value}));
   $('dub-translate').addEventListener('click', translateSelection);
   $('dub-full').addEventListener('click', fullDubbing);
   $('dub-save').addEventListener('click', () => saveDub(false));
@@ -92,7 +91,7 @@ export function initDubbing() {
   store.subscribe(() => renderWorkspace(voiceDub), ['activeDub', 'activeDubLoad', 'dubSyncMode']);
   store.subscribe(renderVoices, ['dubAccountVoices']);
   onAccount((me, voices) => {
-    if (voices.length) store.set({ dubAccountVoices: voices });
+    if (voices.length) store.set({dubAccountVoices: voices});
   });
 
   useBuiltInLanguages();

@@ -1,17 +1,18 @@
 // The render and publication panel ("publish"): the render options with their
 // effect badges, the render request, the final preview, and the publication
 // form with its destination, format, date and social accounts.
-import { call } from '../bridge.js';
-import { cancelJob, reportError, showLoading, toast, withOverlay } from '../feedback.js';
-import { openForUser } from '../opener.js';
-import { listProjects, setFinalPreview } from '../projects.js';
-import { state, store } from '../state.js';
-import { onAccount } from '../status.js';
-import { $, esc, localStamp, setText, splitTags } from '../util.js';
-import { brandSummary } from './brandkit.js';
-import { optionsHtml } from '../choices.js';
-import { CHAPTERS_COPIED, CORNERS, DIAGNOSTICS_NOT_COPIED } from '../texts.js';
-import { copyText } from '../clipboard.js';
+import {call} from '../bridge.js';
+import {optionsHtml} from '../choices.js';
+import {copyText} from '../clipboard.js';
+import {cancelJob, reportError, showLoading, toast, withOverlay} from '../feedback.js';
+import {openForUser} from '../opener.js';
+import {listProjects, setFinalPreview} from '../projects.js';
+import {state, store} from '../state.js';
+import {onAccount} from '../status.js';
+import {CHAPTERS_COPIED, CORNERS, DIAGNOSTICS_NOT_COPIED} from '../texts.js';
+import {$, esc, localStamp, setText, splitTags} from '../util.js';
+
+import {brandSummary} from './brandkit.js';
 
 const MIX_SLIDERS = [
   ['mix-narration', 'Narración IA:', 100],
@@ -40,81 +41,93 @@ const MARKUP = `
     ${check('opt-burn-subs', `Quemar subtítulos modernos en el video (además de generar <code>subtitles.srt</code>)`)}
     ${check('opt-highlight', esc('🎯 Resaltar las áreas marcadas en el guion'))}
     <div class="effects">
-      ${effectBox(
+      ${
+    effectBox(
         'opt-zoom',
         '🔍 Auto-Zoom cinematográfico',
         'zoom-badge',
         `<div class="grid-2">
           <label>Nivel de acercamiento
-            <select id="zoom-factor">${optionsHtml(
-              [
-                ['1.25', 'Suave (1.25x)'],
-                ['1.40', 'Cinematográfico (1.40x)'],
-                ['1.65', 'Pronunciado (1.65x)'],
-              ],
-              '1.40',
-            )}</select>
+            <select id="zoom-factor">${
+            optionsHtml(
+                [
+                  ['1.25', 'Suave (1.25x)'],
+                  ['1.40', 'Cinematográfico (1.40x)'],
+                  ['1.65', 'Pronunciado (1.65x)'],
+                ],
+                '1.40',
+                )}</select>
           </label>
           <label>Transición suave
-            <select id="zoom-smooth">${optionsHtml(
-              [
-                ['0.35', 'Rápida (0.35s)'],
-                ['0.50', 'Suave (0.50s)'],
-                ['0.75', 'Lenta (0.75s)'],
-              ],
-              '0.50',
-            )}</select>
+            <select id="zoom-smooth">${
+            optionsHtml(
+                [
+                  ['0.35', 'Rápida (0.35s)'],
+                  ['0.50', 'Suave (0.50s)'],
+                  ['0.75', 'Lenta (0.75s)'],
+                ],
+                '0.50',
+                )}</select>
           </label>
         </div>`,
-      )}
-      ${effectBox(
+        )}
+      ${
+    effectBox(
         'opt-webcam-bubble',
         '📷 Burbuja de Webcam',
         'webcam-badge',
         `<div class="grid-2">
           <label>Esquina
-            <select id="webcam-position">${optionsHtml(
-              [
-                ...['bottom-right', 'bottom-left', 'top-right', 'top-left'].map((c) => [c, CORNERS[c]]),
-              ],
-              'bottom-right',
-            )}</select>
+            <select id="webcam-position">${
+            optionsHtml(
+                [
+                  ...['bottom-right', 'bottom-left', 'top-right', 'top-left'].map((c) => [c, CORNERS[c]]),
+                ],
+                'bottom-right',
+                )}</select>
           </label>
           <label>Tamaño de burbuja
-            <select id="webcam-size">${optionsHtml(
-              [
-                ['160', '160 px'],
-                ['200', '200 px'],
-                ['260', '260 px'],
-              ],
-              '200',
-            )}</select>
+            <select id="webcam-size">${
+            optionsHtml(
+                [
+                  ['160', '160 px'],
+                  ['200', '200 px'],
+                  ['260', '260 px'],
+                ],
+                '200',
+                )}</select>
           </label>
         </div>`,
-      )}
+        )}
       <div class="effect-box" id="opt-brand-box">
         <div class="effect-head">
-          ${check('opt-brand', `${esc('🎨 Aplicar Kit de Marca')} <span class="muted">(intro, outro y marca de agua)</span>`)}
+          ${
+    check('opt-brand', `${esc('🎨 Aplicar Kit de Marca')} <span class="muted">(intro, outro y marca de agua)</span>`)}
           <button type="button" class="btn btn-small" data-goto="brandkit">Configurar →</button>
         </div>
         <p class="muted brand-summary" id="brand-summary"></p>
       </div>
-      ${effectBox(
+      ${
+    effectBox(
         'opt-mix',
         '🎚 Mezcla de Audio Multipista',
         'mix-badge',
         `${check('mix-include-mic', 'Incluir pista de Micrófono', true)}
         ${check('mix-include-system', 'Incluir audio del Sistema', true)}
-        ${MIX_SLIDERS.map(
-          ([id, label, value]) => `
+        ${
+            MIX_SLIDERS
+                .map(
+                    ([id, label, value]) => `
           <label class="slider">${esc(label)}
             <input type="range" id="${id}" min="0" max="150" step="5" value="${value}">
             <span class="slider-value" id="${id}-value">${value}%</span>
           </label>`,
-        ).join('')}
+                    )
+                .join('')}
         ${check('mix-ducking', 'Auto-Ducking limpio:', true)}`,
-      )}
-      ${effectBox(
+        )}
+      ${
+    effectBox(
         'opt-input',
         '🖱 Cursor, clics y atajos de teclado',
         'input-badge',
@@ -122,14 +135,15 @@ const MARKUP = `
         ${check('input-ripples', 'Resaltar cada clic', true)}
         ${check('input-keycaps', 'Mostrar los atajos de teclado', true)}`,
         true,
-      )}
-      ${effectBox(
+        )}
+      ${
+    effectBox(
         'opt-clean',
         '🔊 Sonido limpio (volumen normalizado para video en línea)',
         'clean-badge',
         `${check('clean-denoise', 'Reducir el ruido de fondo del micrófono')}`,
         true,
-      )}
+        )}
     </div>
     <div class="actions">
       <button type="button" class="btn btn-primary" id="btn-render" disabled>Renderizar video HD local</button>
@@ -148,23 +162,25 @@ const MARKUP = `
     <h2>Autopublicación en KORVEL Cloud</h2>
     <div class="grid-2">
       <label>Destino en KORVEL Cloud
-        <select id="publish-mode">${optionsHtml(
-          [
-            ['library', 'Solo Biblioteca de Medios'],
-            ['draft', 'Crear borrador en Calendario Social'],
-            ['schedule', 'Programar fecha y hora'],
-            ['publish_now', 'Publicar ahora en cuentas elegidas'],
-          ],
-          'library',
+        <select id="publish-mode">${
+    optionsHtml(
+        [
+          ['library', 'Solo Biblioteca de Medios'],
+          ['draft', 'Crear borrador en Calendario Social'],
+          ['schedule', 'Programar fecha y hora'],
+          ['publish_now', 'Publicar ahora en cuentas elegidas'],
+        ],
+        'library',
         )}</select>
       </label>
       <label>Formato
-        <select id="publish-format">${optionsHtml(
-          [
-            ['feed', 'feed'],
-            ['reel', 'reel'],
-          ],
-          'feed',
+        <select id="publish-format">${
+    optionsHtml(
+        [
+          ['feed', 'feed'],
+          ['reel', 'reel'],
+        ],
+        'feed',
         )}</select>
       </label>
     </div>
@@ -278,7 +294,7 @@ export function buildRenderRequest() {
     };
   }
   if (checked('opt-clean')) {
-    req.clean_sound = { enabled: true, mic_noise_reduction: checked('clean-denoise') };
+    req.clean_sound = {enabled: true, mic_noise_reduction: checked('clean-denoise')};
   }
   // Sent either way: a render asked without it draws all three.
   const input = checked('opt-input');

@@ -33,7 +33,7 @@ import { PAUSE_F9, READY_TO_RECORD, RECORDING_LIVE, RESUME_F9 } from '../texts.j
 
 // The recording under way (state.recording) and its changes.
 const rec = () => state.recording;
-const setRec = (patch) => store.update('recording', (r) => ({ ...r, ...patch }));
+const setRec = (patch) => store.update('recording', (r) => ({...r, ...patch}));
 
 function setPill(text) {
   setText('rec-pill', text);
@@ -85,11 +85,11 @@ function updateControlsNote() {
 }
 
 // The notes on what this desktop session does not let a recording do.
-function renderCaptureLimits({ captureLimits: limits }) {
+function renderCaptureLimits({captureLimits: limits}) {
   updateControlsNote();
   const notes = captureLimitNotes(limits);
   const list = $('record-session-notes');
-  list.replaceChildren(...notes.map((text) => Object.assign(document.createElement('li'), { textContent: text })));
+  list.replaceChildren(...notes.map((text) => Object.assign(document.createElement('li'), {textContent: text})));
   list.hidden = notes.length === 0;
   // No window can be listed: the system's dialog picks it when recording starts.
   $('btn-refresh-windows').hidden = limits?.window_list === false;
@@ -106,7 +106,7 @@ async function showCaptureLimits() {
     console.warn('No se pudo saber qué permite este escritorio:', err);
     return;
   }
-  store.set({ captureLimits: limits });
+  store.set({captureLimits: limits});
 }
 
 function fillDevices(id, devices, emptyText) {
@@ -114,13 +114,13 @@ function fillDevices(id, devices, emptyText) {
 }
 
 // The device lists follow the last detection.
-function renderDevices({ mediaDevices: m }) {
+function renderDevices({mediaDevices: m}) {
   fillDevices('webcam-device', m.cameras, 'No se detectaron cámaras web');
   fillDevices('mic-device', m.microphones.length ? m.microphones : m.all_audios, 'No se detectaron micrófonos');
   fillDevices(
-    'system-device',
-    m.system_audios.length ? m.system_audios : m.all_audios,
-    'Sin monitor del sistema (revisa la salida de sonido en PulseAudio o PipeWire)',
+      'system-device',
+      m.system_audios.length ? m.system_audios : m.all_audios,
+      'Sin monitor del sistema (revisa la salida de sonido en PulseAudio o PipeWire)',
   );
 }
 
@@ -140,7 +140,7 @@ export async function detectDevices(report = false) {
     system_audios: list('system_audios'),
     all_audios: list('all_audios'),
   };
-  store.set({ mediaDevices: m });
+  store.set({mediaDevices: m});
   if (report) {
     toast(`Detectados: ${m.cameras.length} cámara(s) · ${m.all_audios.length} dispositivo(s) de audio.`, 'info');
   }
@@ -236,7 +236,7 @@ async function startRecording() {
 // The recording state: the clock runs from now, Pause and Stop are offered.
 function showRecording() {
   clearInterval(rec().timer);
-  setRec({ active: true, paused: false, accumulatedMs: 0, stretchStart: Date.now(), timer: setInterval(tick, 400) });
+  setRec({active: true, paused: false, accumulatedMs: 0, stretchStart: Date.now(), timer: setInterval(tick, 400)});
   tick();
   setPauseLabels(false);
   setPill(RECORDING_LIVE);
@@ -245,16 +245,16 @@ function showRecording() {
 
 export async function togglePause() {
   if (!rec().active || rec().busy) return;
-  setRec({ busy: true });
+  setRec({busy: true});
   try {
     if (rec().paused) {
       await call('ResumeRecording');
-      setRec({ paused: false, stretchStart: Date.now() });
+      setRec({paused: false, stretchStart: Date.now()});
       setPauseLabels(false);
       setPill(RECORDING_LIVE);
     } else {
       await call('PauseRecording');
-      setRec({ accumulatedMs: rec().accumulatedMs + Date.now() - rec().stretchStart, paused: true });
+      setRec({accumulatedMs: rec().accumulatedMs + Date.now() - rec().stretchStart, paused: true});
       setPauseLabels(true);
       setPill('EN PAUSA (F9 para reanudar)');
     }
@@ -263,7 +263,7 @@ export async function togglePause() {
     await leaveFloating();
     reportError(err);
   } finally {
-    setRec({ busy: false });
+    setRec({busy: false});
   }
 }
 
@@ -271,7 +271,7 @@ export async function stopRecording() {
   // The flag drops at once, so a second press (or F10) arriving meanwhile is ignored.
   if (!rec().active) return;
   clearInterval(rec().timer);
-  setRec({ active: false, timer: null });
+  setRec({active: false, timer: null});
   await leaveFloating();
   setControls({ start: false, pause: false, stop: false });
   setPill('Uniendo grabación HD y preparando proxy IA...');
@@ -320,7 +320,7 @@ async function recordingEnded(payload) {
   const p = payload || {};
   if (rec().active) {
     clearInterval(rec().timer);
-    setRec({ active: false, paused: false, timer: null });
+    setRec({active: false, paused: false, timer: null});
     await leaveFloating();
   }
   setControls({ start: true, pause: false, stop: false });

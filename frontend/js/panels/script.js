@@ -1,18 +1,20 @@
 // The script panel: analysing the recording, editing the title, tags,
 // description and segments, and voicing all segments or one, after which the
 // script is saved with its clips.
-import { call } from '../bridge.js';
-import { cancelJob, reportError, showLoading, toast, withOverlay } from '../feedback.js';
-import { openForUser } from '../opener.js';
-import { optionsHtml, refillSelect, TONES } from '../choices.js';
-import { listProjects, onScriptLoaded } from '../projects.js';
-import { state, store } from '../state.js';
-import { patchAt, removeAt } from '../store.js';
-import { drawCards } from '../cards.js';
-import { loadAccount } from '../status.js';
-import { $, esc, showValue, splitTags } from '../util.js';
-import { discardProject } from './record.js';
-import { RECORD_FIRST } from '../texts.js';
+import {call} from '../bridge.js';
+import {drawCards} from '../cards.js';
+import {optionsHtml, refillSelect, TONES} from '../choices.js';
+import {cancelJob, reportError, showLoading, toast, withOverlay} from '../feedback.js';
+import {openForUser} from '../opener.js';
+import {listProjects, onScriptLoaded} from '../projects.js';
+import {state, store} from '../state.js';
+import {loadAccount} from '../status.js';
+import {patchAt, removeAt} from '../store.js';
+import {RECORD_FIRST} from '../texts.js';
+import {$, esc, showValue, splitTags} from '../util.js';
+
+import {discardProject} from './record.js';
+import {attachStepEditor, initScriptEditor, voicesReplaced} from './script-editor/editor.js';
 
 const BUILT_IN_VOICES = ['Aoede', 'Puck', 'Charon', 'Kore'];
 
@@ -27,7 +29,7 @@ export function fillScript(script) {
   $('script-title').value = s.title || '';
   $('script-description').value = s.description || '';
   $('script-tags').value = Array.isArray(s.tags) ? s.tags.join(', ') : '';
-  store.set({ segments: Array.isArray(s.segments) ? s.segments.map((seg) => ({ ...seg })) : [] });
+  store.set({segments: Array.isArray(s.segments) ? s.segments.map((seg) => ({...seg})) : []});
 }
 
 function voiceBadge(seg) {
@@ -59,9 +61,7 @@ function showSegment(card, seg) {
 }
 
 // The segment at `index` with `patch` applied.
-function editSegment(index, patch) {
-  store.update('segments', (segments) => patchAt(segments, index, patch));
-}
+function editSegment(index, patch) { store.update('segments', (segments) => patchAt(segments, index, patch)); }
 
 function segmentCard(seg, index) {
   const card = document.createElement('article');
@@ -70,37 +70,38 @@ function segmentCard(seg, index) {
   card.innerHTML = `
     <div class="segment-head">
       <strong class="segment-step">Paso #${esc(seg.id)}</strong>
-      <label class="inline">Inicio <input type="number" class="seg-start" step="0.1" min="0" value="${esc(seg.start_sec)}"></label>
-      <label class="inline">Fin <input type="number" class="seg-end" step="0.1" min="0" value="${esc(seg.end_sec)}"></label>
+      <label class="inline">Inicio <input type="number" class="seg-start" step="0.1" min="0" value="${
+      esc(seg.start_sec)}"></label>
+      <label class="inline">Fin <input type="number" class="seg-end" step="0.1" min="0" value="${
+      esc(seg.end_sec)}"></label>
       <span class="voice-badge${seg.audio_path ? ' ready' : ''}">${esc(voiceBadge(seg))}</span>
       ${highlighted(seg) ? `<span class="pill">${esc('🎯 Área resaltada')}</span>` : ''}
       <span class="spacer"></span>
       <button type="button" class="btn btn-small seg-voice">Regenerar voz</button>
       <button type="button" class="btn btn-small btn-danger seg-delete">Eliminar</button>
     </div>
-    <textarea class="seg-narration" rows="3" placeholder="Narración" aria-label="Narración del paso #${esc(seg.id)}"></textarea>
-    <input type="text" class="seg-caption" placeholder="Subtítulo en pantalla" aria-label="Subtítulo del paso #${esc(seg.id)}">`;
+    <textarea class="seg-narration" rows="3" placeholder="Narración" aria-label="Narración del paso #${
+      esc(seg.id)}"></textarea>
+    <input type="text" class="seg-caption" placeholder="Subtítulo en pantalla" aria-label="Subtítulo del paso #${
+      esc(seg.id)}">`;
   // Values are set as properties so the user's text is never parsed as markup.
   card.querySelector('.seg-narration').value = seg.narration || '';
   card.querySelector('.seg-caption').value = seg.caption || '';
   const number = (v) => Math.max(0, Number(v) || 0);
-  card.querySelector('.seg-start').addEventListener('change', (e) => {
-    editSegment(index, { start_sec: number(e.target.value) });
-  });
-  card.querySelector('.seg-end').addEventListener('change', (e) => {
-    editSegment(index, { end_sec: number(e.target.value) });
-  });
+  card.querySelector('.seg-start')
+      .addEventListener('change', (e) => { editSegment(index, {start_sec: number(e.target.value)}); });
+  card.querySelector('.seg-end')
+      .addEventListener('change', (e) => { editSegment(index, {end_sec: number(e.target.value)}); });
   card.querySelector('.seg-narration').addEventListener('input', (e) => {
     // The clip spoke the old text: it no longer belongs to this segment.
-    editSegment(index, { narration: e.target.value, audio_path: '', audio_dur_sec: 0 });
+    editSegment(index, {narration: e.target.value, audio_path: '', audio_dur_sec: 0});
   });
-  card.querySelector('.seg-caption').addEventListener('input', (e) => {
-    editSegment(index, { caption: e.target.value });
-  });
+  card.querySelector('.seg-caption')
+      .addEventListener('input', (e) => { editSegment(index, {caption: e.target.value}); });
   card.querySelector('.seg-voice').addEventListener('click', () => voice([state.segments[index].id]));
-  card.querySelector('.seg-delete').addEventListener('click', () => {
-    store.update('segments', (segments) => removeAt(segments, index));
-  });
+  card.querySelector('.seg-delete')
+      .addEventListener('click', () => { store.update('segments', (segments) => removeAt(segments, index)); });
+  attachStepEditor(card, index);
   return card;
 }
 
@@ -191,6 +192,7 @@ async function voice(ids) {
         segments: state.segments,
         tokens_used: answer.tokens_used ?? 0,
       });
+      voicesReplaced((answer.clips || []).map((c) => c.id));
       return answer;
     });
   } catch (err) {
@@ -226,4 +228,5 @@ export function initScript() {
   output('Aún no se ha generado un guion.');
   store.subscribe(renderSegments, ['segments']);
   renderSegments();
+  initScriptEditor();
 }

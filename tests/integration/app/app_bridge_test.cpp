@@ -19,6 +19,7 @@
 #include "media/texts.h"
 #include "media/video_check.h"
 #include "platform/bridge_server.h"
+#include "platform/token_safe.h"
 #include "project/click_log.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
@@ -206,7 +207,7 @@ TEST_F(AppBridgeTest, ConnectingSavesOnlyTheNewSession) {
   old.last_autopilot_url = "https://app.example/start";
   old.brand_kit = config::DefaultBrandKit();
   old.brand_kit->brand_name = "Vieja marca";
-  ASSERT_TRUE(config::NewStore().Save(old).ok());
+  ASSERT_TRUE(platform::NewSettingsStore().Save(old).ok());
 
   Json envelope = bridge->Call("ConnectTenant", Json::array({cloud.url(), "ana@acme.example", "secreto"}));
   ASSERT_TRUE(envelope.contains("result")) << envelope.dump();
@@ -215,7 +216,7 @@ TEST_F(AppBridgeTest, ConnectingSavesOnlyTheNewSession) {
   EXPECT_EQ(envelope["result"]["last_autopilot_url"], "");
   EXPECT_TRUE(client->IsConfigured());
 
-  auto saved = config::NewStore().Load();
+  auto saved = platform::NewSettingsStore().Load();
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(saved->access_token, "tok-new");
   EXPECT_EQ(saved->last_autopilot_url, "");
@@ -229,7 +230,7 @@ TEST_F(AppBridgeTest, ConnectingSavesOnlyTheNewSession) {
   cloud.fail = true;
   Json failed = bridge->Call("ConnectTenant", Json::array({cloud.url(), "ana@acme.example", "mala"}));
   ASSERT_TRUE(failed.contains("error")) << failed.dump();
-  EXPECT_EQ(config::NewStore().Load()->access_token, "tok-new");
+  EXPECT_EQ(platform::NewSettingsStore().Load()->access_token, "tok-new");
   EXPECT_TRUE(client->IsConfigured());
 }
 

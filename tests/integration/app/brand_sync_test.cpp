@@ -12,6 +12,7 @@
 #include "config/folders.h"
 #include "config/store.h"
 #include "flows_fixture.h"
+#include "platform/token_safe.h"
 
 namespace korvel::app {
 namespace {
@@ -122,7 +123,7 @@ TEST_F(BrandSyncTest, TheDemoTenantFillsTheKitAndItsLogo) {
   EXPECT_EQ(kit->watermark_opacity, before.watermark_opacity);
   EXPECT_TRUE(kit->intro_enabled);
   EXPECT_EQ(kit->intro_duration_sec, 4);
-  EXPECT_EQ(config::NewStore().Load()->brand_kit, kit.value());
+  EXPECT_EQ(platform::NewSettingsStore().Load()->brand_kit, kit.value());
 }
 
 TEST_F(BrandSyncTest, OnlyWhatTheCloudHasReplacesTheLocalValues) {
@@ -156,7 +157,7 @@ TEST_F(BrandSyncTest, CloudColoursAreStoredOnlyAsHexAndOthersGoBackToTheDefault)
   EXPECT_EQ(kit->primary_color, "#2563eb");
   EXPECT_EQ(kit->secondary_color, "#ABCdef");
   EXPECT_EQ(kit->text_color, "#f8fafc");
-  EXPECT_EQ(config::NewStore().Load()->brand_kit, kit.value());
+  EXPECT_EQ(platform::NewSettingsStore().Load()->brand_kit, kit.value());
 
   const char* const refused[] = {"#12345", "#1234567", "#12345g", "123456", "0x123456", "#fff", "rgb(1,2,3)", "#"};
   for (const char* colour : refused) {

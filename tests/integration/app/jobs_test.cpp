@@ -29,6 +29,7 @@
 #include "eduguide/pdf_print.h"
 #include "flows_fixture.h"
 #include "media/probe.h"
+#include "platform/token_safe.h"
 #include "project/click_log.h"
 #include "project/files.h"
 #include "support/descendants.h"
@@ -128,7 +129,7 @@ TEST_F(JobsTest, ASecondRenderOfTheSameProjectIsRefusedAtOnce) {
 
   // Another job kind of the same project is refused too; once the render is
   // over, the project takes a new job.
-  std::optional<base::Result<api::ScriptResponse>> analysis;
+  std::optional<base::Result<project::Script>> analysis;
   shell.setOnEvent([&](const std::string& name, const base::Json&) {
     if (name == kEventProgress && !analysis)
       analysis = app->production->AnalyzeRecording(project, "es", "amigable", "");
@@ -365,8 +366,9 @@ TEST_F(JobsTest, ANewStudioRemovesWhatAKilledOneLeft) {
 
   // A second studio running beside it leaves the folders alone.
   testing::WriteFile(file(".script.json.tmp-ffffffffffff"), "partial");
-  testing::TestApp beside(AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), nullptr),
-                          AppEffects{});
+  testing::TestApp beside(
+      AppServices::Wire(platform::NewSettingsStore(), client, std::make_shared<recorder::Service>(), nullptr),
+      AppEffects{});
   beside.startup(base::Context::Background());
   EXPECT_TRUE(base::PathExists(file(".script.json.tmp-ffffffffffff")));
 }
@@ -378,7 +380,7 @@ constexpr const char* kKilledRenderHome = "KORVEL_KILLED_RENDER_PROJECT";
 TEST(KilledRender, RendersUntilKilled) {
   const char* project = std::getenv(kKilledRenderHome);
   if (!project) GTEST_SKIP() << "started and killed by JobsTest.ARestartAfterAKillMidRenderRemovesWhatItLeft";
-  testing::TestApp app(AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(),
+  testing::TestApp app(AppServices::Wire(platform::NewSettingsStore(), std::make_shared<api::Client>(),
                                          std::make_shared<recorder::Service>(), nullptr),
                        AppEffects{});
   app.startup(base::Context::Background());

@@ -84,7 +84,7 @@ TEST_F(MainRoadTest, FromImportToPublication) {
   auto voices = app->production->GenerateNarration(project, "Aoede", "", inputs);
   ASSERT_TRUE(voices.ok()) << voices.error().text();
   ASSERT_EQ(voices->clips.size(), 2u);
-  api::ScriptResponse voiced = script.value();
+  project::Script voiced = script.value();
   for (auto& s : voiced.segments) {
     for (const auto& c : voices->clips) {
       if (c.id != s.id) continue;

@@ -11,6 +11,7 @@
 #include "app/texts.h"
 #include "config/store.h"
 #include "platform/desktop_x11.h"
+#include "platform/token_safe.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
 
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
   app::AppEffects effects;
   effects.desktop = &desktop;
   app::AppParts parts =
-      app::AppParts::Wire(app::AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(),
+      app::AppParts::Wire(app::AppServices::Wire(platform::NewSettingsStore(), std::make_shared<api::Client>(),
                                                  std::make_shared<recorder::Service>(cfg), effects.desktop),
                           effects);
   app::App studio(parts);

@@ -265,7 +265,7 @@ TEST_F(PageScripts, TypesAtAHumanPaceSlowerForShortTexts) {
 
   const std::string shortText = "Factura ñandú 2024 — cliente ACME, total 99 €";  // 45 characters
   ASSERT_EQ(base::RuneCount(shortText), 45u);
-  typeHumanPaced(ctx_, page, *field, shortText);
+  ASSERT_FALSE(typeHumanPaced(ctx_, page, *field, shortText));
   EXPECT_EQ(Eval(page, "() => document.getElementById('f').value"), shortText);
   auto gaps = typedGaps(page);
   ASSERT_EQ(gaps.size(), 44u);
@@ -273,7 +273,7 @@ TEST_F(PageScripts, TypesAtAHumanPaceSlowerForShortTexts) {
 
   Eval(page, "() => { document.getElementById('f').value = ''; window.stamps = []; }");
   const std::string longText = shortText + "!";
-  typeHumanPaced(ctx_, page, *field, longText);
+  ASSERT_FALSE(typeHumanPaced(ctx_, page, *field, longText));
   EXPECT_EQ(Eval(page, "() => document.getElementById('f').value"), longText);
   gaps = typedGaps(page);
   ASSERT_EQ(gaps.size(), 45u);
@@ -282,7 +282,15 @@ TEST_F(PageScripts, TypesAtAHumanPaceSlowerForShortTexts) {
   // long, never short: the shortest gap shows the pace itself.
   EXPECT_LT(gaps.front(), 38) << "shortest pause for 46 characters";
 
-  typeHumanPaced(ctx_, page, *field, "");  // nothing to type
+  EXPECT_FALSE(typeHumanPaced(ctx_, page, *field, ""));  // nothing to type
+  EXPECT_EQ(Eval(page, "() => document.getElementById('f').value"), longText);
+
+  // Neither the characters nor the whole text can reach the page: the answer says so.
+  auto [stopped, stop] = base::Context::WithCancel(ctx_);
+  stop();
+  base::Error err = typeHumanPaced(stopped, page, *field, "otro texto");
+  EXPECT_EQ(err.text().rfind("no se pudo escribir el texto en el campo: ", 0), 0u) << err.text();
+  EXPECT_TRUE(err.isCanceled());
   EXPECT_EQ(Eval(page, "() => document.getElementById('f').value"), longText);
 }
 

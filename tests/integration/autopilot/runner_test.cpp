@@ -279,6 +279,30 @@ TEST_F(AutopilotRun, ADeclinedQuestionEndsTheLoopAndAManualRecordingBlocksTheSta
   (void)recorder_->Stop();
 }
 
+TEST_F(AutopilotRun, ARecordingThatCannotResumeEndsTheRunAndAnUnsavedScriptIsSaid) {
+  // "script.json" cannot be replaced: a folder stands in its place.
+  ASSERT_FALSE(base::MkdirAll(base::JoinPath(project_, "script.json/kept")));
+  slowFirstAnswer();
+  // While the user answers, the next capture segment's name comes to point
+  // into a folder that does not exist, so the capture cannot resume.
+  const std::string nowhere = base::JoinPath(work_.path(), "gone/capture.mp4");
+  auto result = runner_->Run(ctx_, project_, request("login"), afterCaptureStarts(),
+                             [&](const std::string&, const std::string&, int) {
+                               const std::string next = base::JoinPath(project_, "capture_seg_002.mp4");
+                               return ::symlink(nowhere.c_str(), next.c_str()) == 0;
+                             });
+  ASSERT_TRUE(result.ok()) << result.error().text();
+  const std::string& reason = result->stopped_reason;
+  EXPECT_EQ(reason.rfind("Detenido en paso 1: no se pudo reanudar la grabación (", 0), 0u) << reason;
+  EXPECT_NE(reason.find(" · el guion no se pudo guardar en el proyecto: "), std::string::npos) << reason;
+  EXPECT_EQ(result->steps_executed, 0);
+  // What was recorded before the question is kept, and the session is over.
+  EXPECT_TRUE(base::IsRegularFile(base::JoinPath(project_, "raw_capture.mp4")));
+  EXPECT_GT(result->duration_sec, 0);
+  EXPECT_FALSE(recorder_->IsRecording());
+  EXPECT_EQ(result->script.title, "login");
+}
+
 // An agent that answers from a script, and notes what it was asked.
 class ScriptedAgent {
  public:

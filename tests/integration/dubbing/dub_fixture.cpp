@@ -1,6 +1,7 @@
 #include "dub_fixture.h"
 
 #include "base/files.h"
+#include "project/script.h"
 #include "support/cloud_dev_controls.h"
 
 namespace korvel::dubbing::testing {
@@ -17,12 +18,12 @@ void DubCloudTest::SetUp() {
 }
 
 void DubCloudTest::writeScript() {
-  api::ScriptResponse s;
+  project::Script s;
   s.title = "Crear un informe";
   s.description = "Guía rápida";
   s.tags = {"informes"};
-  s.segments.push_back({1, 0, 5, "Abre el Panel Pro y pulsa Nuevo", "Abre el Panel Pro", std::nullopt, "", 0});
-  s.segments.push_back({2, 5, 10, "Guarda el informe con la API", "Guarda", std::nullopt, "", 0});
+  s.segments.push_back({1, 0, 5, "Abre el Panel Pro y pulsa Nuevo", "Abre el Panel Pro", std::nullopt, "", 0, {}, {}});
+  s.segments.push_back({2, 5, 10, "Guarda el informe con la API", "Guarda", std::nullopt, "", 0, {}, {}});
   korvel::testing::WriteFile(file("script.json"), base::DumpJson(s.toJson()));
 }
 

@@ -96,6 +96,23 @@ TEST_F(VoicesTest, ASecondStepFailingTwiceKeepsTheFirstClip) {
   EXPECT_EQ(saved->voice_id, "Kore");
 }
 
+TEST_F(VoicesTest, AStopWhoseClipsCannotBeSavedSaysBoth) {
+  // The second clip fails, and the dub's file can no longer be replaced (a
+  // folder stands in its place).
+  const std::string saved = project::dubScriptPath(project(), "fr");
+  ProgressFunc progress = [&](const std::string&, const std::string& detail, int) {
+    if (detail.rfind("Segmento 2 de 2", 0) != 0) return;
+    fault(kTTS, 500, 2);
+    ASSERT_FALSE(base::RemoveFile(saved));
+    ASSERT_FALSE(base::MkdirAll(base::JoinPath(saved, "blocked")));
+  };
+  auto dub = service_->GenerateVoices(base::Context::Background(), request(), progress);
+  const std::string& text = dub.error().text();
+  EXPECT_EQ(text.rfind("error generando voz del segmento #2 (Francés): ", 0), 0u) << text;
+  EXPECT_NE(text.find("; las voces ya generadas no se pudieron guardar: "), std::string::npos) << text;
+  EXPECT_FALSE(dub->segments[0].audio_path.empty());  // the answer still holds the first clip
+}
+
 TEST_F(VoicesTest, CancelledBeforeAClipOrDuringOne) {
   auto [ctx, cancel] = base::Context::WithCancel(base::Context::Background());
   cancel();

@@ -14,6 +14,7 @@
 #include "config/store.h"
 #include "platform/data_protection.h"
 #include "platform/secret_service.h"
+#include "platform/token_safe.h"
 #include "support/env_guard.h"
 #include "support/private_bus.h"
 #include "support/test_support.h"
@@ -60,12 +61,12 @@ TEST(SecretServiceStore, TheTokenLivesInTheKeyringAndTheFileKeepsNoCopy) {
   session.tenant_url = "https://acme.korvel.example";
   session.tenant_name = "Acme";
   session.access_token = "tok-secreto-123";
-  ASSERT_FALSE(config::Store(settings, config::Store::TokenPlace::kFile).Save(session));
+  ASSERT_FALSE(config::Store(settings, platform::SystemTokenSafe(), config::Store::TokenPlace::kFile).Save(session));
   ASSERT_TRUE(DataProtector::IsProtected(
       base::ParseJson(testing::ReadFileOrEmpty(settings)).value()["access_token"].get<std::string>()));
 
   // First start: moved into the keyring, and the file no longer holds it.
-  config::Store store(settings, config::Store::TokenPlace::kSecretServiceFirst);
+  config::Store store(settings, platform::SystemTokenSafe(), config::Store::TokenPlace::kSecretServiceFirst);
   ASSERT_FALSE(store.MoveTokenToSecretService());
   auto onDisk = base::ParseJson(testing::ReadFileOrEmpty(settings)).value();
   EXPECT_EQ(onDisk["access_token"], config::kTokenInSecretService);

@@ -108,3 +108,40 @@ TEST(FinalizeJoin, RecoveryLeavesNoKeptPictureBehind) {
   EXPECT_FALSE(base::PathExists(dir.file(recorder::kLastFrameFile)));
   EXPECT_FALSE(base::PathExists(dir.file("capture_seg_001.mp4")));
 }
+
+// The click log is written as the recording ends. One that cannot be written
+// counts no clicks and says why, beside a recording that is otherwise whole.
+TEST(FinishRecording, AClickLogThatCannotBeWrittenCountsNoClicksAndSaysWhy) {
+  for (const bool blocked : {false, true}) {
+    TempDir dir;
+    recorder::FinishPlan plan;
+    plan.dir = dir.path();
+    plan.screenWidth = 160;
+    plan.screenHeight = 90;
+    plan.segments = {dir.file("capture_seg_001.mp4")};
+    korvel::testing::MakeTestVideo(plan.segments[0], 1.0, 160, 90);
+    project::InputEvent click;
+    click.type = "click";
+    click.button = "left";
+    plan.events = {click, click};
+    // A folder where the log goes: the file cannot take its place.
+    if (blocked) {
+      ASSERT_FALSE(base::MkdirAll(dir.file("events.json/kept")));
+    }
+
+    auto r = recorder::FinishRecording(base::Context::Background(), plan);
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    EXPECT_GT(r->duration_sec, 0.5) << blocked;
+    if (!blocked) {
+      EXPECT_EQ(r->clicks_count, 2);
+      EXPECT_EQ(r->events_json_path, dir.file("events.json"));
+      EXPECT_TRUE(r->missing_sources.empty());
+      continue;
+    }
+    EXPECT_EQ(r->clicks_count, 0);
+    EXPECT_EQ(r->events_json_path, "");
+    ASSERT_EQ(r->missing_sources.size(), 1u);
+    EXPECT_EQ(r->missing_sources[0].rfind("registro de clics: no se pudo guardar events.json (", 0), 0u)
+        << r->missing_sources[0];
+  }
+}

@@ -13,6 +13,7 @@
 #include "base/files.h"
 #include "config/folders.h"
 #include "media/ffmpeg.h"
+#include "platform/token_safe.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
 #include "support/app_builder.h"
@@ -70,7 +71,8 @@ TEST_F(AppTest, ProjectsAndDubsGoToTheTrashAndComeBack) {
     return {};
   };
   testing::TestApp withTrash(
-      AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), effects.desktop), effects);
+      AppServices::Wire(platform::NewSettingsStore(), client, std::make_shared<recorder::Service>(), effects.desktop),
+      effects);
   const std::string dir = makeProject("20250101-000000");
   testing::WriteFile(base::JoinPath(dir, "dubs", "fr", "dub_script.json"), "{}");
 
@@ -111,7 +113,7 @@ TEST_F(AppTest, AStudioWiredWithoutOneOfItsServicesStopsAtConstruction) {
     EXPECT_DEATH(
         {
           AppServices services =
-              AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), nullptr);
+              AppServices::Wire(platform::NewSettingsStore(), client, std::make_shared<recorder::Service>(), nullptr);
           c.drop(services);
           App broken(std::move(services), AppEffects{});
         },
@@ -143,8 +145,9 @@ TEST_F(AppTest, StartupRestoresOnlyACompleteSession) {
 
   // With a token the client is configured at start and the status connected.
   testing::WriteFile(settings, R"({"tenant_url":"https://acme.example","access_token":"tok-1"})");
-  testing::TestApp second(AppServices::Wire(config::NewStore(), client, std::make_shared<recorder::Service>(), nullptr),
-                          AppEffects{});
+  testing::TestApp second(
+      AppServices::Wire(platform::NewSettingsStore(), client, std::make_shared<recorder::Service>(), nullptr),
+      AppEffects{});
   second.startup(base::Context::Background());
   EXPECT_TRUE(client->IsConfigured());
   EXPECT_TRUE(second.GetStatus().connected);
@@ -457,6 +460,90 @@ TEST(ImportVideo, DialogFilterExtensionAndConversionArguments) {
   EXPECT_THAT(importConvertArgs("/in/a.mp4", "/p/r.mp4", 0, 0, 25, 0),
               ElementsAre("-y", "-i", "/in/a.mp4", "-vf", "fps=25", "-c:v", "libx264", "-preset", "veryfast", "-crf",
                           "18", "-pix_fmt", "yuv420p", "-c:a", "aac", "-movflags", "+faststart", "/p/r.mp4"));
+}
+
+}  // namespace
+}  // namespace korvel::app
+
+namespace korvel::app {
+namespace {
+
+// The page's editing methods: each answers the steps and what can be undone,
+// a refused edit answers its Spanish text, and the script on disk follows.
+TEST_F(AppTest, ScriptEditsFromThePageWithUndoAndRedo) {
+  start();
+  platform::MethodTable table = app->Methods();
+  auto call = [&](const std::string& name, const Json& args) -> base::Result<Json> {
+    for (const auto& m : table) {
+      if (m.name == name) return m.handler(args);
+    }
+    return base::Error("missing " + name);
+  };
+  const std::string dir = makeProject("20250102-000000");
+  const std::string stored = R"({
+  "title": "Guion",
+  "description": "",
+  "tags": null,
+  "segments": [
+    {
+      "id": 1,
+      "start_sec": 0,
+      "end_sec": 4,
+      "narration": "Abre",
+      "caption": "Abrir"
+    },
+    {
+      "id": 2,
+      "start_sec": 4,
+      "end_sec": 8,
+      "narration": "Guarda",
+      "caption": "Guardar"
+    }
+  ],
+  "tokens_used": 0
+})";
+  testing::WriteFile(base::JoinPath(dir, "script.json"), stored);
+  testing::WriteFile(base::JoinPath(dir, "proxy_ai.mp4"), "made before the box");
+  auto scriptText = [&] { return base::ReadFile(base::JoinPath(dir, "script.json")).value(); };
+
+  auto state = call("GetScriptEditState", Json::array({dir}));
+  ASSERT_TRUE(state.ok()) << state.error().text();
+  EXPECT_EQ(state->at("segments").size(), 2u);
+  EXPECT_EQ(state->at("can_undo"), false);
+  EXPECT_EQ(state->at("can_redo"), false);
+
+  auto cut = call("EditScript", Json::array({dir, {{"kind", "cut"}, {"step", 1}, {"start_sec", 5}, {"end_sec", 6}}}));
+  ASSERT_TRUE(cut.ok()) << cut.error().text();
+  EXPECT_EQ(cut->at("segments")[1]["cuts"], Json::parse(R"([{"start_sec":5,"end_sec":6}])"));
+  EXPECT_EQ(cut->at("can_undo"), true);
+  EXPECT_TRUE(base::PathExists(base::JoinPath(dir, "proxy_ai.mp4")));
+
+  auto box = call(
+      "EditScript",
+      Json::array({dir, {{"kind", "redact"}, {"step", 0}, {"x", 0.1}, {"y", 0.1}, {"width", 0.2}, {"height", 0.2}}}));
+  ASSERT_TRUE(box.ok()) << box.error().text();
+  EXPECT_EQ(box->at("segments")[0]["redactions"][0]["end_sec"], 4);
+  EXPECT_FALSE(base::PathExists(base::JoinPath(dir, "proxy_ai.mp4"))) << "the proxy did not have the box";
+
+  EXPECT_EQ(call("EditScript", Json::array({dir, {{"kind", "delete"}, {"step", 5}}})).error().text(),
+            "ese paso no existe en el guion");
+  EXPECT_EQ(call("EditScript", Json::array({dir, {{"kind", "split"}, {"step", 0}, {"at_sec", 0.1}}})).error().text(),
+            "elige un punto de división dentro del paso, lejos de sus extremos");
+  EXPECT_EQ(call("EditScript", Json::array({"/tmp", {{"kind", "delete"}, {"step", 0}}})).error().text(),
+            "ruta fuera de la carpeta de proyectos de KORVEL Studio");
+
+  ASSERT_TRUE(call("UndoScriptEdit", Json::array({dir})).ok());
+  auto undone = call("UndoScriptEdit", Json::array({dir}));
+  ASSERT_TRUE(undone.ok());
+  EXPECT_EQ(undone->at("can_undo"), false);
+  EXPECT_EQ(undone->at("can_redo"), true);
+  EXPECT_EQ(scriptText(), stored);
+  auto nothing = call("UndoScriptEdit", Json::array({dir}));
+  ASSERT_TRUE(nothing.ok()) << "nothing to undo is no error";
+  EXPECT_EQ(scriptText(), stored);
+  auto redone = call("RedoScriptEdit", Json::array({dir}));
+  ASSERT_TRUE(redone.ok());
+  EXPECT_EQ(redone->at("segments")[1]["cuts"].size(), 1u);
 }
 
 }  // namespace

@@ -73,10 +73,10 @@ TEST(ParseCommandLine, ABatchJobIsItsOwnAction) {
   EXPECT_NE(StudioUsage().find("korvel-studio render|dub|guide PROYECTO"), std::string::npos);
 }
 
-api::ScriptResponse twoStepScript() {
-  api::ScriptResponse script;
+project::Script twoStepScript() {
+  project::Script script;
   script.title = "Crear una factura";
-  api::ScriptSegment a;
+  project::ScriptStep a;
   a.id = 1;
   a.start_sec = 0;
   a.end_sec = 2.5;
@@ -85,11 +85,13 @@ api::ScriptResponse twoStepScript() {
   a.highlight_box = api::HighlightBox{10, 20, 30, 40};
   a.audio_path = "/p/audio/seg_001.wav";
   a.audio_dur_sec = 1.84;
-  api::ScriptSegment b;
+  project::ScriptStep b;
   b.id = 2;
   b.start_sec = 2.5;
   b.end_sec = 4;
   b.narration = "Guarda.";
+  b.cuts = {{3, 3.5}};
+  b.redactions = {{2.5, 4, 0.1, 0.1, 0.2, 0.2}};
   script.segments = {a, b};
   return script;
 }
@@ -116,6 +118,8 @@ TEST(BatchRenderRequest, IsTheScreensRequestForTheProject) {
             R"("audio_dur_sec":1.84})");
   EXPECT_EQ(req.segments[1].id, 2);
   EXPECT_EQ(req.segments[1].audio_path, "");
+  EXPECT_EQ(req.segments[1].cuts, twoStepScript().segments[1].cuts) << "the step's edits come along";
+  EXPECT_EQ(req.segments[1].redactions, twoStepScript().segments[1].redactions);
 
   // The last render's effects come along; the command adds to them.
   render::RenderSettings last;

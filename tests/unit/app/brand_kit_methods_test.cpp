@@ -11,6 +11,7 @@
 #include "app/texts.h"
 #include "base/files.h"
 #include "config/folders.h"
+#include "platform/token_safe.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
 #include "support/app_builder.h"
@@ -91,7 +92,7 @@ TEST_F(BrandKitTest, StoredValuesOutsideTheirRangesReadAsDefaults) {
 TEST_F(BrandKitTest, ABlankBrandNameReadsAsTheTenantButIsStoredAsItWas) {
   storeKit({{"brand_name", "   "}, {"tagline", "Hola"}});
   EXPECT_EQ(app->brandKit->GetBrandKit().brand_name, "Acme Corp");
-  EXPECT_EQ(config::NewStore().Load()->brand_kit->brand_name, "   ");
+  EXPECT_EQ(platform::NewSettingsStore().Load()->brand_kit->brand_name, "   ");
 
   // Saving keeps the name exactly as sent; only reading falls back.
   config::BrandKit sent = app->brandKit->GetBrandKit();
@@ -99,7 +100,7 @@ TEST_F(BrandKitTest, ABlankBrandNameReadsAsTheTenantButIsStoredAsItWas) {
   auto saved = app->brandKit->SaveBrandKit(sent);
   ASSERT_TRUE(saved.ok()) << saved.error().text();
   EXPECT_EQ(saved->brand_name, "");
-  EXPECT_EQ(config::NewStore().Load()->brand_kit->brand_name, "");
+  EXPECT_EQ(platform::NewSettingsStore().Load()->brand_kit->brand_name, "");
   EXPECT_EQ(app->brandKit->GetBrandKit().brand_name, "Acme Corp");
 }
 
@@ -117,7 +118,7 @@ TEST_F(BrandKitTest, SavingNormalisesAndKeepsTheRestOfTheSettings) {
   EXPECT_EQ(saved->watermark_position, "top-right");
   EXPECT_EQ(saved->secondary_color, "#0f172a");
 
-  auto state = config::NewStore().Load();
+  auto state = platform::NewSettingsStore().Load();
   ASSERT_TRUE(state.ok()) << state.error().text();
   EXPECT_EQ(state->brand_kit, saved.value());
   EXPECT_EQ(state->tenant_name, "Acme Corp");

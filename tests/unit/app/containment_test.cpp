@@ -15,6 +15,7 @@
 #include "config/folders.h"
 #include "dubbing/service.h"
 #include "eduguide/generator.h"
+#include "platform/token_safe.h"
 #include "recorder/service.h"
 #include "render/assembler.h"
 #include "support/app_builder.h"
@@ -219,7 +220,7 @@ TEST_F(ContainmentTest, AFileThePagePickedMayBeUsedAsABrandFile) {
   kit.logo_path = copy.value();
   ASSERT_TRUE(app->brandKit->SaveBrandKit(kit).ok());
   // The saved kit's files stay usable after a restart of the studio.
-  testing::TestApp restarted(AppServices::Wire(config::NewStore(), std::make_shared<api::Client>(),
+  testing::TestApp restarted(AppServices::Wire(platform::NewSettingsStore(), std::make_shared<api::Client>(),
                                                std::make_shared<recorder::Service>(), nullptr),
                              AppEffects{});
   kit.brand_name = "Otra";

@@ -401,9 +401,9 @@ TEST_F(WorkspaceTest, LoadFailsOnMissingOrDamagedScript) {
 
 TEST_F(WorkspaceTest, SaveWritesTheScriptFileExactly) {
   std::string dir = makeProject("p");
-  api::ScriptResponse script;
+  project::Script script;
   script.title = "Título";
-  api::ScriptSegment seg;
+  project::ScriptStep seg;
   seg.id = 1;
   seg.end_sec = 2;
   seg.narration = "Hola";

@@ -5,6 +5,7 @@
 #include "base/files.h"
 #include "config/folders.h"
 #include "config/store.h"
+#include "platform/token_safe.h"
 #include "support/env_guard.h"
 #include "support/test_support.h"
 
@@ -17,17 +18,17 @@ TEST(Folders, ConfigFolderFromXdgThenHomeThenCurrent) {
   env.set("HOME", dir.file("home"));
 
   env.set("XDG_CONFIG_HOME", dir.file("xdg"));
-  EXPECT_EQ(NewStore().path(), dir.file("xdg/KORVEL Studio/config.json"));
+  EXPECT_EQ(platform::NewSettingsStore().path(), dir.file("xdg/KORVEL Studio/config.json"));
 
   env.set("XDG_CONFIG_HOME", "relative/ignored");
-  EXPECT_EQ(NewStore().path(), dir.file("home/.config/KORVEL Studio/config.json"));
+  EXPECT_EQ(platform::NewSettingsStore().path(), dir.file("home/.config/KORVEL Studio/config.json"));
 
   env.unset("XDG_CONFIG_HOME");
   EXPECT_EQ(SettingsPath(), dir.file("home/.config/KORVEL Studio/config.json"));
 
   env.unset("HOME");
   EXPECT_EQ(UserConfigDir(), ".");
-  std::string fallback = NewStore().path();
+  std::string fallback = platform::NewSettingsStore().path();
   EXPECT_EQ(base::AbsPath(fallback), base::AbsPath("./KORVEL Studio/config.json"));
   EXPECT_NE(fallback.front(), '/');
 }

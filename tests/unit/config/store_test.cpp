@@ -4,12 +4,15 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <map>
+#include <memory>
 #include <string>
 
 #include "base/files.h"
 #include "base/json.h"
 #include "config/store.h"
 #include "platform/data_protection.h"
+#include "platform/token_safe.h"
 #include "support/env_guard.h"
 #include "support/test_support.h"
 
@@ -36,7 +39,7 @@ class StoreTest : public ::testing::Test {
     return s;
   }
   testing::TempDir dir;
-  Store store{path()};
+  Store store{path(), platform::SystemTokenSafe()};
 };
 
 TEST_F(StoreTest, FirstRunHasNoFileAndNoError) {
@@ -159,7 +162,7 @@ TEST_F(StoreTest, TokenSealedElsewhereLoadsEmptyWithTheReason) {
 TEST_F(StoreTest, WithoutASecretServiceTheTokenStaysSealedInTheFile) {
   testing::EnvGuard env;
   env.unset("DBUS_SESSION_BUS_ADDRESS");
-  Store desktop(path(), Store::TokenPlace::kSecretServiceFirst);
+  Store desktop(path(), platform::SystemTokenSafe(), Store::TokenPlace::kSecretServiceFirst);
   ASSERT_FALSE(desktop.Save(session("tok-123")));
   const std::string sealed = base::ParseJson(onDisk()).value()["access_token"];
   EXPECT_TRUE(platform::DataProtector::IsProtected(sealed)) << sealed;
@@ -179,6 +182,63 @@ TEST_F(StoreTest, WithoutASecretServiceTheTokenStaysSealedInTheFile) {
               "no se pudo recuperar el token de acceso guardado: el servicio de secretos del escritorio no está "
               "disponible");
   }
+}
+
+// A safe of the store's own interface, in memory: the service's entries by
+// settings folder, and a seal that only marks the token.
+class MemorySafe final : public TokenSafe {
+ public:
+  bool runs = true, refuses = false;
+  mutable std::map<std::string, std::string> entries;
+
+  base::Result<std::string> Seal(const std::string&, std::string_view token) const override {
+    return "sealed:" + std::string(token);
+  }
+  base::Result<std::string> Unseal(const std::string&, std::string_view sealed) const override {
+    return std::string(sealed.substr(7));
+  }
+  bool IsSealed(std::string_view stored) const override { return stored.rfind("sealed:", 0) == 0; }
+  bool ServiceRuns() const override { return runs; }
+  base::Result<std::string> Lookup(const std::string& dir) const override {
+    auto it = entries.find(dir);
+    return it == entries.end() ? "" : it->second;
+  }
+  base::Error Keep(const std::string& dir, std::string_view token) const override {
+    if (refuses) return base::Error("el servicio no lo guarda");
+    entries[dir] = std::string(token);
+    return {};
+  }
+  base::Error Forget(const std::string& dir) const override {
+    entries.erase(dir);
+    return {};
+  }
+};
+
+// The store keeps the token only through the safe it is given: in the
+// service while it runs and keeps it, sealed in the file otherwise.
+TEST_F(StoreTest, TheTokenGoesWhereTheGivenSafeKeepsIt) {
+  auto safe = std::make_shared<MemorySafe>();
+  Store desktop(path(), safe, Store::TokenPlace::kSecretServiceFirst);
+  ASSERT_FALSE(desktop.Save(session("tok-1")));
+  EXPECT_EQ(base::ParseJson(onDisk()).value()["access_token"], kTokenInSecretService);
+  EXPECT_EQ(safe->entries[folder()], "tok-1");
+  EXPECT_EQ(desktop.Load()->access_token, "tok-1");
+
+  safe->refuses = true;  // the service will not keep it: sealed in the file
+  ASSERT_FALSE(desktop.Save(session("tok-2")));
+  EXPECT_EQ(base::ParseJson(onDisk()).value()["access_token"], "sealed:tok-2");
+  EXPECT_EQ(desktop.Load()->access_token, "tok-2");
+
+  safe->refuses = false;
+  ASSERT_FALSE(desktop.Save(session("tok-3")));
+  ASSERT_FALSE(desktop.Clear());
+  EXPECT_TRUE(safe->entries.empty());  // nothing left behind in the service
+
+  // A store that keeps its token in the file never asks the service.
+  Store fileOnly(path(), safe);
+  ASSERT_FALSE(fileOnly.Save(session("tok-4")));
+  EXPECT_EQ(base::ParseJson(onDisk()).value()["access_token"], "sealed:tok-4");
+  EXPECT_TRUE(safe->entries.empty());
 }
 
 TEST_F(StoreTest, DamagedFileIsAnErrorAndLeftAsItIs) {
@@ -253,7 +313,7 @@ TEST_F(StoreTest, SaveErrorsLeaveThePreviousFileWhole) {
 
   // A settings folder that is a file: the folder error comes first.
   testing::WriteFile(dir.file("file"), "x");
-  base::Error folderErr = Store(dir.file("file/config.json")).Save(session(""));
+  base::Error folderErr = Store(dir.file("file/config.json"), platform::SystemTokenSafe()).Save(session(""));
   ASSERT_TRUE(folderErr);
   EXPECT_NE(folderErr.text().find("carpeta de configuración"), std::string::npos) << folderErr.text();
 

@@ -222,7 +222,9 @@ DubRenderInputs inputs(const render::RenderSettings& settings, bool burn,
                        const std::map<int, render::HighlightBox>& boxes = {}) {
   DubRenderInputs in;
   in.timing = twoSteps();
-  in.look = dubLookRequest(settings, "/p", "/p/raw_capture.mp4", in.timing, boxes, "Mi tutorial", burn);
+  std::map<int, project::ScriptStep> steps;
+  for (const auto& [id, box] : boxes) steps[id].highlight_box = box;
+  in.look = dubLookRequest(settings, "/p", "/p/raw_capture.mp4", in.timing, steps, "Mi tutorial", burn);
   in.found.raw_width = 1280;
   in.found.raw_height = 720;
   return in;

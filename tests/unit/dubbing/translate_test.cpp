@@ -22,13 +22,13 @@ using korvel::testing::WriteFile;
 // Nothing listens here: a request sent to it fails at once.
 constexpr const char* kNowhere = "http://127.0.0.1:1";
 
-api::ScriptResponse fourStepScript() {
-  api::ScriptResponse s;
+project::Script fourStepScript() {
+  project::Script s;
   s.title = " Crear un informe ";
   s.description = "Paso a paso";
   s.tags = {"informes", "Panel Pro"};
   for (int i = 1; i <= 4; ++i) {
-    api::ScriptSegment seg;
+    project::ScriptStep seg;
     seg.id = i * 10;
     seg.start_sec = i - 1;
     seg.end_sec = i;
@@ -80,7 +80,7 @@ TEST(TranslationBlocks, ThreePlusTwoPerSegment) {
 }
 
 TEST(CloudSegments, MatchedByIdThenByPosition) {
-  api::ScriptResponse script = fourStepScript();  // ids 10, 20, 30, 40
+  project::Script script = fourStepScript();  // ids 10, 20, 30, 40
   api::DubTranslateResponse answer;
   answer.segments = {{30, "first 30", "c30"}, {99, "unknown id", ""}, {30, " later 30 ", ""}};
   auto segs = dubSegmentsFromCloud(script, answer);
@@ -179,9 +179,9 @@ TEST(PublicServices, SameLanguageAndEmptyInputAnswerWithoutARequest) {
 }
 
 TEST(ContextHint, NamesTheLanguageTermsAndSteps) {
-  api::ScriptResponse script;
-  script.segments.push_back({1, 0, 2.26, " Abre el menú ", "", std::nullopt, "", 0});
-  script.segments.push_back({2, 2.26, 5, "Guarda", "", std::nullopt, "", 0});
+  project::Script script;
+  script.segments.push_back({1, 0, 2.26, " Abre el menú ", "", std::nullopt, "", 0, {}, {}});
+  script.segments.push_back({2, 2.26, 5, "Guarda", "", std::nullopt, "", 0, {}, {}});
   EXPECT_EQ(buildDubContextHint("  Panel Pro ", FindLanguage("pt"), script),
             "DUBBING TASK: Produce the complete tutorial script and on-screen captions naturally in Portugués "
             "(Português (BR)). Keep these brand/technical terms unchanged: Panel Pro. Adapt and translate these "
@@ -193,7 +193,7 @@ TEST(ContextHint, NamesTheLanguageTermsAndSteps) {
 
 class TranslateTest : public ::testing::Test {
  protected:
-  void writeScript(const api::ScriptResponse& s) {
+  void writeScript(const project::Script& s) {
     WriteFile(base::JoinPath(dir.path(), "script.json"), base::DumpJson(s.toJson()));
   }
   TempDir dir;
@@ -256,7 +256,7 @@ TEST_F(TranslateTest, FailuresBeforeAnyWay) {
 
   req.project_dir = dir.path();
   EXPECT_EQ(service.Translate(base::Context::Background(), req).error().text(), kNoScriptForDub);
-  writeScript(api::ScriptResponse{});  // a script without steps is not usable
+  writeScript(project::Script{});  // a script without steps is not usable
   EXPECT_EQ(service.Translate(base::Context::Background(), req).error().text(), kNoScriptForDub);
   EXPECT_FALSE(base::PathExists(base::JoinPath(dir.path(), "dubs")));
 }

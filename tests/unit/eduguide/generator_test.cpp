@@ -56,7 +56,7 @@ TEST(BestFrameTimestamp, ShortSegmentsUseTheirStart) {
     double start, end, want;
   } cases[] = {{10.0, 10.1, 10.0}, {10, 20, 14.5}, {-1, -1, 0}, {3.333, 3.4, 3.33}, {0, 1, 0.45}};
   for (const auto& c : cases) {
-    api::ScriptSegment s;
+    project::ScriptStep s;
     s.start_sec = c.start;
     s.end_sec = c.end;
     EXPECT_DOUBLE_EQ(bestFrameTimestamp(s), c.want) << c.start << "-" << c.end;
@@ -72,10 +72,10 @@ TEST(ExtractFrameArgs, ExactArgumentsWithNegativeAsZero) {
 }
 
 TEST(MergeAIResponse, TimesStepsByTheScriptAndCleansTheQuiz) {
-  api::ScriptResponse script;
+  project::Script script;
   script.title = "  Título del guion ";
   for (int i = 0; i < 4; ++i) {
-    api::ScriptSegment s;
+    project::ScriptStep s;
     s.start_sec = i * 10;
     s.end_sec = i * 10 + 10;
     if (i == 1) s.highlight_box = api::HighlightBox{0.1, 0.2, 0.3, 0.4};

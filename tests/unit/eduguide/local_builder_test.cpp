@@ -19,8 +19,9 @@ GuideStep step(int id, const std::string& title, const std::string& description)
   return s;
 }
 
-api::ScriptSegment segment(int id, double start, double end, const std::string& caption, const std::string& narration) {
-  api::ScriptSegment s;
+project::ScriptStep segment(int id, double start, double end, const std::string& caption,
+                            const std::string& narration) {
+  project::ScriptStep s;
   s.id = id;
   s.start_sec = start;
   s.end_sec = end;
@@ -126,7 +127,7 @@ TEST(BuildStepOptions, RepeatedTitlesAreOfferedOnceAndWrongActionsFillUp) {
 }
 
 TEST(BuildLocalGlossary, TagsAreCleanedAndStepTitlesGiveTheirLastPiece) {
-  api::ScriptResponse script;
+  project::Script script;
   script.title = "Ventas 2026";
   script.tags = {"ERP", "AI", "#Ventas!", "  "};
   std::vector<GuideStep> steps{
@@ -142,7 +143,7 @@ TEST(BuildLocalGlossary, TagsAreCleanedAndStepTitlesGiveTheirLastPiece) {
 }
 
 TEST(BuildLocalGlossary, AtMostSixTermsWithoutRepeats) {
-  api::ScriptResponse script;
+  project::Script script;
   script.tags = {"uno1", "dos2", "UNO1", "tres", "cuatro", "cinco"};
   std::vector<GuideStep> steps{step(1, "seis", "d"), step(2, "siete", "d"), step(3, "ñandú", "d")};
   auto glossary = buildLocalGlossary(steps, true, script);
@@ -156,7 +157,7 @@ TEST(DeriveStepTip, FirstMatchingRuleWins) {
   auto boxed = segment(1, 0, 5, "Guardar", "Pulsa guardar");
   boxed.highlight_box = api::HighlightBox{0.1, 0.1, 0.2, 0.2};
   const struct {
-    api::ScriptSegment seg;
+    project::ScriptStep seg;
     int j, n;
     bool english;
     std::string tip;
@@ -200,7 +201,7 @@ TEST(AudienceLabel, KnownKeysIgnoringCase) {
 }
 
 TEST(BuildLocalGuide, FillsTitlesObjectivesAndDefaults) {
-  api::ScriptResponse script;
+  project::Script script;
   script.segments = {segment(1, 0, 10, "", ""), segment(2, 10, 10.1, "Configurar la cuenta", "Abre ajustes")};
   GenerateRequest req;
   req.author = "  Ana  ";
@@ -225,7 +226,7 @@ TEST(BuildLocalGuide, FillsTitlesObjectivesAndDefaults) {
   EXPECT_EQ(g.source, "local");
   EXPECT_EQ(g.tokens_used, 0);
 
-  api::ScriptResponse shortTitles;
+  project::Script shortTitles;
   shortTitles.title = "CRM";
   shortTitles.segments = {segment(1, 0, 4, "Ir", "x")};
   EduGuide en = buildLocalGuide("en", "", 5, shortTitles, {});
@@ -234,7 +235,7 @@ TEST(BuildLocalGuide, FillsTitlesObjectivesAndDefaults) {
 }
 
 TEST(BuildLocalGuide, SameInputSameGuide) {
-  api::ScriptResponse script;
+  project::Script script;
   script.title = "Facturación";
   script.tags = {"ERP"};
   for (int i = 0; i < 7; ++i)

@@ -85,6 +85,8 @@ TEST(ProxyArgs, ExactCommandLine) {
       (std::vector<std::string>{"-y", "-i", "in dir/raw.mp4", "-vf", "fps=2,scale=-2:480", "-an", "-c:v", "libx264",
                                 "-crf", "30", "-preset", "veryfast", "-pix_fmt", "yuv420p", "out/proxy_ai.mp4"}));
   EXPECT_EQ(probeArgs("a.mp4"), (std::vector<std::string>{"-i", "a.mp4"}));
+  // Boxes drawn over the script cover the recording's own frames before it is thinned out.
+  EXPECT_EQ(proxyArgs("raw.mp4", "proxy_ai.mp4", "drawbox=t=fill")[4], "drawbox=t=fill,fps=2,scale=-2:480");
 }
 
 }  // namespace

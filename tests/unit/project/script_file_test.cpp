@@ -30,9 +30,9 @@ TEST(ScriptFile, ReadKeepsTheStoredFieldsWhereLoadReattachesClips) {
 TEST(ScriptFile, SavedScriptReadsBackAndDamageIsAnError) {
   testing::TempDir dir;
   EXPECT_FALSE(ReadScript(dir.path()).ok()) << "no script yet";
-  api::ScriptResponse script;
+  project::Script script;
   script.title = "Guion";
-  script.segments.push_back(api::ScriptSegment{});
+  script.segments.push_back(project::ScriptStep{});
   script.segments.back().id = 1;
   script.segments.back().narration = "Hola";
   ASSERT_FALSE(SaveScript(dir.path(), script));

@@ -17,7 +17,7 @@ TEST(RenderRequestDecode, ThePagesValuesArriveClean) {
   clean.project_dir = "/p/Proyecto 1 ";  // a real folder name keeps its own spaces
   clean.output_file_name = "demo.mp4";
   clean.video_title = "Primeros pasos";
-  clean.segments = {SegmentInput{1, 0, 4, "Abre el menú", "Menú", std::nullopt, "", 0}};
+  clean.segments = {SegmentInput{1, 0, 4, "Abre el menú", "Menú", std::nullopt, "", 0, {}, {}}};
   clean.webcam = WebcamConfig{true, "", "top-left", 200, "#fff"};
   clean.auto_zoom = AutoZoomConfig{true, 1.5, 0.5, ""};
   BrandKitOptions kit;

@@ -1,17 +1,18 @@
 // The dubbing panel's jobs: translating the chosen languages, the automatic
 // batch (translate, voice, render), and voicing, rendering, publishing,
 // saving and deleting the active dub.
-import { call } from '../../bridge.js';
-import { showLoading, toast, withOverlay } from '../../feedback.js';
-import { listProjects } from '../../projects.js';
-import { state } from '../../state.js';
-import { loadAccount } from '../../status.js';
-import { $, errorText } from '../../util.js';
-import { deleteWithUndo } from '../../trash.js';
-import { projectSubPath } from '../project_selector.js';
-import { listDubs, openDub } from './project.js';
-import { fail, flagName, lang, seconds, setActiveDub, shownDir, status } from './shared.js';
-import { collectDub, renderRequest, translateRequest } from './workspace.js';
+import {call} from '../../bridge.js';
+import {showLoading, toast, withOverlay} from '../../feedback.js';
+import {listProjects} from '../../projects.js';
+import {state} from '../../state.js';
+import {loadAccount} from '../../status.js';
+import {deleteWithUndo} from '../../trash.js';
+import {$, errorText} from '../../util.js';
+import {projectSubPath} from '../project_selector.js';
+
+import {listDubs, openDub} from './project.js';
+import {fail, flagName, lang, seconds, setActiveDub, shownDir, status} from './shared.js';
+import {collectDub, renderRequest, translateRequest} from './workspace.js';
 
 // The stop button of every dubbing overlay.
 function cancelDubbing() {
@@ -19,9 +20,7 @@ function cancelDubbing() {
   toast('Cancelando operación de doblaje...', 'warning', 3500);
 }
 
-function overlay(title, detail, percent) {
-  showLoading(title, detail, percent, cancelDubbing);
-}
+function overlay(title, detail, percent) { showLoading(title, detail, percent, cancelDubbing); }
 
 // Saves the active dub; `quiet` before another operation. Answers whether it could.
 export async function saveDub(quiet) {
@@ -65,9 +64,9 @@ export async function translateSelection() {
     await withOverlay(async () => {
       for (const [i, code] of codes.entries()) {
         overlay(
-          `Traduciendo a ${flagName(code)} (${i + 1}/${codes.length})`,
-          'Adaptando narración y subtítulos preservando el ritmo de cada escena',
-          15,
+            `Traduciendo a ${flagName(code)} (${i + 1}/${codes.length})`,
+            'Adaptando narración y subtítulos preservando el ritmo de cada escena',
+            15,
         );
         last = (await call('TranslateProjectDub', translateRequest(shownDir(), code))) || last;
       }
@@ -90,7 +89,8 @@ export function batchStopText(failure, code, doneCodes, untried, name = (c) => c
   const parts = [`${failure.replace(/[.\s]+$/, '')}.`];
   if (doneCodes.length) parts.push(`Listos: ${doneCodes.map(name).join(', ')}.`);
   if (untried.length) {
-    parts.push(`Sin intentar: ${untried.map(name).join(', ')}. Vuelve a lanzar el doblaje con esos idiomas cuando se resuelva.`);
+    parts.push(`Sin intentar: ${
+        untried.map(name).join(', ')}. Vuelve a lanzar el doblaje con esos idiomas cuando se resuelva.`);
   }
   return parts.join(' ');
 }
@@ -117,7 +117,7 @@ export async function fullDubbing() {
         const dub = await call('TranslateProjectDub', translateRequest(dir, code));
         if (!dub) return;
         if (dub.source === 'manual') {
-          stopped = { code, dub };
+          stopped = {code, dub};
           return;
         }
         overlay(`${place} Sintetizando voz (${flagName(code)})`, 'Paso 2 de 3: Generando narración IA', 10);
@@ -130,7 +130,7 @@ export async function fullDubbing() {
         });
         overlay(`${place} Renderizando HD (${flagName(code)})`, 'Paso 3 de 3: Ensamblando MP4 + SRT + WebVTT', 10);
         const rendered = await call('RenderDubVideo', renderRequest(dir, code));
-        done.push({ code, result: rendered || {} });
+        done.push({code, result: rendered || {}});
       }
     });
   } catch (err) {
@@ -143,11 +143,12 @@ export async function fullDubbing() {
   }
   if (stopped) {
     const text = batchStopText(
-      `No se pudo traducir automáticamente a ${langName(stopped.code)} (sin conexión al traductor). Revisa el guion antes de generar voces`,
-      stopped.code,
-      done.map((d) => d.code),
-      untried(),
-      langName,
+        `No se pudo traducir automáticamente a ${
+            langName(stopped.code)} (sin conexión al traductor). Revisa el guion antes de generar voces`,
+        stopped.code,
+        done.map((d) => d.code),
+        untried(),
+        langName,
     );
     setActiveDub(stopped.dub);
     await refreshAfterJob();
@@ -158,7 +159,7 @@ export async function fullDubbing() {
   if (!done.length) return;
   await refreshAfterJob();
   await openDub(done[done.length - 1].code);
-  const lines = done.map(({ code, result }) => `• ${flagName(code)} (${seconds(result.total_duration_sec)})`);
+  const lines = done.map(({code, result}) => `• ${flagName(code)} (${seconds(result.total_duration_sec)})`);
   status(`Doblaje completo finalizado:\n${lines.join('\n')}`, dir);
   toast(`¡Doblaje completo listo para ${done.length} idioma(s)!`, 'success', 6500);
 }
@@ -178,14 +179,14 @@ export async function voiceDub(ids) {
   overlay(`Sintetizando voz IA (${flagName(code)})`, 'Generando clips de audio sincronizados', 10);
   let voiced;
   try {
-    voiced = await withOverlay(() =>
-      call('GenerateDubVoices', {
-        project_dir: dub.project_dir,
-        target_language: code,
-        voice_id: dub.voice_id,
-        voice_style: dub.voice_style,
-        segment_ids: ids || [],
-      }),
+    voiced = await withOverlay(
+        () => call('GenerateDubVoices', {
+          project_dir: dub.project_dir,
+          target_language: code,
+          voice_id: dub.voice_id,
+          voice_style: dub.voice_style,
+          segment_ids: ids || [],
+        }),
     );
   } catch (err) {
     fail(err);
@@ -217,11 +218,12 @@ export async function renderActive() {
   await listDubs();
   const name = lang(code).name;
   status(
-    `Video doblado (${name}) listo: ${result.video_path}\n` +
-      `Duración: ${seconds(result.total_duration_sec)} · Segmentos con ajuste de ritmo: ${result.speed_adjusted ?? 0} · Pausas agregadas: ${seconds(result.freeze_added_sec)}\n` +
-      `Subtítulos: ${result.subtitles_srt_path}`,
+      `Video doblado (${name}) listo: ${result.video_path}\n` +
+          `Duración: ${seconds(result.total_duration_sec)} · Segmentos con ajuste de ritmo: ${
+              result.speed_adjusted ?? 0} · Pausas agregadas: ${seconds(result.freeze_added_sec)}\n` +
+          `Subtítulos: ${result.subtitles_srt_path}`,
   );
-  $('dub-output').scrollIntoView?.({ behavior: 'smooth', block: 'start' });
+  $('dub-output').scrollIntoView?.({behavior: 'smooth', block: 'start'});
   toast(`Video doblado en ${name} renderizado en HD.`, 'success', 5500);
 }
 
@@ -237,18 +239,19 @@ export async function publishActive() {
   const dub = collectDub();
   const code = dub.target_language;
   const name = lang(code).name;
-  showLoading(`Publicando doblaje (${flagName(code)})`, 'Subiendo video doblado a la Biblioteca de Medios de tu tenant');
+  showLoading(
+      `Publicando doblaje (${flagName(code)})`, 'Subiendo video doblado a la Biblioteca de Medios de tu tenant');
   try {
-    await withOverlay(() =>
-      call('PublishToKorvel', {
-        video_path: dub.output_video_path,
-        title: dub.title || `Tutorial (${name})`,
-        description: dub.description || '',
-        tags: dub.tags || [],
-        channel_account_ids: [],
-        format: 'feed',
-        mode: 'library',
-      }),
+    await withOverlay(
+        () => call('PublishToKorvel', {
+          video_path: dub.output_video_path,
+          title: dub.title || `Tutorial (${name})`,
+          description: dub.description || '',
+          tags: dub.tags || [],
+          channel_account_ids: [],
+          format: 'feed',
+          mode: 'library',
+        }),
     );
   } catch (err) {
     fail(err);

@@ -2,11 +2,12 @@
 // fields, bilingual segments with their pace pills, and the rendered video.
 // A newly loaded dub (state.activeDubLoad) fills everything anew; an edit only
 // refreshes what it changed, so a field being typed in keeps its caret.
-import { drawCards } from '../../cards.js';
-import { state } from '../../state.js';
-import { $, esc, mediaUrl, showValue, splitTags } from '../../util.js';
-import { pacePill, segmentTiming, sourceBadge, subtitlesLabel, syncLabel, voiceProgress } from './logic.js';
-import { editActiveDub, editDubSegment, lang, seconds } from './shared.js';
+import {drawCards} from '../../cards.js';
+import {state} from '../../state.js';
+import {$, esc, mediaUrl, showValue, splitTags} from '../../util.js';
+
+import {pacePill, segmentTiming, sourceBadge, subtitlesLabel, syncLabel, voiceProgress} from './logic.js';
+import {editActiveDub, editDubSegment, lang, seconds} from './shared.js';
 
 // onVoice(ids) when a segment's voice button is pressed.
 export function renderWorkspace(onVoice) {
@@ -70,7 +71,10 @@ function segmentCard(seg, index, source, name, onVoice) {
       <span class="muted dub-timing">${esc(segmentTiming(seg))}</span>
       <span class="pill dub-pace"></span>
       <span class="spacer"></span>
-      ${seg.audio_path ? `<audio class="dub-audio" controls preload="metadata" src="${esc(mediaUrl(seg.audio_path))}"></audio>` : ''}
+      ${
+      seg.audio_path ?
+          `<audio class="dub-audio" controls preload="metadata" src="${esc(mediaUrl(seg.audio_path))}"></audio>` :
+          ''}
       <button type="button" class="btn btn-small dub-seg-voice">🎙 Voz</button>
     </div>
     <div class="dub-columns">
@@ -81,7 +85,8 @@ function segmentCard(seg, index, source, name, onVoice) {
       </div>
       <div class="dub-col">
         <span class="dub-col-title">${esc(`Doblaje (${name})`)}</span>
-        <textarea class="dub-narration" rows="3" aria-label="${esc(`Narración en ${name} del paso #${seg.id}`)}"></textarea>
+        <textarea class="dub-narration" rows="3" aria-label="${
+      esc(`Narración en ${name} del paso #${seg.id}`)}"></textarea>
         <input type="text" class="dub-caption" aria-label="${esc(`Subtítulo en ${name} del paso #${seg.id}`)}">
       </div>
     </div>`;
@@ -90,12 +95,9 @@ function segmentCard(seg, index, source, name, onVoice) {
   const caption = card.querySelector('.dub-caption');
   narration.value = seg.narration || '';
   caption.value = seg.caption || '';
-  narration.addEventListener('input', () => {
-    editDubSegment(index, { narration: narration.value, audio_path: '', audio_dur_sec: 0 });
-  });
-  caption.addEventListener('input', () => {
-    editDubSegment(index, { caption: caption.value });
-  });
+  narration.addEventListener(
+      'input', () => { editDubSegment(index, {narration: narration.value, audio_path: '', audio_dur_sec: 0}); });
+  caption.addEventListener('input', () => { editDubSegment(index, {caption: caption.value}); });
   card.querySelector('.dub-seg-voice').addEventListener('click', () => onVoice([seg.id]));
   return card;
 }

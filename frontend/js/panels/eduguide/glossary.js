@@ -1,8 +1,9 @@
 // The guide's glossary: a term and its definition per row.
-import { drawCards } from '../../cards.js';
-import { state } from '../../state.js';
-import { $, showValue } from '../../util.js';
-import { editItem, emptyNote, guide, removeItem } from './shared.js';
+import {drawCards} from '../../cards.js';
+import {state} from '../../state.js';
+import {$, showValue} from '../../util.js';
+
+import {editItem, emptyNote, guide, removeItem} from './shared.js';
 
 // Terms have no ids: the rows are built anew when one is added or removed.
 export function renderGlossary() {
@@ -21,15 +22,13 @@ export function renderGlossary() {
 function termRow(item, index) {
   const row = document.createElement('div');
   row.className = 'edu-term row';
-  row.innerHTML = `<input type="text" class="edu-term-name" placeholder="Término"><input type="text" class="edu-term-definition" placeholder="Definición">
+  row.innerHTML =
+      `<input type="text" class="edu-term-name" placeholder="Término"><input type="text" class="edu-term-definition" placeholder="Definición">
     <button type="button" class="btn btn-small btn-danger edu-delete" title="Eliminar">✕</button>`;
-  for (const [cls, key] of [
-    ['.edu-term-name', 'term'],
-    ['.edu-term-definition', 'definition'],
-  ]) {
+  for (const [cls, key] of [['.edu-term-name', 'term'], ['.edu-term-definition', 'definition'], ]) {
     const field = row.querySelector(cls);
     field.value = item[key] ?? '';
-    field.addEventListener('input', () => editItem('glossary', index, { [key]: field.value }));
+    field.addEventListener('input', () => editItem('glossary', index, {[key]: field.value}));
   }
   row.querySelector('.edu-delete').addEventListener('click', () => removeItem('glossary', index));
   return row;

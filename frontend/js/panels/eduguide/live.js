@@ -1,10 +1,11 @@
 // The live quiz: the user answers each question, grades the attempt and sees
 // the score; the answers and the grading live in the store.
-import { toast } from '../../feedback.js';
-import { state, store } from '../../state.js';
-import { $, esc } from '../../util.js';
-import { gradeQuiz, optionLetter, questionFeedback, scoreLine, verdict } from './logic.js';
-import { emptyNote, guide } from './shared.js';
+import {toast} from '../../feedback.js';
+import {state, store} from '../../state.js';
+import {$, esc} from '../../util.js';
+
+import {gradeQuiz, optionLetter, questionFeedback, scoreLine, verdict} from './logic.js';
+import {emptyNote, guide} from './shared.js';
 
 export function renderLive() {
   const box = $('edu-live');
@@ -18,31 +19,33 @@ export function renderLive() {
   }
   const grade = state.eduLiveGraded ? gradeQuiz(quiz, state.eduLiveAnswers) : null;
   box.replaceChildren(
-    ...quiz.map((q, qi) => {
-      const card = document.createElement('article');
-      card.className = 'edu-live-question';
-      const chosen = state.eduLiveAnswers[qi];
-      const right = grade && grade.complete ? grade.results[qi] : null;
-      if (right !== null) card.classList.add(right ? 'right' : 'wrong');
-      card.innerHTML = `<p class="edu-live-text"><span class="edu-number">${qi + 1}</span> ${esc(q.question)}</p>
-        <div class="edu-live-options">${(q.options || [])
-          .map((opt, oi) => {
-            const cls = ['btn', 'edu-live-option'];
-            if (chosen === oi) cls.push('chosen');
-            if (grade && oi === Number(q.correct_index)) cls.push('correct');
-            if (grade && chosen === oi && oi !== Number(q.correct_index)) cls.push('wrong');
-            return `<button type="button" class="${cls.join(' ')}" data-option="${oi}">${esc(`${optionLetter(oi)}. ${opt}`)}</button>`;
-          })
-          .join('')}</div>
+      ...quiz.map((q, qi) => {
+        const card = document.createElement('article');
+        card.className = 'edu-live-question';
+        const chosen = state.eduLiveAnswers[qi];
+        const right = grade && grade.complete ? grade.results[qi] : null;
+        if (right !== null) card.classList.add(right ? 'right' : 'wrong');
+        card.innerHTML = `<p class="edu-live-text"><span class="edu-number">${qi + 1}</span> ${esc(q.question)}</p>
+        <div class="edu-live-options">${
+            (q.options || [])
+                .map((opt, oi) => {
+                  const cls = ['btn', 'edu-live-option'];
+                  if (chosen === oi) cls.push('chosen');
+                  if (grade && oi === Number(q.correct_index)) cls.push('correct');
+                  if (grade && chosen === oi && oi !== Number(q.correct_index)) cls.push('wrong');
+                  return `<button type="button" class="${cls.join(' ')}" data-option="${oi}">${
+                      esc(`${optionLetter(oi)}. ${opt}`)}</button>`;
+                })
+                .join('')}</div>
         ${right !== null ? `<p class="edu-feedback">${esc(questionFeedback(q, right))}</p>` : ''}`;
-      for (const button of card.querySelectorAll('.edu-live-option')) {
-        button.addEventListener('click', () => {
-          if (state.eduLiveGraded) return;
-          store.update((s) => ({ eduLiveAnswers: { ...s.eduLiveAnswers, [qi]: Number(button.dataset.option) } }));
-        });
-      }
-      return card;
-    }),
+        for (const button of card.querySelectorAll('.edu-live-option')) {
+          button.addEventListener('click', () => {
+            if (state.eduLiveGraded) return;
+            store.update((s) => ({eduLiveAnswers: {...s.eduLiveAnswers, [qi]: Number(button.dataset.option)}}));
+          });
+        }
+        return card;
+      }),
   );
   score.hidden = !(grade && grade.complete);
   if (grade && grade.complete) {
@@ -60,9 +63,7 @@ export function gradeAttempt() {
     toast('Responde todas las preguntas antes de calificar.', 'warning');
     return;
   }
-  store.set({ eduLiveGraded: true });
+  store.set({eduLiveGraded: true});
 }
 
-export function resetAttempt() {
-  store.set({ eduLiveAnswers: {}, eduLiveGraded: false });
-}
+export function resetAttempt() { store.set({eduLiveAnswers: {}, eduLiveGraded: false}); }

@@ -1,22 +1,23 @@
 // The project the guide panel works on: the selector, choosing or importing a
 // project, loading its saved guide and generating a new one.
-import { call } from '../../bridge.js';
-import { reportError, showLoading, toast, withOverlay } from '../../feedback.js';
-import { setBanner } from '../../nav.js';
-import { importVideoFile, listProjects, selectProject } from '../../projects.js';
-import { state, store } from '../../state.js';
-import { GO_TO_RECORD } from '../../texts.js';
-import { $ } from '../../util.js';
-import { refillSelect } from '../../choices.js';
-import { pickProject, projectChoices } from '../project_selector.js';
-import { generatedStatus, generatedToast, hasContent, loadedStatus, tenantDefaults } from './logic.js';
-import { guide, setGuide, status } from './shared.js';
+import {call} from '../../bridge.js';
+import {refillSelect} from '../../choices.js';
+import {reportError, showLoading, toast, withOverlay} from '../../feedback.js';
+import {setBanner} from '../../nav.js';
+import {importVideoFile, listProjects, selectProject} from '../../projects.js';
+import {state, store} from '../../state.js';
+import {GO_TO_RECORD} from '../../texts.js';
+import {$} from '../../util.js';
+import {pickProject, projectChoices} from '../project_selector.js';
+
+import {generatedStatus, generatedToast, hasContent, loadedStatus, tenantDefaults} from './logic.js';
+import {guide, setGuide, status} from './shared.js';
 
 // The project the selector should show now that the listing or the studio's
 // selection may have changed.
 export function followProjects() {
   const dir = pickProject(state.projects, state.projectDir, state.eduShownDir, state.eduSeenSelected);
-  if (dir !== state.eduShownDir) store.set({ eduShownDir: dir });
+  if (dir !== state.eduShownDir) store.set({eduShownDir: dir});
 }
 
 export function renderProjectSelect() {
@@ -35,16 +36,15 @@ function prefillAuthor() {
 // The banner asks for a project while the selector shows none.
 export function renderBanner() {
   setBanner(
-    'eduguide',
-    !state.eduShownDir
-      ? {
-          title: 'Aún no tienes una grabación seleccionada',
-          detail:
+      'eduguide',
+      !state.eduShownDir ? {
+        title: 'Aún no tienes una grabación seleccionada',
+        detail:
             'Graba un tutorial, usa el Piloto Automático o pulsa «Importar video propio» para generar tu guía ilustrada en PDF y Quiz.',
-          action: GO_TO_RECORD,
-          target: 'record',
-        }
-      : null,
+        action: GO_TO_RECORD,
+        target: 'record',
+      } :
+                           null,
   );
 }
 
@@ -54,7 +54,7 @@ export function renderBanner() {
 export async function reloadSelection() {
   prefillAuthor();
   followProjects();
-  store.set({ eduSeenSelected: state.projectDir });
+  store.set({eduSeenSelected: state.projectDir});
   const dir = state.eduShownDir;
   if (!dir) {
     setGuide(null);
@@ -70,22 +70,23 @@ async function loadGuide(dir, announceNone) {
   try {
     saved = await call('LoadEduGuide', dir);
   } catch {
-    saved = null; // no guide saved yet
+    saved = null;  // no guide saved yet
   }
-  if (dir !== state.eduShownDir) return false; // another project was chosen meanwhile
+  if (dir !== state.eduShownDir) return false;  // another project was chosen meanwhile
   if (hasContent(saved)) {
-    store.set({ eduGuideDir: dir });
+    store.set({eduGuideDir: dir});
     setGuide(saved);
     status(loadedStatus(saved));
     return true;
   }
   setGuide(null);
-  if (announceNone) status('Proyecto seleccionado. Pulsa «Generar Guía Ilustrada + Quiz» para crear el material educativo.');
+  if (announceNone)
+    status('Proyecto seleccionado. Pulsa «Generar Guía Ilustrada + Quiz» para crear el material educativo.');
   return false;
 }
 
 export async function chooseProject(dir) {
-  store.set({ eduShownDir: dir, eduSeenSelected: state.projectDir, eduExportResult: null });
+  store.set({eduShownDir: dir, eduSeenSelected: state.projectDir, eduExportResult: null});
   if (!dir) {
     setGuide(null);
     return;
@@ -96,9 +97,9 @@ export async function chooseProject(dir) {
 export async function importVideo() {
   const project = await importVideoFile('edu-status');
   if (!project) return;
-  await selectProject(project, { quiet: true });
+  await selectProject(project, {quiet: true});
   await listProjects();
-  store.set({ eduShownDir: project.project_dir, eduSeenSelected: state.projectDir, eduExportResult: null });
+  store.set({eduShownDir: project.project_dir, eduSeenSelected: state.projectDir, eduExportResult: null});
   await loadGuide(project.project_dir, false);
   toast('Video importado. Ya puedes generar tu Guía PDF + Quiz.', 'success');
 }
@@ -113,23 +114,23 @@ export async function generate() {
   showLoading('Generando Guía PDF + Quiz...', 'Extrayendo capturas del video y estructurando contenido educativo');
   let made;
   try {
-    made = await withOverlay(() =>
-      call('GenerateEduGuide', {
-        project_dir: dir,
-        language: $('edu-language').value,
-        audience: $('edu-audience').value,
-        question_count: Number($('edu-questions').value) || 5,
-        institution: $('edu-institution').value.trim(),
-        author: $('edu-author').value.trim(),
-        use_ai: $('edu-use-ai').checked,
-      }),
+    made = await withOverlay(
+        () => call('GenerateEduGuide', {
+          project_dir: dir,
+          language: $('edu-language').value,
+          audience: $('edu-audience').value,
+          question_count: Number($('edu-questions').value) || 5,
+          institution: $('edu-institution').value.trim(),
+          author: $('edu-author').value.trim(),
+          use_ai: $('edu-use-ai').checked,
+        }),
     );
   } catch (err) {
     reportError(err, 'edu-status');
     return;
   }
   if (!made) return;
-  store.set({ eduShownDir: dir, eduGuideDir: dir, eduExportResult: null });
+  store.set({eduShownDir: dir, eduGuideDir: dir, eduExportResult: null});
   setGuide(made);
   status(generatedStatus(made));
   toast(generatedToast(made), 'success');

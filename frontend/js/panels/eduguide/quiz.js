@@ -1,11 +1,12 @@
 // The quiz editor: each question with its options, the right answer and the
 // explanation shown when grading.
-import { drawCards } from '../../cards.js';
-import { state } from '../../state.js';
-import { patchAt, removeAt } from '../../store.js';
-import { $, esc, showValue } from '../../util.js';
-import { optionLetter, questionKind } from './logic.js';
-import { changeQuiz, editItem, editList, emptyNote, guide } from './shared.js';
+import {drawCards} from '../../cards.js';
+import {state} from '../../state.js';
+import {patchAt, removeAt} from '../../store.js';
+import {$, esc, showValue} from '../../util.js';
+
+import {optionLetter, questionKind} from './logic.js';
+import {changeQuiz, editItem, editList, emptyNote, guide} from './shared.js';
 
 export function renderQuiz() {
   const quiz = guide().quiz;
@@ -20,8 +21,10 @@ export function renderQuiz() {
 function showQuestion(card, q) {
   showValue(card.querySelector('.edu-question-text'), q.question);
   showValue(card.querySelector('.edu-explanation'), q.explanation);
-  for (const input of card.querySelectorAll('.edu-option-text')) showValue(input, q.options[Number(input.dataset.index)]);
-  for (const radio of card.querySelectorAll('.edu-correct')) radio.checked = Number(radio.value) === Number(q.correct_index);
+  for (const input of card.querySelectorAll('.edu-option-text'))
+    showValue(input, q.options[Number(input.dataset.index)]);
+  for (const radio of card.querySelectorAll('.edu-correct'))
+    radio.checked = Number(radio.value) === Number(q.correct_index);
 }
 
 function questionCard(q, index) {
@@ -37,35 +40,39 @@ function questionCard(q, index) {
       <span class="pill edu-kind">${esc(questionKind(q))}</span>
       <button type="button" class="btn btn-small btn-danger edu-delete" title="Eliminar">✕</button>
     </div>
-    <div class="edu-options">${q.options
-      .map(
-        (_, i) => `<div class="edu-option row">
-          <input type="radio" name="${group}" class="edu-correct" value="${i}"${i === Number(q.correct_index) ? ' checked' : ''} aria-label="${esc(`Respuesta correcta de la pregunta ${index + 1}: opción ${optionLetter(i)}`)}">
+    <div class="edu-options">${
+      q.options
+          .map(
+              (_, i) => `<div class="edu-option row">
+          <input type="radio" name="${group}" class="edu-correct" value="${i}"${
+                  i === Number(q.correct_index) ? ' checked' : ''} aria-label="${
+                  esc(`Respuesta correcta de la pregunta ${index + 1}: opción ${optionLetter(i)}`)}">
           <span class="edu-letter">${esc(optionLetter(i))}</span>
-          <input type="text" class="edu-option-text" data-index="${i}" aria-label="${esc(`Pregunta ${index + 1}, opción ${optionLetter(i)}`)}">
+          <input type="text" class="edu-option-text" data-index="${i}" aria-label="${
+                  esc(`Pregunta ${index + 1}, opción ${optionLetter(i)}`)}">
         </div>`,
-      )
-      .join('')}</div>
+              )
+          .join('')}</div>
     <input type="text" class="edu-explanation" placeholder="Explicación (se muestra al calificar)">`;
   // Values are set as properties so the user's text is never parsed as markup.
-  for (const [cls, key] of [
-    ['.edu-question-text', 'question'],
-    ['.edu-explanation', 'explanation'],
-  ]) {
+  for (const [cls, key] of [['.edu-question-text', 'question'], ['.edu-explanation', 'explanation'], ]) {
     const field = card.querySelector(cls);
     field.value = q[key] ?? '';
-    field.addEventListener('input', () => editItem('quiz', index, { [key]: field.value }));
+    field.addEventListener('input', () => editItem('quiz', index, {[key]: field.value}));
   }
   for (const input of card.querySelectorAll('.edu-option-text')) {
     const option = Number(input.dataset.index);
     input.value = q.options[option] ?? '';
-    input.addEventListener('input', () =>
-      editList('quiz', (quiz) => patchAt(quiz, index, { options: quiz[index].options.map((o, i) => (i === option ? input.value : o)) })),
+    input.addEventListener(
+        'input',
+        () => editList('quiz', (quiz) => patchAt(quiz, index, {
+                                 options: quiz[index].options.map((o, i) => (i === option ? input.value : o))
+                               })),
     );
   }
   for (const radio of card.querySelectorAll('.edu-correct')) {
     radio.addEventListener('change', () => {
-      if (radio.checked) editItem('quiz', index, { correct_index: Number(radio.value) });
+      if (radio.checked) editItem('quiz', index, {correct_index: Number(radio.value)});
     });
   }
   card.querySelector('.edu-delete').addEventListener('click', () => changeQuiz((quiz) => removeAt(quiz, index)));

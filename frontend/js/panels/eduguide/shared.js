@@ -1,18 +1,14 @@
 // What the guide panel's views share: the guide being edited (state.eduGuide,
 // replaced by every edit), the project it belongs to and the status line.
-import { state, store } from '../../state.js';
-import { patchAt, removeAt } from '../../store.js';
-import { $, esc } from '../../util.js';
+import {state, store} from '../../state.js';
+import {patchAt, removeAt} from '../../store.js';
+import {$, esc} from '../../util.js';
 
 export const guide = () => state.eduGuide;
 
-export function status(text) {
-  $('edu-status').textContent = text;
-}
+export function status(text) { $('edu-status').textContent = text; }
 
-export function emptyNote(text) {
-  return `<p class="empty">${esc(text)}</p>`;
-}
+export function emptyNote(text) { return `<p class="empty">${esc(text)}</p>`; }
 
 // A guide with every list present (a question's options too), so the views
 // and the edits never meet a missing one.
@@ -22,7 +18,7 @@ function complete(g) {
     ...g,
     steps: list(g.steps),
     glossary: list(g.glossary),
-    quiz: list(g.quiz).map((q) => (Array.isArray(q.options) ? q : { ...q, options: [] })),
+    quiz: list(g.quiz).map((q) => (Array.isArray(q.options) ? q : {...q, options: []})),
   };
 }
 
@@ -30,22 +26,18 @@ function complete(g) {
 // from it anew, and the live quiz starts a new attempt.
 export function setGuide(g) {
   store.update((s) => ({
-    eduGuide: g ? complete(g) : null,
-    eduGuideLoad: s.eduGuideLoad + 1,
-    eduLiveAnswers: {},
-    eduLiveGraded: false,
-  }));
+                 eduGuide: g ? complete(g) : null,
+                 eduGuideLoad: s.eduGuideLoad + 1,
+                 eduLiveAnswers: {},
+                 eduLiveGraded: false,
+               }));
 }
 
 // The guide with `patch` merged in.
-export function editGuide(patch) {
-  store.update('eduGuide', (g) => g && { ...g, ...patch });
-}
+export function editGuide(patch) { store.update('eduGuide', (g) => g && {...g, ...patch}); }
 
 // The guide's list `key` replaced by fn(list).
-export function editList(key, fn) {
-  store.update('eduGuide', (g) => g && { ...g, [key]: fn(g[key]) });
-}
+export function editList(key, fn) { store.update('eduGuide', (g) => g && {...g, [key]: fn(g[key])}); }
 
 export const editItem = (key, index, patch) => editList(key, (items) => patchAt(items, index, patch));
 export const removeItem = (key, index) => editList(key, (items) => removeAt(items, index));
@@ -55,8 +47,8 @@ export const addItem = (key, make) => editList(key, (items) => [...items, make(i
 // live quiz answers by position, so a new attempt starts.
 export function changeQuiz(fn) {
   store.update((s) => ({
-    eduGuide: s.eduGuide && { ...s.eduGuide, quiz: fn(s.eduGuide.quiz) },
-    eduLiveAnswers: {},
-    eduLiveGraded: false,
-  }));
+                 eduGuide: s.eduGuide && {...s.eduGuide, quiz: fn(s.eduGuide.quiz)},
+                 eduLiveAnswers: {},
+                 eduLiveGraded: false,
+               }));
 }

@@ -1,13 +1,14 @@
 // The guide's steps: screenshot (with its marker and the second to capture it
 // again), title, description and tip.
-import { call } from '../../bridge.js';
-import { drawCards } from '../../cards.js';
-import { reportError, toast } from '../../feedback.js';
-import { state, store } from '../../state.js';
-import { patchAt } from '../../store.js';
-import { $, esc, mediaUrl, showValue } from '../../util.js';
-import { markerStyle, recaptureToast } from './logic.js';
-import { editItem, emptyNote, guide, removeItem } from './shared.js';
+import {call} from '../../bridge.js';
+import {drawCards} from '../../cards.js';
+import {reportError, toast} from '../../feedback.js';
+import {state, store} from '../../state.js';
+import {patchAt} from '../../store.js';
+import {$, esc, mediaUrl, showValue} from '../../util.js';
+
+import {markerStyle, recaptureToast} from './logic.js';
+import {editItem, emptyNote, guide, removeItem} from './shared.js';
 
 // Cards are built anew for another guide, another set of steps or a new
 // capture; an edit of a step's text refreshes the fields only.
@@ -32,20 +33,21 @@ function stepCard(step, index) {
   card.className = 'edu-step';
   card.dataset.id = String(step.id);
   const marker = markerStyle(step.highlight_box);
-  const shot = step.screenshot_path
-    ? `<div class="edu-shot"><img class="edu-shot-img" alt="" src="${esc(mediaUrl(step.screenshot_path))}">${
-        marker
-          ? `<div class="edu-marker" style="left:${marker.left};top:${marker.top};width:${marker.width};height:${marker.height}"></div>`
-          : ''
-      }</div>`
-    : `<div class="edu-shot edu-shot-empty"><strong>${esc('Sin captura todavía.')}</strong><span>${esc(
-        'Ajusta el segundo y pulsa Recapturar.',
-      )}</span></div>`;
+  const shot = step.screenshot_path ?
+      `<div class="edu-shot"><img class="edu-shot-img" alt="" src="${esc(mediaUrl(step.screenshot_path))}">${
+          marker ? `<div class="edu-marker" style="left:${marker.left};top:${marker.top};width:${marker.width};height:${
+                       marker.height}"></div>` :
+                   ''}</div>` :
+      `<div class="edu-shot edu-shot-empty"><strong>${esc('Sin captura todavía.')}</strong><span>${
+          esc(
+              'Ajusta el segundo y pulsa Recapturar.',
+              )}</span></div>`;
   card.innerHTML = `
     <div class="edu-step-media">
       ${shot}
       <div class="row edu-recapture">
-        <input type="number" class="edu-seconds" step="0.5" min="0" aria-label="${esc(`Segundo del video para la captura del paso ${index + 1}`)}">
+        <input type="number" class="edu-seconds" step="0.5" min="0" aria-label="${
+      esc(`Segundo del video para la captura del paso ${index + 1}`)}">
         <span class="muted">s</span>
         <button type="button" class="btn btn-small edu-recapture-btn">📷 Recapturar</button>
       </div>
@@ -65,7 +67,7 @@ function stepCard(step, index) {
   for (const key of ['title', 'description', 'tip']) {
     const field = card.querySelector(`.edu-step-${key}`);
     field.value = step[key] ?? '';
-    field.addEventListener('input', () => editItem('steps', index, { [key]: field.value }));
+    field.addEventListener('input', () => editItem('steps', index, {[key]: field.value}));
   }
   card.querySelector('.edu-recapture-btn').addEventListener('click', () => recapture(index, seconds));
   card.querySelector('.edu-delete').addEventListener('click', () => removeItem('steps', index));
@@ -82,7 +84,7 @@ async function recapture(index, field) {
   const step = guide().steps[index];
   const number = index + 1;
   const seconds = Math.max(0, Number(field.value) || 0);
-  editItem('steps', index, { timestamp_sec: seconds });
+  editItem('steps', index, {timestamp_sec: seconds});
   let path;
   try {
     path = await call('RecaptureGuideFrame', state.eduGuideDir, Number(step.id) || number, seconds);
@@ -96,9 +98,9 @@ async function recapture(index, field) {
   // new picture.
   if (at >= 0) {
     store.update((s) => ({
-      eduGuide: { ...s.eduGuide, steps: patchAt(s.eduGuide.steps, at, { screenshot_path: path }) },
-      eduShotsTaken: s.eduShotsTaken + 1,
-    }));
+                   eduGuide: {...s.eduGuide, steps: patchAt(s.eduGuide.steps, at, {screenshot_path: path})},
+                   eduShotsTaken: s.eduShotsTaken + 1,
+                 }));
   }
   toast(recaptureToast(number, seconds), 'success', 2500);
 }

@@ -1,13 +1,14 @@
 // The guide's workspace: its header fields (filled when a guide is opened,
 // read back when saving or exporting), the counts on the tabs, the tabs, and
 // saving and exporting with the export's result card.
-import { call } from '../../bridge.js';
-import { cancelJob, reportError, showLoading, toast, withOverlay } from '../../feedback.js';
-import { listProjects } from '../../projects.js';
-import { state, store } from '../../state.js';
-import { $ } from '../../util.js';
-import { exportSummary, objectiveLines } from './logic.js';
-import { editGuide, guide } from './shared.js';
+import {call} from '../../bridge.js';
+import {cancelJob, reportError, showLoading, toast, withOverlay} from '../../feedback.js';
+import {listProjects} from '../../projects.js';
+import {state, store} from '../../state.js';
+import {$} from '../../util.js';
+
+import {exportSummary, objectiveLines} from './logic.js';
+import {editGuide, guide} from './shared.js';
 
 // Fills the header fields from a newly opened guide.
 export function renderWorkspace() {
@@ -36,7 +37,8 @@ export function renderCounts() {
 
 export function renderTabs() {
   const key = state.eduTab;
-  for (const tab of document.querySelectorAll('[data-edu-tab]')) tab.classList.toggle('active', tab.dataset.eduTab === key);
+  for (const tab of document.querySelectorAll('[data-edu-tab]'))
+    tab.classList.toggle('active', tab.dataset.eduTab === key);
   for (const body of document.querySelectorAll('[data-edu-body]')) body.hidden = body.dataset.eduBody !== key;
 }
 
@@ -79,29 +81,31 @@ export async function exportGuide() {
   }
   const collected = collectFields();
   showLoading(
-    'Exportando Guía PDF + Quiz Interactivo...',
-    'Compilando documento PDF en alta resolución y generando Quiz HTML5',
-    undefined,
-    cancelJob,
+      'Exportando Guía PDF + Quiz Interactivo...',
+      'Compilando documento PDF en alta resolución y generando Quiz HTML5',
+      undefined,
+      cancelJob,
   );
   let result;
   try {
-    result = await withOverlay(() =>
-      call('ExportEduGuide', {
-        project_dir: state.eduGuideDir,
-        guide: collected,
-        include_quiz_in_pdf: $('edu-include-quiz').checked,
-        include_answers_in_pdf: $('edu-include-answers').checked,
-        accent_color: $('edu-accent').value || '#2563eb',
-      }),
+    result = await withOverlay(
+        () => call('ExportEduGuide', {
+          project_dir: state.eduGuideDir,
+          guide: collected,
+          include_quiz_in_pdf: $('edu-include-quiz').checked,
+          include_answers_in_pdf: $('edu-include-answers').checked,
+          accent_color: $('edu-accent').value || '#2563eb',
+        }),
     );
   } catch (err) {
     reportError(err, 'edu-status');
     return;
   }
   if (!result) return;
-  store.set({ eduExportResult: result });
-  if (result.warning) toast(result.warning, 'warning', 7000);
-  else toast('¡Guía PDF y Quiz Interactivo exportados con éxito!', 'success');
+  store.set({eduExportResult: result});
+  if (result.warning)
+    toast(result.warning, 'warning', 7000);
+  else
+    toast('¡Guía PDF y Quiz Interactivo exportados con éxito!', 'success');
   await listProjects();
 }

@@ -1,0 +1,48 @@
+#include "project/script_wire.h"
+
+namespace korvel::project {
+
+ScriptStep stepFromWire(const api::ScriptSegment& s) {
+  ScriptStep out;
+  out.id = s.id;
+  out.start_sec = s.start_sec;
+  out.end_sec = s.end_sec;
+  out.narration = s.narration;
+  out.caption = s.caption;
+  out.highlight_box = s.highlight_box;
+  out.audio_path = s.audio_path;
+  out.audio_dur_sec = s.audio_dur_sec;
+  return out;
+}
+
+api::ScriptSegment stepToWire(const ScriptStep& s) {
+  api::ScriptSegment out;
+  out.id = s.id;
+  out.start_sec = s.start_sec;
+  out.end_sec = s.end_sec;
+  out.narration = s.narration;
+  out.caption = s.caption;
+  out.highlight_box = s.highlight_box;
+  out.audio_path = s.audio_path;
+  out.audio_dur_sec = s.audio_dur_sec;
+  return out;
+}
+
+std::vector<api::ScriptSegment> stepsToWire(const std::vector<ScriptStep>& steps) {
+  std::vector<api::ScriptSegment> out;
+  out.reserve(steps.size());
+  for (const auto& s : steps) out.push_back(stepToWire(s));
+  return out;
+}
+
+Script scriptFromWire(const api::ScriptResponse& answer) {
+  Script out;
+  out.title = answer.title;
+  out.description = answer.description;
+  out.tags = answer.tags;
+  for (const auto& s : answer.segments) out.segments.push_back(stepFromWire(s));
+  out.tokens_used = answer.tokens_used;
+  return out;
+}
+
+}  // namespace korvel::project

@@ -1,0 +1,19 @@
+// project/script_wire.h: the edge between the cloud's script records and the
+// project's own. The analysis answer becomes a project script; a project
+// script sent back to the cloud (for a guide or a translation) keeps only the
+// keys the cloud knows, so the edits never travel.
+#pragma once
+
+#include <vector>
+
+#include "api/records.h"
+#include "project/script.h"
+
+namespace korvel::project {
+
+Script scriptFromWire(const api::ScriptResponse& answer);
+ScriptStep stepFromWire(const api::ScriptSegment& segment);
+api::ScriptSegment stepToWire(const ScriptStep& step);
+std::vector<api::ScriptSegment> stepsToWire(const std::vector<ScriptStep>& steps);
+
+}  // namespace korvel::project
