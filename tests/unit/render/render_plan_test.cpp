@@ -200,6 +200,12 @@ TEST(PlanRender, InputOverlaysOnlyWhereTheLogHasThemAndTheRequestLeavesThemOn) {
   ASSERT_EQ(plan.overlay_files.size(), 2u);
   EXPECT_EQ(plan.overlay_files[0].second, RipplesASS({{0.5, 300, 200}}, 1280, 720));
   EXPECT_EQ(plan.overlay_files[1].second, KeycapsASS({{1.0, "Ctrl+S"}}, 1280, 720));
+  // A cut before them moves both earlier by its length, as it moves the frames.
+  in.steps[0].cuts = {{0.2, 0.4}};
+  const RenderPlan cut = planRender(req, in, "/p/render_tmp-x");
+  ASSERT_EQ(cut.overlay_files.size(), 2u);
+  EXPECT_EQ(cut.overlay_files[0].second, RipplesASS({{0.3, 300, 200}}, 1280, 720));
+  EXPECT_EQ(cut.overlay_files[1].second, KeycapsASS({{0.8, "Ctrl+S"}}, 1280, 720));
 }
 
 TEST(SubtitleCues, StartAfterTheIntro) {
