@@ -9,6 +9,7 @@
 
 #include "base/context.h"
 #include "base/files.h"
+#include "media/ffmpeg.h"
 #include "project/click_log.h"
 #include "project/input_track.h"
 #include "render/assembler.h"
@@ -96,37 +97,42 @@ TEST(StepInputRender, OneSmoothedCursorOnItsPathARippleAtTheClickAndTheShortcuts
   Project p;
   const project::InputTrack track = pointerTrack();
   ASSERT_FALSE(project::SaveInputTrack(p.file("input_track.json"), track));
-  auto r = Assembler().AssembleSegments(base::Context::Background(), p.request("drawn.mp4"));
-  ASSERT_TRUE(r.ok()) << r.error().text();
-  EXPECT_EQ(r->applied_effects,
-            (std::vector<std::string>{"Cursor suavizado", "Clics resaltados", "Atajos de teclado"}));
+  // Both steps in one FFmpeg (their cursors apart in one graph), then each in its own.
+  for (const RenderShare share : {RenderShare{1, 2}, RenderShare{2, 1}}) {
+    SCOPED_TRACE(share.workers);
+    auto r =
+        Assembler(media::DetectFFmpeg, share).AssembleSegments(base::Context::Background(), p.request("drawn.mp4"));
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    EXPECT_EQ(r->applied_effects,
+              (std::vector<std::string>{"Cursor suavizado", "Clics resaltados", "Atajos de teclado"}));
 
-  // Both steps' cursors, on the recording's clock (the steps are back to back
-  // and hold no frame): the arrow is 1.5 times its size by default.
-  const auto plan = PlanCursorFrames(track, {{0, 1.5}, {1.5, 3}}, 30, CursorLook{1.5});
-  for (int f : {3, 15, 40, 44, 50, 56, 80}) {
-    const std::string rgb = check::RgbFrame(r->video_path, (f - 0.5) / 30, kW, kH);  // the first frame at or after
-    ASSERT_EQ(rgb.size(), size_t(kW * kH * 3));
-    const Box b = boxOf(rgb, red);
-    ASSERT_TRUE(b.found()) << "no cursor at frame " << f;
-    EXPECT_NEAR(b.left, plan[static_cast<size_t>(f)].x, 3) << "frame " << f;
-    EXPECT_NEAR(b.top, plan[static_cast<size_t>(f)].y, 3) << "frame " << f;
-    EXPECT_LE(b.right - b.left, 20) << "a second cursor at frame " << f;
-    EXPECT_LE(b.bottom - b.top, 26) << "a second cursor at frame " << f;
-  }
-  // The ring around the click at 500, 80, early in its time; none before.
-  EXPECT_FALSE(boxOf(check::RgbFrame(r->video_path, 1.9, kW, kH), blue).found());
-  const Box ring = boxOf(check::RgbFrame(r->video_path, 2.1, kW, kH), blue);
-  ASSERT_TRUE(ring.found()) << "no ripple at the click";
-  EXPECT_NEAR((ring.left + ring.right) / 2.0, 500, 3);
-  EXPECT_NEAR((ring.top + ring.bottom) / 2.0, 80, 3);
-  // The keycap's dark box at the bottom left once the shortcut is pressed.
-  EXPECT_FALSE(boxOf(check::RgbFrame(r->video_path, 2.0, kW, kH), dark, 0, kH / 2, kW / 2, kH).found());
-  EXPECT_TRUE(boxOf(check::RgbFrame(r->video_path, 2.6, kW, kH), dark, 0, kH / 2, kW / 2, kH).found()) << "no keycap";
-  if (const char* keep = std::getenv("KORVEL_KEEP_FRAMES")) {
-    for (const char* t : {"0.5", "2.1", "2.6"}) {
-      korvel::testing::RunFFmpeg(
-          {"-ss", t, "-i", r->video_path, "-frames:v", "1", std::string(keep) + "/step_input_" + t + ".png"});
+    // Both steps' cursors, on the recording's clock (the steps are back to back
+    // and hold no frame): the arrow is 1.5 times its size by default.
+    const auto plan = PlanCursorFrames(track, {{0, 1.5}, {1.5, 3}}, 30, CursorLook{1.5});
+    for (int f : {3, 15, 40, 44, 50, 56, 80}) {
+      const std::string rgb = check::RgbFrame(r->video_path, (f - 0.5) / 30, kW, kH);  // the first frame at or after
+      ASSERT_EQ(rgb.size(), size_t(kW * kH * 3));
+      const Box b = boxOf(rgb, red);
+      ASSERT_TRUE(b.found()) << "no cursor at frame " << f;
+      EXPECT_NEAR(b.left, plan[static_cast<size_t>(f)].x, 3) << "frame " << f;
+      EXPECT_NEAR(b.top, plan[static_cast<size_t>(f)].y, 3) << "frame " << f;
+      EXPECT_LE(b.right - b.left, 20) << "a second cursor at frame " << f;
+      EXPECT_LE(b.bottom - b.top, 26) << "a second cursor at frame " << f;
+    }
+    // The ring around the click at 500, 80, early in its time; none before.
+    EXPECT_FALSE(boxOf(check::RgbFrame(r->video_path, 1.9, kW, kH), blue).found());
+    const Box ring = boxOf(check::RgbFrame(r->video_path, 2.1, kW, kH), blue);
+    ASSERT_TRUE(ring.found()) << "no ripple at the click";
+    EXPECT_NEAR((ring.left + ring.right) / 2.0, 500, 3);
+    EXPECT_NEAR((ring.top + ring.bottom) / 2.0, 80, 3);
+    // The keycap's dark box at the bottom left once the shortcut is pressed.
+    EXPECT_FALSE(boxOf(check::RgbFrame(r->video_path, 2.0, kW, kH), dark, 0, kH / 2, kW / 2, kH).found());
+    EXPECT_TRUE(boxOf(check::RgbFrame(r->video_path, 2.6, kW, kH), dark, 0, kH / 2, kW / 2, kH).found()) << "no keycap";
+    if (const char* keep = std::getenv("KORVEL_KEEP_FRAMES")) {
+      for (const char* t : {"0.5", "2.1", "2.6"}) {
+        korvel::testing::RunFFmpeg(
+            {"-ss", t, "-i", r->video_path, "-frames:v", "1", std::string(keep) + "/step_input_" + t + ".png"});
+      }
     }
   }
 }
