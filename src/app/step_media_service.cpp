@@ -67,7 +67,7 @@ std::string base64(const std::string& bytes) {
 
 // Asks FFmpeg to finish its file, and kills it when it does not in time.
 base::Error quitFFmpeg(base::Process& p) {
-  (void)p.WriteStdin("q\n");
+  base::IgnoreError(p.WriteStdin("q\n"), "an FFmpeg that no longer reads its input is killed below");
   p.CloseStdin();
   const auto end = std::chrono::steady_clock::now() + kQuitLimit;
   while (!p.Exited() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(kPollEvery);
@@ -92,8 +92,8 @@ void StepMediaService::Shutdown() {
   std::lock_guard lock(mu_);
   if (!recording_) return;
   recording_->ffmpeg->Kill();
-  (void)recording_->ffmpeg->Wait();
-  (void)base::RemoveFile(recording_->partial);
+  base::IgnoreError(recording_->ffmpeg->Wait(), "killed as the studio closes: how it ended changes nothing");
+  base::IgnoreError(base::RemoveFile(recording_->partial), "an unfinished recording of the user's voice is not kept");
   recording_.reset();
 }
 
@@ -112,7 +112,7 @@ base::Result<StepThumbnails> StepMediaService::GetStepThumbnails(const std::stri
   TRY(ScriptStep seg, findStep(dir, step));
   TRY(std::string ffmpeg, ffmpegPath());
   TRY(std::string work, base::MakeTempDir("korvel-strip-"));
-  auto removeWork = base::ScopeExit([&] { (void)base::RemoveAll(work); });
+  auto removeWork = base::ScopeExit([&] { base::IgnoreError(base::RemoveAll(work), "a scratch folder in /tmp"); });
   const std::string out = base::JoinPath(work, "strip.jpg");
   auto [ctx, cancel] = base::Context::WithTimeout(base::Context::Background(), kStripLimit);
   auto cancelAtEnd = base::ScopeExit([&] { cancel(); });
@@ -141,7 +141,7 @@ base::Result<StepWaveform> StepMediaService::GetStepWaveform(const std::string& 
     // Not WAV (a clip of another format): FFmpeg reads it into one.
     TRY(std::string ffmpeg, ffmpegPath());
     TRY(std::string work, base::MakeTempDir("korvel-wave-"));
-    auto removeWork = base::ScopeExit([&] { (void)base::RemoveAll(work); });
+    auto removeWork = base::ScopeExit([&] { base::IgnoreError(base::RemoveAll(work), "a scratch folder in /tmp"); });
     const std::string wav = base::JoinPath(work, "voice.wav");
     auto [ctx, cancel] = base::Context::WithTimeout(base::Context::Background(), kStripLimit);
     auto cancelAtEnd = base::ScopeExit([&] { cancel(); });
@@ -190,8 +190,8 @@ base::Error StepMediaService::StartStepVoiceRecording(const std::string& project
     if (rec->ffmpeg->Exited() || std::chrono::steady_clock::now() >= end) {
       rec->ffmpeg->Kill();
       base::Error exit = rec->ffmpeg->Wait();
-      (void)base::RemoveFile(rec->partial);
-      if (!exit) exit = base::Error(kErrVoiceNoSound);
+      base::IgnoreError(base::RemoveFile(rec->partial), "the start failed: the file holds no sound");
+      if (exit.ok()) exit = base::Error(kErrVoiceNoSound);
       return base::Errorf(kErrVoiceRecordingStartFmt, media::ffmpegRunError(exit, rec->ffmpeg->Output(), audioDir));
     }
     std::this_thread::sleep_for(kPollEvery);
@@ -207,9 +207,12 @@ base::Result<api::TTSClip> StepMediaService::StopStepVoiceRecording() {
     rec = std::move(recording_);
   }
   if (!rec) return base::Error(kErrVoiceRecordingNone);
-  auto dropPartial = base::ScopeExit([&] { (void)base::RemoveFile(rec->partial); });
+  auto dropPartial = base::ScopeExit([&] {
+    base::IgnoreError(base::RemoveFile(rec->partial), "renamed over the clip already, or too short to keep");
+  });
   // A kill still leaves the samples written so far, which the measure reads.
-  (void)quitFFmpeg(*rec->ffmpeg);
+  base::IgnoreError(quitFFmpeg(*rec->ffmpeg),
+                    "a kill still leaves the samples written so far, which the measure reads");
   const double seconds = media::MeasureWavDuration(rec->partial);
   if (seconds < kShortestVoiceSec) return base::Error(kErrVoiceTooShort);
   if (base::Error err = base::RenameOver(rec->partial, rec->clip)) return base::Errorf(kErrVoiceSaveFmt, err);

@@ -42,6 +42,9 @@ class CaptureSurvivalTest : public ScreenHomeFixture {
     app = AppBuilder().recordingOn(on ? on : desktop.get()).shell(&shell).start();
   }
 
+  // Seconds of frames a segment holds on disk, read while it is written.
+  double heldSeconds(const std::string& path) { return media::ProbeVideoDuration(ctx, path); }
+
   FakeShell shell;
   std::unique_ptr<testing::TestApp> app;
   base::Context ctx = base::Context::Background();
@@ -67,7 +70,8 @@ TEST_F(CaptureSurvivalTest, AKilledStudioLeavesNoCaptureAndItsRecordingIsFinishe
   ASSERT_FALSE(testing::RunningProcessesMentioning(dir).empty()) << "no capture was running";
   ::kill(studio->pid(), SIGKILL);
   EXPECT_EQ(studio->Wait().text(), "signal: killed");
-  std::this_thread::sleep_for(2500ms);
+  // The capture has 2.5 s to follow the studio out.
+  Eventually([&] { return testing::RunningProcessesMentioning(dir).empty(); }, 2500ms);
   EXPECT_THAT(testing::RunningProcessesMentioning(dir), ::testing::IsEmpty()) << "a capture outlived the studio";
   EXPECT_TRUE(base::PathExists(base::JoinPath(dir, project::kSessionJournalFile)));
   EXPECT_FALSE(base::PathExists(base::JoinPath(dir, project::kRawCaptureFile)));
@@ -109,8 +113,10 @@ TEST_F(CaptureSurvivalTest, AScreenCaptureKilledMidRecordingEndsTheSessionAndKee
   o.fps = 15;
   auto dir = app->recording->StartRecording(o);
   ASSERT_TRUE(dir.ok()) << dir.error().text();
-  std::this_thread::sleep_for(3s);
-  auto capture = testing::RunningProcessesMentioning(base::JoinPath(*dir, "capture_seg_001.mp4"));
+  const std::string segment = base::JoinPath(*dir, "capture_seg_001.mp4");
+  // Killed once the segment holds two seconds of frames on disk.
+  ASSERT_TRUE(Eventually([&] { return heldSeconds(segment) >= 2.0; }));
+  auto capture = testing::RunningProcessesMentioning(segment);
   ASSERT_EQ(capture.size(), 1u);
 
   ::kill(capture[0], SIGKILL);
@@ -138,7 +144,7 @@ TEST_F(CaptureSurvivalTest, AScreenCaptureKilledMidRecordingEndsTheSessionAndKee
   EXPECT_EQ(app->recording->StopRecording().error().text(), "no hay ninguna grabación activa");
   auto again = app->recording->StartRecording(o);
   ASSERT_TRUE(again.ok()) << again.error().text();
-  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(Eventually([&] { return heldSeconds(base::JoinPath(*again, "capture_seg_001.mp4")) > 0; }));
   auto second = app->recording->StopRecording();
   ASSERT_TRUE(second.ok()) << second.error().text();
   EXPECT_NEAR(second->duration_sec, media::ProbeVideoDuration(ctx, second->raw_video_path), 0.1);
@@ -152,7 +158,9 @@ TEST_F(CaptureSurvivalTest, AMicrophoneThatCannotBeOpenedIsNamedAndTheScreenIsSt
   o.mic_device = "Micrófono USB inexistente";
   auto dir = app->recording->StartRecording(o);
   ASSERT_TRUE(dir.ok()) << dir.error().text();
-  std::this_thread::sleep_for(1500ms);
+  // Stopped once the lost microphone was said and the screen holds a second.
+  ASSERT_TRUE(Eventually([&] { return shell.count(kEventRecordingSourceLost) >= 1; }));
+  ASSERT_TRUE(Eventually([&] { return heldSeconds(base::JoinPath(*dir, "capture_seg_001.mp4")) >= 1.0; }));
   auto r = app->recording->StopRecording();
   ASSERT_TRUE(r.ok()) << r.error().text();
   EXPECT_EQ(r->mic_track_path, "");

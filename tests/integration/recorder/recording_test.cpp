@@ -239,7 +239,11 @@ TEST_F(RecordingTest, SystemSoundIsRecordedFromTheMonitorAndJoinedAcrossAPause) 
   o.system_audio_device = monitor;  // shown by its description, mapped back to the source
   ASSERT_FALSE(service->Start(ctx, project, o));
   ASSERT_TRUE(appears(file("sys_seg_001.m4a")));
-  sleepFor(3000ms);
+  // Each segment is paused or stopped once a second of sound is on disk.
+  auto holdsSound = [&](const char* segment) {
+    return testing::Eventually([&] { return media::ProbeVideoDuration(ctx, file(segment)) >= 1.0; });
+  };
+  ASSERT_TRUE(holdsSound("sys_seg_001.m4a"));
   ASSERT_FALSE(service->Pause());
   // The null sink's monitor delivers sound in large blocks (up to 2 s late), so
   // each segment holds less sound than the clock; the join must hold both.
@@ -247,7 +251,7 @@ TEST_F(RecordingTest, SystemSoundIsRecordedFromTheMonitorAndJoinedAcrossAPause) 
   ASSERT_GT(first, 0.3);
   ASSERT_FALSE(service->Resume(ctx));
   ASSERT_TRUE(appears(file("sys_seg_002.m4a")));
-  sleepFor(3000ms);
+  ASSERT_TRUE(holdsSound("sys_seg_002.m4a"));
   auto r = service->StopAndFinalize(ctx);
   ASSERT_TRUE(r.ok()) << r.error().text();
   ASSERT_EQ(r->system_track_path, file("track_system.m4a"));
