@@ -175,10 +175,10 @@ ChildMeter::Reading plainEncode(const std::string& program, const std::string& r
     picture = fmt::format(
         "[0:v]{}[held];[2:v]scale=128:-1,format=rgba,colorchannelmixer=aa=0.78[wm];"
         "[held][wm]overlay=W-w-24:H-h-24,{},fps=30,format=yuv420p[v]",
-        hold, render::subtitlesFilter(srtPath));
+        hold, render::SubtitlesFilter(srtPath));
     args.insert(args.end(), {"-filter_complex", picture, "-map", "[v]"});
   } else {
-    picture = fmt::format("{},{},fps=30,format=yuv420p", hold, render::subtitlesFilter(srtPath));
+    picture = fmt::format("{},{},fps=30,format=yuv420p", hold, render::SubtitlesFilter(srtPath));
     args.insert(args.end(), {"-vf", picture, "-map", "0:v:0"});
   }
   args.insert(args.end(), {"-map",      "1:a:0",      "-t",      fmt::format("{:.3f}", lengthSec),

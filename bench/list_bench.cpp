@@ -117,7 +117,7 @@ size_t dropFromPageCache(const std::string& dir) {
 // One listing in this process, its milliseconds printed alone.
 int listOnce(const std::string& projects) {
   auto t0 = Clock::now();
-  auto list = app::listProjectsIn(projects, projects + ".index");
+  auto list = app::ListProjectsIn(projects, projects + ".index");
   const double ms = millis(Clock::now() - t0);
   if (!list.ok()) return 1;
   std::printf("%.3f %zu\n", ms, list->size());
@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
     size_t listed = 0;
     for (int r = 0; r <= repeats; ++r) {
       auto t0 = Clock::now();
-      auto list = app::listProjectsIn(projects, projects + ".index");
+      auto list = app::ListProjectsIn(projects, projects + ".index");
       double ms = millis(Clock::now() - t0);
       if (!list.ok() || list->size() != expected) {
         std::fprintf(stderr, "listing failed\n");

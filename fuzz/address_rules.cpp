@@ -27,8 +27,8 @@ void webAddress(std::string_view text) {
   const std::string url(text);
   // The Autopilot's two checks agree with the rule (the start address is
   // trimmed of white space, any kind, first).
-  if (autopilot::offTheWebReason(url).has_value() == web) __builtin_trap();
-  if (autopilot::checkStartAddress(url).ok() != base::IsWebAddress(base::TrimSpace(url))) __builtin_trap();
+  if (autopilot::OffTheWebReason(url).has_value() == web) __builtin_trap();
+  if (autopilot::CheckStartAddress(url).ok() != base::IsWebAddress(base::TrimSpace(url))) __builtin_trap();
 }
 
 void hexColour(std::string_view text) {

@@ -7,9 +7,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace korvel::recorder;
   korvel::fuzz::Input in(data, size);
   MediaDevices dshow = ParseDShowDevices(in.rest());
-  std::vector<PulseSource> sources = parsePulseSources(in.rest());
-  MediaDevices listed = linuxDevices(sources, {{"cam", "/dev/video0"}});
-  for (const auto& name : listed.all_audios) (void)resolvePulseSource(sources, name);
+  std::vector<PulseSource> sources = ParsePulseSources(in.rest());
+  MediaDevices listed = LinuxDevices(sources, {{"cam", "/dev/video0"}});
+  for (const auto& name : listed.all_audios) (void)ResolvePulseSource(sources, name);
   (void)dshow.toJson();
   return 0;
 }

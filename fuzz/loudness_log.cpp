@@ -7,12 +7,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   korvel::fuzz::Input in(data, size);
-  auto m = korvel::render::parseLoudnessMeasure(in.rest());
+  auto m = korvel::render::ParseLoudnessMeasure(in.rest());
   if (m) {
     for (double v : {m->input_i, m->input_tp, m->input_lra, m->input_thresh, m->target_offset}) {
       if (!std::isfinite(v)) __builtin_trap();
     }
-    if (!std::isfinite(korvel::render::trackGainDb(*m))) __builtin_trap();
+    if (!std::isfinite(korvel::render::TrackGainDb(*m))) __builtin_trap();
   }
   return 0;
 }

@@ -7,10 +7,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace korvel::media;
   korvel::fuzz::Input in(data, size);
-  double seconds = parseDurationText(in.rest());
+  double seconds = ParseDurationText(in.rest());
   if (std::isnan(seconds) || seconds < 0) __builtin_trap();
-  Size dims = parseDimensionsText(in.rest());
+  Size dims = ParseDimensionsText(in.rest());
   if (dims.width <= 0 || dims.height <= 0) __builtin_trap();
-  (void)mentionsAudio(in.rest());
+  (void)MentionsAudio(in.rest());
   return 0;
 }

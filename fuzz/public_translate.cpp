@@ -6,8 +6,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace korvel::dubbing;
   korvel::fuzz::Input in(data, size);
   const size_t sent = 1 + in.takeByte() % 8;
-  auto google = parseGoogleBatchAnswer(200, in.rest(), sent);
+  auto google = ParseGoogleBatchAnswer(200, in.rest(), sent);
   if (google.ok() && google->size() != sent) __builtin_trap();
-  (void)parseMyMemoryAnswer(200, in.rest());
+  (void)ParseMyMemoryAnswer(200, in.rest());
   return 0;
 }

@@ -255,7 +255,7 @@ Result<TTSResponse> Client::GenerateTTSToDir(const base::Context& ctx, const std
   speech.segments = segments;
   Json body = speech.toJson();
   // The request always carries a list, even an empty one.
-  body["segments"] = base::listJson(segments);
+  body["segments"] = base::ListJson(segments);
   HttpRequest req = jsonPost(kTTSPath, body);
   req.max_body_bytes = kMaxSpeechAnswerBytes;
   TTSResponse answer;
@@ -273,7 +273,7 @@ Result<TTSResponse> Client::GenerateTTSToDir(const base::Context& ctx, const std
     }
     auto audio = decodeBase64(clip.audio_base64);
     if (!audio.ok()) return Result<TTSResponse>(answer, Errorf(kBadClipFmt, clip.id, audio.error()));
-    std::string path = base::JoinPath(dir, clipFileName(clip.id, clip.format));
+    std::string path = base::JoinPath(dir, ClipFileName(clip.id, clip.format));
     Error err = base::WriteFileAtomic(path, *audio, 0644);
     if (err) return Result<TTSResponse>(answer, err);
     clip.local_path = path;
@@ -282,7 +282,7 @@ Result<TTSResponse> Client::GenerateTTSToDir(const base::Context& ctx, const std
   return answer;
 }
 
-std::string clipFileName(int id, const std::string& format) {
+std::string ClipFileName(int id, const std::string& format) {
   return fmt::sprintf("seg_%03d.%s", id, format.empty() ? std::string("wav") : format);
 }
 

@@ -105,6 +105,6 @@ base::Error attachFile(MultipartBody& body, const std::string& name, const std::
 // The error text of a failed answer (status 400 and above).
 base::Error parseAPIError(int status, std::string_view body);
 // "seg_%03d.%s" with the clip's id and format ("wav" when the format is empty).
-std::string clipFileName(int id, const std::string& format);
+std::string ClipFileName(int id, const std::string& format);
 
 }  // namespace korvel::api

@@ -41,12 +41,12 @@ base::Result<AppStatus> AccountService::finishLogin(const base::Result<api::Logi
 base::Result<AppStatus> AccountService::ConnectTenant(const std::string& tenantURL, const std::string& email,
                                                       const std::string& password) {
   JobGroup::Job job = calls_.Start(host_.baseContext());
-  return finishLogin(endedByUser(client_->Login(job.ctx(), tenantURL, email, password), job, kLoginCanceled));
+  return finishLogin(EndedByUser(client_->Login(job.ctx(), tenantURL, email, password), job, kLoginCanceled));
 }
 
 base::Result<AppStatus> AccountService::ConnectWithCode(const std::string& code, const std::string& serverURL) {
   JobGroup::Job job = calls_.Start(host_.baseContext());
-  return finishLogin(endedByUser(client_->LoginWithCode(job.ctx(), serverURL, code), job, kLoginCanceled));
+  return finishLogin(EndedByUser(client_->LoginWithCode(job.ctx(), serverURL, code), job, kLoginCanceled));
 }
 
 base::Error AccountService::DisconnectTenant() {
@@ -56,7 +56,7 @@ base::Error AccountService::DisconnectTenant() {
 
 base::Result<api::MeResponse> AccountService::GetAccountInfo() {
   JobGroup::Job job = calls_.Start(host_.baseContext());
-  return endedByUser(client_->GetMe(job.ctx()), job, kAccountInfoCanceled);
+  return EndedByUser(client_->GetMe(job.ctx()), job, kAccountInfoCanceled);
 }
 
 }  // namespace korvel::app

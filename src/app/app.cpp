@@ -91,7 +91,7 @@ App::App(AppParts parts) : parts_(std::move(parts)) {}
 App::~App() {
   if (const AppEffects& effects = parts_.host->effects(); effects.desktop)
     effects.desktop->SetOnConnectionLost(nullptr);
-  releaseStudioLock(studioLock_);
+  ReleaseStudioLock(studioLock_);
 }
 
 void App::setShell(platform::Shell* shell) { parts_.host->setShell(shell); }
@@ -99,18 +99,18 @@ void App::setShell(platform::Shell* shell) { parts_.host->setShell(shell); }
 void App::removeDeadRunLeftovers() {
   // Only the first studio of this user sweeps its folders: a second window
   // must not take the temporaries of the first one's running jobs.
-  if (studioLock_ < 0) studioLock_ = acquireStudioLock(config::AppConfigDir());
+  if (studioLock_ < 0) studioLock_ = AcquireStudioLock(config::AppConfigDir());
   if (studioLock_ >= 0) {
     LeftoverFolders folders;
     auto projects = config::ProjectsDir();
     if (projects.ok()) folders.projectsDir = projects.value();
     folders.settingsDirs = {config::AppConfigDir(), config::BrandAssetsDir()};
-    removeLeftovers(folders);  // tidying at start: what stays is tried again at the next start
+    RemoveLeftovers(folders);  // tidying at start: what stays is tried again at the next start
   }
   std::error_code ec;
   const std::string temp = std::filesystem::temp_directory_path(ec).string();
   // Tidying at start: what stays is tried again at the next start.
-  eduguide::RemoveStalePdfProfiles(ec ? "/tmp" : temp, processStartTime());
+  eduguide::RemoveStalePdfProfiles(ec ? "/tmp" : temp, ProcessStartTime());
 }
 
 void App::restoreSession() {

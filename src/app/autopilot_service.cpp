@@ -36,7 +36,7 @@ base::Result<autopilot::RunResult> AutopilotService::StartAutopilot(const autopi
   const std::string url = base::TrimSpace(req.url);
   if (!url.empty()) {
     // Only web addresses, refused before the address is kept or a folder made.
-    RETURN_IF_ERROR(autopilot::checkStartAddress(url));
+    RETURN_IF_ERROR(autopilot::CheckStartAddress(url));
     // The form offers the last address next time; failing to keep it is not
     // worth stopping the run for.
     auto state = cfg_.Load();

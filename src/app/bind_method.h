@@ -25,7 +25,7 @@ namespace korvel::app::binding {
 // (base/json_fields.h), a text made only of spaces is the empty text, so the
 // methods behind work on clean values.
 template <typename T>
-base::Error decodeArg(const base::Json& value, T& out, const char* method, size_t index) {
+base::Error DecodeArg(const base::Json& value, T& out, const char* method, size_t index) {
   base::Json wrapper = base::Json::object({{"v", value}});
   base::ObjectReader reader(wrapper);
   reader.read("v", out);
@@ -37,14 +37,14 @@ base::Error decodeArg(const base::Json& value, T& out, const char* method, size_
 }
 
 template <typename T>
-base::Json encodeValue(const T& value) {
+base::Json EncodeValue(const T& value) {
   base::Json wrapper = base::Json::object();
   base::put(wrapper, "v", value);
   return wrapper["v"];
 }
 
 template <typename T>
-base::Result<base::Json> encodeResult(T&& result) {
+base::Result<base::Json> EncodeResult(T&& result) {
   using R = std::decay_t<T>;
   if constexpr (std::is_same_v<R, base::Error>) {
     if (result) return result;
@@ -55,48 +55,48 @@ base::Result<base::Json> encodeResult(T&& result) {
                          result.error();
                        }) {
     if (!result.ok()) return result.error();
-    return encodeValue(result.value());
+    return EncodeValue(result.value());
   } else {
-    return encodeValue(result);
+    return EncodeValue(result);
   }
 }
 
 template <typename Obj, typename Fn, typename... A, size_t... I>
-base::Result<base::Json> invoke(Obj& obj, Fn fn, [[maybe_unused]] const char* name,
+base::Result<base::Json> Invoke(Obj& obj, Fn fn, [[maybe_unused]] const char* name,
                                 [[maybe_unused]] const base::Json& args, std::index_sequence<I...>) {
   std::tuple<std::decay_t<A>...> values;
   base::Error err;
-  ((err = err ? err : decodeArg(args[I], std::get<I>(values), name, I)), ...);
+  ((err = err ? err : DecodeArg(args[I], std::get<I>(values), name, I)), ...);
   if (err) return err;
   using R = decltype((obj.*fn)(std::get<I>(values)...));
   if constexpr (std::is_void_v<R>) {
     (obj.*fn)(std::get<I>(values)...);
     return base::Json(nullptr);
   } else {
-    return encodeResult((obj.*fn)(std::get<I>(values)...));
+    return EncodeResult((obj.*fn)(std::get<I>(values)...));
   }
 }
 
 template <typename Obj, typename Fn, typename... A>
-platform::BoundMethod makeMethod(Obj& obj, const char* name, Fn fn) {
+platform::BoundMethod MakeMethod(Obj& obj, const char* name, Fn fn) {
   return {name, [&obj, name, fn](const base::Json& args) -> base::Result<base::Json> {
             constexpr size_t count = sizeof...(A);
             if (!args.is_array() || args.size() != count) {
               return base::Error(fmt::format("{}: se esperaban {} argumentos y llegaron {}", name, count,
                                              args.is_array() ? args.size() : 0));
             }
-            return invoke<Obj, Fn, A...>(obj, fn, name, args, std::index_sequence_for<A...>{});
+            return Invoke<Obj, Fn, A...>(obj, fn, name, args, std::index_sequence_for<A...>{});
           }};
 }
 
 // bind(app, "Name", &App::Name): one entry of the method table.
 template <typename Obj, typename R, typename... A>
 platform::BoundMethod bind(Obj& obj, const char* name, R (Obj::*fn)(A...)) {
-  return makeMethod<Obj, R (Obj::*)(A...), A...>(obj, name, fn);
+  return MakeMethod<Obj, R (Obj::*)(A...), A...>(obj, name, fn);
 }
 template <typename Obj, typename R, typename... A>
 platform::BoundMethod bind(Obj& obj, const char* name, R (Obj::*fn)(A...) const) {
-  return makeMethod<Obj, R (Obj::*)(A...) const, A...>(obj, name, fn);
+  return MakeMethod<Obj, R (Obj::*)(A...) const, A...>(obj, name, fn);
 }
 
 }  // namespace korvel::app::binding

@@ -13,24 +13,24 @@
 
 namespace korvel::app {
 
-bool brandFileIsClip(const std::string& kind) { return kind == "intro" || kind == "outro"; }
+bool BrandFileIsClip(const std::string& kind) { return kind == "intro" || kind == "outro"; }
 
 BrandFileDialog brandFileDialog(const std::string& kind) {
-  if (brandFileIsClip(kind)) {
+  if (BrandFileIsClip(kind)) {
     return {std::string(kBrandClipDialogTitle) + (kind == "intro" ? "INTRO" : "OUTRO"),
             {kBrandClipFilterName, "*.mp4;*.mov;*.mkv"}};
   }
   return {kBrandLogoDialogTitle, {kBrandLogoFilterName, "*.png;*.jpg;*.jpeg;*.webp"}};
 }
 
-std::string brandAssetExtension(const std::string& contentType) {
+std::string BrandAssetExtension(const std::string& contentType) {
   const std::string type = base::ToLowerAscii(contentType);
   if (type.find("jpeg") != std::string::npos || type.find("jpg") != std::string::npos) return ".jpg";
   if (type.find("webp") != std::string::npos) return ".webp";
   return ".png";
 }
 
-base::Result<std::string> downloadBrandAssetTo(const base::Context& ctx, const std::string& url,
+base::Result<std::string> DownloadBrandAssetTo(const base::Context& ctx, const std::string& url,
                                                const std::string& folder) {
   if (!base::IsWebAddress(url)) return std::string();
   api::HttpClient http(kBrandDownloadLimit);
@@ -41,16 +41,16 @@ base::Result<std::string> downloadBrandAssetTo(const base::Context& ctx, const s
   TRY(api::HttpResponse res, http.Do(ctx, req));
   if (res.status >= 400) return base::Errorf(kErrLogoDownloadFmt, res.status);
   RETURN_IF_ERROR(base::MkdirAll(folder, 0755));
-  const std::string path = base::JoinPath(folder, kBrandLogoBaseName + brandAssetExtension(res.Header("Content-Type")));
+  const std::string path = base::JoinPath(folder, kBrandLogoBaseName + BrandAssetExtension(res.Header("Content-Type")));
   RETURN_IF_ERROR(base::WriteFileAtomic(path, res.body, 0644));
   return path;
 }
 
 base::Result<std::string> downloadBrandAsset(const base::Context& ctx, const std::string& url) {
-  return downloadBrandAssetTo(ctx, url, config::BrandAssetsDir());
+  return DownloadBrandAssetTo(ctx, url, config::BrandAssetsDir());
 }
 
-base::Result<std::string> copyPickedLogoTo(const std::string& picked, const std::string& folder) {
+base::Result<std::string> CopyPickedLogoTo(const std::string& picked, const std::string& folder) {
   const int64_t size = base::FileSize(picked);
   if (size > kMaxBrandAssetBytes) {
     return base::Errorf(kErrLogoTooLargeFmt, picked.c_str());

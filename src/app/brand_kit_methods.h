@@ -25,16 +25,16 @@ struct BrandFileDialog {
 };
 
 // "intro" and "outro" (exactly) choose a video; every other kind a logo image.
-bool brandFileIsClip(const std::string& kind);
+bool BrandFileIsClip(const std::string& kind);
 BrandFileDialog brandFileDialog(const std::string& kind);
 
 // ".jpg", ".webp" or ".png" for an answer's Content-Type (letter case ignored).
-std::string brandAssetExtension(const std::string& contentType);
+std::string BrandAssetExtension(const std::string& contentType);
 
 // Downloads a logo into `folder` (created when missing) as "tenant_logo" with
 // the extension of its type, keeping at most kMaxBrandAssetBytes. An address
 // that is not http(s) downloads nothing: an empty path and no error.
-base::Result<std::string> downloadBrandAssetTo(const base::Context& ctx, const std::string& url,
+base::Result<std::string> DownloadBrandAssetTo(const base::Context& ctx, const std::string& url,
                                                const std::string& folder);
 // The same into the user's brand assets folder.
 base::Result<std::string> downloadBrandAsset(const base::Context& ctx, const std::string& url);
@@ -45,6 +45,6 @@ base::Result<std::string> downloadBrandAsset(const base::Context& ctx, const std
 // serves that folder) and the kit keeps it when the original moves; the same
 // picture picked twice is one file, and a new one never replaces the logo of
 // the saved kit. Larger than kMaxBrandAssetBytes, or unreadable: an error.
-base::Result<std::string> copyPickedLogoTo(const std::string& picked, const std::string& folder);
+base::Result<std::string> CopyPickedLogoTo(const std::string& picked, const std::string& folder);
 
 }  // namespace korvel::app

@@ -65,7 +65,7 @@ base::Result<config::BrandKit> BrandKitService::SyncBrandKitFromCloud() {
   const base::Context& ctx = job.ctx();
   config::BrandKit kit = GetBrandKit();
   auto me = client_->GetMe(ctx);
-  if (!me.ok()) return endedByUser(base::Result<config::BrandKit>(std::move(kit), me.error()), job, kBrandSyncCanceled);
+  if (!me.ok()) return EndedByUser(base::Result<config::BrandKit>(std::move(kit), me.error()), job, kBrandSyncCanceled);
 
   // The cloud's texts arrive trimmed (api::CloudBrandKit, api::MeResponse).
   auto takeGiven = [](std::string& field, const std::string& value) {
@@ -107,8 +107,8 @@ base::Result<std::string> BrandKitService::SelectBrandFile(const std::string& ki
   const std::string path = base::TrimSpace(chosen);
   if (path.empty()) return path;
   // The logo is shown in the page, which sees only the studio's folders.
-  if (!brandFileIsClip(kind)) {
-    return copyPickedLogoTo(path, config::BrandAssetsDir());
+  if (!BrandFileIsClip(kind)) {
+    return CopyPickedLogoTo(path, config::BrandAssetsDir());
   }
   host_.paths().rememberPicked(path);  // the user's choice allows the studio to read it
   return path;

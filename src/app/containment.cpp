@@ -6,7 +6,7 @@
 
 namespace korvel::app {
 
-base::Result<std::string> checkOutputFileName(const std::string& name) {
+base::Result<std::string> CheckOutputFileName(const std::string& name) {
   const std::string trimmed = base::TrimSpace(name);
   if (trimmed.empty()) return std::string();
   const bool plain = trimmed.find('/') == std::string::npos && trimmed.find('\\') == std::string::npos &&

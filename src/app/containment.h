@@ -24,7 +24,7 @@ inline constexpr const char* kErrNothingToOpen = "no existe el archivo o la carp
 
 // The render's output name: "" stays "" (the default name); otherwise a plain
 // file name without separators or a leading "-" that ends in ".mp4".
-base::Result<std::string> checkOutputFileName(const std::string& name);
+base::Result<std::string> CheckOutputFileName(const std::string& name);
 
 class PathGuard {
  public:

@@ -43,7 +43,7 @@ base::Result<eduguide::EduGuide> GuideService::GenerateEduGuide(const eduguide::
   eduguide::GenerateRequest inside = req;
   TRY(inside.project_dir, host_.paths().projectFolder(req.project_dir, eduguide::kSelectProjectFirst));
   JobGroup::Job job = generations_.Start(host_.baseContext());
-  return endedByUser(guides_->Generate(job.ctx(), inside, host_.pageProgress()), job, kGuideGenerationCanceled);
+  return EndedByUser(guides_->Generate(job.ctx(), inside, host_.pageProgress()), job, kGuideGenerationCanceled);
 }
 
 base::Result<eduguide::EduGuide> GuideService::LoadEduGuide(const std::string& projectDir) {
@@ -67,7 +67,7 @@ base::Result<eduguide::ExportResult> GuideService::ExportEduGuide(const eduguide
   TRY(inside.project_dir, host_.paths().projectFolder(req.project_dir));
   TRY(inside.guide, containedGuide(host_.paths(), req.guide));
   TRY(JobSlot::Job job, host_.projectJobs().Start(inside.project_dir, host_.baseContext(), kJobGuideExport));
-  auto exported = endedByUser(guides_->Export(job.ctx(), inside, host_.pageProgress()), job, kGuideExportCanceled);
+  auto exported = EndedByUser(guides_->Export(job.ctx(), inside, host_.pageProgress()), job, kGuideExportCanceled);
   if (exported.ok()) host_.addRecentFile(exported->pdf_path);
   return exported;
 }

@@ -20,9 +20,9 @@
 
 namespace korvel::app {
 
-platform::FileFilter importFilter() { return {kImportFilterName, "*.mp4;*.mov;*.mkv;*.webm"}; }
+platform::FileFilter ImportFilter() { return {kImportFilterName, "*.mp4;*.mov;*.mkv;*.webm"}; }
 
-std::string importExtension(const std::string& path) {
+std::string ImportExtension(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
   size_t start = slash == std::string::npos ? 0 : slash + 1;
   size_t dot = path.rfind('.');
@@ -30,7 +30,7 @@ std::string importExtension(const std::string& path) {
   return base::ToLowerAscii(path.substr(dot));
 }
 
-std::vector<std::string> importConvertArgs(const std::string& input, const std::string& output, int evenCropWidth,
+std::vector<std::string> ImportConvertArgs(const std::string& input, const std::string& output, int evenCropWidth,
                                            int evenCropHeight, int constantFps, double endSec) {
   std::vector<std::string> args = {"-y", "-i", input};
   std::string filters;
@@ -44,7 +44,7 @@ std::vector<std::string> importConvertArgs(const std::string& input, const std::
   return args;
 }
 
-base::Result<ProjectSummary> importVideo(const base::Context& jobCtx, const std::string& source,
+base::Result<ProjectSummary> ImportVideo(const base::Context& jobCtx, const std::string& source,
                                          const project::Clock& clock, const base::ProgressFunc& progress) {
   const base::Context* const ctx = &jobCtx;
   const std::string input = base::AbsPath(source);  // never read as an option
@@ -84,7 +84,7 @@ base::Result<ProjectSummary> importVideo(const base::Context& jobCtx, const std:
   // ends before its sound: then picture and sound are made to end together,
   // at a constant rate, as every render expects.
   const bool variable = facts.variableRate(), early = facts.pictureEndsEarly();
-  if (importExtension(source) == ".mp4" && !variable && !early) {
+  if (ImportExtension(source) == ".mp4" && !variable && !early) {
     if (base::Error err = copyFile(input, partial)) {
       base::IgnoreError(base::RemoveFile(partial),
                         "the copy failed, which is the answer; the partial file is a hidden name");
@@ -94,7 +94,7 @@ base::Result<ProjectSummary> importVideo(const base::Context& jobCtx, const std:
     const bool odd = facts.width > 1 && facts.height > 1 && (facts.width % 2 != 0 || facts.height % 2 != 0);
     auto run = base::RunCombined(
         *ctx, "ffmpeg",
-        importConvertArgs(input, partial, odd ? facts.width / 2 * 2 : 0, odd ? facts.height / 2 * 2 : 0,
+        ImportConvertArgs(input, partial, odd ? facts.width / 2 * 2 : 0, odd ? facts.height / 2 * 2 : 0,
                           variable ? facts.constantRate() : 0, early ? facts.video_sec : 0));
     if (!run.ok()) {
       base::IgnoreError(base::RemoveFile(partial),

@@ -136,7 +136,7 @@ std::string JobSlot::runningKind() const {
   return state_->holder == 0 ? std::string() : state_->kind;
 }
 
-std::string busyProjectMessage(const std::string& runningKind) { return fmt::format(kBusyProjectFmt, runningKind); }
+std::string BusyProjectMessage(const std::string& runningKind) { return fmt::format(kBusyProjectFmt, runningKind); }
 
 base::Result<JobSlot::Job> ProjectJobs::Start(const std::string& key, const base::Context& parent,
                                               const std::string& kind) {
@@ -148,7 +148,7 @@ base::Result<JobSlot::Job> ProjectJobs::Start(const std::string& key, const base
     slot = held;
   }
   auto job = slot->TryStart(parent, kind);
-  if (!job) return base::Error(busyProjectMessage(slot->runningKind()));
+  if (!job) return base::Error(BusyProjectMessage(slot->runningKind()));
   return std::move(*job);
 }
 

@@ -124,12 +124,12 @@ class JobGroup {
 // its partial value with `message` (kind Canceled) instead of the failure's
 // own text; otherwise the answer unchanged.
 template <typename T, typename AnyJob>
-base::Result<T> endedByUser(base::Result<T> result, const AnyJob& job, const char* message) {
+base::Result<T> EndedByUser(base::Result<T> result, const AnyJob& job, const char* message) {
   if (result.ok() || !job.cancelled()) return result;
   return base::Result<T>(std::move(result).value(), base::Error(message, base::ErrorKind::Canceled));
 }
 
 // "ya hay un <kind> en curso en este proyecto: ..." for a refused start.
-std::string busyProjectMessage(const std::string& runningKind);
+std::string BusyProjectMessage(const std::string& runningKind);
 
 }  // namespace korvel::app

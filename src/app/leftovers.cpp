@@ -15,7 +15,7 @@ namespace korvel::app {
 
 namespace fs = std::filesystem;
 
-int acquireStudioLock(const std::string& settingsDir) {
+int AcquireStudioLock(const std::string& settingsDir) {
   if (base::MkdirAll(settingsDir, 0700)) return -1;
   const std::string path = base::JoinPath(settingsDir, ".studio.lock");
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -27,11 +27,11 @@ int acquireStudioLock(const std::string& settingsDir) {
   return fd;
 }
 
-void releaseStudioLock(int fd) {
+void ReleaseStudioLock(int fd) {
   if (fd >= 0) ::close(fd);  // closing drops the lock
 }
 
-std::chrono::system_clock::time_point processStartTime() {
+std::chrono::system_clock::time_point ProcessStartTime() {
   // Field 22 of /proc/self/stat: start time in clock ticks after boot; "btime"
   // of /proc/stat: the boot time in seconds since the epoch.
   const std::string stat = base::ReadFile("/proc/self/stat").value();
@@ -88,7 +88,7 @@ void sweepProject(const std::string& dir, std::vector<std::string>& removed) {
 
 }  // namespace
 
-std::vector<std::string> removeLeftovers(const LeftoverFolders& folders) {
+std::vector<std::string> RemoveLeftovers(const LeftoverFolders& folders) {
   std::vector<std::string> removed;
   if (!folders.projectsDir.empty()) {
     for (const auto& name : base::ListDir(folders.projectsDir)) {

@@ -22,11 +22,11 @@ inline constexpr const char* kRenderWorkFolderPrefix = "render_tmp";
 
 // The studio lock of a settings folder, held for the life of the process (a
 // killed studio's lock goes with it). Answers -1 when another live studio holds it.
-int acquireStudioLock(const std::string& settingsDir);
-void releaseStudioLock(int fd);
+int AcquireStudioLock(const std::string& settingsDir);
+void ReleaseStudioLock(int fd);
 
 // When this process started (wall clock).
-std::chrono::system_clock::time_point processStartTime();
+std::chrono::system_clock::time_point ProcessStartTime();
 
 struct LeftoverFolders {
   std::string projectsDir;
@@ -34,6 +34,6 @@ struct LeftoverFolders {
 };
 
 // Removes the leftovers under the folders; answers the paths removed.
-std::vector<std::string> removeLeftovers(const LeftoverFolders& folders);
+std::vector<std::string> RemoveLeftovers(const LeftoverFolders& folders);
 
 }  // namespace korvel::app

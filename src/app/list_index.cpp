@@ -138,7 +138,7 @@ bool readLine(std::string_view line, std::string& name, ReadParts& p) {
 
 }  // namespace
 
-std::string encodeListIndex(const std::string& projectsDir, const PartsByName& parts) {
+std::string EncodeListIndex(const std::string& projectsDir, const PartsByName& parts) {
   std::string body;
   body.reserve(parts.size() * 400);
   escapeInto(body, projectsDir);
@@ -172,7 +172,7 @@ std::string encodeListIndex(const std::string& projectsDir, const PartsByName& p
   return fmt::format("{}{:016x}\n", kHeader, checksum(body)) + body;
 }
 
-PartsByName decodeListIndex(std::string_view text, const std::string& projectsDir) {
+PartsByName DecodeListIndex(std::string_view text, const std::string& projectsDir) {
   if (text.substr(0, kHeader.size()) != kHeader) return {};
   const size_t eol = text.find('\n');
   if (eol != kHeader.size() + 16) return {};
@@ -199,14 +199,14 @@ PartsByName decodeListIndex(std::string_view text, const std::string& projectsDi
   return parts;
 }
 
-PartsByName readListIndex(const std::string& indexPath, const std::string& projectsDir) {
+PartsByName ReadListIndex(const std::string& indexPath, const std::string& projectsDir) {
   auto text = base::ReadFile(indexPath);
-  return text.ok() ? decodeListIndex(*text, projectsDir) : PartsByName{};
+  return text.ok() ? DecodeListIndex(*text, projectsDir) : PartsByName{};
 }
 
-base::Error writeListIndex(const std::string& indexPath, const std::string& projectsDir, const PartsByName& parts) {
+base::Error WriteListIndex(const std::string& indexPath, const std::string& projectsDir, const PartsByName& parts) {
   RETURN_IF_ERROR(base::MkdirAll(base::DirName(indexPath), 0700));
-  return base::WriteFileAtomic(indexPath, encodeListIndex(projectsDir, parts), 0600);
+  return base::WriteFileAtomic(indexPath, EncodeListIndex(projectsDir, parts), 0600);
 }
 
 }  // namespace korvel::app

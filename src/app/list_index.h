@@ -21,16 +21,16 @@ inline constexpr const char* kListIndexFile = "project_list.index";
 
 // The index text of `parts` read in `projectsDir`: a header line with the
 // version and a checksum of the rest, the folder's path, then a line a project.
-std::string encodeListIndex(const std::string& projectsDir, const PartsByName& parts);
+std::string EncodeListIndex(const std::string& projectsDir, const PartsByName& parts);
 // The parts of an index text; none when the text is not a whole index of this
 // version (a wrong checksum, a cut or damaged line) or is of another folder.
-PartsByName decodeListIndex(std::string_view text, const std::string& projectsDir);
+PartsByName DecodeListIndex(std::string_view text, const std::string& projectsDir);
 
 // Reads the index at `indexPath` for `projectsDir` (none when absent, damaged
 // or of another folder).
-PartsByName readListIndex(const std::string& indexPath, const std::string& projectsDir);
+PartsByName ReadListIndex(const std::string& indexPath, const std::string& projectsDir);
 // Replaces the index at `indexPath` with the one of `parts`, whole (its folder
 // made when missing).
-base::Error writeListIndex(const std::string& indexPath, const std::string& projectsDir, const PartsByName& parts);
+base::Error WriteListIndex(const std::string& indexPath, const std::string& projectsDir, const PartsByName& parts);
 
 }  // namespace korvel::app

@@ -4,12 +4,12 @@
 
 namespace korvel::app {
 
-int narrationPercent(int index, int count) {
+int NarrationPercent(int index, int count) {
   if (count <= 0) return 0;
   return static_cast<int>(static_cast<double>(index) * 100.0 / static_cast<double>(count));
 }
 
-std::string analysisUploadDetail(double proxySizeMB, double durationSec) {
+std::string AnalysisUploadDetail(double proxySizeMB, double durationSec) {
   return fmt::sprintf(kAnalyzingDetailFmt, proxySizeMB, durationSec);
 }
 

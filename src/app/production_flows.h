@@ -15,9 +15,9 @@ inline constexpr std::chrono::milliseconds kNarrationRetryPause{1500};
 
 // The progress of narration step `index` (from 0) of `count`: index × 100 /
 // count with the fraction dropped (0, 33, 66 for three steps).
-int narrationPercent(int index, int count);
+int NarrationPercent(int index, int count);
 
 // The detail of the analysis upload report: proxy size in MB and duration.
-std::string analysisUploadDetail(double proxySizeMB, double durationSec);
+std::string AnalysisUploadDetail(double proxySizeMB, double durationSec);
 
 }  // namespace korvel::app

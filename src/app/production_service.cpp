@@ -47,7 +47,7 @@ namespace {
 // made after they were drawn.
 std::string scriptCover(const std::string& dir) {
   auto script = project::ReadScript(dir);
-  return script.ok() ? render::redactionFilter(0, project::allRedactions(script.value())) : "";
+  return script.ok() ? render::RedactionFilter(0, project::AllRedactions(script.value())) : "";
 }
 }  // namespace
 
@@ -68,7 +68,7 @@ base::Result<project::Script> ProductionService::AnalyzeRecording(const std::str
       host_.emitProgress(kProxyTitle, kProxyDetail, 30);
       RETURN_IF_ERROR(media::GenerateProxy(ctx, raw, proxy, scriptCover(dir)));
     }
-    host_.emitProgress(kAnalyzingTitle, analysisUploadDetail(media::fileSizeMB(proxy), duration), 55);
+    host_.emitProgress(kAnalyzingTitle, AnalysisUploadDetail(media::fileSizeMB(proxy), duration), 55);
 
     api::AnalyzeRequest req;
     req.proxy_video_path = proxy;
@@ -78,14 +78,14 @@ base::Result<project::Script> ProductionService::AnalyzeRecording(const std::str
     req.context_hint = contextHint;
     req.duration_sec = duration;
     TRY(api::ScriptResponse answer, client_->AnalyzeVideo(ctx, req));
-    project::Script script = project::scriptFromWire(answer);
+    project::Script script = project::ScriptFromWire(answer);
     host_.emitProgress(kScriptReceivedTitle,
                        fmt::sprintf(kScriptReceivedDetailFmt, static_cast<int>(script.segments.size())), 100);
     base::IgnoreError(project::SaveScript(dir, script),
                       "the page keeps the script it receives and saves it again later");
     return script;
   };
-  return endedByUser(analyze(), job, kAnalysisCanceled);
+  return EndedByUser(analyze(), job, kAnalysisCanceled);
 }
 
 base::Result<api::TTSResponse> ProductionService::GenerateNarration(const std::string& projectDir,
@@ -104,7 +104,7 @@ base::Result<api::TTSResponse> ProductionService::GenerateNarration(const std::s
   auto narrate = [&]() -> base::Result<api::TTSResponse> {
     for (int i = 0; i < n; ++i) {
       const api::TTSSegmentInput& seg = segments[static_cast<size_t>(i)];
-      host_.emitProgress(kNarratingTitle, fmt::sprintf(kNarratingDetailFmt, i + 1, n, voiceID), narrationPercent(i, n));
+      host_.emitProgress(kNarratingTitle, fmt::sprintf(kNarratingDetailFmt, i + 1, n, voiceID), NarrationPercent(i, n));
       // One step per request, so one failing step costs only itself.
       const std::vector<api::TTSSegmentInput> one{seg};
       auto answer = client_->GenerateTTS(ctx, dir, voiceID, style, one);
@@ -125,7 +125,7 @@ base::Result<api::TTSResponse> ProductionService::GenerateNarration(const std::s
                        100);
     return total;
   };
-  auto result = endedByUser(narrate(), job, kNarrationCanceled);
+  auto result = EndedByUser(narrate(), job, kNarrationCanceled);
   if (result.error().isCanceled() && job.cancelled()) {
     // A cancelled narration takes back the clips it added; clips it replaced
     // are whole and stay, as does a folder that was there before.
@@ -146,7 +146,7 @@ base::Result<render::AssembleResult> ProductionService::RenderSegmentedVideo(con
   TRY(render::AssembleRequest inside, inputs_.request(req));
   TRY(JobSlot::Job job, host_.projectJobs().Start(inside.project_dir, host_.baseContext(), kJobRender));
   auto rendered =
-      endedByUser(renderer_->AssembleSegments(job.ctx(), inside, host_.pageProgress()), job, kRenderCanceled);
+      EndedByUser(renderer_->AssembleSegments(job.ctx(), inside, host_.pageProgress()), job, kRenderCanceled);
   if (rendered.ok()) host_.addRecentFile(rendered->video_path);
   return rendered;
 }
@@ -165,7 +165,7 @@ base::Result<api::PublishResponse> ProductionService::PublishToKorvel(const api:
   // A draft, a schedule or a library upload is sent, not published.
   const bool sentOnly = req.mode == "draft" || req.mode == "library" || req.mode == "schedule";
   if (answer.ok()) host_.emitProgress(sentOnly ? kSentTitle : kPublishedTitle, kPublishedDetail, 100);
-  return endedByUser(std::move(answer), job, kPublishCanceled);
+  return EndedByUser(std::move(answer), job, kPublishCanceled);
 }
 
 }  // namespace korvel::app

@@ -197,7 +197,7 @@ class EventCounter : public nlohmann::json_sax<base::Json> {
 
 }  // namespace
 
-int countLoggedEvents(std::string_view text) {
+int CountLoggedEvents(std::string_view text) {
   EventCounter counter;
   bool parsed = base::Json::sax_parse(text.begin(), text.end(), &counter);
   if (!parsed || counter.broken()) return 0;

@@ -66,6 +66,6 @@ struct ProjectSummary {
 // streamed over the text without building the log: the answer decoding the
 // whole log would give, so 0 when the text is not JSON, not an object, or a
 // field of the log or of an event has the wrong type.
-int countLoggedEvents(std::string_view text);
+int CountLoggedEvents(std::string_view text);
 
 }  // namespace korvel::app

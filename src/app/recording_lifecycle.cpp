@@ -63,7 +63,7 @@ void RecordingService::stopListening() {
 void RecordingService::recoverRecordings(const base::Context& ctx) {
   auto projects = config::ProjectsDir();
   if (!projects.ok()) return;
-  for (const auto& message : recoverInterruptedRecordings(ctx, projects.value())) noteRecovered(message);
+  for (const auto& message : RecoverInterruptedRecordings(ctx, projects.value())) noteRecovered(message);
   // Those the disk has no room for yet are finished once it has.
   for (const auto& name : base::ListDir(projects.value())) {
     waitForRoom(base::JoinPath(projects.value(), name), false);

@@ -92,10 +92,10 @@ base::Result<std::vector<std::string>> RecordingService::ListOpenWindows() {
 
 recorder::CaptureLimits RecordingService::GetCaptureLimits() {
   platform::Desktop* desktop = host_.effects().desktop;
-  if (!desktop) return recorder::captureLimitsFor(recorder::DisplaySession::X11);
+  if (!desktop) return recorder::CaptureLimitsFor(recorder::DisplaySession::X11);
   const recorder::DisplaySession session = recorder::CurrentDisplaySession(*desktop);
   const bool portalKeys = session == recorder::DisplaySession::Wayland && recorder::PortalOffersGlobalShortcuts();
-  recorder::CaptureLimits limits = recorder::captureLimitsFor(session, portalKeys);
+  recorder::CaptureLimits limits = recorder::CaptureLimitsFor(session, portalKeys);
   limits.status_area = false;
   host_.withShell([&](platform::Shell& s, const base::Context& ctx) { limits.status_area = s.HasStatusArea(ctx); });
   return limits;

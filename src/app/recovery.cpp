@@ -15,11 +15,11 @@
 
 namespace korvel::app {
 
-std::string recoveryMessage(const std::string& folderName, double seconds) {
+std::string RecoveryMessage(const std::string& folderName, double seconds) {
   return fmt::format(kRecoveredFmt, folderName, seconds);
 }
 
-std::vector<std::string> recoverInterruptedRecordings(const base::Context& ctx, const std::string& projectsDir) {
+std::vector<std::string> RecoverInterruptedRecordings(const base::Context& ctx, const std::string& projectsDir) {
   std::vector<std::string> messages;
   const auto now = static_cast<int64_t>(std::time(nullptr));
   for (const auto& name : base::ListDir(projectsDir)) {
@@ -28,7 +28,7 @@ std::vector<std::string> recoverInterruptedRecordings(const base::Context& ctx, 
     auto journal = recorder::LoadSessionJournal(dir);
     if (journal.ok() && !recorder::IsAbandoned(journal.value(), now)) continue;
     auto kept = recorder::FinishInterrupted(ctx, dir);
-    if (kept.ok()) messages.push_back(recoveryMessage(name, kept->duration_sec));
+    if (kept.ok()) messages.push_back(RecoveryMessage(name, kept->duration_sec));
   }
   return messages;
 }
@@ -74,10 +74,10 @@ void PendingRecordings::run(base::Context ctx) {
     for (const auto& dir : dirs) {
       // Its journal gone: finished elsewhere (by the next start of another studio).
       bool done = !base::IsRegularFile(base::JoinPath(dir, project::kSessionJournalFile));
-      const int64_t free = recorder::freeDiskBytes(dir);
+      const int64_t free = recorder::FreeDiskBytes(dir);
       if (!done && (free < 0 || free >= segmentBytes(dir) + recorder::kDefaultMinFreeBytes)) {
         auto kept = recorder::FinishInterrupted(ctx, dir);
-        if (kept.ok() && finished_) finished_(recoveryMessage(base::BaseName(dir), kept->duration_sec));
+        if (kept.ok() && finished_) finished_(RecoveryMessage(base::BaseName(dir), kept->duration_sec));
         done = true;  // a join that fails with room to spare waits for the next start
       }
       if (done) {

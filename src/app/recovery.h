@@ -17,19 +17,19 @@
 namespace korvel::app {
 
 // "Se recuperó una grabación interrumpida: 20250114-093000 (12.3 s)".
-std::string recoveryMessage(const std::string& folderName, double seconds);
+std::string RecoveryMessage(const std::string& folderName, double seconds);
 
 // Finishes every abandoned recording in `projectsDir`; answers one message
 // per recording that was kept. Folders whose recording is still running (in
 // another studio) are left alone.
-std::vector<std::string> recoverInterruptedRecordings(const base::Context& ctx, const std::string& projectsDir);
+std::vector<std::string> RecoverInterruptedRecordings(const base::Context& ctx, const std::string& projectsDir);
 
 // Recordings that ended on a disk too full to join them: each is finished
 // as soon as its disk has room for the join (its segments' size and the
 // reserve a recording keeps), checked once a second, on a task of its own.
 class PendingRecordings {
  public:
-  // Told, with recoveryMessage's text, of each recording finished.
+  // Told, with RecoveryMessage's text, of each recording finished.
   using FinishedFunc = std::function<void(const std::string& message)>;
   explicit PendingRecordings(FinishedFunc finished);
   ~PendingRecordings();  // stops waiting; a join under way is let finish

@@ -24,7 +24,7 @@ base::Result<std::string> RenderInputs::file(const std::string& path, bool brand
 base::Result<render::AssembleRequest> RenderInputs::request(const render::AssembleRequest& req) const {
   render::AssembleRequest inside = req;
   TRY(inside.project_dir, paths_.projectFolder(req.project_dir));
-  TRY(inside.output_file_name, checkOutputFileName(req.output_file_name));
+  TRY(inside.output_file_name, CheckOutputFileName(req.output_file_name));
   TRY(inside.raw_video_path, paths_.inputFile(req.raw_video_path));
   for (auto& seg : inside.segments) {
     TRY(seg.audio_path, paths_.inputFile(seg.audio_path));

@@ -9,7 +9,7 @@
 
 namespace korvel::app {
 
-const char* editFaultText(project::EditFault fault) {
+const char* EditFaultText(project::EditFault fault) {
   using F = project::EditFault;
   switch (fault) {
     case F::None:
@@ -58,7 +58,7 @@ base::Result<ScriptEditState> ScriptEditService::EditScript(const std::string& p
   std::lock_guard lock(mu_);
   auto made = project::EditStoredScript(dir, edit);
   if (!made.ok()) return base::Errorf(kErrEditFailedFmt, made.error());
-  if (made.value() != project::EditFault::None) return base::Error(editFaultText(made.value()));
+  if (made.value() != project::EditFault::None) return base::Error(EditFaultText(made.value()));
   if (edit.kind == "redact") {
     // The analysis proxy was made without the box: the next analysis makes
     // it again, covered, rather than upload what the box hides.

@@ -33,7 +33,7 @@ struct ScriptEditState {
 };
 
 // The Spanish text of a refused edit.
-const char* editFaultText(project::EditFault fault);
+const char* EditFaultText(project::EditFault fault);
 
 class ScriptEditService : public FeatureService {
  public:

@@ -116,7 +116,7 @@ base::Result<StepThumbnails> StepMediaService::GetStepThumbnails(const std::stri
   const std::string out = base::JoinPath(work, "strip.jpg");
   auto [ctx, cancel] = base::Context::WithTimeout(base::Context::Background(), kStripLimit);
   auto cancelAtEnd = base::ScopeExit([&] { cancel(); });
-  const auto args = media::thumbnailStripArgs(base::JoinPath(dir, project::kRawCaptureFile), seg.start_sec, seg.end_sec,
+  const auto args = media::ThumbnailStripArgs(base::JoinPath(dir, project::kRawCaptureFile), seg.start_sec, seg.end_sec,
                                               kStepStripFrames, kStepStripFrameWidth, out);
   if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, args, work)) {
     return base::Errorf(kErrStepThumbnailsFmt, step, err);
@@ -146,7 +146,7 @@ base::Result<StepWaveform> StepMediaService::GetStepWaveform(const std::string& 
     auto [ctx, cancel] = base::Context::WithTimeout(base::Context::Background(), kStripLimit);
     auto cancelAtEnd = base::ScopeExit([&] { cancel(); });
     if (base::Error err =
-            media::RunFFmpeg(ctx, ffmpeg, media::waveformWavArgs(clip.value(), kWaveformRate, wav), work)) {
+            media::RunFFmpeg(ctx, ffmpeg, media::WaveformWavArgs(clip.value(), kWaveformRate, wav), work)) {
       return base::Errorf(kErrStepWaveformFmt, step, err);
     }
     bytes = base::ReadFile(wav);
@@ -169,7 +169,7 @@ base::Error StepMediaService::StartStepVoiceRecording(const std::string& project
   const std::string picked = base::TrimSpace(device);
   const std::string source = picked.empty()
                                  ? std::string("default")
-                                 : recorder::resolvePulseSource(recorder::listPulseSources(ctx, ffmpeg), picked);
+                                 : recorder::ResolvePulseSource(recorder::ListPulseSources(ctx, ffmpeg), picked);
 
   const std::string audioDir = base::JoinPath(dir, project::kAudioFolder);
   RETURN_IF_ERROR(base::MkdirAll(audioDir, 0755));
@@ -180,7 +180,7 @@ base::Error StepMediaService::StartStepVoiceRecording(const std::string& project
   base::ProcessOptions opts;
   opts.stdin_pipe = true;
   auto started =
-      base::Process::Start(ctx, ffmpeg, media::quietFFmpegArgs(media::voiceRecordingArgs(source, rec->partial)), opts);
+      base::Process::Start(ctx, ffmpeg, media::QuietFFmpegArgs(media::VoiceRecordingArgs(source, rec->partial)), opts);
   if (!started.ok()) return base::Errorf(kErrVoiceRecordingStartFmt, started.error());
   rec->ffmpeg = std::move(started.value());
 
@@ -192,7 +192,7 @@ base::Error StepMediaService::StartStepVoiceRecording(const std::string& project
       base::Error exit = rec->ffmpeg->Wait();
       base::IgnoreError(base::RemoveFile(rec->partial), "the start failed: the file holds no sound");
       if (exit.ok()) exit = base::Error(kErrVoiceNoSound);
-      return base::Errorf(kErrVoiceRecordingStartFmt, media::ffmpegRunError(exit, rec->ffmpeg->Output(), audioDir));
+      return base::Errorf(kErrVoiceRecordingStartFmt, media::FfmpegRunError(exit, rec->ffmpeg->Output(), audioDir));
     }
     std::this_thread::sleep_for(kPollEvery);
   }

@@ -57,7 +57,7 @@ base::WallClock::time_point modificationTime(const struct stat& st) {
 
 int clicksCount(const std::string& eventsPath) {
   auto text = base::ReadFile(eventsPath);
-  return text.ok() ? countLoggedEvents(*text) : 0;
+  return text.ok() ? CountLoggedEvents(*text) : 0;
 }
 
 std::string scriptTitle(const std::string& scriptPath) {
@@ -307,7 +307,7 @@ base::Result<std::string> newProjectDir(const project::Clock& clock) {
   return project::NewProjectDir(projects, clock);
 }
 
-ProjectSummary summarizeProject(const std::string& projectsDir, const std::string& name) {
+ProjectSummary SummarizeProject(const std::string& projectsDir, const std::string& name) {
   ReadParts parts;
   const std::string clean = base::CleanPath(projectsDir);
   auto p = summarizeIfProject(clean, Folder(clean), name, parts);
@@ -320,10 +320,10 @@ ProjectSummary summarizeProject(const std::string& projectsDir, const std::strin
 
 base::Result<std::vector<ProjectSummary>> ListProjects() {
   TRY(std::string projects, config::ProjectsDir());
-  return listProjectsIn(projects, base::JoinPath(config::AppConfigDir(), kListIndexFile));
+  return ListProjectsIn(projects, base::JoinPath(config::AppConfigDir(), kListIndexFile));
 }
 
-base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& projectsDir, const std::string& indexPath) {
+base::Result<std::vector<ProjectSummary>> ListProjectsIn(const std::string& projectsDir, const std::string& indexPath) {
   std::vector<ProjectSummary> list;
   if (!base::PathExists(projectsDir)) return list;  // nothing recorded yet
   if (!base::IsDir(projectsDir)) {
@@ -339,7 +339,7 @@ base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& proj
   }
   // A new process (or a folder not listed lately) starts from the index file.
   PartsByName before = partsCache().take(projectsDir);
-  if (before.empty() && !indexPath.empty()) before = readListIndex(indexPath, clean);
+  if (before.empty() && !indexPath.empty()) before = ReadListIndex(indexPath, clean);
   const size_t known = before.size();
   size_t kept = 0;
   tChanges = 0;
@@ -361,7 +361,7 @@ base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& proj
   }
   // The index follows what changed; without it the next process reads more.
   if (!indexPath.empty() && (tChanges != 0 || kept != known || now.size() != kept)) {
-    base::IgnoreError(writeListIndex(indexPath, clean, now),
+    base::IgnoreError(WriteListIndex(indexPath, clean, now),
                       "the index only saves time: without it the next listing reads more");
   }
   partsCache().put(projectsDir, std::move(now));
@@ -372,10 +372,10 @@ base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& proj
 base::Error DeleteProject(const std::string& path) {
   if (base::TrimSpace(path).empty()) return {};
   TRY(std::string projects, config::ProjectsDir());
-  return deleteProjectIn(projects, path);
+  return DeleteProjectIn(projects, path);
 }
 
-base::Error deleteProjectIn(const std::string& projectsDir, const std::string& path) {
+base::Error DeleteProjectIn(const std::string& projectsDir, const std::string& path) {
   if (base::TrimSpace(path).empty()) return {};
   if (!base::IsInsideFolder(path, projectsDir)) return base::Error(kOutsideProjects);
   return base::RemoveAll(base::AbsPath(path));

@@ -28,15 +28,15 @@ base::Result<std::string> newProjectDir(const project::Clock& clock = {});
 // Folders holding "raw_capture.mp4", newest name first. `indexPath` names the
 // list's index file ("": none); ListProjects uses the studio's.
 base::Result<std::vector<ProjectSummary>> ListProjects();
-base::Result<std::vector<ProjectSummary>> listProjectsIn(const std::string& projectsDir,
+base::Result<std::vector<ProjectSummary>> ListProjectsIn(const std::string& projectsDir,
                                                          const std::string& indexPath = "");
 // The summary of one project folder (assumes "raw_capture.mp4" is there).
-ProjectSummary summarizeProject(const std::string& projectsDir, const std::string& name);
+ProjectSummary SummarizeProject(const std::string& projectsDir, const std::string& name);
 
 // Deletes a project folder with everything in it; only folders inside the
 // projects folder (links resolved) are deleted.
 base::Error DeleteProject(const std::string& path);
-base::Error deleteProjectIn(const std::string& projectsDir, const std::string& path);
+base::Error DeleteProjectIn(const std::string& projectsDir, const std::string& path);
 
 base::Error copyFile(const std::string& source, const std::string& target);
 

@@ -66,11 +66,11 @@ base::Error WorkspaceService::SaveScript(const std::string& projectDir, const pr
 }
 
 base::Result<ProjectSummary> WorkspaceService::ImportVideoFile() {
-  auto chosen = host_.pickFile(kImportDialogTitle, importFilter());
+  auto chosen = host_.pickFile(kImportDialogTitle, ImportFilter());
   if (!chosen.ok() || base::TrimSpace(chosen.value()).empty()) return ProjectSummary{};  // cancelled
   // From here on CancelJob stops the import: its FFmpeg runs end at once.
   JobGroup::Job job = imports_.Start(host_.baseContext());
-  auto imported = importVideo(job.ctx(), chosen.value(), host_.effects().clock, host_.pageProgress());
+  auto imported = ImportVideo(job.ctx(), chosen.value(), host_.effects().clock, host_.pageProgress());
   if (!imported.ok() && job.cancelled()) return base::Error(kImportCanceled, base::ErrorKind::Canceled);
   return imported;
 }

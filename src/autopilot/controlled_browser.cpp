@@ -26,7 +26,7 @@ base::Result<std::string> findBrowserBinary() {
   return base::Error(kErrNoBrowser);
 }
 
-std::vector<cdp::Switch> autopilotSwitches() {
+std::vector<cdp::Switch> AutopilotSwitches() {
   auto s = cdp::DefaultSwitches();
   for (const char* own : {"start-maximized", "no-first-run", "no-default-browser-check", "disable-infobars"}) {
     s.push_back({own, ""});
@@ -36,7 +36,7 @@ std::vector<cdp::Switch> autopilotSwitches() {
   return s;
 }
 
-base::Error disableTranslateOffer(const std::string& profileDir) {
+base::Error DisableTranslateOffer(const std::string& profileDir) {
   const std::string dir = base::JoinPath(profileDir, "Default");
   const std::string path = base::JoinPath(dir, "Preferences");
   base::Json prefs = base::Json::object();
@@ -55,12 +55,12 @@ base::Error disableTranslateOffer(const std::string& profileDir) {
   return base::WriteFileAtomic(path, prefs.dump(), 0600);
 }
 
-const std::vector<std::string>& singletonFileNames() {
+const std::vector<std::string>& SingletonFileNames() {
   static const std::vector<std::string> names = {"SingletonLock", "SingletonCookie", "SingletonSocket"};
   return names;
 }
 
-std::optional<int> liveProfileOwner(const std::string& profileDir) {
+std::optional<int> LiveProfileOwner(const std::string& profileDir) {
   std::error_code ec;
   auto target = std::filesystem::read_symlink(base::JoinPath(profileDir, "SingletonLock"), ec).string();
   if (ec) return std::nullopt;
@@ -86,8 +86,8 @@ base::Result<std::unique_ptr<cdp::Browser>> launchOn(const base::Context& ctx, c
   opts.exec_path = execPath;
   opts.user_data_dir = userDataDir;
   opts.headless = false;
-  opts.switches = autopilotSwitches();
-  base::IgnoreError(disableTranslateOffer(userDataDir), "an offer more on screen is no reason to fail");
+  opts.switches = AutopilotSwitches();
+  base::IgnoreError(DisableTranslateOffer(userDataDir), "an offer more on screen is no reason to fail");
   opts.switches.insert(opts.switches.end(), cfg.extraSwitches.begin(), cfg.extraSwitches.end());
   return cdp::Browser::Launch(ctx, opts);
 }
@@ -112,10 +112,10 @@ base::Result<LaunchedBrowser> launchBrowserWithFallback(const base::Context& ctx
   // whose owner has gone are removed, and a held profile counts as a failed
   // launch (starting on it would only hand the page to the running browser).
   base::Error first;
-  if (auto owner = liveProfileOwner(cfg.profileDir)) {
+  if (auto owner = LiveProfileOwner(cfg.profileDir)) {
     first = base::Error(fmt::sprintf(kErrProfileInUseFmt, *owner));
   } else {
-    for (const auto& name : singletonFileNames())
+    for (const auto& name : SingletonFileNames())
       base::IgnoreError(base::RemoveFile(base::JoinPath(cfg.profileDir, name)),
                         "a lock file that stays makes the launch fall back to a temporary profile");
     auto launched = launchOn(ctx, execPath, cfg.profileDir, cfg);

@@ -27,19 +27,19 @@ base::Result<std::string> findBrowserBinary();
 // The client's standard switches plus the studio's own (maximised, no
 // first-run or default-browser prompts, no info bars, no translation offer:
 // everything the browser shows is in the recording).
-std::vector<cdp::Switch> autopilotSwitches();
+std::vector<cdp::Switch> AutopilotSwitches();
 
 // Turns the browser's translation offer off in a profile's preferences
 // ("translate.enabled"), keeping every other preference. A preferences file
 // that cannot be read as JSON is left as it is.
-base::Error disableTranslateOffer(const std::string& profileDir);
+base::Error DisableTranslateOffer(const std::string& profileDir);
 
 // The lock files a browser leaves in its profile.
-const std::vector<std::string>& singletonFileNames();
+const std::vector<std::string>& SingletonFileNames();
 // The process id of a browser of this machine that still holds the profile,
 // read from its "SingletonLock" ("<host>-<pid>"); none when the lock is
 // missing, unreadable, of another machine or of a process that has ended.
-std::optional<int> liveProfileOwner(const std::string& profileDir);
+std::optional<int> LiveProfileOwner(const std::string& profileDir);
 
 struct LaunchConfig {
   std::string profileDir;  // the persistent profile

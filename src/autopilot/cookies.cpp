@@ -17,7 +17,7 @@ platform::DataProtector protectorFor(const std::string& path) { return platform:
 
 std::string cookiesFilePath() { return base::JoinPath(base::DirName(config::BrowserProfileDir()), kCookiesFileName); }
 
-base::Result<std::vector<cdp::Cookie>> readCookieFile(const std::string& path) {
+base::Result<std::vector<cdp::Cookie>> ReadCookieFile(const std::string& path) {
   TRY(auto stored, base::ReadFile(path));
   if (base::TrimSpace(stored).empty()) return base::Error("archivo de cookies vacío");
   std::string plain = stored;
@@ -36,7 +36,7 @@ base::Result<std::vector<cdp::Cookie>> readCookieFile(const std::string& path) {
   return out;
 }
 
-base::Error writeCookieFile(const std::string& path, const std::vector<cdp::Cookie>& cookies) {
+base::Error WriteCookieFile(const std::string& path, const std::vector<cdp::Cookie>& cookies) {
   base::Json arr = base::Json::array();
   for (const auto& c : cookies) arr.push_back(c.toJson());
   TRY(auto sealed, protectorFor(path).Protect(base::DumpJsonCompact(arr)));
@@ -44,7 +44,7 @@ base::Error writeCookieFile(const std::string& path, const std::vector<cdp::Cook
 }
 
 void restoreBrowserCookies(const base::Context& ctx, cdp::Browser& browser, const std::string& path) {
-  auto saved = readCookieFile(path);
+  auto saved = ReadCookieFile(path);
   if (!saved.ok() || saved->empty()) return;
   std::vector<cdp::CookieParam> params;
   params.reserve(saved->size());
@@ -55,7 +55,7 @@ void restoreBrowserCookies(const base::Context& ctx, cdp::Browser& browser, cons
 void saveBrowserCookies(const base::Context& ctx, cdp::Browser& browser, const std::string& path) {
   auto cookies = browser.Cookies(ctx);
   if (!cookies.ok() || cookies->empty()) return;
-  base::IgnoreError(writeCookieFile(path, *cookies), "the next run asks the user to log in again");
+  base::IgnoreError(WriteCookieFile(path, *cookies), "the next run asks the user to log in again");
 }
 
 }  // namespace korvel::autopilot

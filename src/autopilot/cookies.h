@@ -22,10 +22,10 @@ inline constexpr const char* kCookiesFileName = "browser-cookies.json";
 std::string cookiesFilePath();
 
 // The cookies of the file; an error when it is missing, empty or undecodable.
-base::Result<std::vector<cdp::Cookie>> readCookieFile(const std::string& path);
+base::Result<std::vector<cdp::Cookie>> ReadCookieFile(const std::string& path);
 // Replaces the file with the cookies, sealed (mode 0600). Nothing is written
 // when they cannot be sealed: the logins are never stored in clear.
-base::Error writeCookieFile(const std::string& path, const std::vector<cdp::Cookie>& cookies);
+base::Error WriteCookieFile(const std::string& path, const std::vector<cdp::Cookie>& cookies);
 
 // Sets the file's cookies in the browser in one call; every failure is ignored.
 void restoreBrowserCookies(const base::Context& ctx, cdp::Browser& browser, const std::string& path);

@@ -24,7 +24,7 @@ constexpr auto kInsertLimit = std::chrono::seconds(5);
 
 }  // namespace
 
-const std::string& pageScript(const std::string& name) {
+const std::string& PageScript(const std::string& name) {
   static const std::map<std::string, std::string> scripts = [] {
     std::map<std::string, std::string> out;
     for (const auto& [file, data] : embedded::autopilot_scripts()) out.emplace(file, std::string(data));
@@ -35,10 +35,10 @@ const std::string& pageScript(const std::string& name) {
   return it == scripts.end() ? none : it->second;
 }
 
-std::string elementSelector(int id) { return fmt::format("[{}=\"{}\"]", kMarkAttribute, id); }
+std::string ElementSelector(int id) { return fmt::format("[{}=\"{}\"]", kMarkAttribute, id); }
 
 base::Result<std::vector<api::AgentElement>> extractVisibleElements(const base::Context& ctx, const cdp::Page& page) {
-  TRY(auto value, page.WithTimeout(kListingLimit).Evaluate(ctx, pageScript("list_elements.js")));
+  TRY(auto value, page.WithTimeout(kListingLimit).Evaluate(ctx, PageScript("list_elements.js")));
   if (!value.is_array()) return base::Error("la lista de elementos de la página no es una lista");
   std::vector<api::AgentElement> out;
   out.reserve(value.size());
@@ -52,23 +52,23 @@ base::Result<std::vector<api::AgentElement>> extractVisibleElements(const base::
 }
 
 void showAICursor(const base::Context& ctx, const cdp::Page& page, int elementId, bool pulse) {
-  base::IgnoreError(page.WithTimeout(kCursorLimit).Evaluate(ctx, pageScript("ai_cursor.js"), {elementId, pulse}),
+  base::IgnoreError(page.WithTimeout(kCursorLimit).Evaluate(ctx, PageScript("ai_cursor.js"), {elementId, pulse}),
                     "the cursor is decoration: the step is done without it");
 }
 
 void smoothScrollBy(const base::Context& ctx, const cdp::Page& page, int distance, int durationMs) {
   auto view = page.WithTimeout(std::chrono::milliseconds(durationMs) + kScrollSlack);
-  base::IgnoreError(view.Evaluate(ctx, pageScript("smooth_scroll_by.js"), {distance, durationMs}),
+  base::IgnoreError(view.Evaluate(ctx, PageScript("smooth_scroll_by.js"), {distance, durationMs}),
                     "a page that does not scroll is read as it is");
 }
 
 bool smoothScrollToElement(const base::Context& ctx, const cdp::Page& page, int elementId, int durationMs) {
   auto view = page.WithTimeout(std::chrono::milliseconds(durationMs) + kScrollSlack);
-  auto answer = view.Evaluate(ctx, pageScript("smooth_scroll_to_element.js"), {elementId, durationMs});
+  auto answer = view.Evaluate(ctx, PageScript("smooth_scroll_to_element.js"), {elementId, durationMs});
   return answer.ok() && answer->is_boolean() && answer->get<bool>();
 }
 
-std::chrono::milliseconds typingPause(size_t characters) {
+std::chrono::milliseconds TypingPause(size_t characters) {
   return characters <= kShortTextChars ? kShortTextKeyPause : kLongTextKeyPause;
 }
 
@@ -76,7 +76,7 @@ base::Error typeHumanPaced(const base::Context& ctx, const cdp::Page& page, cons
                            const std::string& text) {
   const auto chars = base::SplitRunes(text);
   if (chars.empty()) return {};
-  const auto pause = typingPause(chars.size());
+  const auto pause = TypingPause(chars.size());
   for (size_t i = 0; i < chars.size(); ++i) {
     if (page.WithTimeout(kInsertLimit).InsertText(ctx, chars[i])) {
       // The whole text replaces what was typed of it, so no part is doubled.

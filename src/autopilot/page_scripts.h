@@ -19,10 +19,10 @@ inline constexpr const char* kCursorElementId = "korvel-ai-cursor";
 inline constexpr const char* kMarkAttribute = "data-korvel-id";
 
 // The source of one embedded script ("list_elements.js"...); "" when unknown.
-const std::string& pageScript(const std::string& name);
+const std::string& PageScript(const std::string& name);
 
 // The selector of a listed element: [data-korvel-id="<id>"].
-std::string elementSelector(int id);
+std::string ElementSelector(int id);
 
 // Lists the visible controls (at most 90), marking each in the page. A failed
 // evaluation or an answer that is not a list of elements is the error.
@@ -41,7 +41,7 @@ void smoothScrollBy(const base::Context& ctx, const cdp::Page& page, int distanc
 bool smoothScrollToElement(const base::Context& ctx, const cdp::Page& page, int elementId, int durationMs);
 
 // The pause after each typed character: short texts are typed slower.
-std::chrono::milliseconds typingPause(size_t characters);
+std::chrono::milliseconds TypingPause(size_t characters);
 
 // Types `text` one character at a time at the page's focus, pausing after
 // each; when an insertion fails the whole text is entered into `element`

@@ -9,7 +9,7 @@
 
 namespace korvel::autopilot {
 
-std::string describePageFailure(const std::string& code) {
+std::string DescribePageFailure(const std::string& code) {
   const std::string c = base::StartsWith(code, "net::") ? code.substr(5) : code;
   const struct {
     const char* prefix;
@@ -52,34 +52,34 @@ std::string shownAddress(const std::string& url) {
 
 }  // namespace
 
-base::Error checkStartAddress(const std::string& url) {
+base::Error CheckStartAddress(const std::string& url) {
   const std::string trimmed = base::TrimSpace(url);
   if (base::IsWebAddress(trimmed)) return {};
   return base::Errorf(kErrNotWebAddressFmt, shownAddress(trimmed));
 }
 
-std::optional<std::string> offTheWebReason(const std::string& url) {
+std::optional<std::string> OffTheWebReason(const std::string& url) {
   if (url.empty()) return std::string(kReasonAddressUnknown);
   if (base::IsWebAddress(url)) return std::nullopt;
   return fmt::sprintf(kReasonLeftTheWebFmt, shownAddress(url));
 }
 
-std::string declinedReason(int step, const std::string& title) {
+std::string DeclinedReason(int step, const std::string& title) {
   return fmt::sprintf("Detenido en paso %d: %s", step, title);
 }
 
-int effectiveMaxSteps(int requested) {
+int EffectiveMaxSteps(int requested) {
   return requested >= 1 && requested <= kMaxStepsLimit ? requested : kDefaultMaxSteps;
 }
 
-RunRequest withDefaults(RunRequest req) {
-  req.max_steps = effectiveMaxSteps(req.max_steps);
+RunRequest WithDefaults(RunRequest req) {
+  req.max_steps = EffectiveMaxSteps(req.max_steps);
   if (req.language.empty()) req.language = kDefaultLanguage;
   if (req.tone.empty()) req.tone = kDefaultTone;
   return req;
 }
 
-std::optional<UserQuestion> questionFor(const api::AgentStepResponse& answer, bool confirmDestructive) {
+std::optional<UserQuestion> QuestionFor(const api::AgentStepResponse& answer, bool confirmDestructive) {
   const bool askUser = answer.action == kActionAskUser;
   if (!askUser && !(confirmDestructive && answer.is_destructive)) return std::nullopt;
   if (askUser || !answer.is_destructive) {
@@ -90,32 +90,32 @@ std::optional<UserQuestion> questionFor(const api::AgentStepResponse& answer, bo
                                              : answer.user_prompt};
 }
 
-int stepProgress(int step, int limit) {
+int StepProgress(int step, int limit) {
   // The steps share the first 70 % of a run; the finishing takes the rest.
   constexpr int kStepsPercentSpan = 70;
   if (limit <= 0 || step <= 1) return 0;
   return (step - 1) * kStepsPercentSpan / limit;
 }
 
-double round2(double v) { return std::round(v * 100.0) / 100.0; }
-double round4(double v) { return std::round(v * 10000.0) / 10000.0; }
+double Round2(double v) { return std::round(v * 100.0) / 100.0; }
+double Round4(double v) { return std::round(v * 10000.0) / 10000.0; }
 
-double stepEnd(double start, double clockNow) {
-  double end = round2(clockNow);
+double StepEnd(double start, double clockNow) {
+  double end = Round2(clockNow);
   // The clock values are already rounded; the tolerance absorbs their binary error.
-  if (end - start <= 0.4 + 1e-9) end = round2(start + 2.0);
+  if (end - start <= 0.4 + 1e-9) end = Round2(start + 2.0);
   return end;
 }
 
-const api::AgentElement* findElement(const std::vector<api::AgentElement>& elements, int id) {
+const api::AgentElement* FindElement(const std::vector<api::AgentElement>& elements, int id) {
   for (const auto& el : elements) {
     if (el.id == id) return &el;
   }
   return nullptr;
 }
 
-api::HighlightBox boxOf(const api::AgentElement& el) {
-  return api::HighlightBox{round4(el.x), round4(el.y), round4(el.w), round4(el.h)};
+api::HighlightBox BoxOf(const api::AgentElement& el) {
+  return api::HighlightBox{Round4(el.x), Round4(el.y), Round4(el.w), Round4(el.h)};
 }
 
 std::string buildTitleFromGoal(const std::string& goal) {
@@ -128,7 +128,7 @@ std::string buildTitleFromGoal(const std::string& goal) {
   return t.substr(0, cut) + "...";
 }
 
-project::Script buildAutopilotScript(const std::string& goal, std::vector<project::ScriptStep> segments) {
+project::Script BuildAutopilotScript(const std::string& goal, std::vector<project::ScriptStep> segments) {
   project::Script s;
   s.title = buildTitleFromGoal(goal);
   s.description = "Tutorial guiado generado automáticamente por KORVEL Studio: " + goal;

@@ -22,10 +22,10 @@ inline constexpr const char* kDefaultTone = "didactico";
 
 // The user's words for the browser's failure to open a page, from its error
 // code ("net::ERR_CONNECTION_REFUSED"); the code itself goes to the job line.
-std::string describePageFailure(const std::string& code);
+std::string DescribePageFailure(const std::string& code);
 
 // "Detenido en paso %d: %s" with the step number and the question's title.
-std::string declinedReason(int step, const std::string& title);
+std::string DeclinedReason(int step, const std::string& title);
 
 inline constexpr const char* kActionAskUser = "ask_user";
 inline constexpr const char* kActionClick = "click";
@@ -36,15 +36,15 @@ inline constexpr const char* kActionFinish = "finish";
 
 // The Autopilot opens and shows the agent only web pages (base/web_address.h).
 // The start address, trimmed: an error naming it when it is not a web address.
-base::Error checkStartAddress(const std::string& url);
+base::Error CheckStartAddress(const std::string& url);
 // Why a run stops on a page whose address is `url` (empty when it could not
 // be read), or none when that page is on the web and may be shown to the agent.
-std::optional<std::string> offTheWebReason(const std::string& url);
+std::optional<std::string> OffTheWebReason(const std::string& url);
 
 // The step limit: the requested one when it is 1 to 30, otherwise 15.
-int effectiveMaxSteps(int requested);
+int EffectiveMaxSteps(int requested);
 // The request with its language, tone and step limit defaulted.
-RunRequest withDefaults(RunRequest req);
+RunRequest WithDefaults(RunRequest req);
 
 // What the user is asked before a step, and with which words.
 struct UserQuestion {
@@ -54,28 +54,28 @@ struct UserQuestion {
 };
 // A question when the agent asks for the user ("ask_user"), or when it marks
 // the step destructive and the user wants to confirm such steps; none otherwise.
-std::optional<UserQuestion> questionFor(const api::AgentStepResponse& answer, bool confirmDestructive);
+std::optional<UserQuestion> QuestionFor(const api::AgentStepResponse& answer, bool confirmDestructive);
 
 // The progress base of step `step` of `limit`: (step - 1) / limit * 70, whole.
-int stepProgress(int step, int limit);
+int StepProgress(int step, int limit);
 
 // Half away from zero, to 2 and to 4 decimals.
-double round2(double v);
-double round4(double v);
+double Round2(double v);
+double Round4(double v);
 // A step shorter than 0.4 s on the recording clock is given 2 s, so that its
 // narration has room in the video.
-double stepEnd(double start, double clockNow);
+double StepEnd(double start, double clockNow);
 
 // The first element with that id, or none.
-const api::AgentElement* findElement(const std::vector<api::AgentElement>& elements, int id);
+const api::AgentElement* FindElement(const std::vector<api::AgentElement>& elements, int id);
 // The element's rectangle rounded to 4 decimals.
-api::HighlightBox boxOf(const api::AgentElement& el);
+api::HighlightBox BoxOf(const api::AgentElement& el);
 
 // The trimmed goal, cut to whole characters within 72 bytes plus "..." when it
 // is longer than 75 bytes, or the default title when blank.
 std::string buildTitleFromGoal(const std::string& goal);
 // The script of an Autopilot project: title from the goal, fixed description
 // prefix and tags, the timed segments, no tokens.
-project::Script buildAutopilotScript(const std::string& goal, std::vector<project::ScriptStep> segments);
+project::Script BuildAutopilotScript(const std::string& goal, std::vector<project::ScriptStep> segments);
 
 }  // namespace korvel::autopilot

@@ -157,7 +157,7 @@ std::string Session::loop(const base::Context& ctx) {
       pause(kAfterTabSwitch);
     }
 
-    const int p = stepProgress(u, limit);
+    const int p = StepProgress(u, limit);
     const std::string title = fmt::sprintf(kStepTitleFmt, u, limit);
     report(title, kReadingPageDetail, p + kLookPercent);
 
@@ -166,14 +166,14 @@ std::string Session::loop(const base::Context& ctx) {
     // local file or a browser page. The address is read before the page is
     // looked at and again once its picture is taken.
     const std::string address = currentAddress();
-    if (auto offTheWeb = offTheWebReason(address)) {
+    if (auto offTheWeb = OffTheWebReason(address)) {
       leavePage();
       return *offTheWeb;
     }
     auto elements = extractVisibleElements(browserCtx_, page_);
     if (!elements.ok()) return kReasonDOMUnreadable;
     auto shot = page_.WithTimeout(kShotLimit).ScreenshotJPEG(browserCtx_, 55);
-    if (auto offTheWeb = offTheWebReason(currentAddress())) {
+    if (auto offTheWeb = OffTheWebReason(currentAddress())) {
       leavePage();
       return *offTheWeb;
     }
@@ -193,12 +193,12 @@ std::string Session::loop(const base::Context& ctx) {
     if (!answered.ok()) return kReasonAgentErrorPrefix + answered.error().text();
     const api::AgentStepResponse& answer = *answered;
 
-    if (auto question = questionFor(answer, req_.confirm_destructive)) {
+    if (auto question = QuestionFor(answer, req_.confirm_destructive)) {
       // A recording that cannot pause would keep what the user does by hand
       // (a password typed at a login): the run ends before asking.
       if (base::Error err = recorder_.Pause()) return fmt::sprintf(kReasonPauseFailedFmt, u, err.text());
       if (!waitForUser_ || !waitForUser_(question->title, question->prompt, u)) {
-        return declinedReason(u, question->title);
+        return DeclinedReason(u, question->title);
       }
       focusBrowser();
       pause(kAfterUserAnswer);
@@ -210,18 +210,18 @@ std::string Session::loop(const base::Context& ctx) {
       if (answer.action == kActionAskUser) continue;
     }
 
-    const double start = round2(recorder_.ElapsedSeconds());
-    const api::AgentElement* el = findElement(*elements, answer.element_id);
+    const double start = Round2(recorder_.ElapsedSeconds());
+    const api::AgentElement* el = FindElement(*elements, answer.element_id);
     std::optional<api::HighlightBox> box;
     std::string target = answer.caption;
     if (el) {
-      box = boxOf(*el);
+      box = BoxOf(*el);
       if (!el->text.empty()) target = el->text;
     }
 
     report(title, fmt::sprintf(kExecutingDetailFmt, answer.action, answer.caption), p + kActPercent);
     execute(answer, el != nullptr);
-    const double end = stepEnd(start, recorder_.ElapsedSeconds());
+    const double end = StepEnd(start, recorder_.ElapsedSeconds());
 
     if (!base::TrimSpace(answer.narration).empty()) {
       project::ScriptStep seg;
@@ -253,7 +253,7 @@ void Session::execute(const api::AgentStepResponse& answer, bool found) {
       pause(click ? kCursorBeforeClick : kCursorBeforeType);
       // The lookup and what is done with the element share one limit.
       auto view = page_.WithTimeout(kLookupLimit);
-      auto element = view.Find(browserCtx_, elementSelector(id));
+      auto element = view.Find(browserCtx_, ElementSelector(id));
       if (element.ok() && element->Click(browserCtx_, "left", 1).ok() && !click) {
         base::IgnoreError(element->SelectAll(browserCtx_), "typing replaces nothing more, and types all the same");
         if (base::Error err = typeHumanPaced(browserCtx_, page_, *element, answer.value)) {
@@ -321,7 +321,7 @@ base::Result<cdp::Page> openStartPage(const base::Context& ctx, cdp::Browser& br
   auto opened = browser.NewPage(ctx, url);
   if (!opened.ok()) {
     if (opened.error().isContextEnd()) return opened.error();
-    return base::Error(fmt::sprintf(kErrOpenPageFmt, describePageFailure(opened.error().text())))
+    return base::Error(fmt::sprintf(kErrOpenPageFmt, DescribePageFailure(opened.error().text())))
         .withDetail(url + ": " + opened.error().text());
   }
   cdp::Page page = *opened;
@@ -354,7 +354,7 @@ RunResult runResultFrom(const recorder::RecordingResult& recorded, int executed,
 // The run's script, saved in the project, and its recipe when one was asked for.
 void keepRunOutputs(const std::string& projectDir, const RunRequest& asked, const RunRequest& req, Session& session,
                     RunResult& result) {
-  result.script = buildAutopilotScript(asked.goal, std::move(session.segments));
+  result.script = BuildAutopilotScript(asked.goal, std::move(session.segments));
   // The page still gets the script (and saves it again with the project); the
   // reason the run ended says it is not on disk.
   if (base::Error err = project::SaveScript(projectDir, result.script)) {
@@ -381,8 +381,8 @@ base::Result<RunResult> Runner::Run(const base::Context& ctx, const std::string&
     return base::Error(kErrMissingURLOrGoal);
   }
   // Refused before any browser starts: nothing opens it, nothing records it.
-  RETURN_IF_ERROR(checkStartAddress(asked.url));
-  const RunRequest req = withDefaults(asked);
+  RETURN_IF_ERROR(CheckStartAddress(asked.url));
+  const RunRequest req = WithDefaults(asked);
   std::string browserPath = cfg_.browserPath;
   if (browserPath.empty()) {
     TRY(browserPath, findBrowserBinary());

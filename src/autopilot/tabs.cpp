@@ -6,7 +6,7 @@
 
 namespace korvel::autopilot {
 
-std::optional<std::string> chooseActiveTab(const std::vector<PageEntry>& pages, const std::string& currentId,
+std::optional<std::string> ChooseActiveTab(const std::vector<PageEntry>& pages, const std::string& currentId,
                                            std::set<std::string>& seen) {
   if (pages.empty()) return std::nullopt;
   for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
@@ -31,7 +31,7 @@ TabChoice detectNewActiveTab(const base::Context& ctx, cdp::Browser& browser, co
     auto info = p.WithTimeout(std::chrono::seconds(5)).Info(ctx);
     entries.push_back({p.TargetID(), info.ok() ? std::optional<std::string>(info->url) : std::nullopt});
   }
-  auto chosen = chooseActiveTab(entries, current.TargetID(), seen);
+  auto chosen = ChooseActiveTab(entries, current.TargetID(), seen);
   if (!chosen) return {false, current};
   return {true, browser.PageFor(*chosen)};
 }

@@ -25,7 +25,7 @@ struct PageEntry {
 // newest unseen page that is not a DevTools or extension page, else none
 // while the current page is open, else the last page. A chosen page is added
 // to `seen`.
-std::optional<std::string> chooseActiveTab(const std::vector<PageEntry>& pages, const std::string& currentId,
+std::optional<std::string> ChooseActiveTab(const std::vector<PageEntry>& pages, const std::string& currentId,
                                            std::set<std::string>& seen);
 
 struct TabChoice {
@@ -33,7 +33,7 @@ struct TabChoice {
   cdp::Page page;  // the page to use from now on
 };
 
-// chooseActiveTab over the browser's pages; a failed listing keeps the current page.
+// ChooseActiveTab over the browser's pages; a failed listing keeps the current page.
 TabChoice detectNewActiveTab(const base::Context& ctx, cdp::Browser& browser, const cdp::Page& current,
                              std::set<std::string>& seen);
 

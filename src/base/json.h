@@ -47,7 +47,7 @@ concept JsonRecord = requires(const T& t, const Json& j) {
   {T::fromJson(j)};
 };
 
-// Writing. `put` always writes the key; `putOmitEmpty` leaves it out when the
+// Writing. `put` always writes the key; `PutOmitEmpty` leaves it out when the
 // value is empty ("", 0, false, an empty list, an absent optional).
 void put(Json& j, const char* key, const std::string& v);
 void put(Json& j, const char* key, const char* v);
@@ -69,7 +69,7 @@ void put(Json& j, const char* key, const std::optional<T>& v) {
     j[key] = nullptr;
 }
 template <typename T>
-Json listJson(const std::vector<T>& v) {
+Json ListJson(const std::vector<T>& v) {
   Json arr = Json::array();
   for (const auto& item : v) {
     if constexpr (JsonRecord<T>)
@@ -84,19 +84,19 @@ Json listJson(const std::vector<T>& v) {
 // A list always written as an array (an empty one as []).
 template <typename T>
 void put(Json& j, const char* key, const std::vector<T>& v) {
-  j[key] = listJson(v);
+  j[key] = ListJson(v);
 }
 // A list written as null when it is empty (a list the writer never filled).
 template <typename T>
-void putNullableList(Json& j, const char* key, const std::vector<T>& v) {
+void PutNullableList(Json& j, const char* key, const std::vector<T>& v) {
   if (v.empty())
     j[key] = nullptr;
   else
-    j[key] = listJson(v);
+    j[key] = ListJson(v);
 }
 
 template <typename T>
-bool isEmptyValue(const T& v) {
+bool IsEmptyValue(const T& v) {
   if constexpr (std::is_same_v<T, std::string>)
     return v.empty();
   else if constexpr (std::is_arithmetic_v<T>)
@@ -109,10 +109,10 @@ bool isEmptyValue(const T& v) {
     return false;
 }
 template <typename T>
-void putOmitEmpty(Json& j, const char* key, const T& v) {
-  if (!isEmptyValue(v)) put(j, key, v);
+void PutOmitEmpty(Json& j, const char* key, const T& v) {
+  if (!IsEmptyValue(v)) put(j, key, v);
 }
-inline void putOmitEmpty(Json& j, const char* key, const char* v) {
+inline void PutOmitEmpty(Json& j, const char* key, const char* v) {
   if (v && *v) put(j, key, v);
 }
 

@@ -1,6 +1,6 @@
 // base/json_fields.h: a record's JSON described once. Each record lists its
 // fields, in key order, in one static template; the same list writes the record
-// (FieldWriter, with put/putOmitEmpty of base/json.h) and reads it
+// (FieldWriter, with put/PutOmitEmpty of base/json.h) and reads it
 // (FieldReader, with ObjectReader's lenient rules), so a key cannot be added to
 // one side only.
 //
@@ -42,11 +42,11 @@ class FieldWriter {
   }
   template <typename T>
   void omitEmpty(const char* key, const T& v) {
-    putOmitEmpty(j_, key, v);
+    PutOmitEmpty(j_, key, v);
   }
   template <typename T>
   void nullWhenEmpty(const char* key, const std::vector<T>& v) {
-    putNullableList(j_, key, v);
+    PutNullableList(j_, key, v);
   }
   // A field written only when `written` holds (a rule that depends on other
   // fields); it is always read.

@@ -14,15 +14,15 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& more) 
 }
 }  // namespace
 
-std::string dubVoiceChain(double tempo, double targetSec) {
+std::string DubVoiceChain(double tempo, double targetSec) {
   std::string chain;
   if (tempo > 1.01 || tempo < 0.99) chain = BuildAtempoFilter(tempo) + ",";
   return chain + fmt::sprintf("apad=whole_dur=%.3f", targetSec);
 }
 
-std::vector<std::string> dubSoundArgs(const DubSoundPlan& p) {
+std::vector<std::string> DubSoundArgs(const DubSoundPlan& p) {
   // The sound is cut to the picture's frames so the joined steps stay together.
-  const double soundSec = render::frameTime(p.target_sec);
+  const double soundSec = render::FrameTime(p.target_sec);
   std::vector<std::string> args = {"-y"};
   const bool cut = !p.original_cut.empty();
   if (p.mix_original) {
@@ -32,7 +32,7 @@ std::vector<std::string> dubSoundArgs(const DubSoundPlan& p) {
   const int voiceInput = p.mix_original ? 1 : 0;
   if (!p.voice.empty()) {
     append(args, {"-i", p.voice});
-    const std::string voice = dubVoiceChain(p.tempo, soundSec);
+    const std::string voice = DubVoiceChain(p.tempo, soundSec);
     if (p.mix_original) {
       append(args, {"-filter_complex",
                     fmt::sprintf("[0:a]%svolume=%.3f,apad=whole_dur=%.3f[orig];[1:a]%s[dub];"
@@ -49,7 +49,7 @@ std::vector<std::string> dubSoundArgs(const DubSoundPlan& p) {
     append(args, {"-f", "lavfi", "-i", "anullsrc=channel_layout=mono:sample_rate=24000", "-map", "0:a:0"});
   }
   append(args, {"-t", fmt::sprintf("%.6f", soundSec)});
-  append(args, render::clipSoundArgs());
+  append(args, render::ClipSoundArgs());
   args.push_back(p.sound_path);
   return args;
 }

@@ -28,9 +28,9 @@ struct DubSoundPlan {
   bool operator==(const DubSoundPlan&) const = default;
 };
 
-std::string dubVoiceChain(double tempo, double targetSec);
+std::string DubVoiceChain(double tempo, double targetSec);
 // The step's sound (the voice, the original under it, or silence), cut to the
 // picture's frames.
-std::vector<std::string> dubSoundArgs(const DubSoundPlan& plan);
+std::vector<std::string> DubSoundArgs(const DubSoundPlan& plan);
 
 }  // namespace korvel::dubbing

@@ -16,7 +16,7 @@ constexpr double kFreezeMargin = 0.15;  // breathing room after a voice in freez
 constexpr double kFitFreezeMargin = 0.12;
 }  // namespace
 
-segPlan planStep(const DubSegment& seg, double voiceSec, const std::string& mode, double pictureSec) {
+segPlan PlanStep(const DubSegment& seg, double voiceSec, const std::string& mode, double pictureSec) {
   segPlan p;
   p.seg = seg;
   p.visualDur = std::max(pictureSec >= 0 ? pictureSec : seg.end_sec - seg.start_sec, kMinPictureSec);
@@ -41,11 +41,11 @@ segPlan planStep(const DubSegment& seg, double voiceSec, const std::string& mode
   return p;
 }
 
-DubPlan planDub(const std::vector<DubSegment>& segments, const std::vector<double>& voiceSecs, const std::string& mode,
+DubPlan PlanDub(const std::vector<DubSegment>& segments, const std::vector<double>& voiceSecs, const std::string& mode,
                 const std::vector<double>& pictureSecs) {
   DubPlan plan;
   for (size_t i = 0; i < segments.size(); ++i) {
-    segPlan p = planStep(segments[i], i < voiceSecs.size() ? voiceSecs[i] : 0, mode,
+    segPlan p = PlanStep(segments[i], i < voiceSecs.size() ? voiceSecs[i] : 0, mode,
                          i < pictureSecs.size() ? pictureSecs[i] : -1);
     if (p.speedAdjusted) ++plan.speedAdjusted;
     plan.freezeSec += p.freezeSec;
@@ -73,16 +73,16 @@ std::string BuildAtempoFilter(double factor) {
   return chain;
 }
 
-std::string resolveSyncMode(const std::string& requested, const std::string& stored) {
+std::string ResolveSyncMode(const std::string& requested, const std::string& stored) {
   if (requested == kSyncFreeze || requested == kSyncFitSpeed) return requested;
   if (!stored.empty()) return stored;
   return kSyncFitSpeed;
 }
 
-bool mixesOriginalAudio(bool requested, double volume, bool recordingHasSound) {
+bool MixesOriginalAudio(bool requested, double volume, bool recordingHasSound) {
   return requested && volume > 0.005 && recordingHasSound;
 }
 
-std::string syncModeLabel(const std::string& mode) { return mode == kSyncFreeze ? kSyncFreezeLabel : kSyncTempoLabel; }
+std::string SyncModeLabel(const std::string& mode) { return mode == kSyncFreeze ? kSyncFreezeLabel : kSyncTempoLabel; }
 
 }  // namespace korvel::dubbing

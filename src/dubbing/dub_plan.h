@@ -37,10 +37,10 @@ struct DubPlan {
 // One step; `mode` other than "fit_speed" plans as "freeze". The picture is
 // the step's range, or `pictureSec` when given (the range minus the cuts of
 // the project's script).
-segPlan planStep(const DubSegment& seg, double voiceSec, const std::string& mode, double pictureSec = -1);
+segPlan PlanStep(const DubSegment& seg, double voiceSec, const std::string& mode, double pictureSec = -1);
 // Every step in order with its timeline entry; `voiceSecs[i]` is step i's
 // voice, `pictureSecs[i]` its picture when the list holds it.
-DubPlan planDub(const std::vector<DubSegment>& segments, const std::vector<double>& voiceSecs, const std::string& mode,
+DubPlan PlanDub(const std::vector<DubSegment>& segments, const std::vector<double>& voiceSecs, const std::string& mode,
                 const std::vector<double>& pictureSecs = {});
 
 // Tempo stages of at most 2x and at least 0.5x each ("atempo=1.000" for a
@@ -49,12 +49,12 @@ std::string BuildAtempoFilter(double factor);
 
 // The request's mode when it is "freeze" or "fit_speed", else the dub's stored
 // one when set, else "fit_speed".
-std::string resolveSyncMode(const std::string& requested, const std::string& stored);
+std::string ResolveSyncMode(const std::string& requested, const std::string& stored);
 // The recording's own sound goes under the voice only when asked for, audible
 // (above 0.005) and present in the recording.
-bool mixesOriginalAudio(bool requested, double volume, bool recordingHasSound);
+bool MixesOriginalAudio(bool requested, double volume, bool recordingHasSound);
 
 // The planning progress's name of the mode.
-std::string syncModeLabel(const std::string& mode);
+std::string SyncModeLabel(const std::string& mode);
 
 }  // namespace korvel::dubbing

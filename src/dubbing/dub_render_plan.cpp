@@ -6,7 +6,7 @@
 
 namespace korvel::dubbing {
 
-std::string dubIntroTitle(const std::string& dubTitle, const std::string& renderedTitle,
+std::string DubIntroTitle(const std::string& dubTitle, const std::string& renderedTitle,
                           const std::string& scriptTitle) {
   for (const std::string* title : {&dubTitle, &renderedTitle, &scriptTitle}) {
     std::string trimmed = base::TrimSpace(*title);
@@ -15,7 +15,7 @@ std::string dubIntroTitle(const std::string& dubTitle, const std::string& render
   return "";
 }
 
-render::AssembleRequest dubLookRequest(const render::RenderSettings& settings, const std::string& projectDir,
+render::AssembleRequest DubLookRequest(const render::RenderSettings& settings, const std::string& projectDir,
                                        const std::string& rawVideo, const DubPlan& timing,
                                        const std::map<int, project::ScriptStep>& scriptSteps,
                                        const std::string& introTitle, bool burnSubtitles) {
@@ -47,11 +47,11 @@ render::AssembleRequest dubLookRequest(const render::RenderSettings& settings, c
   return req;
 }
 
-render::Timeline dubTimeline(const DubPlan& timing) {
+render::Timeline DubTimeline(const DubPlan& timing) {
   return render::Timeline{timing.entries, timing.totalSec, timing.freezeSec};
 }
 
-std::vector<DubSoundPlan> dubSounds(const DubRenderInputs& in, const render::RenderPlan& render) {
+std::vector<DubSoundPlan> DubSounds(const DubRenderInputs& in, const render::RenderPlan& render) {
   std::vector<DubSoundPlan> sounds;
   for (size_t m = 0; m < in.timing.steps.size() && m < render.steps.size(); ++m) {
     const segPlan& step = in.timing.steps[m];
@@ -59,7 +59,7 @@ std::vector<DubSoundPlan> dubSounds(const DubRenderInputs& in, const render::Ren
     sound.raw_video = in.look.raw_video_path;
     sound.start_sec = step.seg.start_sec;
     sound.picture_sec = step.visualDur;
-    sound.original_cut = render::cutSoundFilter(render.steps[m].cuts);
+    sound.original_cut = render::CutSoundFilter(render.steps[m].cuts);
     if (!sound.original_cut.empty()) sound.range_sec = render.steps[m].picture_sec;
     sound.target_sec = step.targetDur;
     sound.tempo = step.speedFactor;
@@ -72,20 +72,20 @@ std::vector<DubSoundPlan> dubSounds(const DubRenderInputs& in, const render::Ren
   return sounds;
 }
 
-render::PipelinePlan planDubRender(const DubRenderInputs& in, const DubFiles& files, const std::string& workDir) {
+render::PipelinePlan PlanDubRender(const DubRenderInputs& in, const DubFiles& files, const std::string& workDir) {
   // The dub keeps its own steps and timing: the recording is not re-fitted.
   render::RenderInputs found = in.found;
   found.steps = in.look.segments;
-  found.timeline = dubTimeline(in.timing);
+  found.timeline = DubTimeline(in.timing);
   render::PipelinePlan p;
-  p.render = render::planRender(in.look, found, workDir);
+  p.render = render::PlanRender(in.look, found, workDir);
   p.render.video_path = files.video;
   p.render.subtitles_path = files.srt;
-  for (const DubSoundPlan& sound : dubSounds(in, p.render)) p.sounds.push_back(dubSoundArgs(sound));
+  for (const DubSoundPlan& sound : DubSounds(in, p.render)) p.sounds.push_back(DubSoundArgs(sound));
   p.timeline = found.timeline;
   // Chapters with the dub's own step titles, at its own step times.
   for (size_t i = 0; i < p.render.steps.size() && i < found.steps.size(); ++i) {
-    p.chapter_titles.push_back(render::chapterTitle(found.steps[i].caption, static_cast<int>(i) + 1));
+    p.chapter_titles.push_back(render::ChapterTitle(found.steps[i].caption, static_cast<int>(i) + 1));
   }
   p.subtitles = {{files.srt, render::FormatSRT}, {files.vtt, FormatVTT}};
   p.sound_language = files.sound_language;

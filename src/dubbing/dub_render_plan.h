@@ -22,7 +22,7 @@ namespace korvel::dubbing {
 
 // The intro's title: the dub's translated title, else the one the tutorial's
 // intro showed, else the script's.
-std::string dubIntroTitle(const std::string& dubTitle, const std::string& renderedTitle,
+std::string DubIntroTitle(const std::string& dubTitle, const std::string& renderedTitle,
                           const std::string& scriptTitle);
 
 // The request a tutorial render of the dub's steps would get with the
@@ -30,18 +30,18 @@ std::string dubIntroTitle(const std::string& dubTitle, const std::string& render
 // solid boxes, by step id, and the dub's captions), the intro's title and the
 // dub's choice of burned captions. The sound mix stays off: the dub brings its
 // own sound.
-render::AssembleRequest dubLookRequest(const render::RenderSettings& settings, const std::string& projectDir,
+render::AssembleRequest DubLookRequest(const render::RenderSettings& settings, const std::string& projectDir,
                                        const std::string& rawVideo, const DubPlan& timing,
                                        const std::map<int, project::ScriptStep>& scriptSteps,
                                        const std::string& introTitle, bool burnSubtitles);
 
 // The dub's timeline as the render plan takes it.
-render::Timeline dubTimeline(const DubPlan& timing);
+render::Timeline DubTimeline(const DubPlan& timing);
 
 struct DubRenderInputs {
-  DubPlan timing;  // planDub's, voices already found on disk
-  render::AssembleRequest look;  // dubLookRequest
-  render::RenderInputs found;  // render::gatherRenderInputs of `look`
+  DubPlan timing;  // PlanDub's, voices already found on disk
+  render::AssembleRequest look;  // DubLookRequest
+  render::RenderInputs found;  // render::GatherRenderInputs of `look`
   bool mix_original = false;
   double original_volume = 0;
 };
@@ -53,9 +53,9 @@ struct DubFiles {
 };
 
 // Each step's sound, at its picture's sound path in `render`.
-std::vector<DubSoundPlan> dubSounds(const DubRenderInputs& in, const render::RenderPlan& render);
+std::vector<DubSoundPlan> DubSounds(const DubRenderInputs& in, const render::RenderPlan& render);
 
 // The dub's pipeline, its work folder `workDir`.
-render::PipelinePlan planDubRender(const DubRenderInputs& in, const DubFiles& files, const std::string& workDir);
+render::PipelinePlan PlanDubRender(const DubRenderInputs& in, const DubFiles& files, const std::string& workDir);
 
 }  // namespace korvel::dubbing

@@ -96,9 +96,9 @@ Result<DubProject> Service::LoadDub(const std::string& projectDir, const std::st
   const std::string audioDir = project::dubAudioDir(projectDir, c);
   for (auto& seg : dub.segments) reattachClip(seg, audioDir);
   const std::pair<std::string*, std::string> outputs[] = {
-      {&dub.output_video_path, project::dubVideoPath(projectDir, c)},
-      {&dub.subtitles_srt_path, project::dubSRTPath(projectDir, c)},
-      {&dub.subtitles_vtt_path, project::dubVTTPath(projectDir, c)}};
+      {&dub.output_video_path, project::DubVideoPath(projectDir, c)},
+      {&dub.subtitles_srt_path, project::DubSRTPath(projectDir, c)},
+      {&dub.subtitles_vtt_path, project::DubVTTPath(projectDir, c)}};
   for (const auto& [field, path] : outputs) {
     if (base::PathExists(path)) *field = path;
   }

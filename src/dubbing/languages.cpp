@@ -46,7 +46,7 @@ LanguageOption FindLanguage(const std::string& code) {
   return {c, upper, upper, "\U0001F30D", c, "Aoede", "Clear, natural narrator"};
 }
 
-std::string iso6392Code(const std::string& code) {
+std::string Iso6392Code(const std::string& code) {
   static const std::pair<const char*, const char*> kCodes[] = {
       {"en", "eng"}, {"pt", "por"}, {"fr", "fra"}, {"de", "deu"}, {"it", "ita"}, {"es", "spa"}, {"ja", "jpn"},
       {"ko", "kor"}, {"zh", "zho"}, {"ca", "cat"}, {"nl", "nld"}, {"pl", "pol"}, {"ru", "rus"}, {"ar", "ara"},

@@ -40,6 +40,6 @@ LanguageOption FindLanguage(const std::string& code);
 // The three-letter code (ISO 639-2/T) a video's sound track is tagged with:
 // "en" → "eng", "pt-BR" → "por", "zh" → "zho"; a language of three letters
 // is taken as it is; anything else is "und" (undetermined).
-std::string iso6392Code(const std::string& code);
+std::string Iso6392Code(const std::string& code);
 
 }  // namespace korvel::dubbing

@@ -6,13 +6,13 @@
 
 namespace korvel::dubbing {
 
-std::optional<project::Script> usableScript(const std::string& projectDir) {
+std::optional<project::Script> UsableScript(const std::string& projectDir) {
   auto script = project::ReadScript(projectDir);
   if (!script.ok() || script->segments.empty()) return std::nullopt;
   return std::move(script).value();
 }
 
-std::vector<DubSegment> stepsFollowingScript(const std::vector<DubSegment>& dub, const project::Script& script) {
+std::vector<DubSegment> StepsFollowingScript(const std::vector<DubSegment>& dub, const project::Script& script) {
   std::vector<DubSegment> out;
   for (const auto& step : script.segments) {
     auto known = std::find_if(dub.begin(), dub.end(), [&](const DubSegment& d) { return d.id == step.id; });
@@ -31,7 +31,7 @@ std::vector<DubSegment> stepsFollowingScript(const std::vector<DubSegment>& dub,
   return out;
 }
 
-std::map<int, project::ScriptStep> stepsById(const std::optional<project::Script>& script) {
+std::map<int, project::ScriptStep> StepsById(const std::optional<project::Script>& script) {
   std::map<int, project::ScriptStep> steps;
   if (!script) return steps;
   for (const auto& s : script->segments) steps.emplace(s.id, s);

@@ -59,7 +59,7 @@ std::string providerLangCode(const std::string& code) {
   return c == "zh" ? "zh-CN" : c;
 }
 
-api::HttpRequest googleBatchRequest(const std::string& baseURL, const std::string& source, const std::string& target,
+api::HttpRequest GoogleBatchRequest(const std::string& baseURL, const std::string& source, const std::string& target,
                                     const std::vector<std::string>& texts) {
   api::HttpRequest req;
   req.method = "POST";
@@ -73,7 +73,7 @@ api::HttpRequest googleBatchRequest(const std::string& baseURL, const std::strin
   return req;
 }
 
-Result<std::vector<std::string>> parseGoogleBatchAnswer(int status, std::string_view body, size_t sent) {
+Result<std::vector<std::string>> ParseGoogleBatchAnswer(int status, std::string_view body, size_t sent) {
   if (status >= 400) return Errorf("google translate HTTP %d", status);
   TRY(base::Json parsed, base::ParseJson(body));
   if (!parsed.is_array()) return Error("json: se esperaba una lista en la respuesta de google translate");
@@ -96,7 +96,7 @@ Result<std::vector<std::string>> parseGoogleBatchAnswer(int status, std::string_
   return pieces;
 }
 
-api::HttpRequest myMemoryRequest(const std::string& baseURL, const std::string& source, const std::string& target,
+api::HttpRequest MyMemoryRequest(const std::string& baseURL, const std::string& source, const std::string& target,
                                  const std::string& text) {
   api::HttpRequest req;
   req.method = "GET";
@@ -108,7 +108,7 @@ api::HttpRequest myMemoryRequest(const std::string& baseURL, const std::string& 
   return req;
 }
 
-Result<std::string> parseMyMemoryAnswer(int status, std::string_view body) {
+Result<std::string> ParseMyMemoryAnswer(int status, std::string_view body) {
   if (status >= 400) return Errorf("mymemory HTTP %d", status);
   TRY(base::Json parsed, base::ParseJson(body));
   if (!parsed.is_object()) return Error("json: se esperaba un objeto en la respuesta de mymemory");
@@ -138,8 +138,8 @@ Result<std::vector<std::string>> translateGoogleBatch(const base::Context& ctx, 
                                                       const std::vector<std::string>& texts) {
   if (texts.empty()) return std::vector<std::string>{};
   if (providerLangCode(source) == providerLangCode(target)) return texts;
-  TRY(api::HttpResponse answer, send(ctx, http, googleBatchRequest(baseURL, source, target, texts), kGoogleTimeoutSec));
-  return parseGoogleBatchAnswer(answer.status, answer.body, texts.size());
+  TRY(api::HttpResponse answer, send(ctx, http, GoogleBatchRequest(baseURL, source, target, texts), kGoogleTimeoutSec));
+  return ParseGoogleBatchAnswer(answer.status, answer.body, texts.size());
 }
 
 Result<std::string> translateMyMemoryOne(const base::Context& ctx, const api::HttpClient& http,
@@ -149,8 +149,8 @@ Result<std::string> translateMyMemoryOne(const base::Context& ctx, const api::Ht
   if (trimmed.empty()) return std::string();
   if (providerLangCode(source) == providerLangCode(target)) return trimmed;
   TRY(api::HttpResponse answer,
-      send(ctx, http, myMemoryRequest(baseURL, source, target, trimmed), kMyMemoryTimeoutSec));
-  return parseMyMemoryAnswer(answer.status, answer.body);
+      send(ctx, http, MyMemoryRequest(baseURL, source, target, trimmed), kMyMemoryTimeoutSec));
+  return ParseMyMemoryAnswer(answer.status, answer.body);
 }
 
 }  // namespace korvel::dubbing

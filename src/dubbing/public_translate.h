@@ -27,15 +27,15 @@ inline constexpr int kMyMemoryTimeoutSec = 15;
 std::string providerLangCode(const std::string& code);
 
 // POST <base>/translate_a/single with the joined texts as the form field "q".
-api::HttpRequest googleBatchRequest(const std::string& baseURL, const std::string& source, const std::string& target,
+api::HttpRequest GoogleBatchRequest(const std::string& baseURL, const std::string& source, const std::string& target,
                                     const std::vector<std::string>& texts);
 // The translated blocks of a batch answer of `sent` blocks, trimmed.
-base::Result<std::vector<std::string>> parseGoogleBatchAnswer(int status, std::string_view body, size_t sent);
+base::Result<std::vector<std::string>> ParseGoogleBatchAnswer(int status, std::string_view body, size_t sent);
 
 // GET <base>/get?q=..&langpair=src|tgt for one text.
-api::HttpRequest myMemoryRequest(const std::string& baseURL, const std::string& source, const std::string& target,
+api::HttpRequest MyMemoryRequest(const std::string& baseURL, const std::string& source, const std::string& target,
                                  const std::string& text);
-base::Result<std::string> parseMyMemoryAnswer(int status, std::string_view body);
+base::Result<std::string> ParseMyMemoryAnswer(int status, std::string_view body);
 
 // One request for all texts; equal provider codes answer a copy without one.
 base::Result<std::vector<std::string>> translateGoogleBatch(const base::Context& ctx, const api::HttpClient& http,

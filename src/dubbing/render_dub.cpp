@@ -1,7 +1,7 @@
 // Service::RenderDub: the thin run of a dubbed render. It checks and measures
 // what the plan needs (the dub record, the voices, the recording's frame, the
 // settings the tutorial was rendered with and the script's highlight boxes),
-// has planDubRender make it a plan of the tutorial's pipeline and runs it with
+// has PlanDubRender make it a plan of the tutorial's pipeline and runs it with
 // the tutorial's runner (render/pipeline.h). The job's own work folder goes
 // on every way out; the video takes its name only when whole, and the dub
 // record is saved only after a successful render.
@@ -55,7 +55,7 @@ DubPlan timingOf(std::vector<DubSegment> segments, const std::string& mode, cons
     double measured = seg.audio_path.empty() ? 0 : media::MeasureWavDuration(seg.audio_path);
     voices.push_back(measured > 0 ? measured : seg.audio_dur_sec);
   }
-  return planDub(segments, voices, mode, pictures);
+  return PlanDub(segments, voices, mode, pictures);
 }
 
 // What the plan is made from, found on disk: the voices, the recording's
@@ -66,33 +66,33 @@ DubRenderInputs gatherInputs(const base::Context& ctx, const std::string& ffmpeg
                              const DubProject& dub, const std::string& mode, double volume,
                              const render::RenderFileCheck& allowedFiles) {
   DubRenderInputs in;
-  const std::optional<project::Script> script = usableScript(req.project_dir);
+  const std::optional<project::Script> script = UsableScript(req.project_dir);
   // A project whose script was edited after the dub was made: the dub follows
   // the edits (order, ranges, cuts); otherwise it keeps its own steps.
   const bool edited = script && base::PathExists(base::JoinPath(req.project_dir, project::kScriptHistoryFile));
-  const std::vector<DubSegment> steps = edited ? stepsFollowingScript(dub.segments, *script) : dub.segments;
-  const std::map<int, project::ScriptStep> scriptSteps = stepsById(script);
+  const std::vector<DubSegment> steps = edited ? StepsFollowingScript(dub.segments, *script) : dub.segments;
+  const std::map<int, project::ScriptStep> scriptSteps = StepsById(script);
   std::vector<double> pictures;
   for (const auto& seg : steps) {
     auto step = scriptSteps.find(seg.id);
     pictures.push_back(step == scriptSteps.end()
                            ? seg.end_sec - seg.start_sec
-                           : project::keptPictureSec(seg.start_sec, seg.end_sec, step->second.cuts));
+                           : project::KeptPictureSec(seg.start_sec, seg.end_sec, step->second.cuts));
   }
   in.timing = timingOf(steps, mode, pictures);
   const std::string raw = base::JoinPath(req.project_dir, project::kRawCaptureFile);
   // The recording is probed only when its sound was asked for.
-  in.mix_original = mixesOriginalAudio(req.mix_original_audio, volume,
+  in.mix_original = MixesOriginalAudio(req.mix_original_audio, volume,
                                        req.mix_original_audio && media::hasAudioStream(ctx, ffmpeg, raw));
   in.original_volume = volume;
   // The settings file lies in the project like any other: what it names is
   // read only when a render request could name it too (`allowedFiles`).
   const render::RenderSettings settings =
       render::ContainedSettings(render::LoadRenderSettings(req.project_dir, project::kFinalVideoFile), allowedFiles);
-  const std::string title = dubIntroTitle(dub.title, settings.video_title, script ? script->title : "");
-  in.look = dubLookRequest(settings, req.project_dir, raw, in.timing, scriptSteps, title, req.burn_subtitles);
+  const std::string title = DubIntroTitle(dub.title, settings.video_title, script ? script->title : "");
+  in.look = DubLookRequest(settings, req.project_dir, raw, in.timing, scriptSteps, title, req.burn_subtitles);
   // The dub has timed its steps itself (voice lengths, pace, held frames).
-  in.found = render::gatherRenderInputs(ctx, in.look, render::StepTiming::AsGiven);
+  in.found = render::GatherRenderInputs(ctx, in.look, render::StepTiming::AsGiven);
   return in;
 }
 
@@ -168,7 +168,7 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   const std::string langDir = project::dubLangDir(req.project_dir, code);
   RETURN_IF_ERROR(base::MkdirAll(langDir, 0755));
 
-  const std::string mode = resolveSyncMode(req.sync_mode, dub.sync_mode);
+  const std::string mode = ResolveSyncMode(req.sync_mode, dub.sync_mode);
   const double volume = std::clamp(req.original_audio_volume, 0.0, 1.0);
   dub.sync_mode = mode;
   dub.mix_original_audio = req.mix_original_audio;
@@ -176,17 +176,17 @@ Result<RenderResult> Service::RenderDub(const base::Context& ctx, const RenderRe
   dub.burn_subtitles = req.burn_subtitles;
 
   const int n = static_cast<int>(dub.segments.size());
-  report(fmt::sprintf(kDubPlanTitleFmt, lang.name), fmt::sprintf(kDubPlanDetailFmt, syncModeLabel(mode), n), 6);
+  report(fmt::sprintf(kDubPlanTitleFmt, lang.name), fmt::sprintf(kDubPlanDetailFmt, SyncModeLabel(mode), n), 6);
   const DubRenderInputs in = gatherInputs(ctx, ffmpeg, req, dub, mode, volume, mayRead);
 
   auto made = render::WorkFolder::Create(langDir);
   if (!made.ok()) return made.error();
-  const DubFiles files{project::dubVideoPath(req.project_dir, code), project::dubSRTPath(req.project_dir, code),
-                       project::dubVTTPath(req.project_dir, code), iso6392Code(code)};
-  const render::PipelinePlan plan = planDubRender(in, files, (*made)->path());
+  const DubFiles files{project::DubVideoPath(req.project_dir, code), project::DubSRTPath(req.project_dir, code),
+                       project::DubVTTPath(req.project_dir, code), Iso6392Code(code)};
+  const render::PipelinePlan plan = PlanDubRender(in, files, (*made)->path());
 
   TRY(const render::PipelineResult rendered,
-      render::runPipeline(ctx, ffmpeg, **made, plan, std::nullopt,
+      render::RunPipeline(ctx, ffmpeg, **made, plan, std::nullopt,
                           dubProgress(progress, lang, in.timing, req.burn_subtitles)));
   const double total = rendered.total_sec;
 

@@ -120,7 +120,7 @@ void takeCloudTexts(DubProject& dub, const project::Script& orig, const api::Dub
   dub.description = firstNonEmpty({answer.description, orig.description});
   dub.tags = answer.tags.empty() ? orig.tags : answer.tags;
   dub.tokens_used = answer.tokens_used;
-  dub.segments = dubSegmentsFromCloud(orig, answer);
+  dub.segments = DubSegmentsFromCloud(orig, answer);
 }
 
 // The public services' texts (ways 2 and 3), the title and description of
@@ -190,7 +190,7 @@ class TranslationJob {
         client_(client),
         cloud_(cloud),
         s_(resolveSettings(req)),
-        script_(usableScript(req.project_dir)),
+        script_(UsableScript(req.project_dir)),
         orig_(script_ ? *script_ : noScript_),
         dub_(newDub(req, s_)) {}
 
@@ -238,7 +238,7 @@ class TranslationJob {
     if (!base::PathExists(proxy) && base::PathExists(raw)) {
       report("Preparando proxy para doblaje IA...", "Generando copia 480p para análisis multiidioma", 35);
       // Without a proxy this way is skipped below; the draft still follows.
-      base::IgnoreError(media::GenerateProxy(ctx_, raw, proxy, render::redactionFilter(0, project::allRedactions(orig_))),
+      base::IgnoreError(media::GenerateProxy(ctx_, raw, proxy, render::RedactionFilter(0, project::AllRedactions(orig_))),
                         "without a proxy the analysis way is skipped and the draft still follows");
     }
     if (!base::PathExists(proxy)) return std::nullopt;
@@ -249,7 +249,7 @@ class TranslationJob {
     auto answer = client_->AnalyzeVideo(ctx_, dubAnalysisRequest(s_, orig_, proxy, events, duration));
     if (ctx_.Done()) return canceled(kDubbingCanceled);
     if (!answer.ok() || answer->segments.empty()) return std::nullopt;
-    const std::optional<project::Script> analysed = project::scriptFromWire(*answer);
+    const std::optional<project::Script> analysed = project::ScriptFromWire(*answer);
     if (!writtenDirectly(s_)) {
       auto further =
           translateScriptNeural(ctx_, service_.translators(), "en", s_.target, s_.glossary, progress_, *analysed);

@@ -39,7 +39,7 @@ std::string firstNonEmpty(std::initializer_list<std::string> texts) {
   return "";
 }
 
-std::vector<std::string> translationBlocks(const project::Script& script) {
+std::vector<std::string> TranslationBlocks(const project::Script& script) {
   std::vector<std::string> blocks = {base::TrimSpace(script.title), base::TrimSpace(script.description)};
   std::string tags;
   for (size_t i = 0; i < script.tags.size(); ++i) {
@@ -88,7 +88,7 @@ DubSegment translatedSegment(const project::ScriptStep& seg, const std::string& 
 
 }  // namespace
 
-std::vector<DubSegment> dubSegmentsFromBlocks(const project::Script& script, const std::vector<std::string>& blocks) {
+std::vector<DubSegment> DubSegmentsFromBlocks(const project::Script& script, const std::vector<std::string>& blocks) {
   std::vector<DubSegment> out;
   for (size_t k = 0; k < script.segments.size(); ++k) {
     const auto& seg = script.segments[k];
@@ -97,7 +97,7 @@ std::vector<DubSegment> dubSegmentsFromBlocks(const project::Script& script, con
   return out;
 }
 
-std::vector<DubSegment> dubSegmentsFromCloud(const project::Script& script, const api::DubTranslateResponse& answer) {
+std::vector<DubSegment> DubSegmentsFromCloud(const project::Script& script, const api::DubTranslateResponse& answer) {
   std::unordered_map<int, const api::DubTranslatedSegment*> byId;
   for (const auto& seg : answer.segments) byId[seg.id] = &seg;  // a later duplicate wins
   std::vector<DubSegment> out;
@@ -123,7 +123,7 @@ Result<NeuralTranslation> translateScriptNeural(const base::Context& ctx, const 
 
   std::vector<ProtectedText> protectedBlocks;
   std::vector<std::string> sent;
-  for (const auto& block : translationBlocks(script)) {
+  for (const auto& block : TranslationBlocks(script)) {
     protectedBlocks.push_back(protectGlossary(block, terms));
     sent.push_back(protectedBlocks.back().text);
   }
@@ -173,7 +173,7 @@ Result<NeuralTranslation> translateScriptNeural(const base::Context& ctx, const 
     }
     if (!tags.empty()) out.tags = std::move(tags);
   }
-  out.segments = dubSegmentsFromBlocks(script, translated);
+  out.segments = DubSegmentsFromBlocks(script, translated);
   return out;
 }
 

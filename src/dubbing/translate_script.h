@@ -25,7 +25,7 @@ std::string firstNonEmpty(std::initializer_list<std::string> texts);
 
 // Title, description, tags joined by ", ", then each segment's narration and
 // caption (all trimmed): 3 + 2n blocks for n segments.
-std::vector<std::string> translationBlocks(const project::Script& script);
+std::vector<std::string> TranslationBlocks(const project::Script& script);
 
 // The analysis hint that asks the cloud to write the script in `language`.
 std::string buildDubContextHint(const std::string& glossary, const LanguageOption& language,
@@ -46,10 +46,10 @@ base::Result<NeuralTranslation> translateScriptNeural(const base::Context& ctx, 
 
 // One dub segment per script step; step k's texts are blocks 3 + 2k and 4 + 2k
 // (a blank or missing block keeps the script's text).
-std::vector<DubSegment> dubSegmentsFromBlocks(const project::Script& script, const std::vector<std::string>& blocks);
+std::vector<DubSegment> DubSegmentsFromBlocks(const project::Script& script, const std::vector<std::string>& blocks);
 
 // One dub segment per script step from the cloud's answer: the answer's step
 // with the same id (a later duplicate wins), else the one at the same position.
-std::vector<DubSegment> dubSegmentsFromCloud(const project::Script& script, const api::DubTranslateResponse& answer);
+std::vector<DubSegment> DubSegmentsFromCloud(const project::Script& script, const api::DubTranslateResponse& answer);
 
 }  // namespace korvel::dubbing

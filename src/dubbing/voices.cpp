@@ -26,7 +26,7 @@ namespace {
 constexpr auto kRetryPause = std::chrono::milliseconds(1500);
 }  // namespace
 
-std::string resolveVoice(const std::string& requested, const std::string& stored, const LanguageOption& lang) {
+std::string ResolveVoice(const std::string& requested, const std::string& stored, const LanguageOption& lang) {
   for (const std::string* v : {&requested, &stored}) {
     if (base::EqualFoldAscii(*v, "auto")) return lang.default_voice;
     if (!v->empty()) return *v;
@@ -34,14 +34,14 @@ std::string resolveVoice(const std::string& requested, const std::string& stored
   return lang.default_voice;
 }
 
-std::string resolveStyle(const std::string& requested, const std::string& stored, const LanguageOption& lang) {
+std::string ResolveStyle(const std::string& requested, const std::string& stored, const LanguageOption& lang) {
   for (const std::string* v : {&requested, &stored, &lang.default_style}) {
     if (!v->empty()) return *v;
   }
   return "";
 }
 
-void attachClip(DubSegment& seg, const api::TTSResponse& answer) {
+void AttachClip(DubSegment& seg, const api::TTSResponse& answer) {
   for (const auto& clip : answer.clips) {
     if (clip.id != seg.id) continue;
     seg.audio_path = clip.local_path;
@@ -51,7 +51,7 @@ void attachClip(DubSegment& seg, const api::TTSResponse& answer) {
   }
 }
 
-int voiceProgressPercent(int k, int n) { return n > 0 ? static_cast<int>(double(k) / n * 95) : 0; }
+int VoiceProgressPercent(int k, int n) { return n > 0 ? static_cast<int>(double(k) / n * 95) : 0; }
 
 Result<DubProject> Service::GenerateVoices(const base::Context& ctx, const GenerateVoicesRequest& req,
                                            const ProgressFunc& progress) const {
@@ -64,8 +64,8 @@ Result<DubProject> Service::GenerateVoices(const base::Context& ctx, const Gener
   if (dub.segments.empty()) return Result<DubProject>(dub, Error(kNoSegmentsToVoice));
 
   const LanguageOption lang = FindLanguage(dub.target_language);
-  dub.voice_id = resolveVoice(req.voice_id, dub.voice_id, lang);
-  dub.voice_style = resolveStyle(req.voice_style, dub.voice_style, lang);
+  dub.voice_id = ResolveVoice(req.voice_id, dub.voice_id, lang);
+  dub.voice_style = ResolveStyle(req.voice_style, dub.voice_style, lang);
 
   std::vector<size_t> chosen;
   for (size_t i = 0; i < dub.segments.size(); ++i) {
@@ -89,7 +89,7 @@ Result<DubProject> Service::GenerateVoices(const base::Context& ctx, const Gener
     DubSegment& seg = dub.segments[chosen[k]];
     if (ctx.Done()) return stopped(Error(kVoicesCanceled, base::ErrorKind::Canceled));
     report(fmt::sprintf("Sintetizando voz (%s %s)...", lang.flag, lang.name),
-           fmt::sprintf("Segmento %d de %d · voz %s", k + 1, n, dub.voice_id), voiceProgressPercent(k, n));
+           fmt::sprintf("Segmento %d de %d · voz %s", k + 1, n, dub.voice_id), VoiceProgressPercent(k, n));
     const std::vector<api::TTSSegmentInput> input = {{seg.id, seg.narration}};
     auto answer = client_->GenerateTTSToDir(ctx, audioDir, dub.voice_id, dub.voice_style, input);
     if (!answer.ok()) {
@@ -102,7 +102,7 @@ Result<DubProject> Service::GenerateVoices(const base::Context& ctx, const Gener
       return stopped(Errorf("error generando voz del segmento #%d (%s): %w", seg.id, lang.name, answer.error()));
     }
     dub.tokens_used += answer->tokens_used;
-    attachClip(seg, *answer);
+    AttachClip(seg, *answer);
   }
   if (Error err = SaveDub(dub)) return Result<DubProject>(dub, err);
   report(fmt::sprintf("¡Voces en %s listas!", lang.name),

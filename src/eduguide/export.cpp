@@ -77,7 +77,7 @@ Result<ExportResult> Generator::Export(const base::Context& ctx, const ExportReq
   }
   quizPart.written = true;
 
-  jsonPart.written = base::WriteNewFile(jsonPart.partial, base::DumpJson(quizDocument(guide)), 0644).ok();
+  jsonPart.written = base::WriteNewFile(jsonPart.partial, base::DumpJson(QuizDocument(guide)), 0644).ok();
 
   report(progress, kPdfTitle, kPdfDetail, 75);
   ExportResult result;

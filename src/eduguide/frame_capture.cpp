@@ -18,16 +18,16 @@ namespace korvel::eduguide {
 double bestFrameTimestamp(const project::ScriptStep& segment) {
   if (segment.end_sec - segment.start_sec <= 0.2) return std::max(0.0, base::RoundHundredths(segment.start_sec));
   // A little before the middle of what the video shows of the step: its cuts left out.
-  const double shown = project::keptPictureSec(segment.start_sec, segment.end_sec, segment.cuts);
-  return base::RoundHundredths(project::recordingMoment(segment, 0.45 * shown));
+  const double shown = project::KeptPictureSec(segment.start_sec, segment.end_sec, segment.cuts);
+  return base::RoundHundredths(project::RecordingMoment(segment, 0.45 * shown));
 }
 
-std::string frameFileName(int number) { return fmt::sprintf(project::kFrameFileFormat, number); }
+std::string FrameFileName(int number) { return fmt::sprintf(project::kFrameFileFormat, number); }
 
-std::vector<std::string> extractFrameArgs(const std::string& videoPath, const std::string& outputPath, double seconds,
+std::vector<std::string> ExtractFrameArgs(const std::string& videoPath, const std::string& outputPath, double seconds,
                                           const std::vector<project::Redaction>& redactions) {
   seconds = std::max(0.0, seconds);
-  const std::string boxes = render::redactionFilterAt(seconds, redactions);
+  const std::string boxes = render::RedactionFilterAt(seconds, redactions);
   return {"-y",   "-ss",     fmt::sprintf("%.2f", seconds),
           "-i",   videoPath, "-frames:v",
           "1",    "-vf",     (boxes.empty() ? "" : boxes + ",") + "scale='min(1280,iw)':-2",
@@ -43,7 +43,7 @@ base::Error extractFrame(const base::Context& ctx, const std::string& ffmpegPath
   // past the end of the video exits 0 without writing anything, and the
   // screenshot taken before must then neither pass for the new one nor be lost.
   const std::string partial = base::TempSiblingPath(outputPath);
-  auto run = base::RunCombined(ctx, ffmpegPath, extractFrameArgs(videoPath, partial, seconds, redactions));
+  auto run = base::RunCombined(ctx, ffmpegPath, ExtractFrameArgs(videoPath, partial, seconds, redactions));
   base::Error err;
   if (!run.ok()) {
     err = base::Errorf(kFrameFailedFmt, seconds, run.error(), run.value());

@@ -16,10 +16,10 @@ namespace korvel::eduguide {
 // The moment of a segment shown as its screenshot, in seconds.
 double bestFrameTimestamp(const project::ScriptStep& segment);
 // "step_%03d.png" with the step number.
-std::string frameFileName(int number);
+std::string FrameFileName(int number);
 // FFmpeg's arguments for one frame at `seconds` (negative counts as 0), with
 // the script's boxes that cover that moment drawn over it.
-std::vector<std::string> extractFrameArgs(const std::string& videoPath, const std::string& outputPath, double seconds,
+std::vector<std::string> ExtractFrameArgs(const std::string& videoPath, const std::string& outputPath, double seconds,
                                           const std::vector<project::Redaction>& redactions = {});
 // Writes the frame at `seconds` of the video as an image file.
 base::Error extractFrame(const base::Context& ctx, const std::string& ffmpegPath, const std::string& videoPath,

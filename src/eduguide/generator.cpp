@@ -38,13 +38,13 @@ std::string guideJSONPath(const std::string& projectDir) {
   return JoinPath(projectDir, project::kGuideFolder, project::kEduGuideFile);
 }
 
-int clampQuestionCount(int count) {
+int ClampQuestionCount(int count) {
   if (count < 3) return 5;
   if (count > 15) return 15;
   return count;
 }
 
-project::Script buildScriptFromDuration(double durationSec, const std::string& language) {
+project::Script BuildScriptFromDuration(double durationSec, const std::string& language) {
   const bool english = language == "en";
   double length = durationSec > 0 ? durationSec : 30;
   int count = length > 90 ? 8 : (length < 15 ? 3 : 5);
@@ -81,7 +81,7 @@ Result<project::Script> loadScriptOrBuildFromVideo(const base::Context& ctx, con
   if (!base::PathExists(video)) {
     return Error(kNoScriptNorVideo);
   }
-  project::Script script = buildScriptFromDuration(media::ProbeVideoDuration(ctx, video), language);
+  project::Script script = BuildScriptFromDuration(media::ProbeVideoDuration(ctx, video), language);
   script.tags = std::move(keptTags);
   return script;
 }
@@ -144,7 +144,7 @@ Result<EduGuide> Generator::Generate(const base::Context& ctx, const GenerateReq
 
   report(progress, kLoadingTitle, kLoadingDetail, 10);
   TRY(project::Script script, loadScriptOrBuildFromVideo(ctx, projectDir, language));
-  const int questionCount = clampQuestionCount(req.question_count);
+  const int questionCount = ClampQuestionCount(req.question_count);
 
   EduGuide guide;
   bool fromCloud = false;
@@ -157,7 +157,7 @@ Result<EduGuide> Generator::Generate(const base::Context& ctx, const GenerateReq
     ask.language = language;
     ask.audience = audience;
     ask.question_count = questionCount;
-    ask.segments = project::stepsToWire(script.segments);
+    ask.segments = project::StepsToWire(script.segments);
     auto answer = client_->GenerateEduGuide(ctx, ask);
     // A stopped job ends here: the local guide is no answer to "cancel".
     if (ctx.Done()) return ctx.Err();
@@ -176,13 +176,13 @@ Result<EduGuide> Generator::Generate(const base::Context& ctx, const GenerateReq
   const std::string framesDir = JoinPath(projectDir, project::kGuideFolder, project::kFramesFolder);
   if (base::PathExists(video) && !guide.steps.empty() && base::MkdirAll(framesDir).ok()) {
     std::string ffmpeg = media::DetectFFmpeg();
-    const std::vector<project::Redaction> boxes = project::allRedactions(script);
+    const std::vector<project::Redaction> boxes = project::AllRedactions(script);
     const int n = static_cast<int>(guide.steps.size());
     for (int i = 0; i < n && !ffmpeg.empty(); ++i) {
       GuideStep& step = guide.steps[i];
       report(progress, kFramesTitle, fmt::sprintf(kFrameDetailFmt, i + 1, n, step.timestamp_sec),
              45 + static_cast<int>(static_cast<double>(i) / n * 45));
-      std::string out = JoinPath(framesDir, frameFileName(step.id));
+      std::string out = JoinPath(framesDir, FrameFileName(step.id));
       if (extractFrame(ctx, ffmpeg, video, out, step.timestamp_sec, boxes).ok()) {
         step.screenshot_path = base::AbsPath(out);
       }
@@ -220,11 +220,11 @@ Result<std::string> Generator::RecaptureFrame(const base::Context& ctx, const st
   if (ffmpeg.empty()) return Error(kNoFFmpegForFrames);
   const std::string framesDir = JoinPath(projectDir, project::kGuideFolder, project::kFramesFolder);
   RETURN_IF_ERROR(base::MkdirAll(framesDir));
-  std::string out = base::AbsPath(JoinPath(framesDir, frameFileName(number)));
+  std::string out = base::AbsPath(JoinPath(framesDir, FrameFileName(number)));
   // The boxes drawn over the script cover a screenshot taken again too.
   auto script = project::ReadScript(projectDir);
   const std::vector<project::Redaction> boxes =
-      script.ok() ? project::allRedactions(script.value()) : std::vector<project::Redaction>{};
+      script.ok() ? project::AllRedactions(script.value()) : std::vector<project::Redaction>{};
   RETURN_IF_ERROR(extractFrame(ctx, ffmpeg, video, out, seconds < 0 ? 0 : seconds, boxes));
   return out;
 }

@@ -55,11 +55,11 @@ std::string guideJSONPath(const std::string& projectDir);
 base::Result<project::Script> loadScriptOrBuildFromVideo(const base::Context& ctx, const std::string& projectDir,
                                                          const std::string& language);
 // The script made from a recording of `durationSec` (0 or less counts as 30 s).
-project::Script buildScriptFromDuration(double durationSec, const std::string& language);
+project::Script BuildScriptFromDuration(double durationSec, const std::string& language);
 // The cloud's answer turned into a guide, timed by the script's segments.
 EduGuide mergeAIResponse(const std::string& language, const std::string& audience, const project::Script& script,
                          const api::EduGuideResponse& answer, const GenerateRequest& request);
 // The question count asked for, kept within 3 to 15 (5 below 3).
-int clampQuestionCount(int count);
+int ClampQuestionCount(int count);
 
 }  // namespace korvel::eduguide

@@ -72,15 +72,15 @@ void appendCover(std::string& out, const EduGuide& g, const GuideLabels& l) {
   appendLine(out, "<header class=\"cover\">");
   std::string institution = TrimSpace(g.institution);
   appendLine(out, "<div class=\"institution-pill\">" +
-                      escapeHTML(institution.empty() ? "KORVEL Studio · Guía Educativa" : institution) + "</div>");
-  appendLine(out, "<h1>" + escapeHTML(g.title) + "</h1>");
-  if (!blank(g.subtitle)) appendLine(out, "<p class=\"subtitle\">" + escapeHTML(g.subtitle) + "</p>");
+                      EscapeHTML(institution.empty() ? "KORVEL Studio · Guía Educativa" : institution) + "</div>");
+  appendLine(out, "<h1>" + EscapeHTML(g.title) + "</h1>");
+  if (!blank(g.subtitle)) appendLine(out, "<p class=\"subtitle\">" + EscapeHTML(g.subtitle) + "</p>");
   appendLine(out, "<div class=\"meta-row\">");
   if (!blank(g.author)) {
-    appendLine(out, fmt::sprintf("<span><strong>%s:</strong> %s</span>", l.author, escapeHTML(g.author)));
+    appendLine(out, fmt::sprintf("<span><strong>%s:</strong> %s</span>", l.author, EscapeHTML(g.author)));
   }
   if (!blank(g.generated_at)) {
-    appendLine(out, fmt::sprintf("<span><strong>%s:</strong> %s</span>", l.date, escapeHTML(g.generated_at)));
+    appendLine(out, fmt::sprintf("<span><strong>%s:</strong> %s</span>", l.date, EscapeHTML(g.generated_at)));
   }
   appendLine(out,
              fmt::sprintf("<span><strong>%d</strong> %s</span>", static_cast<int>(g.steps.size()), l.stepCountWord));
@@ -94,13 +94,13 @@ void appendSummary(std::string& out, const EduGuide& g, const GuideLabels& l) {
   appendLine(out, "<section class=\"summary-box\">");
   if (!blank(g.summary)) {
     appendLine(out, fmt::sprintf("<h2 style=\"margin:0 0 4px;font-size:14px;\">%s</h2>", l.summary));
-    appendLine(out, "<p style=\"margin:0 0 8px;color:#334155;font-size:12.5px;\">" + escapeHTML(g.summary) + "</p>");
+    appendLine(out, "<p style=\"margin:0 0 8px;color:#334155;font-size:12.5px;\">" + EscapeHTML(g.summary) + "</p>");
   }
   if (!g.objectives.empty()) {
     appendLine(out, fmt::sprintf("<strong style=\"font-size:12px;color:#0f172a;\">%s</strong>", l.objectives));
     appendLine(out, "<ul class=\"objectives-list\">");
     for (const auto& o : g.objectives) {
-      if (!blank(o)) appendLine(out, "<li>" + escapeHTML(o) + "</li>");
+      if (!blank(o)) appendLine(out, "<li>" + EscapeHTML(o) + "</li>");
     }
     appendLine(out, "</ul>");
   }
@@ -111,15 +111,15 @@ void appendStep(std::string& out, const GuideStep& s, int position, const GuideL
   appendLine(out, "<article class=\"step-card\">");
   appendLine(out, "<div class=\"step-head\">");
   appendLine(out, fmt::sprintf("<span class=\"step-num\">%d</span>", position));
-  appendLine(out, "<h3 class=\"step-title\">" + escapeHTML(s.title) + "</h3>");
+  appendLine(out, "<h3 class=\"step-title\">" + EscapeHTML(s.title) + "</h3>");
   appendLine(out, fmt::sprintf("<span class=\"step-time\">%s %d · %.1fs</span>", l.step, position, s.timestamp_sec));
   appendLine(out, "</div>");
-  appendLine(out, "<p class=\"step-desc\">" + escapeHTML(s.description) + "</p>");
+  appendLine(out, "<p class=\"step-desc\">" + EscapeHTML(s.description) + "</p>");
   std::string image = readImageAsDataURI(s.screenshot_path);
   if (!image.empty()) {
     appendLine(out, "<div class=\"shot-wrap\">");
     appendLine(out, "<div class=\"shot-inner\">");
-    appendLine(out, "<img src=\"" + escapeHTML(image) + "\" alt=\"" + escapeHTML(s.title) + "\" />");
+    appendLine(out, "<img src=\"" + EscapeHTML(image) + "\" alt=\"" + EscapeHTML(s.title) + "\" />");
     if (s.highlight_box && s.highlight_box->w > 0 && s.highlight_box->h > 0) {
       const auto& b = *s.highlight_box;
       appendLine(
@@ -132,7 +132,7 @@ void appendStep(std::string& out, const GuideStep& s, int position, const GuideL
   }
   if (!blank(s.tip)) {
     appendLine(out,
-               std::string("<div class=\"tip-box\"><strong>") + l.tip + ":</strong> " + escapeHTML(s.tip) + "</div>");
+               std::string("<div class=\"tip-box\"><strong>") + l.tip + ":</strong> " + EscapeHTML(s.tip) + "</div>");
   }
   appendLine(out, "</article>");
 }
@@ -143,8 +143,8 @@ void appendGlossary(std::string& out, const EduGuide& g, const GuideLabels& l) {
   appendLine(out, "<div class=\"glossary-grid\">");
   for (const auto& item : g.glossary) {
     appendLine(out, "<div class=\"glossary-card\">");
-    appendLine(out, "<div class=\"glossary-term\">" + escapeHTML(item.term) + "</div>");
-    appendLine(out, "<p class=\"glossary-def\">" + escapeHTML(item.definition) + "</p>");
+    appendLine(out, "<div class=\"glossary-term\">" + EscapeHTML(item.term) + "</div>");
+    appendLine(out, "<p class=\"glossary-def\">" + EscapeHTML(item.definition) + "</p>");
     appendLine(out, "</div>");
   }
   appendLine(out, "</div>");
@@ -157,11 +157,11 @@ void appendQuiz(std::string& out, const EduGuide& g, bool includeAnswers, const 
     const QuizQuestion& question = g.quiz[q];
     appendLine(out, "<div class=\"quiz-q\">");
     appendLine(out, fmt::sprintf("<p class=\"quiz-q-title\">%d. %s</p>", static_cast<int>(q) + 1,
-                                 escapeHTML(question.question)));
+                                 EscapeHTML(question.question)));
     appendLine(out, "<ul class=\"quiz-opts\">");
     for (size_t o = 0; o < question.options.size(); ++o) {
-      appendLine(out, "<li><span class=\"opt-letter\">" + optionLabel(static_cast<int>(o)) + "</span><span>" +
-                          escapeHTML(question.options[o]) + "</span></li>");
+      appendLine(out, "<li><span class=\"opt-letter\">" + OptionLabel(static_cast<int>(o)) + "</span><span>" +
+                          EscapeHTML(question.options[o]) + "</span></li>");
     }
     appendLine(out, "</ul>");
     appendLine(out, "</div>");
@@ -174,12 +174,12 @@ void appendQuiz(std::string& out, const EduGuide& g, bool includeAnswers, const 
     const QuizQuestion& question = g.quiz[q];
     const bool inRange =
         question.correct_index >= 0 && question.correct_index < static_cast<int>(question.options.size());
-    std::string label = inRange ? optionLabel(question.correct_index) : "A";
+    std::string label = inRange ? OptionLabel(question.correct_index) : "A";
     std::string text = inRange ? question.options[question.correct_index] : "";
     appendLine(out, "<div class=\"ans-item\">");
-    appendLine(out, fmt::sprintf("<strong>%d. %s) %s</strong>", static_cast<int>(q) + 1, label, escapeHTML(text)));
+    appendLine(out, fmt::sprintf("<strong>%d. %s) %s</strong>", static_cast<int>(q) + 1, label, EscapeHTML(text)));
     if (!blank(question.explanation)) {
-      appendLine(out, "<div style=\"color:#475569;margin-top:2px;\">" + escapeHTML(question.explanation) + "</div>");
+      appendLine(out, "<div style=\"color:#475569;margin-top:2px;\">" + EscapeHTML(question.explanation) + "</div>");
     }
     appendLine(out, "</div>");
   }
@@ -188,7 +188,7 @@ void appendQuiz(std::string& out, const EduGuide& g, bool includeAnswers, const 
 
 }  // namespace
 
-std::string accentOrDefault(const std::string& accent) {
+std::string AccentOrDefault(const std::string& accent) {
   const std::string a = TrimSpace(accent);
   if ((a.size() != 4 && a.size() != 7) || a[0] != '#') return kDefaultAccent;
   for (size_t i = 1; i < a.size(); ++i) {
@@ -197,7 +197,7 @@ std::string accentOrDefault(const std::string& accent) {
   return a;
 }
 
-std::string escapeHTML(std::string_view text) {
+std::string EscapeHTML(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -224,12 +224,12 @@ std::string escapeHTML(std::string_view text) {
   return out;
 }
 
-std::string optionLabel(int index) {
+std::string OptionLabel(int index) {
   if (index >= 0 && index < 6) return std::string(1, static_cast<char>('A' + index));
   return std::to_string(index + 1);
 }
 
-std::string scriptSafeJSON(const base::Json& value) {
+std::string ScriptSafeJSON(const base::Json& value) {
   std::string text = base::DumpJsonCompact(value);
   text = base::ReplaceAll(text, "</", "<\\/");
   // "<!--" inside a script element can also keep the real end tag from closing
@@ -237,7 +237,7 @@ std::string scriptSafeJSON(const base::Json& value) {
   return base::ReplaceAll(text, "<!--", "<\\u0021--");
 }
 
-base::Json quizDocument(const EduGuide& guide) {
+base::Json QuizDocument(const EduGuide& guide) {
   base::Json j = base::Json::object();
   base::put(j, "audience", guide.audience);
   base::put(j, "author", guide.author);
@@ -282,10 +282,10 @@ std::string renderGuideHTML(bool includeQuiz, bool includeAnswers, const std::st
   appendGlossary(content, guide, l);
   if (includeQuiz && !guide.quiz.empty()) appendQuiz(content, guide, includeAnswers, l);
 
-  std::string style = fillTemplate(templateText("guide.css"), {{"accent", escapeHTML(accentOrDefault(accentColor))}});
-  return fillTemplate(
-      templateText("guide.html"),
-      {{"lang", english ? "en" : "es"}, {"title", escapeHTML(guide.title)}, {"style", style}, {"content", content}});
+  std::string style = FillTemplate(TemplateText("guide.css"), {{"accent", EscapeHTML(AccentOrDefault(accentColor))}});
+  return FillTemplate(
+      TemplateText("guide.html"),
+      {{"lang", english ? "en" : "es"}, {"title", EscapeHTML(guide.title)}, {"style", style}, {"content", content}});
 }
 
 std::string renderInteractiveQuizHTML(const std::string& accentColor, const EduGuide& guide) {
@@ -301,14 +301,14 @@ std::string renderInteractiveQuizHTML(const std::string& accentColor, const EduG
   labels["passed"] = english ? "Passed!" : "¡Aprobado!";
   labels["failed"] = english ? "Needs Review" : "Requiere repaso";
 
-  std::string style = fillTemplate(templateText("quiz.css"), {{"accent", escapeHTML(accentOrDefault(accentColor))}});
-  return fillTemplate(
-      templateText("quiz.html"),
+  std::string style = FillTemplate(TemplateText("quiz.css"), {{"accent", EscapeHTML(AccentOrDefault(accentColor))}});
+  return FillTemplate(
+      TemplateText("quiz.html"),
       {{"lang", english ? "en" : "es"},
-       {"page_title", escapeHTML(title)},
-       {"heading", escapeHTML(title)},
-       {"pill", escapeHTML(institution.empty() ? "KORVEL Studio · Evaluación Interactiva" : institution)},
-       {"subtitle", escapeHTML(guide.subtitle)},
+       {"page_title", EscapeHTML(title)},
+       {"heading", EscapeHTML(title)},
+       {"pill", EscapeHTML(institution.empty() ? "KORVEL Studio · Evaluación Interactiva" : institution)},
+       {"subtitle", EscapeHTML(guide.subtitle)},
        {"name_label",
         english ? "Student or participant name (optional)" : "Nombre del estudiante o participante (opcional)"},
        {"name_placeholder", english ? "Enter your full name..." : "Escribe tu nombre completo..."},
@@ -317,9 +317,9 @@ std::string renderInteractiveQuizHTML(const std::string& accentColor, const EduG
        {"retry_label", english ? "Try Again" : "Intentar nuevamente"},
        {"print_label", english ? "Print Result" : "Imprimir resultado"},
        {"style", style},
-       {"questions", scriptSafeJSON(base::listJson(guide.quiz))},
-       {"labels", scriptSafeJSON(labels)},
-       {"script", std::string(templateText("quiz.js"))}});
+       {"questions", ScriptSafeJSON(base::ListJson(guide.quiz))},
+       {"labels", ScriptSafeJSON(labels)},
+       {"script", std::string(TemplateText("quiz.js"))}});
 }
 
 }  // namespace korvel::eduguide

@@ -17,7 +17,7 @@ inline constexpr const char* kDefaultAccent = "#2563eb";
 // The accent colour both pages use: "#rgb" or "#rrggbb" as given (spaces
 // trimmed), anything else kDefaultAccent. It lands inside a style sheet, where
 // escaping alone would still let a rule or an address through.
-std::string accentOrDefault(const std::string& accent);
+std::string AccentOrDefault(const std::string& accent);
 
 std::string renderGuideHTML(bool includeQuiz, bool includeAnswers, const std::string& accentColor,
                             const EduGuide& guide);
@@ -26,12 +26,12 @@ std::string renderInteractiveQuizHTML(const std::string& accentColor, const EduG
 std::string readImageAsDataURI(const std::string& path);
 
 // "&", "'", "<", ">" and '"' as character references.
-std::string escapeHTML(std::string_view text);
+std::string EscapeHTML(std::string_view text);
 // The letter of an option: "A" to "F", then its 1-based number.
-std::string optionLabel(int index);
+std::string OptionLabel(int index);
 // JSON placed inside a script element: "</" written "<\/" so no text can end it.
-std::string scriptSafeJSON(const base::Json& value);
+std::string ScriptSafeJSON(const base::Json& value);
 // The content of "quiz_educativo.json".
-base::Json quizDocument(const EduGuide& guide);
+base::Json QuizDocument(const EduGuide& guide);
 
 }  // namespace korvel::eduguide

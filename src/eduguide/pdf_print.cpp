@@ -22,7 +22,7 @@ namespace korvel::eduguide {
 
 using namespace std::chrono_literals;
 
-const std::vector<std::string>& windowsBrowserPaths() {
+const std::vector<std::string>& WindowsBrowserPaths() {
   static const std::vector<std::string> paths{
       "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe",
       "C:\\Program Files (x86)\\Google\\Chrome\\Application\\chrome.exe",
@@ -44,31 +44,31 @@ base::Result<std::string> firstBrowser(std::string found, const std::vector<std:
 
 }  // namespace
 
-base::Result<std::string> findHeadlessBrowserIn(const std::string& pathEnv, const std::vector<std::string>& folders,
+base::Result<std::string> FindHeadlessBrowserIn(const std::string& pathEnv, const std::vector<std::string>& folders,
                                                 const std::vector<std::string>& fixedPaths) {
   return firstBrowser(cdp::FindBrowserIn(pathEnv, folders), fixedPaths);
 }
 
-base::Result<std::string> findHeadlessBrowser() { return firstBrowser(cdp::FindBrowser(), windowsBrowserPaths()); }
+base::Result<std::string> findHeadlessBrowser() { return firstBrowser(cdp::FindBrowser(), WindowsBrowserPaths()); }
 
-std::vector<cdp::Switch> pdfBrowserSwitches() {
+std::vector<cdp::Switch> PdfBrowserSwitches() {
   return {{"disable-gpu", ""}, {"no-first-run", ""}, {"no-default-browser-check", ""}};
 }
 
-std::string pdfHeaderTemplate(const std::string& title) {
+std::string PdfHeaderTemplate(const std::string& title) {
   return fmt::sprintf(
       "<div style=\"width:100%%;font-family:'Segoe UI',sans-serif;font-size:9px;color:#94a3b8;padding:0 "
       "36px;text-align:right;\">%s</div>",
-      escapeHTML(truncateText(title, 70)));
+      EscapeHTML(truncateText(title, 70)));
 }
 
-std::string pdfFooterTemplate() {
+std::string PdfFooterTemplate() {
   return "<div style=\"width:100%;font-family:'Segoe UI',sans-serif;font-size:9px;color:#64748b;padding:0 "
          "36px;display:flex;justify-content:space-between;\">\n\t\t<span>KORVEL Studio · Guía Educativa</span>\n\t\t"
          "<span>Página <span class=\"pageNumber\"></span> de <span class=\"totalPages\"></span></span>\n\t</div>";
 }
 
-cdp::PrintOptions pdfPrintOptions(const std::string& title) {
+cdp::PrintOptions PdfPrintOptions(const std::string& title) {
   cdp::PrintOptions o;
   o.landscape = false;
   o.displayHeaderFooter = true;
@@ -79,12 +79,12 @@ cdp::PrintOptions pdfPrintOptions(const std::string& title) {
   o.marginBottom = 0.55;
   o.marginLeft = 0.48;
   o.marginRight = 0.48;
-  o.headerTemplate = pdfHeaderTemplate(title);
-  o.footerTemplate = pdfFooterTemplate();
+  o.headerTemplate = PdfHeaderTemplate(title);
+  o.footerTemplate = PdfFooterTemplate();
   return o;
 }
 
-std::string fileURL(const std::string& absolutePath) {
+std::string FileURL(const std::string& absolutePath) {
   std::string path = base::ReplaceAll(absolutePath, "\\", "/");
   size_t start = path.find_first_not_of('/');
   path = start == std::string::npos ? "" : path.substr(start);
@@ -100,7 +100,7 @@ std::string fileURL(const std::string& absolutePath) {
   return url;
 }
 
-std::string pdfProfilePrefix() { return fmt::format("{}{}-", kPdfProfilePrefix, static_cast<long>(::getpid())); }
+std::string PdfProfilePrefix() { return fmt::format("{}{}-", kPdfProfilePrefix, static_cast<long>(::getpid())); }
 
 namespace {
 
@@ -162,14 +162,14 @@ base::Context cleanupContext(std::function<void()>& cancel) {
 base::Error renderHTMLFileToPDF(const base::Context& ctx, const std::string& htmlPath, const std::string& pdfPath,
                                 const std::string& title, const std::function<base::Result<std::string>()>& locate) {
   TRY(std::string browserPath, locate());
-  TRY(std::string profile, base::MakeTempDir(pdfProfilePrefix()));
+  TRY(std::string profile, base::MakeTempDir(PdfProfilePrefix()));
   TempFolder profileGuard{profile};
 
   cdp::LaunchOptions launch;
   launch.exec_path = browserPath;
   launch.user_data_dir = profile;
   launch.headless = true;
-  launch.switches = pdfBrowserSwitches();
+  launch.switches = PdfBrowserSwitches();
   TRY(auto browser, cdp::Browser::Launch(ctx, launch));
   struct BrowserCloser {
     cdp::Browser& b;
@@ -181,7 +181,7 @@ base::Error renderHTMLFileToPDF(const base::Context& ctx, const std::string& htm
     }
   } closer{*browser};
 
-  TRY(cdp::Page page, browser->NewPage(ctx, fileURL(base::AbsPath(htmlPath))));
+  TRY(cdp::Page page, browser->NewPage(ctx, FileURL(base::AbsPath(htmlPath))));
   struct PageCloser {
     cdp::Page& p;
     ~PageCloser() {
@@ -193,7 +193,7 @@ base::Error renderHTMLFileToPDF(const base::Context& ctx, const std::string& htm
   } pageCloser{page};
 
   RETURN_IF_ERROR(page.WaitLoad(ctx));
-  TRY(std::string pdf, page.PrintToPDF(ctx, pdfPrintOptions(title)));
+  TRY(std::string pdf, page.PrintToPDF(ctx, PdfPrintOptions(title)));
   return base::WriteNewFile(pdfPath, pdf, 0644);
 }
 

@@ -4,13 +4,13 @@
 
 namespace korvel::eduguide {
 
-std::string_view templateText(const std::string& name) {
+std::string_view TemplateText(const std::string& name) {
   const auto& files = embedded::eduguide_templates();
   auto it = files.find(name);
   return it == files.end() ? std::string_view() : it->second;
 }
 
-std::string fillTemplate(std::string_view text, const std::map<std::string, std::string>& values) {
+std::string FillTemplate(std::string_view text, const std::map<std::string, std::string>& values) {
   std::string out;
   out.reserve(text.size());
   size_t pos = 0;

@@ -10,9 +10,9 @@
 namespace korvel::eduguide {
 
 // The embedded file `name` ("guide.css"...); empty when there is none.
-std::string_view templateText(const std::string& name);
+std::string_view TemplateText(const std::string& name);
 // Replaces every "{{name}}" with its value in one pass, so values are never
 // read as slots themselves; unknown slots are left as they are.
-std::string fillTemplate(std::string_view text, const std::map<std::string, std::string>& values);
+std::string FillTemplate(std::string_view text, const std::map<std::string, std::string>& values);
 
 }  // namespace korvel::eduguide

@@ -4,7 +4,7 @@
 
 namespace korvel::media {
 
-std::string detectFFmpegFrom(const std::string& executableDir) {
+std::string DetectFFmpegFrom(const std::string& executableDir) {
   if (!executableDir.empty()) {
     // Any entry at that path counts: a bundled copy is trusted as it is.
     std::string beside = base::JoinPath(executableDir, kFFmpegFileName);
@@ -13,6 +13,6 @@ std::string detectFFmpegFrom(const std::string& executableDir) {
   return base::LookPath("ffmpeg");
 }
 
-std::string DetectFFmpeg() { return detectFFmpegFrom(base::ExecutableDir()); }
+std::string DetectFFmpeg() { return DetectFFmpegFrom(base::ExecutableDir()); }
 
 }  // namespace korvel::media

@@ -19,6 +19,6 @@ std::string DetectFFmpeg();
 
 // The same search with the executable's folder given ("" when unknown), so the
 // rule can be exercised without moving the test binary.
-std::string detectFFmpegFrom(const std::string& executableDir);
+std::string DetectFFmpegFrom(const std::string& executableDir);
 
 }  // namespace korvel::media

@@ -30,13 +30,13 @@ std::string withoutAddresses(std::string line) {
 
 }  // namespace
 
-std::vector<std::string> quietFFmpegArgs(const std::vector<std::string>& args) {
+std::vector<std::string> QuietFFmpegArgs(const std::vector<std::string>& args) {
   std::vector<std::string> out = {"-hide_banner", "-loglevel", "error"};
   out.insert(out.end(), args.begin(), args.end());
   return out;
 }
 
-std::string ffmpegFailureSummary(std::string_view log) {
+std::string FfmpegFailureSummary(std::string_view log) {
   std::vector<std::string> lines;
   size_t pos = 0;
   while (pos <= log.size()) {
@@ -61,29 +61,29 @@ std::string ffmpegFailureSummary(std::string_view log) {
   return summary;
 }
 
-bool reportsDiskFull(std::string_view log) { return log.find("No space left on device") != std::string_view::npos; }
+bool ReportsDiskFull(std::string_view log) { return log.find("No space left on device") != std::string_view::npos; }
 
-base::Error ffmpegRunError(const base::Error& runError, std::string_view log, const std::string& outputFolder) {
-  if (reportsDiskFull(log)) {
+base::Error FfmpegRunError(const base::Error& runError, std::string_view log, const std::string& outputFolder) {
+  if (ReportsDiskFull(log)) {
     return base::Error(kErrDiskFullPrefix + outputFolder, runError.kind());
   }
-  std::string summary = ffmpegFailureSummary(log);
+  std::string summary = FfmpegFailureSummary(log);
   if (summary.empty()) return runError;
   return base::Error(runError.text() + " (" + summary + ")", runError.kind());
 }
 
 base::Error RunFFmpeg(const base::Context& ctx, const std::string& ffmpeg, const std::vector<std::string>& args,
                       const std::string& outputFolder) {
-  auto run = base::RunCombined(ctx, ffmpeg, quietFFmpegArgs(args));
+  auto run = base::RunCombined(ctx, ffmpeg, QuietFFmpegArgs(args));
   // FFmpeg 5.1 can end with status 0 after a failed write of a file's end
   // ("Error writing trailer ... No space left on device"): the file is cut.
-  if (run.ok() && !reportsDiskFull(*run)) return base::Error();
-  if (run.ok()) return ffmpegRunError(base::Error("exit status 0"), *run, outputFolder);
+  if (run.ok() && !ReportsDiskFull(*run)) return base::Error();
+  if (run.ok()) return FfmpegRunError(base::Error("exit status 0"), *run, outputFolder);
   if (!run.error().isContextEnd()) {  // a cancel has nothing to diagnose
     std::fprintf(stderr, "KORVEL Studio: FFmpeg failed (%s) writing into %s:\n%s\n", run.error().text().c_str(),
                  outputFolder.c_str(), run->c_str());
   }
-  return ffmpegRunError(run.error(), *run, outputFolder);
+  return FfmpegRunError(run.error(), *run, outputFolder);
 }
 
 }  // namespace korvel::media

@@ -17,21 +17,21 @@ namespace korvel::media {
 inline constexpr size_t kMaxFailureChars = 300;
 
 // `args` after "-hide_banner" "-loglevel" "error".
-std::vector<std::string> quietFFmpegArgs(const std::vector<std::string>& args);
+std::vector<std::string> QuietFFmpegArgs(const std::vector<std::string>& args);
 
 // The cause in one line: the last non-blank lines of `log` that fit in
 // kMaxFailureChars, oldest first, joined by " · ", without FFmpeg's generic
 // closing lines and object addresses; a single longer line is cut with "…".
 // "" for a log without any meaningful line.
-std::string ffmpegFailureSummary(std::string_view log);
+std::string FfmpegFailureSummary(std::string_view log);
 
 // FFmpeg's words for a full disk.
-bool reportsDiskFull(std::string_view log);
+bool ReportsDiskFull(std::string_view log);
 
 // The error of a failed run: "no queda espacio en el disco en <folder>" when
 // the log says so, else the run error with the summary in parentheses (none
 // when the summary is empty). The run error's kind (cancel, deadline) is kept.
-base::Error ffmpegRunError(const base::Error& runError, std::string_view log, const std::string& outputFolder);
+base::Error FfmpegRunError(const base::Error& runError, std::string_view log, const std::string& outputFolder);
 
 // Runs FFmpeg quietly to its end. No error for exit status 0 (unless the log
 // says the disk was full: FFmpeg may still exit 0 then); otherwise the error

@@ -46,7 +46,7 @@ bool readInt(const std::string& s, int& out) {
 // input and no output always ends with an error after describing the input
 // (so it is no failure worth a diagnostics line either).
 std::string describe(const base::Context& ctx, const std::string& program, const std::string& path) {
-  auto started = base::Process::Start(ctx, program, probeArgs(path));
+  auto started = base::Process::Start(ctx, program, ProbeArgs(path));
   if (!started.ok()) return "";
   base::IgnoreError(started.value()->Wait(), "the output is what is described, however the probe ended");
   return started.value()->Output();
@@ -54,7 +54,7 @@ std::string describe(const base::Context& ctx, const std::string& program, const
 
 }  // namespace
 
-std::vector<std::string> probeArgs(const std::string& path) { return {"-i", path}; }
+std::vector<std::string> ProbeArgs(const std::string& path) { return {"-i", path}; }
 
 std::vector<std::string> proxyArgs(const std::string& input, const std::string& output, const std::string& cover) {
   return {"-y",      "-i",       input,      "-vf",     (cover.empty() ? "" : cover + ",") + "fps=2,scale=-2:480",
@@ -62,13 +62,13 @@ std::vector<std::string> proxyArgs(const std::string& input, const std::string& 
           "-preset", "veryfast", "-pix_fmt", "yuv420p", output};
 }
 
-double parseDurationText(std::string_view text) {
+double ParseDurationText(std::string_view text) {
   std::string h, m, s;
   if (!RE2::PartialMatch(text, durationPattern(), &h, &m, &s)) return 0;
   return readDecimal(h) * 3600 + readDecimal(m) * 60 + readDecimal(s);
 }
 
-Size parseDimensionsText(std::string_view text) {
+Size ParseDimensionsText(std::string_view text) {
   std::string ws, hs;
   if (!RE2::PartialMatch(text, dimensionsPattern(), &ws, &hs)) return Size{};
   int w = 0, h = 0;
@@ -76,30 +76,30 @@ Size parseDimensionsText(std::string_view text) {
   return Size{w, h};
 }
 
-bool mentionsAudio(std::string_view text) { return text.find("Audio:") != std::string_view::npos; }
+bool MentionsAudio(std::string_view text) { return text.find("Audio:") != std::string_view::npos; }
 
-bool describesVideoAndAudio(std::string_view text) {
+bool DescribesVideoAndAudio(std::string_view text) {
   static const RE2 video(R"(Stream\s+#\d+:\d+.*Video:)");
   static const RE2 audio(R"(Stream\s+#\d+:\d+.*Audio:)");
-  return RE2::PartialMatch(text, video) && RE2::PartialMatch(text, audio) && parseDurationText(text) > 0;
+  return RE2::PartialMatch(text, video) && RE2::PartialMatch(text, audio) && ParseDurationText(text) > 0;
 }
 
 double ProbeVideoDuration(const base::Context& ctx, const std::string& path) {
-  return parseDurationText(describe(ctx, kProgram, path));
+  return ParseDurationText(describe(ctx, kProgram, path));
 }
 
 Size ProbeVideoDimensions(const base::Context& ctx, const std::string& path) {
-  return parseDimensionsText(describe(ctx, kProgram, path));
+  return ParseDimensionsText(describe(ctx, kProgram, path));
 }
 
 bool hasAudioStream(const base::Context& ctx, const std::string& ffmpeg, const std::string& path) {
   if (ffmpeg.empty()) return false;
-  return mentionsAudio(describe(ctx, ffmpeg, path));
+  return MentionsAudio(describe(ctx, ffmpeg, path));
 }
 
-bool hasVideoAndAudioStreams(const base::Context& ctx, const std::string& ffmpeg, const std::string& path) {
+bool HasVideoAndAudioStreams(const base::Context& ctx, const std::string& ffmpeg, const std::string& path) {
   if (ffmpeg.empty()) return false;
-  return describesVideoAndAudio(describe(ctx, ffmpeg, path));
+  return DescribesVideoAndAudio(describe(ctx, ffmpeg, path));
 }
 
 base::Error GenerateProxy(const base::Context& ctx, const std::string& input, const std::string& output,

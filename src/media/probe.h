@@ -26,7 +26,7 @@ Size ProbeVideoDimensions(const base::Context& ctx, const std::string& path);
 bool hasAudioStream(const base::Context& ctx, const std::string& ffmpeg, const std::string& path);
 // Whether the file is a whole video: a duration, a video and an audio stream.
 // Checked before a rendered file takes its final name.
-bool hasVideoAndAudioStreams(const base::Context& ctx, const std::string& ffmpeg, const std::string& path);
+bool HasVideoAndAudioStreams(const base::Context& ctx, const std::string& ffmpeg, const std::string& path);
 // Writes the analysis proxy (2 fps, 480 high, no sound) of `input` to `output`.
 // `cover` (filters over the recording's own frames, "" for none) draws the
 // boxes that hide parts of the picture before anything leaves the machine.
@@ -38,12 +38,12 @@ double fileSizeMB(const std::string& path);
 // The FFmpeg arguments of the proxy, in order.
 std::vector<std::string> proxyArgs(const std::string& input, const std::string& output, const std::string& cover = "");
 // The arguments of a probe: only an input, so FFmpeg describes it and stops.
-std::vector<std::string> probeArgs(const std::string& path);
+std::vector<std::string> ProbeArgs(const std::string& path);
 
 // Parsers of FFmpeg's description text.
-double parseDurationText(std::string_view text);
-Size parseDimensionsText(std::string_view text);
-bool mentionsAudio(std::string_view text);
-bool describesVideoAndAudio(std::string_view text);
+double ParseDurationText(std::string_view text);
+Size ParseDimensionsText(std::string_view text);
+bool MentionsAudio(std::string_view text);
+bool DescribesVideoAndAudio(std::string_view text);
 
 }  // namespace korvel::media

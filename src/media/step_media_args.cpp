@@ -6,7 +6,7 @@
 
 namespace korvel::media {
 
-std::vector<std::string> thumbnailStripArgs(const std::string& video, double startSec, double endSec, int frames,
+std::vector<std::string> ThumbnailStripArgs(const std::string& video, double startSec, double endSec, int frames,
                                             int frameWidth, const std::string& out) {
   frames = std::clamp(frames, kMinStripFrames, kMaxStripFrames);
   frameWidth = std::clamp(frameWidth, kMinStripFrameWidth, kMaxStripFrameWidth);
@@ -32,12 +32,12 @@ std::vector<std::string> thumbnailStripArgs(const std::string& video, double sta
           out};
 }
 
-std::vector<std::string> waveformWavArgs(const std::string& clip, int sampleRate, const std::string& out) {
+std::vector<std::string> WaveformWavArgs(const std::string& clip, int sampleRate, const std::string& out) {
   return {"-y",   "-i",        clip, "-vn", "-ac", "1", "-ar", std::to_string(sampleRate),
           "-c:a", "pcm_s16le", "-f", "wav", out};
 }
 
-std::vector<std::string> voiceRecordingArgs(const std::string& source, const std::string& out) {
+std::vector<std::string> VoiceRecordingArgs(const std::string& source, const std::string& out) {
   return {"-y",   "-f",        "pulse",          "-i", source, "-ac", "1", "-ar", std::to_string(kVoiceSampleRate),
           "-c:a", "pcm_s16le", "-flush_packets", "1",  "-f",   "wav", out};
 }

@@ -20,11 +20,11 @@ inline constexpr double kMinStripSeconds = 1.0 / 30.0;
 // `video`: the first at the start, the others one stretch apart. Frames and
 // width are clamped to the bounds above; a range shorter than
 // kMinStripSeconds (or reversed) is read as that long from its start.
-std::vector<std::string> thumbnailStripArgs(const std::string& video, double startSec, double endSec, int frames,
+std::vector<std::string> ThumbnailStripArgs(const std::string& video, double startSec, double endSec, int frames,
                                             int frameWidth, const std::string& out);
 
 // Any clip FFmpeg reads as 16-bit mono WAV at `sampleRate`: enough to draw.
-std::vector<std::string> waveformWavArgs(const std::string& clip, int sampleRate, const std::string& out);
+std::vector<std::string> WaveformWavArgs(const std::string& clip, int sampleRate, const std::string& out);
 
 // The sound format of a recorded voice: the narration clips' own (24000 Hz mono).
 inline constexpr int kVoiceSampleRate = 24000;
@@ -32,6 +32,6 @@ inline constexpr int kVoiceSampleRate = 24000;
 // The PulseAudio `source` recorded into a 16-bit mono WAV at kVoiceSampleRate
 // until FFmpeg is asked to quit ("q" on its input). Each packet is written
 // as it comes, so the file grows from the first sound the source gives.
-std::vector<std::string> voiceRecordingArgs(const std::string& source, const std::string& out);
+std::vector<std::string> VoiceRecordingArgs(const std::string& source, const std::string& out);
 
 }  // namespace korvel::media

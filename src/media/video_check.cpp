@@ -48,11 +48,11 @@ int VideoFacts::constantRate() const {
   return std::clamp(static_cast<int>(std::lround(nominal_fps)), 1, 60);
 }
 
-std::vector<std::string> fullReadArgs(const std::string& path) {
+std::vector<std::string> FullReadArgs(const std::string& path) {
   return {"-v", "error", "-nostdin", "-i", path, "-map", "0:v:0", "-map", "0:a?", "-c", "copy", "-f", "null", "-"};
 }
 
-std::vector<std::string> streamFactsArgs(const std::string& path) {
+std::vector<std::string> StreamFactsArgs(const std::string& path) {
   return {"-v",
           "error",
           "-show_entries",
@@ -62,7 +62,7 @@ std::vector<std::string> streamFactsArgs(const std::string& path) {
           path};
 }
 
-VideoFacts parseStreamFacts(std::string_view json) {
+VideoFacts ParseStreamFacts(std::string_view json) {
   VideoFacts f;
   auto parsed = base::ParseJson(std::string(json));
   if (!parsed.ok() || !parsed->is_object()) return f;
@@ -88,7 +88,7 @@ VideoFacts parseStreamFacts(std::string_view json) {
   return f;
 }
 
-base::Error fullReadProblem(bool exitFailed, std::string_view errors) {
+base::Error FullReadProblem(bool exitFailed, std::string_view errors) {
   // The demuxer reports a sample that lies past the end of the file so.
   if (errors.find("partial file") != std::string_view::npos) return base::Error(kErrVideoCutShort);
   if (exitFailed) return base::Error(kErrNotAVideo);
@@ -96,12 +96,12 @@ base::Error fullReadProblem(bool exitFailed, std::string_view errors) {
 }
 
 base::Result<VideoFacts> CheckVideoFile(const base::Context& ctx, const std::string& path) {
-  auto read = base::RunCombined(ctx, "ffmpeg", fullReadArgs(path));
+  auto read = base::RunCombined(ctx, "ffmpeg", FullReadArgs(path));
   if (ctx.Done()) return ctx.Err();
-  if (base::Error problem = fullReadProblem(!read.ok(), read.value())) return problem;
-  auto described = base::RunCombined(ctx, "ffprobe", streamFactsArgs(path));
+  if (base::Error problem = FullReadProblem(!read.ok(), read.value())) return problem;
+  auto described = base::RunCombined(ctx, "ffprobe", StreamFactsArgs(path));
   if (!described.ok()) return base::Error(kErrNotAVideo);
-  VideoFacts facts = parseStreamFacts(described.value());
+  VideoFacts facts = ParseStreamFacts(described.value());
   if (!facts.has_video || facts.width <= 0 || facts.height <= 0) return base::Error(kErrNoPicture);
   return facts;
 }

@@ -40,12 +40,12 @@ struct VideoFacts {
 base::Result<VideoFacts> CheckVideoFile(const base::Context& ctx, const std::string& path);
 
 // The pieces, for tests without FFmpeg.
-std::vector<std::string> fullReadArgs(const std::string& path);
-std::vector<std::string> streamFactsArgs(const std::string& path);
-// FFprobe's JSON answer to streamFactsArgs; empty facts when it does not decode.
-VideoFacts parseStreamFacts(std::string_view json);
+std::vector<std::string> FullReadArgs(const std::string& path);
+std::vector<std::string> StreamFactsArgs(const std::string& path);
+// FFprobe's JSON answer to StreamFactsArgs; empty facts when it does not decode.
+VideoFacts ParseStreamFacts(std::string_view json);
 // The error for a full read that ended with `exitFailed` and printed `errors`;
 // none when the file read whole.
-base::Error fullReadProblem(bool exitFailed, std::string_view errors);
+base::Error FullReadProblem(bool exitFailed, std::string_view errors);
 
 }  // namespace korvel::media

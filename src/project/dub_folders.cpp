@@ -48,13 +48,13 @@ std::vector<std::string> ListDubLanguages(const std::string& projectDir) {
   return codes;
 }
 
-std::string dubVideoPath(const std::string& projectDir, const std::string& code) {
+std::string DubVideoPath(const std::string& projectDir, const std::string& code) {
   return inLangDir(projectDir, code, kDubVideoFormat);
 }
-std::string dubSRTPath(const std::string& projectDir, const std::string& code) {
+std::string DubSRTPath(const std::string& projectDir, const std::string& code) {
   return inLangDir(projectDir, code, kDubSrtFormat);
 }
-std::string dubVTTPath(const std::string& projectDir, const std::string& code) {
+std::string DubVTTPath(const std::string& projectDir, const std::string& code) {
   return inLangDir(projectDir, code, kDubVttFormat);
 }
 

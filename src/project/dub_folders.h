@@ -23,8 +23,8 @@ std::string dubAudioDir(const std::string& projectDir, const std::string& code);
 std::vector<std::string> ListDubLanguages(const std::string& projectDir);
 
 // The dub render's outputs inside the language folder, named after the code.
-std::string dubVideoPath(const std::string& projectDir, const std::string& code);
-std::string dubSRTPath(const std::string& projectDir, const std::string& code);
-std::string dubVTTPath(const std::string& projectDir, const std::string& code);
+std::string DubVideoPath(const std::string& projectDir, const std::string& code);
+std::string DubSRTPath(const std::string& projectDir, const std::string& code);
+std::string DubVTTPath(const std::string& projectDir, const std::string& code);
 
 }  // namespace korvel::project

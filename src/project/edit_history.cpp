@@ -44,7 +44,7 @@ EditHistory ReadEditHistory(const std::string& projectDir) {
 base::Result<EditFault> EditStoredScript(const std::string& projectDir, const ScriptEdit& edit) {
   TRY(std::string before, base::ReadFile(scriptPath(projectDir)));
   TRY(Script script, base::DecodeRecord<Script>(before));
-  EditOutcome made = applyScriptEdit(std::move(script), edit, firstIdAfterClips(projectDir));
+  EditOutcome made = ApplyScriptEdit(std::move(script), edit, firstIdAfterClips(projectDir));
   if (made.fault != EditFault::None) return made.fault;
   const std::string after = base::DumpJson(made.script.toJson());
   // The history first: a crash between the two writes leaves an undo that

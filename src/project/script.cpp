@@ -4,7 +4,7 @@
 
 namespace korvel::project {
 
-double keptPictureSec(double startSec, double endSec, const std::vector<TimeCut>& cuts) {
+double KeptPictureSec(double startSec, double endSec, const std::vector<TimeCut>& cuts) {
   double kept = std::max(0.0, endSec - startSec);
   for (const TimeCut& c : cuts) {
     const double from = std::max(c.start_sec, startSec), to = std::min(c.end_sec, endSec);
@@ -13,7 +13,7 @@ double keptPictureSec(double startSec, double endSec, const std::vector<TimeCut>
   return std::max(0.0, kept);
 }
 
-double recordingMoment(const ScriptStep& step, double pictureSec) {
+double RecordingMoment(const ScriptStep& step, double pictureSec) {
   double t = step.start_sec + std::max(0.0, pictureSec);
   // Cuts are in order: each one that starts before the moment pushes it on.
   std::vector<TimeCut> cuts = step.cuts;
@@ -25,7 +25,7 @@ double recordingMoment(const ScriptStep& step, double pictureSec) {
   return std::min(t, std::max(step.start_sec, step.end_sec));
 }
 
-std::vector<Redaction> allRedactions(const Script& script) {
+std::vector<Redaction> AllRedactions(const Script& script) {
   std::vector<Redaction> all;
   for (const auto& s : script.segments) all.insert(all.end(), s.redactions.begin(), s.redactions.end());
   return all;

@@ -98,10 +98,10 @@ struct Script {
 
 // How long a step's picture plays: its range of the recording minus the parts
 // of its cuts that lie inside it (never below 0).
-double keptPictureSec(double startSec, double endSec, const std::vector<TimeCut>& cuts);
+double KeptPictureSec(double startSec, double endSec, const std::vector<TimeCut>& cuts);
 // The recording's moment that plays `pictureSec` into the step's cut picture.
-double recordingMoment(const ScriptStep& step, double pictureSec);
+double RecordingMoment(const ScriptStep& step, double pictureSec);
 // Every box of the script, of all its steps.
-std::vector<Redaction> allRedactions(const Script& script);
+std::vector<Redaction> AllRedactions(const Script& script);
 
 }  // namespace korvel::project

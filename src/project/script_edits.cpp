@@ -61,15 +61,15 @@ EditFault cut(ScriptStep& step, const ScriptEdit& e) {
   std::vector<TimeCut> cuts = step.cuts;
   cuts.push_back({from, to});
   cuts = tidyCuts(std::move(cuts), step.start_sec, step.end_sec);
-  if (keptPictureSec(step.start_sec, step.end_sec, cuts) < kMinStepPictureSec) return EditFault::NoPictureLeft;
+  if (KeptPictureSec(step.start_sec, step.end_sec, cuts) < kMinStepPictureSec) return EditFault::NoPictureLeft;
   step.cuts = std::move(cuts);
   return EditFault::None;
 }
 
 EditFault split(Script& s, int i, double at, int firstFreeId) {
   ScriptStep& first = s.segments[i];
-  if (keptPictureSec(first.start_sec, at, first.cuts) < kMinStepPictureSec ||
-      keptPictureSec(at, first.end_sec, first.cuts) < kMinStepPictureSec) {
+  if (KeptPictureSec(first.start_sec, at, first.cuts) < kMinStepPictureSec ||
+      KeptPictureSec(at, first.end_sec, first.cuts) < kMinStepPictureSec) {
     return EditFault::SplitOutside;
   }
   ScriptStep second;
@@ -168,7 +168,7 @@ EditFault edit(Script& s, const ScriptEdit& e, int firstFreeId) {
 
 }  // namespace
 
-EditOutcome applyScriptEdit(Script script, const ScriptEdit& e, int firstFreeId) {
+EditOutcome ApplyScriptEdit(Script script, const ScriptEdit& e, int firstFreeId) {
   EditOutcome out;
   out.script = script;
   out.fault = edit(out.script, e, firstFreeId);

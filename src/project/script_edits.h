@@ -65,6 +65,6 @@ struct EditOutcome {
 // `script` with `edit` made. A new step (the second part of a split) takes the
 // id after the largest in use, and at least `firstFreeId`: a clip left in the
 // project's audio folder by a deleted step must not become its voice.
-EditOutcome applyScriptEdit(Script script, const ScriptEdit& edit, int firstFreeId = 1);
+EditOutcome ApplyScriptEdit(Script script, const ScriptEdit& edit, int firstFreeId = 1);
 
 }  // namespace korvel::project

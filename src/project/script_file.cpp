@@ -9,7 +9,7 @@
 
 namespace korvel::project {
 
-double measuredClipDuration(const std::string& path) { return base::RoundHundredths(media::MeasureWavDuration(path)); }
+double MeasuredClipDuration(const std::string& path) { return base::RoundHundredths(media::MeasureWavDuration(path)); }
 
 base::Result<Script> ReadScript(const std::string& projectDir) {
   TRY(std::string text, base::ReadFile(base::JoinPath(projectDir, kScriptFile)));
@@ -25,12 +25,12 @@ base::Result<Script> LoadProjectScript(const std::string& projectDir) {
         std::string clip = base::JoinPath(audioDir, fmt::sprintf(kClipFileFormat, seg.id, ext));
         if (base::PathExists(clip)) {
           seg.audio_path = clip;
-          seg.audio_dur_sec = measuredClipDuration(clip);
+          seg.audio_dur_sec = MeasuredClipDuration(clip);
           break;
         }
       }
     } else if (seg.audio_dur_sec <= 0) {
-      seg.audio_dur_sec = measuredClipDuration(seg.audio_path);
+      seg.audio_dur_sec = MeasuredClipDuration(seg.audio_path);
     }
   }
   return script;

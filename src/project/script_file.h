@@ -22,6 +22,6 @@ base::Error SaveScript(const std::string& projectDir, const Script& script);
 
 // A clip's length for the script: the WAV duration rounded to hundredths (0
 // for anything that is not a WAV file).
-double measuredClipDuration(const std::string& path);
+double MeasuredClipDuration(const std::string& path);
 
 }  // namespace korvel::project

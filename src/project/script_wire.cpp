@@ -2,7 +2,7 @@
 
 namespace korvel::project {
 
-ScriptStep stepFromWire(const api::ScriptSegment& s) {
+ScriptStep StepFromWire(const api::ScriptSegment& s) {
   ScriptStep out;
   out.id = s.id;
   out.start_sec = s.start_sec;
@@ -15,7 +15,7 @@ ScriptStep stepFromWire(const api::ScriptSegment& s) {
   return out;
 }
 
-api::ScriptSegment stepToWire(const ScriptStep& s) {
+api::ScriptSegment StepToWire(const ScriptStep& s) {
   api::ScriptSegment out;
   out.id = s.id;
   out.start_sec = s.start_sec;
@@ -28,19 +28,19 @@ api::ScriptSegment stepToWire(const ScriptStep& s) {
   return out;
 }
 
-std::vector<api::ScriptSegment> stepsToWire(const std::vector<ScriptStep>& steps) {
+std::vector<api::ScriptSegment> StepsToWire(const std::vector<ScriptStep>& steps) {
   std::vector<api::ScriptSegment> out;
   out.reserve(steps.size());
-  for (const auto& s : steps) out.push_back(stepToWire(s));
+  for (const auto& s : steps) out.push_back(StepToWire(s));
   return out;
 }
 
-Script scriptFromWire(const api::ScriptResponse& answer) {
+Script ScriptFromWire(const api::ScriptResponse& answer) {
   Script out;
   out.title = answer.title;
   out.description = answer.description;
   out.tags = answer.tags;
-  for (const auto& s : answer.segments) out.segments.push_back(stepFromWire(s));
+  for (const auto& s : answer.segments) out.segments.push_back(StepFromWire(s));
   out.tokens_used = answer.tokens_used;
   return out;
 }

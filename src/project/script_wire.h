@@ -11,9 +11,9 @@
 
 namespace korvel::project {
 
-Script scriptFromWire(const api::ScriptResponse& answer);
-ScriptStep stepFromWire(const api::ScriptSegment& segment);
-api::ScriptSegment stepToWire(const ScriptStep& step);
-std::vector<api::ScriptSegment> stepsToWire(const std::vector<ScriptStep>& steps);
+Script ScriptFromWire(const api::ScriptResponse& answer);
+ScriptStep StepFromWire(const api::ScriptSegment& segment);
+api::ScriptSegment StepToWire(const ScriptStep& step);
+std::vector<api::ScriptSegment> StepsToWire(const std::vector<ScriptStep>& steps);
 
 }  // namespace korvel::project

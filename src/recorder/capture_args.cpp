@@ -68,11 +68,11 @@ Args concat(Args a, const Args& b) {
 
 }  // namespace
 
-std::string segmentFileName(const std::string& stem, int n, const std::string& ext) {
+std::string SegmentFileName(const std::string& stem, int n, const std::string& ext) {
   return fmt::format("{}_{:03d}{}", stem, n, ext);
 }
 
-Args windowsScreenArgs(int fps, bool hideMouse, const std::optional<WindowBounds>& bounds, const std::string& out) {
+Args WindowsScreenArgs(int fps, bool hideMouse, const std::optional<WindowBounds>& bounds, const std::string& out) {
   std::string opts = fmt::format("framerate={}:draw_mouse={}", fps, hideMouse ? 0 : 1);
   if (bounds) {
     opts += fmt::format(":offset_x={}:offset_y={}:video_size={}x{}", bounds->X, bounds->Y, bounds->W, bounds->H);
@@ -81,19 +81,19 @@ Args windowsScreenArgs(int fps, bool hideMouse, const std::optional<WindowBounds
   return concat({"-y", "-filter_complex", graph}, screenEncoderArgs(fps, out));
 }
 
-Args windowsWebcamArgs(const std::string& camera, const std::string& out) {
+Args WindowsWebcamArgs(const std::string& camera, const std::string& out) {
   return concat({"-y", "-f", "dshow", "-i", "video=" + camera}, webcamEncoderArgs(out));
 }
 
-Args windowsMicArgs(const std::string& device, const std::string& out) {
+Args WindowsMicArgs(const std::string& device, const std::string& out) {
   return concat({"-y", "-f", "dshow", "-i", "audio=" + device}, micEncoderArgs(out));
 }
 
-Args windowsSystemAudioArgs(const std::string& device, const std::string& out) {
+Args WindowsSystemAudioArgs(const std::string& device, const std::string& out) {
   return concat({"-y", "-f", "dshow", "-i", "audio=" + device}, systemEncoderArgs(out));
 }
 
-Args linuxScreenArgs(const std::string& screen, int fps, bool hideMouse, const std::optional<WindowBounds>& bounds,
+Args LinuxScreenArgs(const std::string& screen, int fps, bool hideMouse, const std::optional<WindowBounds>& bounds,
                      const std::string& out) {
   Args a = concat(kQuietFFmpeg,
                   {"-y", "-f", "x11grab", "-framerate", std::to_string(fps), "-draw_mouse", hideMouse ? "0" : "1"});
@@ -109,18 +109,18 @@ Args linuxScreenArgs(const std::string& screen, int fps, bool hideMouse, const s
   return concat(std::move(a), crashSafeScreenEncoderArgs(fps, out));
 }
 
-Args linuxWebcamArgs(const std::string& camera, const std::string& out) {
+Args LinuxWebcamArgs(const std::string& camera, const std::string& out) {
   // A camera stamps its frames with the kernel's monotonic clock; the screen
   // and the sound sources stamp theirs with the wall clock, and so must it.
   return concat(concat(kQuietFFmpeg, {"-y", "-f", "v4l2", "-use_wallclock_as_timestamps", "1", "-i", camera}),
                 crashSafeWebcamEncoderArgs(out));
 }
 
-Args linuxMicArgs(const std::string& source, const std::string& out) {
+Args LinuxMicArgs(const std::string& source, const std::string& out) {
   return concat(concat(kQuietFFmpeg, {"-y", "-f", "pulse", "-i", source}), crashSafeAudio(micEncoderArgs(out)));
 }
 
-Args linuxSystemAudioArgs(const std::string& source, const std::string& out) {
+Args LinuxSystemAudioArgs(const std::string& source, const std::string& out) {
   return concat(concat(kQuietFFmpeg, {"-y", "-f", "pulse", "-i", source}), crashSafeAudio(systemEncoderArgs(out)));
 }
 

@@ -15,22 +15,22 @@ namespace korvel::recorder {
 using Args = std::vector<std::string>;
 
 // "capture_seg_001.mp4" for ("capture_seg", 1, ".mp4").
-std::string segmentFileName(const std::string& stem, int n, const std::string& ext);
+std::string SegmentFileName(const std::string& stem, int n, const std::string& ext);
 
 // Windows (as the desktop-duplication backend expects them). Screen: the frame rate as given (already defaulted), the pointer drawn unless
 // hidden, the window rectangle when one is captured.
-Args windowsScreenArgs(int fps, bool hideMouse, const std::optional<WindowBounds>& bounds, const std::string& out);
-Args windowsWebcamArgs(const std::string& camera, const std::string& out);
-Args windowsMicArgs(const std::string& device, const std::string& out);
-Args windowsSystemAudioArgs(const std::string& device, const std::string& out);
+Args WindowsScreenArgs(int fps, bool hideMouse, const std::optional<WindowBounds>& bounds, const std::string& out);
+Args WindowsWebcamArgs(const std::string& camera, const std::string& out);
+Args WindowsMicArgs(const std::string& device, const std::string& out);
+Args WindowsSystemAudioArgs(const std::string& device, const std::string& out);
 
 // Linux, written crash-safe (fragmented MP4, see capture_args.cpp). `screen`
 // is the X display (":0"); `camera` a device node, the audio ones PulseAudio
 // source names.
-Args linuxScreenArgs(const std::string& screen, int fps, bool hideMouse, const std::optional<WindowBounds>& bounds,
+Args LinuxScreenArgs(const std::string& screen, int fps, bool hideMouse, const std::optional<WindowBounds>& bounds,
                      const std::string& out);
-Args linuxWebcamArgs(const std::string& camera, const std::string& out);
-Args linuxMicArgs(const std::string& source, const std::string& out);
-Args linuxSystemAudioArgs(const std::string& source, const std::string& out);
+Args LinuxWebcamArgs(const std::string& camera, const std::string& out);
+Args LinuxMicArgs(const std::string& source, const std::string& out);
+Args LinuxSystemAudioArgs(const std::string& source, const std::string& out);
 
 }  // namespace korvel::recorder

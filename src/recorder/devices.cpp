@@ -93,7 +93,7 @@ MediaDevices ParseDShowDevices(std::string_view text) {
   return d;
 }
 
-std::vector<PulseSource> parsePulseSources(std::string_view text) {
+std::vector<PulseSource> ParsePulseSources(std::string_view text) {
   // "* auto_null.monitor [Monitor of Dummy Output] (none)"; "*" marks the default.
   static const RE2 line(R"(^\s*\*?\s*(\S+)\s+\[(.*)\])");
   std::vector<PulseSource> out;
@@ -112,7 +112,7 @@ std::vector<PulseSource> parsePulseSources(std::string_view text) {
   return out;
 }
 
-std::vector<V4L2Camera> listV4L2Cameras(const std::string& sysfsRoot) {
+std::vector<V4L2Camera> ListV4L2Cameras(const std::string& sysfsRoot) {
   std::vector<std::string> nodes = base::ListDir(sysfsRoot);
   // Numeric order of the nodes: video2 before video10.
   std::stable_sort(nodes.begin(), nodes.end(), [](const std::string& a, const std::string& b) {
@@ -132,7 +132,7 @@ std::vector<V4L2Camera> listV4L2Cameras(const std::string& sysfsRoot) {
   return out;
 }
 
-MediaDevices linuxDevices(const std::vector<PulseSource>& sources, const std::vector<V4L2Camera>& cameras) {
+MediaDevices LinuxDevices(const std::vector<PulseSource>& sources, const std::vector<V4L2Camera>& cameras) {
   MediaDevices d;
   for (const auto& c : cameras) addCamera(d, c.name);
   for (const auto& s : sources) {
@@ -147,30 +147,30 @@ MediaDevices linuxDevices(const std::vector<PulseSource>& sources, const std::ve
   return d;
 }
 
-std::string resolvePulseSource(const std::vector<PulseSource>& sources, const std::string& picked) {
+std::string ResolvePulseSource(const std::vector<PulseSource>& sources, const std::string& picked) {
   for (const auto& s : sources) {
     if (s.description == picked) return s.name;
   }
   return picked;
 }
 
-std::string resolveCamera(const std::vector<V4L2Camera>& cameras, const std::string& picked) {
+std::string ResolveCamera(const std::vector<V4L2Camera>& cameras, const std::string& picked) {
   for (const auto& c : cameras) {
     if (c.name == picked) return c.device;
   }
   return picked;
 }
 
-std::vector<PulseSource> listPulseSources(const base::Context& ctx, const std::string& program) {
+std::vector<PulseSource> ListPulseSources(const base::Context& ctx, const std::string& program) {
   auto [limited, cancel] = base::Context::WithTimeout(ctx, kListingLimit);
   // Listing ends with an error status even when it printed the sources.
   auto out = base::RunCombined(limited, program, {"-hide_banner", "-sources", "pulse"});
   cancel();
-  return parsePulseSources(out.value());
+  return ParsePulseSources(out.value());
 }
 
 MediaDevices ListMediaDevices(const base::Context& ctx) {
-  return linuxDevices(listPulseSources(ctx), listV4L2Cameras("/sys/class/video4linux"));
+  return LinuxDevices(ListPulseSources(ctx), ListV4L2Cameras("/sys/class/video4linux"));
 }
 
 }  // namespace korvel::recorder

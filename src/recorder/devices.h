@@ -46,7 +46,7 @@ struct PulseSource {
   std::string name;  // what "-f pulse -i" takes ("auto_null.monitor")
   std::string description;  // what the user sees ("Monitor of Dummy Output")
 };
-std::vector<PulseSource> parsePulseSources(std::string_view text);
+std::vector<PulseSource> ParsePulseSources(std::string_view text);
 
 // A video4linux camera: its name from sysfs and its device node.
 struct V4L2Camera {
@@ -54,18 +54,18 @@ struct V4L2Camera {
   std::string device;  // "/dev/video0"
 };
 // Cameras under `sysfsRoot` ("/sys/class/video4linux"), by node name, one per name.
-std::vector<V4L2Camera> listV4L2Cameras(const std::string& sysfsRoot);
+std::vector<V4L2Camera> ListV4L2Cameras(const std::string& sysfsRoot);
 
 // Fills the lists from the Linux sources: each shown by its description,
 // monitors (names ending in ".monitor") counted as system sound.
-MediaDevices linuxDevices(const std::vector<PulseSource>& sources, const std::vector<V4L2Camera>& cameras);
+MediaDevices LinuxDevices(const std::vector<PulseSource>& sources, const std::vector<V4L2Camera>& cameras);
 
 // What capture is given for a name the user picked: the source or device
 // whose description matches, or the name itself when none does.
-std::string resolvePulseSource(const std::vector<PulseSource>& sources, const std::string& picked);
-std::string resolveCamera(const std::vector<V4L2Camera>& cameras, const std::string& picked);
+std::string ResolvePulseSource(const std::vector<PulseSource>& sources, const std::string& picked);
+std::string ResolveCamera(const std::vector<V4L2Camera>& cameras, const std::string& picked);
 
 // The listings themselves (each under a 5-second limit, empty on failure).
-std::vector<PulseSource> listPulseSources(const base::Context& ctx, const std::string& program = "ffmpeg");
+std::vector<PulseSource> ListPulseSources(const base::Context& ctx, const std::string& program = "ffmpeg");
 
 }  // namespace korvel::recorder

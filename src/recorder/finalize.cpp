@@ -21,15 +21,15 @@ namespace {
 std::string causeLine(const base::Result<std::string>& run) {
   const std::string& out = run.value();
   const size_t full = out.find(kNoSpaceLeft);
-  if (full == std::string::npos) return captureFailureLine(out, run.error());
+  if (full == std::string::npos) return CaptureFailureLine(out, run.error());
   const size_t from = out.find_last_of("\r\n", full);
   const size_t begin = from == std::string::npos ? 0 : from + 1;
-  return captureFailureLine(out.substr(begin, out.find_first_of("\r\n", full) - begin), run.error());
+  return CaptureFailureLine(out.substr(begin, out.find_first_of("\r\n", full) - begin), run.error());
 }
 
 }  // namespace
 
-std::string concatListText(const std::vector<std::string>& segments) {
+std::string ConcatListText(const std::vector<std::string>& segments) {
   std::string out;
   for (size_t i = 0; i < segments.size(); ++i) {
     std::string p = base::ReplaceAll(segments[i], "\\", "/");
@@ -40,12 +40,12 @@ std::string concatListText(const std::vector<std::string>& segments) {
   return out;
 }
 
-std::vector<std::string> concatArgs(const std::string& listFile, const std::string& output) {
+std::vector<std::string> ConcatArgs(const std::string& listFile, const std::string& output) {
   return {"-hide_banner", "-y", "-f",   "concat",    "-safe",      "0",   "-i",
           listFile,       "-c", "copy", "-movflags", "+faststart", output};
 }
 
-std::vector<std::string> remuxArgs(const std::string& segment, const std::string& output) {
+std::vector<std::string> RemuxArgs(const std::string& segment, const std::string& output) {
   return {"-hide_banner", "-y", "-i", segment, "-c", "copy", "-movflags", "+faststart", output};
 }
 
@@ -55,7 +55,7 @@ base::Error finalizeSegments(const base::Context& ctx, const std::string& projec
   if (segments.empty()) return base::Error(kErrNoSegments);
   if (segments.size() == 1) {
     // The fragmented segment becomes an ordinary file, its index in front.
-    auto run = base::RunCombined(ctx, program, remuxArgs(segments[0], output));
+    auto run = base::RunCombined(ctx, program, RemuxArgs(segments[0], output));
     // Removals here are tidying: the answer is the remux's, and a file left
     // behind is either half-written output or a segment already joined.
     if (!run.ok()) {
@@ -66,8 +66,8 @@ base::Error finalizeSegments(const base::Context& ctx, const std::string& projec
     return {};
   }
   const std::string listFile = base::JoinPath(projectDir, listName);
-  RETURN_IF_ERROR(base::WriteFileAtomic(listFile, concatListText(segments), 0644));
-  auto run = base::RunCombined(ctx, program, concatArgs(listFile, output));
+  RETURN_IF_ERROR(base::WriteFileAtomic(listFile, ConcatListText(segments), 0644));
+  auto run = base::RunCombined(ctx, program, ConcatArgs(listFile, output));
   if (!run.ok()) {
     base::IgnoreError(base::RemoveFile(output), "tidying: the answer is the join error");
     return base::Errorf(kErrJoinPausesFmt, base::BaseName(output), run.error(), causeLine(run));
@@ -83,20 +83,20 @@ namespace {
 // The number of samples a track's sample table counts ("stsz" and "stz2"
 // both keep it after four bytes of version and flags and four of sizes).
 uint64_t trackSamples(std::FILE* f, const Box& trak) {
-  const auto mdia = childrenOf(f, trak);
-  const Box* m = findBox(mdia, "mdia");
+  const auto mdia = ChildrenOf(f, trak);
+  const Box* m = FindBox(mdia, "mdia");
   if (!m) return 0;
-  const auto minf = childrenOf(f, *m);
-  const Box* i = findBox(minf, "minf");
+  const auto minf = ChildrenOf(f, *m);
+  const Box* i = FindBox(minf, "minf");
   if (!i) return 0;
-  const auto stbl = childrenOf(f, *i);
-  const Box* t = findBox(stbl, "stbl");
+  const auto stbl = ChildrenOf(f, *i);
+  const Box* t = FindBox(stbl, "stbl");
   if (!t) return 0;
-  for (const auto& b : childrenOf(f, *t)) {
+  for (const auto& b : ChildrenOf(f, *t)) {
     if ((b.type == "stsz" || b.type == "stz2") && b.end - b.payload >= 12) {
       unsigned char count[4];
       if (std::fseek(f, static_cast<long>(b.payload + 8), SEEK_SET) != 0 || std::fread(count, 1, 4, f) != 4) return 0;
-      return readBE(count, 4);
+      return ReadBE(count, 4);
     }
   }
   return 0;
@@ -104,14 +104,14 @@ uint64_t trackSamples(std::FILE* f, const Box& trak) {
 
 }  // namespace
 
-bool isEmptyMP4(const std::string& path) {
+bool IsEmptyMP4(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   std::vector<Box> top;
-  const bool complete = readBoxes(f, 0, base::FileSize(path), top);
-  bool empty = complete && findBox(top, "moov") && !findBox(top, "moof");
+  const bool complete = ReadBoxes(f, 0, base::FileSize(path), top);
+  bool empty = complete && FindBox(top, "moov") && !FindBox(top, "moof");
   if (empty) {
-    for (const auto& b : childrenOf(f, *findBox(top, "moov"))) {
+    for (const auto& b : ChildrenOf(f, *FindBox(top, "moov"))) {
       if (b.type == "trak" && trackSamples(f, b) > 0) empty = false;
     }
   }
@@ -119,10 +119,10 @@ bool isEmptyMP4(const std::string& path) {
   return empty;
 }
 
-std::vector<std::string> withoutEmptySegments(const std::vector<std::string>& segments) {
+std::vector<std::string> WithoutEmptySegments(const std::vector<std::string>& segments) {
   std::vector<std::string> out;
   for (const auto& s : segments) {
-    if (!isEmptyMP4(s)) out.push_back(s);
+    if (!IsEmptyMP4(s)) out.push_back(s);
   }
   return out;
 }

@@ -39,7 +39,7 @@ std::vector<ScreenSpan> screenSpans(const base::Context& ctx, const FinishPlan& 
   const double fps = plan.fps > 0 ? plan.fps : 30;
   for (const auto& s : segments) {
     const double probed = media::ProbeVideoDuration(ctx, s);
-    out.push_back({segmentNumber(s), startOf(plan, s), std::round(probed * fps) / fps});
+    out.push_back({SegmentNumber(s), startOf(plan, s), std::round(probed * fps) / fps});
   }
   return out;
 }
@@ -81,9 +81,9 @@ void keepForLater(const FinishPlan& plan) {
 
 }  // namespace
 
-std::vector<std::string> playableSegments(const base::Context& ctx, const std::vector<std::string>& segments) {
+std::vector<std::string> PlayableSegments(const base::Context& ctx, const std::vector<std::string>& segments) {
   std::vector<std::string> out;
-  for (const auto& s : withoutEmptySegments(existingFiles(segments))) {
+  for (const auto& s : WithoutEmptySegments(existingFiles(segments))) {
     if (media::ProbeVideoDuration(ctx, s) > 0) out.push_back(s);
   }
   return out;
@@ -98,7 +98,7 @@ base::Result<RecordingResult> FinishRecording(const base::Context& ctx, const Fi
   r.proxy_video_path = base::JoinPath(dir, project::kProxyFile);
   r.events_json_path = base::JoinPath(dir, project::kEventsFile);
   r.missing_sources = plan.missingSources;
-  const std::vector<std::string> screen = playableSegments(ctx, plan.segments);
+  const std::vector<std::string> screen = PlayableSegments(ctx, plan.segments);
   if (screen.empty()) {
     // Nothing plays: nothing to finish later either.
     RemoveSessionJournal(dir);
@@ -123,19 +123,19 @@ base::Result<RecordingResult> FinishRecording(const base::Context& ctx, const Fi
   // A track that cannot be joined is not reported: its path stays empty.
   auto joinAux = [&](const std::vector<std::string>& segs, const char* output, bool webcam,
                      const SoundTrackFormat& format, std::string& resultPath) {
-    const std::vector<std::string> playable = playableSegments(ctx, segs);
+    const std::vector<std::string> playable = PlayableSegments(ctx, segs);
     if (playable.empty()) return;
     std::vector<TrackSegment> track;
     for (const auto& s : playable) {
       std::optional<double> start = startOf(plan, s);
       if (!webcam && start) {
-        if (auto timing = readFragmentTiming(s)) {
-          *start += stampLeadSec(timing->stampedTicks, timing->packets, timing->timescale);
+        if (auto timing = ReadFragmentTiming(s)) {
+          *start += StampLeadSec(timing->stampedTicks, timing->packets, timing->timescale);
         }
       }
       track.push_back({s, start});
     }
-    auto pieces = layOnScreenClock(spans, track);
+    auto pieces = LayOnScreenClock(spans, track);
     if (!webcam) {
       for (auto& p : pieces) {
         if (!p.path.empty()) p.offset_sec -= kAacPrimingSec;
@@ -145,9 +145,9 @@ base::Result<RecordingResult> FinishRecording(const base::Context& ctx, const Fi
     std::vector<std::string> args;
     if (webcam) {
       const media::Size size = media::ProbeVideoDimensions(ctx, playable.front());
-      args = webcamTrackJoinArgs(pieces, size.width, size.height, out);
+      args = WebcamTrackJoinArgs(pieces, size.width, size.height, out);
     } else {
-      args = soundTrackJoinArgs(pieces, format, out);
+      args = SoundTrackJoinArgs(pieces, format, out);
     }
     if (joinTrack(ctx, playable, args, out, ffmpeg).ok()) resultPath = out;
   };

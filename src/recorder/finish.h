@@ -49,6 +49,6 @@ base::Result<RecordingResult> FinishInterrupted(const base::Context& ctx, const 
                                                 const std::string& ffmpeg = "ffmpeg");
 
 // The segments that exist, hold a track and play for some time, in order.
-std::vector<std::string> playableSegments(const base::Context& ctx, const std::vector<std::string>& segments);
+std::vector<std::string> PlayableSegments(const base::Context& ctx, const std::vector<std::string>& segments);
 
 }  // namespace korvel::recorder

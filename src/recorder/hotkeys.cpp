@@ -30,7 +30,7 @@ thread_local bool insideHotkeyCallback = false;
 
 }  // namespace
 
-std::function<void()> hotkeyAction(int id, const std::function<void()>& onPause, const std::function<void()>& onStop) {
+std::function<void()> HotkeyAction(int id, const std::function<void()>& onPause, const std::function<void()>& onStop) {
   if (id == kHotkeyPauseID) return onPause;
   if (id == kHotkeyStopID) return onStop;
   return {};
@@ -40,7 +40,7 @@ std::function<void()> StartHotkeys(platform::Desktop& desktop, std::function<voi
                                    std::function<void()> onStop) {
   auto inFlight = std::make_shared<InFlight>();
   auto handler = [inFlight, onPause = std::move(onPause), onStop = std::move(onStop)](int id) {
-    auto action = hotkeyAction(id, onPause, onStop);
+    auto action = HotkeyAction(id, onPause, onStop);
     if (!action) return;
     {
       std::lock_guard lock(inFlight->mu);

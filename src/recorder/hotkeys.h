@@ -20,6 +20,6 @@ std::function<void()> StartHotkeys(platform::Desktop& desktop, std::function<voi
                                    std::function<void()> onStop);
 
 // What one hotkey message does: the callback for its id, or nothing.
-std::function<void()> hotkeyAction(int id, const std::function<void()>& onPause, const std::function<void()>& onStop);
+std::function<void()> HotkeyAction(int id, const std::function<void()>& onPause, const std::function<void()>& onStop);
 
 }  // namespace korvel::recorder

@@ -117,7 +117,7 @@ void InputTracker::tick() {
 }
 
 void InputTracker::onKey(const platform::KeyStroke& key) {
-  const std::string keys = keyCombo(key, cfg_.allKeys);
+  const std::string keys = KeyCombo(key, cfg_.allKeys);
   if (keys.empty()) return;
   std::lock_guard lock(mu_);
   if (!running_ || clock_.paused()) return;

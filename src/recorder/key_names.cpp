@@ -44,7 +44,7 @@ std::string keyLabel(const std::string& name) {
 
 }  // namespace
 
-std::string keyCombo(const platform::KeyStroke& key, bool allKeys) {
+std::string KeyCombo(const platform::KeyStroke& key, bool allKeys) {
   if (key.key.empty()) return "";
   const bool shortcut = key.ctrl || key.alt || key.super;
   if (!shortcut && !allKeys) return "";

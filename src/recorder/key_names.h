@@ -12,6 +12,6 @@ namespace korvel::recorder {
 // "Ctrl+Mayús+P" for Ctrl, Shift and p; "" when the press is not shown: plain
 // typing (no Ctrl, Alt or Super held) unless `allKeys`, which shows every
 // press ("A", "Intro"). The studio's own F9 and F10 are never shown alone.
-std::string keyCombo(const platform::KeyStroke& key, bool allKeys);
+std::string KeyCombo(const platform::KeyStroke& key, bool allKeys);
 
 }  // namespace korvel::recorder

@@ -12,7 +12,7 @@
 
 namespace korvel::recorder {
 
-uint64_t readBE(const unsigned char* p, int n);
+uint64_t ReadBE(const unsigned char* p, int n);
 
 // One box of an MP4 file: its type and where its payload lies.
 struct Box {
@@ -22,11 +22,11 @@ struct Box {
 
 // Reads the boxes one after another from `from` to `end`; false when one
 // runs past `end` or cannot be read (a file cut short).
-bool readBoxes(std::FILE* f, int64_t from, int64_t end, std::vector<Box>& out);
-std::vector<Box> childrenOf(std::FILE* f, const Box& parent);
-const Box* findBox(const std::vector<Box>& boxes, const char* type);
+bool ReadBoxes(std::FILE* f, int64_t from, int64_t end, std::vector<Box>& out);
+std::vector<Box> ChildrenOf(std::FILE* f, const Box& parent);
+const Box* FindBox(const std::vector<Box>& boxes, const char* type);
 // The answer points into `boxes`: a temporary list would leave it dangling.
-const Box* findBox(std::vector<Box>&& boxes, const char* type) = delete;
+const Box* FindBox(std::vector<Box>&& boxes, const char* type) = delete;
 
 // A fragmented track's two lengths, in its time scale: what its samples'
 // time stamps span, and how many samples it holds (`samplesPerPacket` for
@@ -38,6 +38,6 @@ struct FragmentTiming {
 };
 // The first track's timing over every fragment of a complete or cut-short
 // file; none when the file has no fragment or cannot be read.
-std::optional<FragmentTiming> readFragmentTiming(const std::string& path);
+std::optional<FragmentTiming> ReadFragmentTiming(const std::string& path);
 
 }  // namespace korvel::recorder

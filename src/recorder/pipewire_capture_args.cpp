@@ -6,7 +6,7 @@
 
 namespace korvel::recorder {
 
-std::vector<std::string> pipewireScreenArgs(int fd, uint32_t node, int fps, const std::string& out,
+std::vector<std::string> PipewireScreenArgs(int fd, uint32_t node, int fps, const std::string& out,
                                             const std::string& still) {
   const std::string rate = fmt::format("video/x-raw,framerate={}/1", fps);
   const std::vector<std::string> cast = {"pipewiresrc",
@@ -65,7 +65,7 @@ std::vector<std::string> pipewireScreenArgs(int fd, uint32_t node, int fps, cons
   return args;
 }
 
-std::vector<std::string> segmentLastFrameArgs(const std::string& segment, const std::string& png) {
+std::vector<std::string> SegmentLastFrameArgs(const std::string& segment, const std::string& png) {
   return {"-hide_banner", "-y", "-sseof", "-0.3", "-i", segment, "-an", "-update", "1", png};
 }
 

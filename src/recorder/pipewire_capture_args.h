@@ -26,12 +26,12 @@ inline constexpr const char* kLastFrameFile = "capture_last_frame.png";
 // frame gets no frame at all. With `still` (a PNG of the screen as the last
 // segment ended) the cast's frames are laid over that picture, so the segment
 // shows it until the screen changes instead of staying empty.
-std::vector<std::string> pipewireScreenArgs(int fd, uint32_t node, int fps, const std::string& out,
+std::vector<std::string> PipewireScreenArgs(int fd, uint32_t node, int fps, const std::string& out,
                                             const std::string& still = "");
 
 // Arguments of FFmpeg that write the last frame of the finished segment
 // `segment` to the PNG `png` (each frame of the last 0.3 s over the one
 // before).
-std::vector<std::string> segmentLastFrameArgs(const std::string& segment, const std::string& png);
+std::vector<std::string> SegmentLastFrameArgs(const std::string& segment, const std::string& png);
 
 }  // namespace korvel::recorder

@@ -18,7 +18,7 @@ constexpr auto kDialogLimit = std::chrono::minutes(3);
 
 }  // namespace
 
-std::string portalRequestPath(const std::string& uniqueName, const std::string& token) {
+std::string PortalRequestPath(const std::string& uniqueName, const std::string& token) {
   std::string sender = uniqueName.empty() || uniqueName[0] != ':' ? uniqueName : uniqueName.substr(1);
   for (char& c : sender) {
     if (c == '.') c = '_';
@@ -26,25 +26,25 @@ std::string portalRequestPath(const std::string& uniqueName, const std::string& 
   return std::string(kPortalPath) + "/request/" + sender + "/" + token;
 }
 
-base::Error portalResponseError(const PortalTexts& texts, const char* step, uint32_t code) {
+base::Error PortalResponseError(const PortalTexts& texts, const char* step, uint32_t code) {
   if (code == 0) return {};
   if (code == 1) return base::Error(texts.canceled, base::ErrorKind::Canceled);
   return base::Error(fmt::format(kPortalFailedFmt, texts.who, step, code));
 }
 
-std::string gerrorText(GError* e) {
+std::string GerrorText(GError* e) {
   std::string t = e ? e->message : "error desconocido";
   if (e) g_error_free(e);
   return t;
 }
 
-uint32_t portalUint(GVariant* dict, const char* key) {
+uint32_t PortalUint(GVariant* dict, const char* key) {
   guint32 out = 0;
   if (dict) g_variant_lookup(dict, key, "u", &out);  // a missing key leaves 0
   return out;
 }
 
-std::string portalSessionHandle(GVariant* results) {
+std::string PortalSessionHandle(GVariant* results) {
   VariantRef handle(results ? g_variant_lookup_value(results, "session_handle", nullptr) : nullptr);
   if (!handle.v) return "";
   if (!g_variant_is_of_type(handle.v, G_VARIANT_TYPE_STRING) &&
@@ -66,7 +66,7 @@ base::Error PortalBus::Connect(const char* what) {
   loop_ = g_main_context_new();
   GError* err = nullptr;
   gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &err);
-  if (!address) return base::Error(fmt::format(kPortalNoBusFmt, what, gerrorText(err)));
+  if (!address) return base::Error(fmt::format(kPortalNoBusFmt, what, GerrorText(err)));
   // Signals go to the context that is the thread default when the
   // connection is made: this object's own.
   g_main_context_push_thread_default(loop_);
@@ -77,7 +77,7 @@ base::Error PortalBus::Connect(const char* what) {
       nullptr, nullptr, &err);
   g_main_context_pop_thread_default(loop_);
   g_free(address);
-  if (!conn_) return base::Error(kPortalBusConnect + gerrorText(err));
+  if (!conn_) return base::Error(kPortalBusConnect + GerrorText(err));
   g_dbus_connection_set_exit_on_close(conn_, FALSE);
   uniqueName_ = g_dbus_connection_get_unique_name(conn_);
   return {};
@@ -88,7 +88,7 @@ base::Result<VariantRef> PortalBus::Properties(const char* iface) {
   VariantRef all(g_dbus_connection_call_sync(conn_, kPortalName, kPortalPath, "org.freedesktop.DBus.Properties",
                                              "GetAll", g_variant_new("(s)", iface), G_VARIANT_TYPE("(a{sv})"),
                                              G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &err));
-  if (!all.v) return base::Error(gerrorText(err));
+  if (!all.v) return base::Error(GerrorText(err));
   return VariantRef(g_variant_get_child_value(all.v, 0));
 }
 
@@ -97,7 +97,7 @@ base::Result<VariantRef> PortalBus::Request(const base::Context& ctx, const char
                                             const std::function<void(GVariantBuilder*)>& args,
                                             const std::function<void(GVariantBuilder*)>& options) {
   const std::string token = fmt::format("korvel{}_{}", static_cast<long>(getpid()), ++requests_);
-  const std::string path = portalRequestPath(uniqueName_, token);
+  const std::string path = PortalRequestPath(uniqueName_, token);
 
   struct Waiter {
     bool done = false;
@@ -139,7 +139,7 @@ base::Result<VariantRef> PortalBus::Request(const base::Context& ctx, const char
   }
   base::Error failure;
   if (!handle.v) {
-    const std::string why = gerrorText(err);
+    const std::string why = GerrorText(err);
     failure = ctx.Done() ? ctx.Err() : base::Error(fmt::format(kPortalCouldNotFmt, texts.who, step, why));
   } else {
     const gchar* answered = nullptr;
@@ -179,7 +179,7 @@ base::Result<VariantRef> PortalBus::Request(const base::Context& ctx, const char
 
   VariantRef results(waiter.results);
   if (failure) return failure;
-  if (auto e = portalResponseError(texts, step, waiter.code)) return e;
+  if (auto e = PortalResponseError(texts, step, waiter.code)) return e;
   return results;
 }
 

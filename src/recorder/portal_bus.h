@@ -21,7 +21,7 @@ inline constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 
 // The path on which the portal answers the request `token` of the connection
 // with the unique name `uniqueName` (":1.42" → ".../request/1_42/<token>").
-std::string portalRequestPath(const std::string& uniqueName, const std::string& token);
+std::string PortalRequestPath(const std::string& uniqueName, const std::string& token);
 
 // How one portal's failures read: "<who> no pudo <step>: …", "<who> no
 // respondió al <step>", "<who> falló al <step> (respuesta N)", and the text of
@@ -33,10 +33,10 @@ struct PortalTexts {
 
 // The error of a request the portal answered with `code` (1: the user
 // cancelled, 2: it failed); no error for 0.
-base::Error portalResponseError(const PortalTexts& texts, const char* step, uint32_t code);
+base::Error PortalResponseError(const PortalTexts& texts, const char* step, uint32_t code);
 
 // The text of a GError, which is freed.
-std::string gerrorText(GError* e);
+std::string GerrorText(GError* e);
 
 // Owns one GVariant reference.
 struct VariantRef {
@@ -58,8 +58,8 @@ struct VariantRef {
 // A value of the a{sv} `dict`: the unsigned `key` (0 when absent), and the
 // "session_handle" of a CreateSession answer, given as a string or an object
 // path ("" when absent).
-uint32_t portalUint(GVariant* dict, const char* key);
-std::string portalSessionHandle(GVariant* results);
+uint32_t PortalUint(GVariant* dict, const char* key);
+std::string PortalSessionHandle(GVariant* results);
 
 class PortalBus {
  public:

@@ -32,7 +32,7 @@ SelectSourcesOptions selectSourcesOptions(const ScreenCastOffer& offer, const Sc
   return o;
 }
 
-base::Error portalResponseError(const char* step, uint32_t code) { return portalResponseError(kCastTexts, step, code); }
+base::Error PortalResponseError(const char* step, uint32_t code) { return PortalResponseError(kCastTexts, step, code); }
 
 struct PortalScreenCast::Impl {
   PortalBus bus;
@@ -47,8 +47,8 @@ struct PortalScreenCast::Impl {
     if (!props.ok()) {
       return base::Error(kCastPortalMissing + props.error().text());
     }
-    ScreenCastOffer o{portalUint(props->v, "version"), portalUint(props->v, "AvailableSourceTypes"),
-                      portalUint(props->v, "AvailableCursorModes")};
+    ScreenCastOffer o{PortalUint(props->v, "version"), PortalUint(props->v, "AvailableSourceTypes"),
+                      PortalUint(props->v, "AvailableCursorModes")};
     if (o.version == 0) return base::Error(kCastNotOffered);
     return o;
   }
@@ -65,7 +65,7 @@ struct PortalScreenCast::Impl {
     TRY(auto created, request(ctx, "CreateSession", kPortalStepSession, nullptr, [&](GVariantBuilder* o) {
           g_variant_builder_add(o, "{sv}", "session_handle_token", g_variant_new_string(sessionToken.c_str()));
         }));
-    session = portalSessionHandle(created.v);
+    session = PortalSessionHandle(created.v);
     if (session.empty()) return base::Error(kCastNoSession);
 
     const SelectSourcesOptions sel = selectSourcesOptions(what, choice);
@@ -131,12 +131,12 @@ base::Result<int> PortalScreenCast::OpenPipeWireRemote() {
       impl_->bus.connection(), kPortalName, kPortalPath, kScreenCast, "OpenPipeWireRemote",
       g_variant_new("(o@a{sv})", impl_->session.c_str(), g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
       G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &fds, nullptr, &err));
-  if (!answer.v) return base::Error(kCastNoRemote + gerrorText(err));
+  if (!answer.v) return base::Error(kCastNoRemote + GerrorText(err));
   gint32 index = -1;
   g_variant_get(answer.v, "(h)", &index);
   int fd = fds ? g_unix_fd_list_get(fds, index, &err) : -1;  // a duplicate that we own
   if (fds) g_object_unref(fds);
-  if (fd < 0) return base::Error(kCastNoRemoteFd + gerrorText(err));
+  if (fd < 0) return base::Error(kCastNoRemoteFd + GerrorText(err));
   return fd;
 }
 

@@ -48,7 +48,7 @@ SelectSourcesOptions selectSourcesOptions(const ScreenCastOffer& offer, const Sc
 
 // The error of a request the portal answered with `code` (1: the user
 // cancelled, 2: it failed); no error for 0.
-base::Error portalResponseError(const char* step, uint32_t code);
+base::Error PortalResponseError(const char* step, uint32_t code);
 
 // The stream the portal answered.
 struct ScreenCastStream {

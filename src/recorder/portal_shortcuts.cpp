@@ -40,7 +40,7 @@ void logFailure(const Listener& l, const base::Error& err) {
 base::Error shortcutsOffered(PortalBus& bus) {
   auto props = bus.Properties(kGlobalShortcuts);
   if (!props.ok()) return base::Error(kShortcutsNotOffered + props.error().text());
-  if (portalUint(props->v, "version") == 0) return base::Error(kShortcutsNotOffered + std::string("versión 0"));
+  if (PortalUint(props->v, "version") == 0) return base::Error(kShortcutsNotOffered + std::string("versión 0"));
   return {};
 }
 
@@ -51,9 +51,9 @@ base::Error bind(Listener& l) {
                                      g_variant_builder_add(o, "{sv}", "session_handle_token",
                                                            g_variant_new_string(token.c_str()));
                                    }));
-  l.session = portalSessionHandle(created.v);
+  l.session = PortalSessionHandle(created.v);
   if (l.session.empty()) return base::Error(kShortcutsNoSession);
-  const auto shortcuts = portalShortcutsFor(l.keys);
+  const auto shortcuts = PortalShortcutsFor(l.keys);
   // The keys the desktop chose are its own to show.
   TRY([[maybe_unused]] auto bound,
       l.bus->Request(
@@ -93,7 +93,7 @@ void listen(Listener& l) {
         if (!g_variant_is_of_type(params, G_VARIANT_TYPE("(osta{sv})"))) return;
         g_variant_get(params, "(&o&st@a{sv})", &session, &shortcut, nullptr, nullptr);
         if (self->session != session || self->stopping) return;
-        const int id = hotkeyIdOf(self->keys, shortcut);
+        const int id = HotkeyIdOf(self->keys, shortcut);
         if (id != 0 && self->onHotkey) self->onHotkey(id);
       };
   const guint sub =
@@ -108,7 +108,7 @@ void listen(Listener& l) {
 
 }  // namespace
 
-std::vector<PortalShortcut> portalShortcutsFor(const std::vector<platform::HotkeyBinding>& keys) {
+std::vector<PortalShortcut> PortalShortcutsFor(const std::vector<platform::HotkeyBinding>& keys) {
   std::vector<PortalShortcut> out;
   for (const auto& k : keys) {
     if (k.key == platform::HotkeyKey::F9) {
@@ -120,8 +120,8 @@ std::vector<PortalShortcut> portalShortcutsFor(const std::vector<platform::Hotke
   return out;
 }
 
-int hotkeyIdOf(const std::vector<platform::HotkeyBinding>& keys, const std::string& shortcutId) {
-  const auto shortcuts = portalShortcutsFor(keys);
+int HotkeyIdOf(const std::vector<platform::HotkeyBinding>& keys, const std::string& shortcutId) {
+  const auto shortcuts = PortalShortcutsFor(keys);
   for (size_t i = 0; i < keys.size(); ++i) {
     if (shortcuts[i].id == shortcutId) return keys[i].id;
   }

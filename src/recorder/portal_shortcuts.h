@@ -26,11 +26,11 @@ struct PortalShortcut {
 
 // The shortcuts for `keys`: F9 "pausar" and F10 "detener", with their
 // descriptions, in the order of `keys`.
-std::vector<PortalShortcut> portalShortcutsFor(const std::vector<platform::HotkeyBinding>& keys);
+std::vector<PortalShortcut> PortalShortcutsFor(const std::vector<platform::HotkeyBinding>& keys);
 
 // The binding id of the portal's shortcut `shortcutId` among `keys`; 0 when
 // it names none of them.
-int hotkeyIdOf(const std::vector<platform::HotkeyBinding>& keys, const std::string& shortcutId);
+int HotkeyIdOf(const std::vector<platform::HotkeyBinding>& keys, const std::string& shortcutId);
 
 // Whether the session bus has a portal that offers GlobalShortcuts.
 bool PortalOffersGlobalShortcuts();

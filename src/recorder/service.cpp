@@ -91,21 +91,21 @@ base::Error stopAuxFFmpeg(std::optional<auxProcess> p, std::chrono::milliseconds
   return done.get();
 }
 
-CaptureDevices resolveLinuxDevices(const base::Context& ctx, const Options& opts, const std::string& program) {
+CaptureDevices ResolveLinuxDevices(const base::Context& ctx, const Options& opts, const std::string& program) {
   CaptureDevices d{base::TrimSpace(opts.webcam_device), base::TrimSpace(opts.mic_device),
                    base::TrimSpace(opts.system_audio_device)};
   if ((opts.record_mic && !d.mic.empty()) || (opts.record_system_audio && !d.system_audio.empty())) {
-    auto sources = listPulseSources(ctx, program);
-    d.mic = resolvePulseSource(sources, d.mic);
-    d.system_audio = resolvePulseSource(sources, d.system_audio);
+    auto sources = ListPulseSources(ctx, program);
+    d.mic = ResolvePulseSource(sources, d.mic);
+    d.system_audio = ResolvePulseSource(sources, d.system_audio);
   }
   if (opts.record_webcam && !d.webcam.empty()) {
-    d.webcam = resolveCamera(listV4L2Cameras("/sys/class/video4linux"), d.webcam);
+    d.webcam = ResolveCamera(ListV4L2Cameras("/sys/class/video4linux"), d.webcam);
   }
   return d;
 }
 
-std::string captureFailureLine(const std::string& output, const base::Error& exit) {
+std::string CaptureFailureLine(const std::string& output, const base::Error& exit) {
   // FFmpeg's closing remarks say that it failed, not why.
   static const char* const kGeneric[] = {"Conversion failed!", "Exiting normally", "Error closing file",
                                          "Last message repeated"};
@@ -133,7 +133,7 @@ std::string captureFailureLine(const std::string& output, const base::Error& exi
   return exit ? fmt::format(kFFmpegEndedFmt, exit.text()) : kFFmpegEndedSilently;
 }
 
-std::string sourceFailureText(const std::string& line) {
+std::string SourceFailureText(const std::string& line) {
   static const struct {
     const char* says;
     const char* means;
@@ -148,7 +148,7 @@ std::string sourceFailureText(const std::string& line) {
   return line;
 }
 
-base::Error checkX11Screen(const std::string& screen) {
+base::Error CheckX11Screen(const std::string& screen) {
   const bool wayland = std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY");
   auto refuse = [&] {
     if (wayland) {
@@ -179,13 +179,13 @@ Service::~Service() {
   for (auto& t : tasks) t.join();
 }
 
-int64_t freeDiskBytes(const std::string& dir) {
+int64_t FreeDiskBytes(const std::string& dir) {
   struct statvfs st {};
   if (::statvfs(dir.c_str(), &st) != 0) return -1;
   return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
 }
 
-double estimatedCaptureBytesPerSecond(int width, int height, int fps) {
+double EstimatedCaptureBytesPerSecond(int width, int height, int fps) {
   // A quarter of a bit per pixel and frame: what a moving picture takes at
   // the capture's quality (an animated test pattern at 1080p and 30 fps
   // wrote 2.0 MB/s); the sound and the camera come well under 100 KB/s.
@@ -193,7 +193,7 @@ double estimatedCaptureBytesPerSecond(int width, int height, int fps) {
   return pixels * 0.25 / 8 + 100 * 1024;
 }
 
-double minutesOfRecordingLeft(int64_t freeBytes, int64_t reserveBytes, double bytesPerSecond) {
+double MinutesOfRecordingLeft(int64_t freeBytes, int64_t reserveBytes, double bytesPerSecond) {
   if (bytesPerSecond <= 0) return 0;
   return std::max<double>(0, static_cast<double>(freeBytes - reserveBytes)) / bytesPerSecond / 60;
 }
@@ -209,7 +209,7 @@ void Service::setOnSourceLost(SourceLostFunc f) {
 }
 
 void Service::warnLowSpaceLocked(int64_t freeBytes, double bytesPerSecond, double limitMinutes) {
-  const double minutes = minutesOfRecordingLeft(freeBytes, cfg_.minFreeBytes, bytesPerSecond);
+  const double minutes = MinutesOfRecordingLeft(freeBytes, cfg_.minFreeBytes, bytesPerSecond);
   const int whole = static_cast<int>(std::ceil(minutes));
   if (minutes >= limitMinutes || whole >= warnedMinutes_) return;
   warnedMinutes_ = whole;
@@ -226,7 +226,7 @@ double Service::recordingRateLocked() {
   // A few seconds in, the recording's own rate tells better than any estimate.
   if (recorded >= 3 && written > 0) return static_cast<double>(written) / recorded;
   const platform::ScreenSize area = hasBounds_ ? platform::ScreenSize{bounds_.W, bounds_.H} : clickLogSizeLocked();
-  return estimatedCaptureBytesPerSecond(area.width, area.height, opts_.fps);
+  return EstimatedCaptureBytesPerSecond(area.width, area.height, opts_.fps);
 }
 
 void Service::setOnSessionEnded(SessionEndedFunc f) {
@@ -246,12 +246,12 @@ base::Error Service::Start(const base::Context& ctx, const std::string& projectD
   // Wayland session records through the desktop portal instead.
   if (CurrentDisplaySession(desktop()) != DisplaySession::Wayland) {
     if (auto err =
-            cfg_.checkScreen ? cfg_.checkScreen(desktop().ScreenName()) : checkX11Screen(desktop().ScreenName())) {
+            cfg_.checkScreen ? cfg_.checkScreen(desktop().ScreenName()) : CheckX11Screen(desktop().ScreenName())) {
       return err;
     }
   }
 #endif
-  const int64_t free = cfg_.freeBytes ? cfg_.freeBytes(projectDir) : freeDiskBytes(projectDir);
+  const int64_t free = cfg_.freeBytes ? cfg_.freeBytes(projectDir) : FreeDiskBytes(projectDir);
   if (free >= 0 && free < cfg_.minFreeBytes) {
     return base::Error(fmt::format(kErrLowDiskFmt, megabytes(free)));
   }
@@ -277,7 +277,7 @@ base::Error Service::Start(const base::Context& ctx, const std::string& projectD
   starts_.clear();
   accumulatedDur_ = {};
   paused_ = false;
-  devices_ = cfg_.resolveDevices ? cfg_.resolveDevices(ctx, opts_) : resolveLinuxDevices(ctx, opts_, cfg_.ffmpeg);
+  devices_ = cfg_.resolveDevices ? cfg_.resolveDevices(ctx, opts_) : ResolveLinuxDevices(ctx, opts_, cfg_.ffmpeg);
 
   TRY(wayland_, OpenScreenBackend(ctx, desktop(), opts_.hide_mouse, cfg_.restoreTokens));
   if (auto err = startSegmentLocked(ctx)) {
@@ -325,11 +325,11 @@ base::Error Service::startSegmentLocked(const base::Context& ctx) {
   std::optional<WindowBounds> bounds;
   if (hasBounds_) bounds = bounds_;
 
-  const std::string screenOut = base::JoinPath(projectDir_, segmentFileName(project::kScreenSegmentStem, n, ".mp4"));
+  const std::string screenOut = base::JoinPath(projectDir_, SegmentFileName(project::kScreenSegmentStem, n, ".mp4"));
 #ifdef _WIN32
-  Args screenArgs = windowsScreenArgs(opts_.fps, opts_.hide_mouse, bounds, screenOut);
+  Args screenArgs = WindowsScreenArgs(opts_.fps, opts_.hide_mouse, bounds, screenOut);
 #else
-  Args screenArgs = linuxScreenArgs(desktop().ScreenName(), opts_.fps, opts_.hide_mouse, bounds, screenOut);
+  Args screenArgs = LinuxScreenArgs(desktop().ScreenName(), opts_.fps, opts_.hide_mouse, bounds, screenOut);
 #endif
   auto started = wayland_ ? wayland_->StartSegment(ctx, opts_.fps, screenOut)
                           : base::Process::Start(ctx, cfg_.ffmpeg, screenArgs, captureProcessOptions());
@@ -348,7 +348,7 @@ base::Error Service::startSegmentLocked(const base::Context& ctx) {
       noteMissingLocked(source, note + kSourceNoDevice);
       return;
     }
-    const std::string out = base::JoinPath(projectDir_, segmentFileName(stem, n, ext));
+    const std::string out = base::JoinPath(projectDir_, SegmentFileName(stem, n, ext));
     auto proc = startAuxFFmpeg(ctx, cfg_.ffmpeg, build(device, out));
     if (!proc) {  // that source simply has no file for this segment
       noteMissingLocked(source, note + kSourceNoFFmpeg);
@@ -361,9 +361,9 @@ base::Error Service::startSegmentLocked(const base::Context& ctx) {
     segs.push_back(out);
   };
 #ifdef _WIN32
-  const auto webcamArgs = windowsWebcamArgs, micArgs = windowsMicArgs, sysArgs = windowsSystemAudioArgs;
+  const auto webcamArgs = WindowsWebcamArgs, micArgs = WindowsMicArgs, sysArgs = WindowsSystemAudioArgs;
 #else
-  const auto webcamArgs = linuxWebcamArgs, micArgs = linuxMicArgs, sysArgs = linuxSystemAudioArgs;
+  const auto webcamArgs = LinuxWebcamArgs, micArgs = LinuxMicArgs, sysArgs = LinuxSystemAudioArgs;
 #endif
   startAux(opts_.record_webcam, opts_.webcam_device, devices_.webcam, kSourceWebcam, "cámara",
            project::kWebcamSegmentStem, ".mp4", webcamArgs, webcamProc_, webcamSegs_);
@@ -393,7 +393,7 @@ base::Error Service::confirmSegmentLocked() {
   checkAuxiliaryLocked();
   if (!cmd_->Exited()) return {};
   base::Error exit = cmd_->Wait();
-  std::string why = captureFailureLine(cmd_->Output(), exit);
+  std::string why = CaptureFailureLine(cmd_->Output(), exit);
   cmd_.reset();
   stopAllProcessesLocked();
   return base::Error(kErrScreenStart + why);
@@ -413,7 +413,7 @@ void Service::noteMissingLocked(const std::string& source, const std::string& no
 void Service::noteStartLocked(const std::string& segment, base::Process& capture) {
   const std::string name = base::BaseName(segment);
   if (starts_.count(name)) return;
-  if (auto start = captureStartTime(capture.Output())) starts_[name] = *start;
+  if (auto start = CaptureStartTime(capture.Output())) starts_[name] = *start;
 }
 
 void Service::noteStartsLocked() {
@@ -429,7 +429,7 @@ void Service::checkAuxiliaryLocked() {
     auto& proc = **slot;
     base::Error exit = proc.cmd->Wait();
     noteStartLocked(proc.out, *proc.cmd);  // what it recorded before it ended is laid by it
-    noteMissingLocked(proc.source, proc.note + ": " + sourceFailureText(captureFailureLine(proc.cmd->Output(), exit)));
+    noteMissingLocked(proc.source, proc.note + ": " + SourceFailureText(CaptureFailureLine(proc.cmd->Output(), exit)));
     slot->reset();
   }
 }
@@ -491,7 +491,7 @@ void Service::stopAllProcessesLocked() {
     noteStartLocked(s.proc.out, *s.proc.cmd);
     if (exit && !fileHasData(s.proc.out)) {
       noteMissingLocked(s.proc.source,
-                        s.proc.note + ": " + sourceFailureText(captureFailureLine(s.proc.cmd->Output(), exit)));
+                        s.proc.note + ": " + SourceFailureText(CaptureFailureLine(s.proc.cmd->Output(), exit)));
     }
   }
 }
@@ -593,12 +593,12 @@ void Service::watch(uint64_t session) {
     std::string why;
     if (!paused_ && cmd_ && cmd_->Exited()) {
       base::Error exit = cmd_->Wait();
-      const std::string line = captureFailureLine(cmd_->Output(), exit);
+      const std::string line = CaptureFailureLine(cmd_->Output(), exit);
       // Filled by something else: said in Spanish, and what plays is kept.
       why = line.find(kNoSpaceLeft) != std::string::npos ? kStoppedDiskFilled : kStoppedCaptureEnded + line + ")";
     } else if (Steady::now() - lastSecond >= std::chrono::seconds(1)) {
       lastSecond = Steady::now();
-      const int64_t free = cfg_.freeBytes ? cfg_.freeBytes(projectDir_) : freeDiskBytes(projectDir_);
+      const int64_t free = cfg_.freeBytes ? cfg_.freeBytes(projectDir_) : FreeDiskBytes(projectDir_);
       if (free >= 0 && free < cfg_.minFreeBytes) {
         why = fmt::format(kStoppedDiskFullFmt, megabytes(free));
       } else {
@@ -613,7 +613,7 @@ void Service::watch(uint64_t session) {
     lock.unlock();
     auto kept = FinishRecording(ctx, plan, cfg_.ffmpeg);
     // What plays is kept whatever failed (a full disk): it is finished later.
-    if (!kept.ok() && playableSegments(ctx, plan.segments).empty()) {
+    if (!kept.ok() && PlayableSegments(ctx, plan.segments).empty()) {
       // Nothing played: no project is left, only what the user had there.
       for (const auto& seg : {plan.segments, plan.webcamSegs, plan.micSegs, plan.sysAudioSegs}) {
         for (const auto& f : seg) base::IgnoreError(base::RemoveFile(f), "tidying: the event says why it ended");

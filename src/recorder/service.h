@@ -90,14 +90,14 @@ using SourceLostFunc = std::function<void(const std::string& message)>;
 inline constexpr const char* kNoSpaceLeft = "No space left on device";
 
 // Free bytes on the disk of a folder (statvfs); -1 when unknown.
-int64_t freeDiskBytes(const std::string& dir);
+int64_t FreeDiskBytes(const std::string& dir);
 
 // What a capture of `width`×`height` at `fps` writes per second, generously
 // (a busy screen at the capture's quality), sound included: the estimate
 // before a recording has measured its own rate.
-double estimatedCaptureBytesPerSecond(int width, int height, int fps);
+double EstimatedCaptureBytesPerSecond(int width, int height, int fps);
 // Minutes of recording the free space holds above the reserve at that rate.
-double minutesOfRecordingLeft(int64_t freeBytes, int64_t reserveBytes, double bytesPerSecond);
+double MinutesOfRecordingLeft(int64_t freeBytes, int64_t reserveBytes, double bytesPerSecond);
 
 // A running auxiliary capture (webcam, microphone, system sound).
 struct auxProcess {
@@ -207,16 +207,16 @@ class Service {
 
 // The one line that says why a capture ended: FFmpeg's last line that is not
 // a generic closing remark, else the exit status.
-std::string captureFailureLine(const std::string& output, const base::Error& exit);
+std::string CaptureFailureLine(const std::string& output, const base::Error& exit);
 
 // What a source's failure line means, in Spanish, for the causes FFmpeg
 // reports in English (the line follows in parentheses); others as they are.
-std::string sourceFailureText(const std::string& line);
+std::string SourceFailureText(const std::string& line);
 
 // Whether the local X server of `screen` (":0", ":78.0") is there; other
 // forms (a remote host) are taken on trust. The error says, in Spanish, that
 // only a Wayland session is running when WAYLAND_DISPLAY is set.
-base::Error checkX11Screen(const std::string& screen);
+base::Error CheckX11Screen(const std::string& screen);
 
 // Starts an auxiliary capture with a pipe on its standard input; none when
 // it cannot start.
@@ -228,6 +228,6 @@ base::Error stopAuxFFmpeg(std::optional<auxProcess> p, std::chrono::milliseconds
 
 // The default device lookup: PulseAudio sources through FFmpeg and the
 // video4linux cameras, only for the sources asked for.
-CaptureDevices resolveLinuxDevices(const base::Context& ctx, const Options& opts, const std::string& program);
+CaptureDevices ResolveLinuxDevices(const base::Context& ctx, const Options& opts, const std::string& program);
 
 }  // namespace korvel::recorder

@@ -30,7 +30,7 @@ DisplaySession CurrentDisplaySession(platform::Desktop& desktop) {
   return DetectDisplaySession(env, desktop.PrimaryScreenSize().width > 0);
 }
 
-CaptureLimits captureLimitsFor(DisplaySession s, bool portalShortcuts) {
+CaptureLimits CaptureLimitsFor(DisplaySession s, bool portalShortcuts) {
   if (s == DisplaySession::Wayland) return CaptureLimits{"wayland", false, portalShortcuts, false};
   return CaptureLimits{"x11", true, true, true};
 }

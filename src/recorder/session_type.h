@@ -55,6 +55,6 @@ struct CaptureLimits {
   }
 };
 // `portalShortcuts`: the session's portal binds F9 and F10 (GlobalShortcuts).
-CaptureLimits captureLimitsFor(DisplaySession s, bool portalShortcuts = false);
+CaptureLimits CaptureLimitsFor(DisplaySession s, bool portalShortcuts = false);
 
 }  // namespace korvel::recorder

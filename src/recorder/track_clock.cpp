@@ -38,7 +38,7 @@ std::string joinGraph(const std::vector<std::string>& chains, bool video) {
 
 }  // namespace
 
-std::optional<double> captureStartTime(const std::string& ffmpegOutput) {
+std::optional<double> CaptureStartTime(const std::string& ffmpegOutput) {
   static const RE2 start(R"(Duration: [^,\n]*, start: (-?[0-9]+\.[0-9]+))");
   std::string value;
   if (!RE2::PartialMatch(ffmpegOutput, start, &value)) return std::nullopt;
@@ -48,26 +48,26 @@ std::optional<double> captureStartTime(const std::string& ffmpegOutput) {
   return t;
 }
 
-double stampLeadSec(uint64_t stampedTicks, uint64_t packets, uint32_t timescale, int samplesPerPacket) {
+double StampLeadSec(uint64_t stampedTicks, uint64_t packets, uint32_t timescale, int samplesPerPacket) {
   if (timescale == 0) return 0;
   const double samples = static_cast<double>(packets) * samplesPerPacket;
   return (static_cast<double>(stampedTicks) - samples) / timescale;
 }
 
-int segmentNumber(const std::string& path) {
+int SegmentNumber(const std::string& path) {
   static const RE2 number(R"(_([0-9]+)\.[^.]*$)");
   int n = 0;
   return RE2::PartialMatch(base::BaseName(path), number, &n) ? n : 0;
 }
 
-std::vector<TrackPiece> layOnScreenClock(const std::vector<ScreenSpan>& screen,
+std::vector<TrackPiece> LayOnScreenClock(const std::vector<ScreenSpan>& screen,
                                          const std::vector<TrackSegment>& track) {
   std::vector<TrackPiece> out;
   for (const auto& span : screen) {
     TrackPiece piece;
     piece.duration_sec = span.duration_sec;
     for (const auto& seg : track) {
-      if (segmentNumber(seg.path) != span.number) continue;
+      if (SegmentNumber(seg.path) != span.number) continue;
       piece.path = seg.path;
       if (seg.start && span.start) piece.offset_sec = *seg.start - *span.start;
     }
@@ -76,7 +76,7 @@ std::vector<TrackPiece> layOnScreenClock(const std::vector<ScreenSpan>& screen,
   return out;
 }
 
-std::vector<std::string> soundTrackJoinArgs(const std::vector<TrackPiece>& pieces, const SoundTrackFormat& format,
+std::vector<std::string> SoundTrackJoinArgs(const std::vector<TrackPiece>& pieces, const SoundTrackFormat& format,
                                             const std::string& output) {
   std::vector<std::string> args = {"-hide_banner", "-loglevel", "error", "-y"};
   for (const auto& p : pieces) {
@@ -105,7 +105,7 @@ std::vector<std::string> soundTrackJoinArgs(const std::vector<TrackPiece>& piece
   return args;
 }
 
-std::vector<std::string> webcamTrackJoinArgs(const std::vector<TrackPiece>& pieces, int width, int height,
+std::vector<std::string> WebcamTrackJoinArgs(const std::vector<TrackPiece>& pieces, int width, int height,
                                              const std::string& output) {
   std::vector<std::string> args = {"-hide_banner", "-loglevel", "error", "-y", "-copyts"};
   addInputs(args, pieces);

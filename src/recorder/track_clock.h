@@ -21,10 +21,10 @@ namespace korvel::recorder {
 // The wall clock (seconds since 1970) of the first packet of a capture's
 // input, read from FFmpeg's description of it ("Duration: N/A, start:
 // 1799069824.090360, ..."); none when the output does not hold it yet.
-std::optional<double> captureStartTime(const std::string& ffmpegOutput);
+std::optional<double> CaptureStartTime(const std::string& ffmpegOutput);
 
 // The number in a segment file's name ("mic_seg_002.m4a" → 2); 0 when none.
-int segmentNumber(const std::string& path);
+int SegmentNumber(const std::string& path);
 
 // A screen segment as the join sees it.
 struct ScreenSpan {
@@ -43,7 +43,7 @@ struct TrackSegment {
 // seconds: a cold PulseAudio source stamps its first packets early and
 // catches up within a second, so the samples, which run at the source's
 // true rate, began that much after the first packet's stamp.
-double stampLeadSec(uint64_t stampedTicks, uint64_t packets, uint32_t timescale, int samplesPerPacket = 1024);
+double StampLeadSec(uint64_t stampedTicks, uint64_t packets, uint32_t timescale, int samplesPerPacket = 1024);
 
 // One stretch of a joined track: the segment laid `offset_sec` after the
 // screen segment's first frame (negative: it began before), made
@@ -57,7 +57,7 @@ struct TrackPiece {
 // One piece per screen segment, in order: the track segment of the same
 // number, placed by the two starts (at the screen's start when either is
 // unknown), or a gap when the source recorded nothing in that stretch.
-std::vector<TrackPiece> layOnScreenClock(const std::vector<ScreenSpan>& screen, const std::vector<TrackSegment>& track);
+std::vector<TrackPiece> LayOnScreenClock(const std::vector<ScreenSpan>& screen, const std::vector<TrackSegment>& track);
 
 // An AAC encoder's first 1024 samples are its start-up (priming); the
 // fragmented sound segments carry no edit list telling a reader to skip
@@ -75,13 +75,13 @@ inline const SoundTrackFormat kSystemTrackFormat{2, "160k"};
 // The FFmpeg arguments that join sound pieces into one AAC track at 44100 Hz:
 // each piece's samples end to end, shifted by its offset, padded or cut to
 // its length (to the sample).
-std::vector<std::string> soundTrackJoinArgs(const std::vector<TrackPiece>& pieces, const SoundTrackFormat& format,
+std::vector<std::string> SoundTrackJoinArgs(const std::vector<TrackPiece>& pieces, const SoundTrackFormat& format,
                                             const std::string& output);
 
 // The same for the camera: 30 frames per second, the first picture held
 // over a late start, the last over a short end, black (of `width`×`height`)
 // for a stretch with no camera segment; encoded as the camera is recorded.
-std::vector<std::string> webcamTrackJoinArgs(const std::vector<TrackPiece>& pieces, int width, int height,
+std::vector<std::string> WebcamTrackJoinArgs(const std::vector<TrackPiece>& pieces, int width, int height,
                                              const std::string& output);
 
 }  // namespace korvel::recorder

@@ -39,7 +39,7 @@ base::Result<std::unique_ptr<base::Process>> WaylandScreen::StartSegment(const b
   o.capture_output = false;  // a capture runs for minutes; nothing reads its log
   o.inherit_fds = {{kChildPipeWireFd, fd}};
   auto started = base::Process::Start(ctx, kGstLaunch,
-                                      pipewireScreenArgs(kChildPipeWireFd, cast_->stream().node, fps, out, still_), o);
+                                      PipewireScreenArgs(kChildPipeWireFd, cast_->stream().node, fps, out, still_), o);
   if (!started.ok()) return base::Errorf(kErrGStreamerStartFmt, started.error());
   return std::move(started.value());
 }
@@ -62,7 +62,7 @@ void WaylandScreen::KeepLastFrame(const std::string& out, const std::string& ffm
   const std::string still = base::JoinPath(base::DirName(out), kLastFrameFile);
   const std::string next = base::TempSiblingPath(still);
   auto [ctx, cancel] = base::Context::WithTimeout(base::Context::Background(), std::chrono::seconds(10));
-  const auto run = base::RunCombined(ctx, ffmpeg, segmentLastFrameArgs(out, next));
+  const auto run = base::RunCombined(ctx, ffmpeg, SegmentLastFrameArgs(out, next));
   cancel();
   // A segment that holds no frame leaves no picture: the one before stays.
   if (run.ok() && base::FileSize(next) > 0) {

@@ -34,7 +34,7 @@ base::Result<std::vector<std::string>> ListOpenWindows(platform::Desktop& deskto
   return std::vector<std::string>(seen.begin(), seen.end());
 }
 
-std::optional<WindowBounds> clipToScreen(platform::WindowRect r, int width, int height) {
+std::optional<WindowBounds> ClipToScreen(platform::WindowRect r, int width, int height) {
   if (width > 0 && width < r.right) r.right = width;
   if (height > 0 && height < r.bottom) r.bottom = height;
   r.left = std::max(r.left, 0);
@@ -62,7 +62,7 @@ std::optional<WindowBounds> FocusAndMeasureWindow(platform::Desktop& desktop, co
   platform::WindowRect r;
   if (!desktop.GetWindowRect(*found, r)) return std::nullopt;
   auto screen = desktop.PrimaryScreenSize();
-  return clipToScreen(r, screen.width, screen.height);
+  return ClipToScreen(r, screen.width, screen.height);
 }
 
 std::pair<int, int> PrimaryScreenSize(platform::Desktop& desktop) {

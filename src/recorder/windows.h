@@ -47,6 +47,6 @@ void SetStudioCaptureExcluded(platform::Desktop& desktop, bool excluded);
 
 // The clipping and rounding step, on its own: the rectangle clipped to a
 // screen of width x height (a side of 0 is not clipped).
-std::optional<WindowBounds> clipToScreen(platform::WindowRect r, int width, int height);
+std::optional<WindowBounds> ClipToScreen(platform::WindowRect r, int width, int height);
 
 }  // namespace korvel::recorder

@@ -13,7 +13,7 @@
 
 namespace korvel::render {
 
-std::string stepProgressDetail(int index, int count, double startSec, double endSec, double freezeSec) {
+std::string StepProgressDetail(int index, int count, double startSec, double endSec, double freezeSec) {
   std::string detail = fmt::sprintf(kStepDetailFmt, index, count, startSec, endSec);
   if (freezeSec > 0) detail += fmt::sprintf(kStepFreezeDetailFmt, freezeSec);
   return detail;
@@ -34,17 +34,17 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   const std::string ffmpeg = DetectFFmpeg();
   if (ffmpeg.empty()) return base::Error(kFFmpegMissing);
 
-  RenderInputs in = gatherRenderInputs(ctx, req);
+  RenderInputs in = GatherRenderInputs(ctx, req);
   // Clean sound: the microphone is measured as a whole, so every step's
   // stretch of it gets the same gain.
   if (req.clean_sound && req.clean_sound->enabled && !in.mic.empty()) {
-    if (auto m = MeasureLoudness(ctx, ffmpeg, {"-i", in.mic})) in.mic_gain_db = trackGainDb(*m);
+    if (auto m = MeasureLoudness(ctx, ffmpeg, {"-i", in.mic})) in.mic_gain_db = TrackGainDb(*m);
   }
   const int n = static_cast<int>(in.steps.size());
   report(kTimelineTitle, fmt::sprintf(kTimelineDetailFmt, n), 5);
   auto made = WorkFolder::Create(req.project_dir);
   if (!made.ok()) return made.error();
-  const PipelinePlan pipeline = tutorialPipeline(req, in, (*made)->path());
+  const PipelinePlan pipeline = TutorialPipeline(req, in, (*made)->path());
   const RenderPlan& plan = pipeline.render;
 
   // The steps share 12 % to 74 % of the progress.
@@ -54,16 +54,16 @@ base::Result<AssembleResult> Assembler::AssembleSegments(const base::Context& ct
   steps.intro = [&] { report(kIntroTitle, kIntroDetail, 8); };
   steps.step = [&](int i) {
     report(kRenderTitle,
-           stepProgressDetail(i + 1, n, in.steps[i].start_sec, in.steps[i].end_sec, in.timeline.entries[i].FreezeSec),
+           StepProgressDetail(i + 1, n, in.steps[i].start_sec, in.steps[i].end_sec, in.timeline.entries[i].FreezeSec),
            kStepsFirstPercent + static_cast<int>(static_cast<double>(i) / n * kStepsPercentSpan));
   };
   steps.outro = [&] { report(kOutroTitle, kOutroDetail, 76); };
   steps.join = [&](double total) { report(kJoinTitle, fmt::sprintf(kJoinDetailFmt, n, total), 85); };
-  TRY(const PipelineResult rendered, runPipeline(ctx, ffmpeg, **made, pipeline, share_, steps));
+  TRY(const PipelineResult rendered, RunPipeline(ctx, ffmpeg, **made, pipeline, share_, steps));
   // The dubbed versions are rendered with the look of the tutorial they are
   // made from; without this record they are plain, so a failed write costs
   // only that.
-  if (base::Error err = SaveRenderSettings(req.project_dir, outputFileName(req), renderSettingsOf(req))) {
+  if (base::Error err = SaveRenderSettings(req.project_dir, OutputFileName(req), RenderSettingsOf(req))) {
     base::LogLine("render_settings.json not written: " + err.text());
   }
 

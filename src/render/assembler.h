@@ -48,6 +48,6 @@ class Assembler {
 };
 
 // The detail text of a step's progress report.
-std::string stepProgressDetail(int index, int count, double startSec, double endSec, double freezeSec);
+std::string StepProgressDetail(int index, int count, double startSec, double endSec, double freezeSec);
 
 }  // namespace korvel::render

@@ -31,8 +31,8 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& more) 
 }
 }  // namespace
 
-std::vector<std::string> clipEncodingArgs() {
-  std::vector<std::string> args = clipPictureEncodingArgs();
+std::vector<std::string> ClipEncodingArgs() {
+  std::vector<std::string> args = ClipPictureEncodingArgs();
   append(args, {"-c:a", "aac", "-ar", "24000", "-ac", "1", "-b:a", "128k"});
   return args;
 }
@@ -53,20 +53,20 @@ CardLayout cardLayout(int width, int height) {
   return l;
 }
 
-std::string cardTitleText(const std::string& title, const std::string& brandName) {
+std::string CardTitleText(const std::string& title, const std::string& brandName) {
   std::string drawn = escapeDrawtext(shorten(title, 54));
   if (drawn.empty()) drawn = escapeDrawtext(brandName);
   if (drawn.empty()) drawn = kDefaultTitle;
   return drawn;
 }
 
-std::string cardSecondLineText(const std::string& secondLine) { return escapeDrawtext(shorten(secondLine, 72)); }
+std::string CardSecondLineText(const std::string& secondLine) { return escapeDrawtext(shorten(secondLine, 72)); }
 
-bool isDrawnCard(const std::string& sourceVideo) { return sourceVideo.empty() || !base::PathExists(sourceVideo); }
+bool IsDrawnCard(const std::string& sourceVideo) { return sourceVideo.empty() || !base::PathExists(sourceVideo); }
 
-double cardLength(double lengthSec) { return lengthSec < 1 ? kDefaultCardLength : lengthSec; }
+double CardLength(double lengthSec) { return lengthSec < 1 ? kDefaultCardLength : lengthSec; }
 
-std::vector<std::string> brandClipReencodeArgs(const std::string& source, const std::string& output, int width,
+std::vector<std::string> BrandClipReencodeArgs(const std::string& source, const std::string& output, int width,
                                                int height, bool sourceHasAudio) {
   CardLayout l = cardLayout(width, height);
   std::string chain = fmt::sprintf(
@@ -80,22 +80,22 @@ std::vector<std::string> brandClipReencodeArgs(const std::string& source, const 
     args = {"-y",  "-i",   source,  "-f",   "lavfi",  "-i",   kSilentSource, "-vf",
             chain, "-map", "0:v:0", "-map", "0:a:0?", "-map", "1:a:0",       "-shortest"};
   }
-  append(args, clipEncodingArgs());
+  append(args, ClipEncodingArgs());
   args.push_back(output);
   return args;
 }
 
-std::vector<std::string> brandCardArgs(const std::string& output, int width, int height, double lengthSec,
+std::vector<std::string> BrandCardArgs(const std::string& output, int width, int height, double lengthSec,
                                        const std::string& title, const std::string& secondLine,
                                        const BrandKitOptions& kit, const std::string& logoPath,
                                        const std::string& fontOption) {
   CardLayout l = cardLayout(width, height);
-  double length = cardLength(lengthSec);
+  double length = CardLength(lengthSec);
   std::string background = normalizeFFmpegHex(kit.secondary_color, kDefaultBackground);
   std::string accent = normalizeFFmpegHex(kit.primary_color, kDefaultAccent);
   std::string text = normalizeFFmpegHex(kit.text_color, kDefaultText);
-  std::string titleText = cardTitleText(title, kit.brand_name);
-  std::string secondText = cardSecondLineText(secondLine);
+  std::string titleText = CardTitleText(title, kit.brand_name);
+  std::string secondText = CardSecondLineText(secondLine);
   bool logo = !logoPath.empty();
   double fadeOut = std::max(0.2, length - 0.4);
 
@@ -133,15 +133,15 @@ std::vector<std::string> brandCardArgs(const std::string& output, int width, int
     append(args, {"-vf", joined, "-map", "0:v:0"});
   }
   append(args, {"-map", "1:a:0", "-t", fmt::sprintf("%.3f", length)});
-  append(args, clipEncodingArgs());
+  append(args, ClipEncodingArgs());
   args.push_back(output);
   return args;
 }
 
-std::vector<std::string> cardSplitArgs(const CardSplitPlan& p) {
+std::vector<std::string> CardSplitArgs(const CardSplitPlan& p) {
   std::vector<std::string> args = {"-y", "-i", p.card, "-map", "0:v:0", "-c:v", "copy"};
   append(args, {p.picture_out, "-map", "0:a:0", "-af", "apad", "-t", fmt::sprintf("%.6f", p.sound_sec)});
-  append(args, clipSoundArgs());
+  append(args, ClipSoundArgs());
   args.push_back(p.sound_out);
   return args;
 }
@@ -151,10 +151,10 @@ base::Result<double> NormalizeOrGenerateBrandClip(const base::Context& ctx, cons
                                                   int height, double lengthSec, const std::string& title,
                                                   const std::string& secondLine, const BrandKitOptions& kit) {
   const std::string& source = sourceVideo;
-  if (!isDrawnCard(source)) {
+  if (!IsDrawnCard(source)) {
     double length = media::ProbeVideoDuration(ctx, source);
     bool audio = media::hasAudioStream(ctx, ffmpeg, source);
-    if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, brandClipReencodeArgs(source, output, width, height, audio),
+    if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, BrandClipReencodeArgs(source, output, width, height, audio),
                                            base::DirName(output))) {
       return base::Result<double>(0.0, base::Errorf(kBrandClipFailedFmt, err));
     }
@@ -168,11 +168,11 @@ base::Result<double> NormalizeOrGenerateBrandClip(const base::Context& ctx, cons
 
   std::string logo = kit.logo_path;
   if (!logo.empty() && !base::PathExists(logo)) logo.clear();
-  auto args = brandCardArgs(output, width, height, lengthSec, title, secondLine, kit, logo, windowsFontOption());
+  auto args = BrandCardArgs(output, width, height, lengthSec, title, secondLine, kit, logo, windowsFontOption());
   if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, args, base::DirName(output))) {
     return base::Result<double>(0.0, base::Errorf(kBrandCardFailedFmt, err));
   }
-  return cardLength(lengthSec);
+  return CardLength(lengthSec);
 }
 
 base::Result<double> MakeJoinCard(const base::Context& ctx, const std::string& ffmpeg, const std::string& card,
@@ -182,8 +182,8 @@ base::Result<double> MakeJoinCard(const base::Context& ctx, const std::string& f
   auto drawn =
       NormalizeOrGenerateBrandClip(ctx, ffmpeg, card, sourceVideo, width, height, lengthSec, title, secondLine, kit);
   if (!drawn.ok()) return drawn;
-  CardSplitPlan split{card, frameTime(*drawn), pictureOut, soundOut};
-  if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, cardSplitArgs(split), base::DirName(card))) {
+  CardSplitPlan split{card, FrameTime(*drawn), pictureOut, soundOut};
+  if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, CardSplitArgs(split), base::DirName(card))) {
     return base::Result<double>(0.0, base::Errorf(kBrandCardFailedFmt, err));
   }
   return drawn;

@@ -17,7 +17,7 @@ inline constexpr const char* kSilentSource = "anullsrc=channel_layout=mono:sampl
 
 // The shared clip encoding, from "-c:v" to "-b:a" (with the MP4 time scale
 // that the concat demuxer needs to join the clips).
-std::vector<std::string> clipEncodingArgs();
+std::vector<std::string> ClipEncodingArgs();
 
 struct CardLayout {
   int width = 1920;  // even
@@ -33,26 +33,26 @@ CardLayout cardLayout(int width, int height);
 
 // The title as drawn (already escaped): shortened to 54 code points, else the
 // brand name, else "KORVEL Studio".
-std::string cardTitleText(const std::string& title, const std::string& brandName);
+std::string CardTitleText(const std::string& title, const std::string& brandName);
 // The second line as drawn (escaped), shortened to 72 code points; may be "".
-std::string cardSecondLineText(const std::string& secondLine);
+std::string CardSecondLineText(const std::string& secondLine);
 
 // Arguments that re-encode a user's clip to W×H at 30 fps; a clip without
 // sound gets a silent track.
-std::vector<std::string> brandClipReencodeArgs(const std::string& source, const std::string& output, int width,
+std::vector<std::string> BrandClipReencodeArgs(const std::string& source, const std::string& output, int width,
                                                int height, bool sourceHasAudio);
 
 // Arguments that draw a card of `lengthSec` (at least 1, else 2.5). `logoPath`
 // is "" when no logo is drawn; `fontOption` is drawtext's font option.
-std::vector<std::string> brandCardArgs(const std::string& output, int width, int height, double lengthSec,
+std::vector<std::string> BrandCardArgs(const std::string& output, int width, int height, double lengthSec,
                                        const std::string& title, const std::string& secondLine,
                                        const BrandKitOptions& kit, const std::string& logoPath,
                                        const std::string& fontOption);
 // Whether a card is drawn, not made from a user's video (none named, or the
 // file is missing).
-bool isDrawnCard(const std::string& sourceVideo);
+bool IsDrawnCard(const std::string& sourceVideo);
 // The card length actually drawn.
-double cardLength(double lengthSec);
+double CardLength(double lengthSec);
 
 // A finished card made ready for the join: its picture copied without sound
 // and its sound as PCM of `sound_sec`. A card carries its own logo, so the
@@ -63,7 +63,7 @@ struct CardSplitPlan {
   std::string picture_out;
   std::string sound_out;
 };
-std::vector<std::string> cardSplitArgs(const CardSplitPlan& plan);
+std::vector<std::string> CardSplitArgs(const CardSplitPlan& plan);
 
 // Produces the clip at `output` and answers its length in seconds (0 on error).
 base::Result<double> NormalizeOrGenerateBrandClip(const base::Context& ctx, const std::string& ffmpeg,

@@ -33,7 +33,7 @@ constexpr const char* kEventsHeader =
 constexpr std::string_view kWordJoiner = "\xE2\x81\xA0";  // U+2060
 }  // namespace
 
-std::string assDialogueText(std::string_view text) {
+std::string AssDialogueText(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 8);
   for (size_t i = 0; i < text.size(); ++i) {
@@ -63,7 +63,7 @@ std::string assDialogueText(std::string_view text) {
   return out;
 }
 
-std::string formatASSTime(double seconds) {
+std::string FormatASSTime(double seconds) {
   const base::ClockParts c = base::SplitClock(seconds, 100);
   return fmt::sprintf("%d:%02d:%02d.%02d", c.hours, c.minutes, c.seconds, c.fraction);
 }
@@ -75,13 +75,13 @@ std::string FormatBurnASS(const std::vector<TimelineEntry>& entries) {
   out += kEventsHeader;
   for (const auto& e : entries) {
     if (e.Text.empty()) continue;
-    out += fmt::sprintf("Dialogue: 0,%s,%s,Default,,0,0,0,,%s\n", formatASSTime(e.StartSec), formatASSTime(e.EndSec),
-                        assDialogueText(e.Text));
+    out += fmt::sprintf("Dialogue: 0,%s,%s,Default,,0,0,0,,%s\n", FormatASSTime(e.StartSec), FormatASSTime(e.EndSec),
+                        AssDialogueText(e.Text));
   }
   return out;
 }
 
-std::string stepBurnDocument(const TimelineEntry& entry, double lengthSec) {
+std::string StepBurnDocument(const TimelineEntry& entry, double lengthSec) {
   TimelineEntry own = entry;
   own.StartSec = 0;
   own.EndSec = lengthSec;

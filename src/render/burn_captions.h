@@ -22,15 +22,15 @@ extern const char* const kBurnStyleLine;
 // followed by a word joiner (U+2060, drawn as nothing) so no "\n", "\N", "\h"
 // or "\{" of the user's text is read as an escape; a line feed (CR LF, LF or
 // CR) becomes a hard break "\N".
-std::string assDialogueText(std::string_view text);
+std::string AssDialogueText(std::string_view text);
 
 // "H:MM:SS.cc" (centiseconds, rounded half away from zero); negatives count as 0.
-std::string formatASSTime(double seconds);
+std::string FormatASSTime(double seconds);
 
 // The whole document: one dialogue per entry with text, in the entries' order.
 std::string FormatBurnASS(const std::vector<TimelineEntry>& entries);
 
 // The burn file of one step clip: the entry's text from 0 to `lengthSec`.
-std::string stepBurnDocument(const TimelineEntry& entry, double lengthSec);
+std::string StepBurnDocument(const TimelineEntry& entry, double lengthSec);
 
 }  // namespace korvel::render

@@ -37,37 +37,37 @@ std::string vttText(const std::string& title) {
 
 }  // namespace
 
-std::string chapterTitle(const std::string& caption, int number) {
+std::string ChapterTitle(const std::string& caption, int number) {
   std::string title = base::ReplaceAll(base::ReplaceAll(base::TrimSpace(caption), "\r", " "), "\n", " ");
   return title.empty() ? fmt::sprintf(kStepChapterFmt, number) : title;
 }
 
-std::vector<Chapter> videoChapters(double introSec, const std::vector<std::string>& titles,
+std::vector<Chapter> VideoChapters(double introSec, const std::vector<std::string>& titles,
                                    const std::vector<double>& outputSec, double outroSec) {
   std::vector<Chapter> out;
   double t = 0;
   if (introSec > 0) {
-    t = frameTime(introSec);
+    t = FrameTime(introSec);
     out.push_back(Chapter{0, t, kIntroChapterTitle});
   }
   for (size_t i = 0; i < titles.size() && i < outputSec.size(); ++i) {
-    const double end = t + frameTime(outputSec[i]);
+    const double end = t + FrameTime(outputSec[i]);
     out.push_back(Chapter{t, end, titles[i]});
     t = end;
   }
-  if (outroSec > 0 && !out.empty()) out.back().end_sec = t + frameTime(outroSec);
+  if (outroSec > 0 && !out.empty()) out.back().end_sec = t + FrameTime(outroSec);
   return out;
 }
 
-std::vector<Chapter> renderChapters(const RenderPlan& plan, const std::vector<SegmentInput>& steps, double introSec,
+std::vector<Chapter> RenderChapters(const RenderPlan& plan, const std::vector<SegmentInput>& steps, double introSec,
                                     double outroSec) {
   std::vector<std::string> titles;
   std::vector<double> lengths;
   for (size_t i = 0; i < plan.steps.size() && i < steps.size(); ++i) {
-    titles.push_back(chapterTitle(steps[i].caption, static_cast<int>(i) + 1));
+    titles.push_back(ChapterTitle(steps[i].caption, static_cast<int>(i) + 1));
     lengths.push_back(plan.steps[i].output_sec);
   }
-  return videoChapters(introSec, titles, lengths, outroSec);
+  return VideoChapters(introSec, titles, lengths, outroSec);
 }
 
 std::string FormatFFMetadata(const std::vector<Chapter>& chapters) {
@@ -103,7 +103,7 @@ std::string FormatChapterDescription(const std::vector<Chapter>& chapters) {
 
 namespace korvel::render {
 
-base::Result<std::string> writeChapterFiles(const WorkFolder& work, const std::string& videoPath,
+base::Result<std::string> WriteChapterFiles(const WorkFolder& work, const std::string& videoPath,
                                             const std::vector<Chapter>& chapters) {
   const std::string vtt = base::JoinPath(base::DirName(videoPath), kChaptersFile);
   if (base::Error err = base::WriteFileAtomic(vtt, FormatChaptersVTT(chapters), 0644)) {

@@ -25,17 +25,17 @@ struct Chapter {
 };
 
 // A step's chapter title: its caption, trimmed, or "Paso N" without one.
-std::string chapterTitle(const std::string& caption, int number);
+std::string ChapterTitle(const std::string& caption, int number);
 
 // The chapters of a video whose intro lasts `introSec` (0 without one), whose
 // steps are `titles` with clips of `outputSec`, and whose outro lasts
 // `outroSec`. The first chapter starts at 0: the intro's, or the first
 // step's; the last step's runs to the end of the video, outro included.
-std::vector<Chapter> videoChapters(double introSec, const std::vector<std::string>& titles,
+std::vector<Chapter> VideoChapters(double introSec, const std::vector<std::string>& titles,
                                    const std::vector<double>& outputSec, double outroSec);
 // The chapters of a planned render: the steps' captions (in the plan's
 // language) and clip lengths, with its cards' lengths.
-std::vector<Chapter> renderChapters(const RenderPlan& plan, const std::vector<SegmentInput>& steps, double introSec,
+std::vector<Chapter> RenderChapters(const RenderPlan& plan, const std::vector<SegmentInput>& steps, double introSec,
                                     double outroSec);
 
 // The FFmpeg metadata file (";FFMETADATA1") carrying the chapters in
@@ -46,7 +46,7 @@ std::string FormatChaptersVTT(const std::vector<Chapter>& chapters);
 // The chapter files of a video about to be joined: "chapters.vtt" beside
 // `videoPath`, and the metadata file for the join in the work folder (its
 // path answered).
-base::Result<std::string> writeChapterFiles(const WorkFolder& work, const std::string& videoPath,
+base::Result<std::string> WriteChapterFiles(const WorkFolder& work, const std::string& videoPath,
                                             const std::vector<Chapter>& chapters);
 
 // "MM:SS Title" a line (H:MM:SS past an hour), the whole second each starts

@@ -37,7 +37,7 @@ int64_t availableMemory() {
 }
 }  // namespace
 
-int64_t pictureProcessBytes(int width, int height, int threads) {
+int64_t PictureProcessBytes(int width, int height, int threads) {
   const int64_t frame = int64_t{std::max(width, 16)} * std::max(height, 16) * 3 / 2;
   return (int64_t{64} << 20) + frame * (64 + 10 * int64_t{std::max(threads, 1)});
 }
@@ -48,7 +48,7 @@ RenderShare renderShare(int cores, int64_t budgetBytes, int width, int height, i
   RenderShare best;
   int bestBusy = 0;
   for (int threads = 1; threads <= cores; ++threads) {
-    const int64_t each = pictureProcessBytes(width, height, threads);
+    const int64_t each = PictureProcessBytes(width, height, threads);
     const int byMemory = static_cast<int>(std::max<int64_t>(1, budgetBytes / each));
     const int workers = std::max(1, std::min({cores / threads, clips, byMemory}));
     const int busy = workers * threads;
@@ -63,16 +63,16 @@ RenderShare renderShare(int cores, int64_t budgetBytes, int width, int height, i
   return best;
 }
 
-RenderShare machineRenderShare(int width, int height, int clips) {
+RenderShare MachineRenderShare(int width, int height, int clips) {
   int64_t budget = kRenderMemoryBudget;
   const int64_t available = availableMemory();
   if (available > 0) budget = std::min(budget, available / 2);
   return renderShare(usableCores(), budget, width, height, clips);
 }
 
-int clipWorkers() { return std::max(1, usableCores() / 2); }
+int ClipWorkers() { return std::max(1, usableCores() / 2); }
 
-base::Error runClipJobs(const std::vector<std::function<base::Error()>>& jobs, int workers,
+base::Error RunClipJobs(const std::vector<std::function<base::Error()>>& jobs, int workers,
                         const std::function<void(int count)>& finished) {
   const size_t n = jobs.size();
   std::vector<base::Error> errors(n);

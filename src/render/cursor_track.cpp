@@ -77,7 +77,7 @@ std::vector<CursorFrame> PlanCursorFrames(const project::InputTrack& track, cons
   return frames;
 }
 
-std::string cursorOverlayName(int picture, const std::string& suffix) {
+std::string CursorOverlayName(int picture, const std::string& suffix) {
   return fmt::sprintf("overlay@cursor%d%s", picture, suffix);
 }
 
@@ -94,7 +94,7 @@ std::string CursorCommands(const std::vector<CursorFrame>& frames, double fps, i
       auto& now = placed[static_cast<size_t>(p)];
       if (want == now) continue;
       if (!line.empty()) line += ", ";
-      line += fmt::sprintf("%s x %d, %s y %d", cursorOverlayName(p, suffix), want.first, cursorOverlayName(p, suffix),
+      line += fmt::sprintf("%s x %d, %s y %d", CursorOverlayName(p, suffix), want.first, CursorOverlayName(p, suffix),
                            want.second);
       now = want;
     }
@@ -111,15 +111,15 @@ std::string CursorOverlayChain(const std::string& in, const std::vector<std::str
   const double s = std::clamp(scale, 1.0, 3.0);
   std::string graph;
   for (size_t p = 0; p < pictureFiles.size(); ++p) {
-    graph += fmt::sprintf("movie='%s',format=rgba", escapeFilterPath(pictureFiles[p]));
+    graph += fmt::sprintf("movie='%s',format=rgba", EscapeFilterPath(pictureFiles[p]));
     if (s != 1.0) graph += fmt::sprintf(",scale=iw*%g:ih*%g:flags=lanczos", s, s);
     graph += fmt::sprintf("[cursorpic%d%s];", static_cast<int>(p), suffix);
   }
-  graph += fmt::sprintf("[%s]sendcmd=f='%s'", in, escapeFilterPath(commandsPath));
+  graph += fmt::sprintf("[%s]sendcmd=f='%s'", in, EscapeFilterPath(commandsPath));
   for (size_t p = 0; p < pictureFiles.size(); ++p) {
     graph += fmt::sprintf("[cursorbase%d%s];[cursorbase%d%s][cursorpic%d%s]%s=x=%d:y=%d", static_cast<int>(p), suffix,
                           static_cast<int>(p), suffix, static_cast<int>(p), suffix,
-                          cursorOverlayName(static_cast<int>(p), suffix), kOffFrame, kOffFrame);
+                          CursorOverlayName(static_cast<int>(p), suffix), kOffFrame, kOffFrame);
   }
   graph += fmt::sprintf("[%s]", out);
   return graph;

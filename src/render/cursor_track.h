@@ -48,7 +48,7 @@ std::vector<CursorFrame> PlanCursorFrames(const project::InputTrack& track, cons
 // The overlays' instance names, one per picture: "overlay@cursor0", ... A
 // suffix keeps the names (and the chain's labels) of the steps of one graph
 // apart: a command reaches only the first filter of its name.
-std::string cursorOverlayName(int picture, const std::string& suffix = "");
+std::string CursorOverlayName(int picture, const std::string& suffix = "");
 
 // The `sendcmd` script: at each frame where something changes, the shown
 // picture's overlay moves to its place and the others wait off the frame.

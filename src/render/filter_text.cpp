@@ -38,7 +38,7 @@ std::string escapeDrawtext(std::string_view text) {
   return out;
 }
 
-std::string escapeFilterPath(std::string_view path) {
+std::string EscapeFilterPath(std::string_view path) {
   std::string out;
   out.reserve(path.size() + 8);
   for (char c : path) {
@@ -70,7 +70,7 @@ std::string normalizeFFmpegHex(std::string_view colour, std::string_view fallbac
   return "0x" + digits;
 }
 
-const std::vector<std::string>& fontCandidates() {
+const std::vector<std::string>& FontCandidates() {
   static const std::vector<std::string> fonts = {
       "C:/Windows/Fonts/segoeuib.ttf",
       "C:/Windows/Fonts/segoeui.ttf",
@@ -82,16 +82,16 @@ const std::vector<std::string>& fontCandidates() {
   return fonts;
 }
 
-std::string fontOptionFrom(const std::vector<std::string>& candidates,
+std::string FontOptionFrom(const std::vector<std::string>& candidates,
                            const std::function<bool(const std::string&)>& exists) {
   for (const auto& font : candidates) {
-    if (exists(font)) return "fontfile='" + escapeFilterPath(font) + "':";
+    if (exists(font)) return "fontfile='" + EscapeFilterPath(font) + "':";
   }
   return "";
 }
 
 std::string windowsFontOption() {
-  return fontOptionFrom(fontCandidates(), [](const std::string& font) {
+  return FontOptionFrom(FontCandidates(), [](const std::string& font) {
 #ifdef _WIN32
     return base::IsRegularFile(base::ReplaceAll(font, "/", "\\"));
 #else

@@ -17,7 +17,7 @@ std::string escapeDrawtext(std::string_view text);
 // A path for a filter option inside single quotes (fontfile, subtitles):
 // "\" → "\\", ":" → "\:" and "'" → "'\\\''", so a folder such as o'brien or
 // a\b keeps the graph whole and names the right file.
-std::string escapeFilterPath(std::string_view path);
+std::string EscapeFilterPath(std::string_view path);
 
 // "#RRGGBB" → "0xRRGGBB"; "0xRRGGBB" unchanged; anything else → `fallback`.
 std::string normalizeFFmpegHex(std::string_view colour, std::string_view fallback);
@@ -26,9 +26,9 @@ std::string normalizeFFmpegHex(std::string_view colour, std::string_view fallbac
 // "" when none is (FFmpeg's default font is then used).
 std::string windowsFontOption();
 // The candidate fonts in order: the Windows ones, then DejaVu.
-const std::vector<std::string>& fontCandidates();
+const std::vector<std::string>& FontCandidates();
 // The same choice with the existence test given.
-std::string fontOptionFrom(const std::vector<std::string>& candidates,
+std::string FontOptionFrom(const std::vector<std::string>& candidates,
                            const std::function<bool(const std::string&)>& exists);
 
 }  // namespace korvel::render

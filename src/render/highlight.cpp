@@ -34,7 +34,7 @@ int pixel(double fraction, int size) { return static_cast<int>(std::lround(fract
 
 }  // namespace
 
-Rgb highlightColor(const std::string& colour) {
+Rgb HighlightColor(const std::string& colour) {
   if (auto rgb = parseHex(normalizeFFmpegHex(colour, kDefaultHighlightColor))) return *rgb;
   return *parseHex(kDefaultHighlightColor);
 }
@@ -60,7 +60,7 @@ std::optional<HighlightRing> highlightRing(int frameWidth, int frameHeight, cons
   ring.height = bottom - top;
   ring.radius = std::min(ring.radius, std::min(ring.width, ring.height) / 2);
 
-  ring.color = highlightColor(colour);
+  ring.color = HighlightColor(colour);
   ring.duration_sec = durationSec;
   ring.fade_sec = std::min(kHighlightFadeSec, durationSec / 3);
   return ring;

@@ -24,7 +24,7 @@ struct Rgb {
 };
 // "#RRGGBB" or "0xRRGGBB" as numbers; anything else (blank, a name, bad
 // digits) is the default colour.
-Rgb highlightColor(const std::string& colour);
+Rgb HighlightColor(const std::string& colour);
 
 // Where and how the ring is drawn, in pixels of the step's frame.
 struct HighlightRing {

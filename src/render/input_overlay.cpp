@@ -75,7 +75,7 @@ std::string RipplesASS(const std::vector<ClickMark>& clicks, int width, int heig
     out += fmt::sprintf(
         "Dialogue: 0,%s,%s,Ripple,,0,0,0,,{\\an5\\pos(%d,%d)\\bord%d\\fscx%d\\fscy%d\\1a&HFF&\\3a&H20&"
         "\\t(0,%d,0.6,\\fscx%d\\fscy%d\\3a&HFF&)\\p1}%s{\\p0}\n",
-        formatASSTime(c.t), formatASSTime(c.t + kRippleSec), c.x, c.y,
+        FormatASSTime(c.t), FormatASSTime(c.t + kRippleSec), c.x, c.y,
         std::max(2, static_cast<int>(std::lround(3 * unit))), from, from, ms, to, to, kUnitCircle);
   }
   return out;
@@ -95,8 +95,8 @@ std::string KeycapsASS(const std::vector<KeyMark>& keys, int width, int height) 
     double end = keys[i].t + kKeycapSec;
     if (i + 1 < keys.size()) end = std::min(end, keys[i + 1].t);
     if (end <= keys[i].t) continue;  // replaced by the next one at once
-    out += fmt::sprintf("Dialogue: 0,%s,%s,Keycap,,0,0,0,,%s\n", formatASSTime(keys[i].t), formatASSTime(end),
-                        assDialogueText(keys[i].keys));
+    out += fmt::sprintf("Dialogue: 0,%s,%s,Keycap,,0,0,0,,%s\n", FormatASSTime(keys[i].t), FormatASSTime(end),
+                        AssDialogueText(keys[i].keys));
   }
   return out;
 }

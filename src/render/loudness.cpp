@@ -41,7 +41,7 @@ std::optional<double> number(const base::Json& object, const char* key) {
 
 }  // namespace
 
-std::vector<std::string> loudnessMeasureArgs(const std::vector<std::string>& input) {
+std::vector<std::string> LoudnessMeasureArgs(const std::vector<std::string>& input) {
   std::vector<std::string> args = {"-hide_banner", "-nostats", "-nostdin"};
   args.insert(args.end(), input.begin(), input.end());
   for (const char* a : {"-map", "0:a:0", "-af"}) args.emplace_back(a);
@@ -50,7 +50,7 @@ std::vector<std::string> loudnessMeasureArgs(const std::vector<std::string>& inp
   return args;
 }
 
-std::optional<LoudnessMeasure> parseLoudnessMeasure(std::string_view log) {
+std::optional<LoudnessMeasure> ParseLoudnessMeasure(std::string_view log) {
   const size_t close = log.rfind('}');
   if (close == std::string_view::npos) return std::nullopt;
   const size_t open = log.rfind('{', close);
@@ -64,7 +64,7 @@ std::optional<LoudnessMeasure> parseLoudnessMeasure(std::string_view log) {
   return LoudnessMeasure{*i, *tp, *lra, *thresh, *offset};
 }
 
-std::string loudnormFilter(const LoudnessMeasure& m) {
+std::string LoudnormFilter(const LoudnessMeasure& m) {
   return fmt::sprintf(
       "loudnorm=I=%.1f:TP=%.1f:LRA=%.1f:measured_I=%.2f:measured_TP=%.2f:measured_LRA=%.2f:measured_thresh=%.2f:"
       "offset=%.2f:linear=true:print_format=none,aresample=24000",
@@ -72,15 +72,15 @@ std::string loudnormFilter(const LoudnessMeasure& m) {
       m.target_offset);
 }
 
-double trackGainDb(const LoudnessMeasure& m) {
+double TrackGainDb(const LoudnessMeasure& m) {
   return std::clamp(kLoudnessTarget - m.input_i, -kMaxTrackGainDb, kMaxTrackGainDb);
 }
 
 std::optional<LoudnessMeasure> MeasureLoudness(const base::Context& ctx, const std::string& ffmpeg,
                                                const std::vector<std::string>& input) {
-  auto run = base::RunCombined(ctx, ffmpeg, loudnessMeasureArgs(input));
+  auto run = base::RunCombined(ctx, ffmpeg, LoudnessMeasureArgs(input));
   if (!run.ok()) return std::nullopt;
-  return parseLoudnessMeasure(*run);
+  return ParseLoudnessMeasure(*run);
 }
 
 base::Result<bool> JoinSound(const base::Context& ctx, const std::string& ffmpeg, const WorkFolder& work,
@@ -88,8 +88,8 @@ base::Result<bool> JoinSound(const base::Context& ctx, const std::string& ffmpeg
   std::optional<LoudnessMeasure> measured;
   if (normalise) measured = MeasureLoudness(ctx, ffmpeg, {"-f", "concat", "-safe", "0", "-i", soundList});
   if (ctx.Done()) return ctx.Err();
-  const std::string filter = measured ? loudnormFilter(*measured) : "";
-  RETURN_IF_ERROR(media::RunFFmpeg(ctx, ffmpeg, soundJoinArgs(soundList, output, filter), work.parent()));
+  const std::string filter = measured ? LoudnormFilter(*measured) : "";
+  RETURN_IF_ERROR(media::RunFFmpeg(ctx, ffmpeg, SoundJoinArgs(soundList, output, filter), work.parent()));
   return measured.has_value();
 }
 

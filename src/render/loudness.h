@@ -39,15 +39,15 @@ struct LoudnessMeasure {
 
 // The first pass over `input` (its input options and path, e.g. {"-i",
 // "mic.m4a"}): the first sound stream through loudnorm, nothing written.
-std::vector<std::string> loudnessMeasureArgs(const std::vector<std::string>& input);
+std::vector<std::string> LoudnessMeasureArgs(const std::vector<std::string>& input);
 // The measure in FFmpeg's log (the last JSON object loudnorm printed); none
 // when there is none or the sound was silent (no finite loudness).
-std::optional<LoudnessMeasure> parseLoudnessMeasure(std::string_view log);
+std::optional<LoudnessMeasure> ParseLoudnessMeasure(std::string_view log);
 // The second pass: loudnorm with the measure, constant gain where it can,
 // back at the clips' 24000 Hz.
-std::string loudnormFilter(const LoudnessMeasure& m);
+std::string LoudnormFilter(const LoudnessMeasure& m);
 // The gain that brings a measured track to the target, within kMaxTrackGainDb.
-double trackGainDb(const LoudnessMeasure& m);
+double TrackGainDb(const LoudnessMeasure& m);
 
 // Runs the first pass; none when FFmpeg measured nothing.
 std::optional<LoudnessMeasure> MeasureLoudness(const base::Context& ctx, const std::string& ffmpeg,

@@ -39,7 +39,7 @@ std::string renumberMap(const std::string& map, int offset, const std::string& s
 
 }  // namespace
 
-std::vector<std::string> mergeFFmpegRuns(const std::vector<std::vector<std::string>>& runs) {
+std::vector<std::string> MergeFFmpegRuns(const std::vector<std::vector<std::string>>& runs) {
   std::vector<std::string> out;
   int inputs = 0;
   for (size_t k = 0; k < runs.size(); ++k) {
@@ -64,7 +64,7 @@ std::vector<std::string> mergeFFmpegRuns(const std::vector<std::vector<std::stri
   return out;
 }
 
-std::vector<std::pair<size_t, size_t>> evenGroups(size_t count, int groups) {
+std::vector<std::pair<size_t, size_t>> EvenGroups(size_t count, int groups) {
   std::vector<std::pair<size_t, size_t>> out;
   const size_t n = std::min(count, static_cast<size_t>(std::max(groups, 1)));
   size_t first = 0;

@@ -16,10 +16,10 @@ namespace korvel::render {
 // "[name]", the output's options and its path last). The first run is kept as
 // it is; in run k > 0 an input N becomes N plus the inputs before it and each
 // label gets "_k". One run answers itself; none answers nothing.
-std::vector<std::string> mergeFFmpegRuns(const std::vector<std::vector<std::string>>& runs);
+std::vector<std::string> MergeFFmpegRuns(const std::vector<std::vector<std::string>>& runs);
 
 // Cuts `count` items into at most `groups` groups of consecutive items of
 // about equal size: (first, count) of each, in order, none empty.
-std::vector<std::pair<size_t, size_t>> evenGroups(size_t count, int groups);
+std::vector<std::pair<size_t, size_t>> EvenGroups(size_t count, int groups);
 
 }  // namespace korvel::render

@@ -15,7 +15,7 @@ std::pair<std::string, std::string> cornerOverlayCoords(const std::string& posit
   return {"W-w-" + m, "H-h-" + m};
 }
 
-int webcamBubbleSize(int size) {
+int WebcamBubbleSize(int size) {
   if (size < 120) size = 200;
   if (size > 360) size = 360;
   return size / 2 * 2;
@@ -24,7 +24,7 @@ int webcamBubbleSize(int size) {
 std::string BuildWebcamOverlayFilter(int webcamInput, const std::string& inLabel, const std::string& outLabel,
                                      double freezeSec, const WebcamConfig& config, const std::string& bubbleLabel,
                                      const std::string& cutFilter) {
-  int size = webcamBubbleSize(config.size);
+  int size = WebcamBubbleSize(config.size);
   int r = size / 2;
   int inner = (r - 2) * (r - 2);  // a 2-pixel transparent rim softens the edge
   std::string pad = freezeSec > 0 ? fmt::sprintf("tpad=stop_mode=clone:stop_duration=%.3f,", freezeSec) : "";
@@ -41,21 +41,21 @@ std::string BuildWebcamOverlayFilter(int webcamInput, const std::string& inLabel
   return fmt::sprintf("%s;[%s][%s]overlay=%s:%s:eof_action=pass[%s]", bubble, inLabel, bubbleLabel, x, y, outLabel);
 }
 
-int watermarkWidth(int frameWidth, double scale) {
+int WatermarkWidth(int frameWidth, double scale) {
   if (scale < 0.04 || scale > 0.35) scale = 0.1;
   auto w = static_cast<int>(std::round(frameWidth * scale));
   w = std::max(48, w);
   return w / 2 * 2;
 }
 
-double watermarkOpacity(double opacity) { return (opacity < 0.1 || opacity > 1) ? 0.78 : opacity; }
+double WatermarkOpacity(double opacity) { return (opacity < 0.1 || opacity > 1) ? 0.78 : opacity; }
 
 std::string BuildWatermarkOverlayFilter(int logoInput, const std::string& inLabel, const std::string& outLabel,
                                         int frameWidth, const BrandKitOptions& kit) {
   auto [x, y] = cornerOverlayCoords(kit.watermark_position, 24);
   return fmt::sprintf("[%d:v]scale=%d:-1,format=rgba,colorchannelmixer=aa=%.2f[wm_logo];[%s][wm_logo]overlay=%s:%s[%s]",
-                      logoInput, watermarkWidth(frameWidth, kit.watermark_scale),
-                      watermarkOpacity(kit.watermark_opacity), inLabel, x, y, outLabel);
+                      logoInput, WatermarkWidth(frameWidth, kit.watermark_scale),
+                      WatermarkOpacity(kit.watermark_opacity), inLabel, x, y, outLabel);
 }
 
 }  // namespace korvel::render

@@ -26,8 +26,8 @@ std::string BuildWatermarkOverlayFilter(int logoInput, const std::string& inLabe
                                         int frameWidth, const BrandKitOptions& kit);
 
 // The bubble diameter and the logo width the filters above use.
-int webcamBubbleSize(int size);
-int watermarkWidth(int frameWidth, double scale);
-double watermarkOpacity(double opacity);
+int WebcamBubbleSize(int size);
+int WatermarkWidth(int frameWidth, double scale);
+double WatermarkOpacity(double opacity);
 
 }  // namespace korvel::render

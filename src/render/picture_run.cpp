@@ -48,15 +48,15 @@ std::string stepChain(const StepClipPlan& p, const std::string& video, const std
   if (p.even_crop_width > 0 && p.even_crop_height > 0) {
     chain += fmt::sprintf(",crop=%d:%d:0:0", p.even_crop_width, p.even_crop_height);
   }
-  const std::string cut = cutSelectFilter(p.cuts);
+  const std::string cut = CutSelectFilter(p.cuts);
   if (!cut.empty()) chain += "," + cut;
   // Cut ends lie on frames while the step's length does not: a frame more is
   // held, and the step's length ends the picture where it should.
   const double hold = p.freeze_sec + (cut.empty() ? 0 : kCutSlackSec);
   if (hold > 0) chain += fmt::sprintf(",tpad=stop_mode=clone:stop_duration=%.3f", hold);
-  if (!p.ripples_path.empty()) chain += ",ass='" + escapeFilterPath(p.ripples_path) + "'";
+  if (!p.ripples_path.empty()) chain += ",ass='" + EscapeFilterPath(p.ripples_path) + "'";
   std::string zoomed = p.zoom_filter.empty() ? "" : p.zoom_filter + ",";
-  if (!p.keycaps_path.empty()) zoomed += "ass='" + escapeFilterPath(p.keycaps_path) + "',";
+  if (!p.keycaps_path.empty()) zoomed += "ass='" + EscapeFilterPath(p.keycaps_path) + "',";
   zoomed += "format=yuv420p";
   const std::string base = "v_base" + suffix;
   const bool cursor = !p.cursor_pictures.empty() && !p.cursor_commands.empty();
@@ -90,11 +90,11 @@ std::string burnPathBeside(const std::string& clipPath) {
 
 }  // namespace
 
-std::vector<PictureRun> pictureRuns(const std::vector<StepClipPlan>& steps, int runs) {
+std::vector<PictureRun> PictureRuns(const std::vector<StepClipPlan>& steps, int runs) {
   std::vector<PictureRun> out;
   if (steps.empty()) return out;
   double total = 0;
-  for (const auto& s : steps) total += frameTime(s.output_sec);
+  for (const auto& s : steps) total += FrameTime(s.output_sec);
   const double share = total / std::max(1, runs);
   // A run ends once it holds its share; the step that crosses the share goes
   // to the run where most of it lies.
@@ -102,7 +102,7 @@ std::vector<PictureRun> pictureRuns(const std::vector<StepClipPlan>& steps, int 
   size_t first = 0;
   auto close = [&](size_t end) { out.push_back(PictureRun{first, end - first, "", ""}); };
   for (size_t i = 0; i < steps.size(); ++i) {
-    const double len = frameTime(steps[i].output_sec);
+    const double len = FrameTime(steps[i].output_sec);
     const double goal = share * static_cast<double>(out.size() + 1);
     if (i > first && (!follows(steps[i - 1], steps[i]) || done + len / 2 > goal + 1e-9)) {
       close(i);
@@ -124,24 +124,24 @@ std::vector<PictureRun> pictureRuns(const std::vector<StepClipPlan>& steps, int 
   return out;
 }
 
-int stepsDone(const std::vector<PictureRun>& runs, int count) {
+int StepsDone(const std::vector<PictureRun>& runs, int count) {
   size_t steps = 0;
   for (size_t r = 0; r < runs.size() && r < static_cast<size_t>(std::max(count, 0)); ++r) steps += runs[r].count;
   return static_cast<int>(steps);
 }
 
-std::vector<double> runStepOffsets(const std::vector<StepClipPlan>& steps, const PictureRun& run) {
+std::vector<double> RunStepOffsets(const std::vector<StepClipPlan>& steps, const PictureRun& run) {
   std::vector<double> offsets;
   int frames = 0;
   for (size_t i = run.first; i < run.first + run.count; ++i) {
     offsets.push_back(frames / 30.0);
-    frames += frameCount(steps[i].output_sec);
+    frames += FrameCount(steps[i].output_sec);
   }
   return offsets;
 }
 
-std::string runBurnDocument(const std::vector<StepClipPlan>& steps, const PictureRun& run) {
-  const std::vector<double> offsets = runStepOffsets(steps, run);
+std::string RunBurnDocument(const std::vector<StepClipPlan>& steps, const PictureRun& run) {
+  const std::vector<double> offsets = RunStepOffsets(steps, run);
   std::vector<TimelineEntry> cues;
   for (size_t k = 0; k < run.count; ++k) {
     const StepClipPlan& s = steps[run.first + k];
@@ -154,7 +154,7 @@ std::string runBurnDocument(const std::vector<StepClipPlan>& steps, const Pictur
   return FormatBurnASS(cues);
 }
 
-std::vector<std::string> pictureRunArgs(const std::vector<StepClipPlan>& steps, const PictureRun& run, int threads) {
+std::vector<std::string> PictureRunArgs(const std::vector<StepClipPlan>& steps, const PictureRun& run, int threads) {
   const StepClipPlan& head = steps[run.first];
   const bool alone = run.count == 1;
   const std::string t = std::to_string(threads);
@@ -219,7 +219,7 @@ std::vector<std::string> pictureRunArgs(const std::vector<StepClipPlan>& steps, 
     picture = "v_wm";
   }
   if (!run.subtitles_path.empty() || logo >= 0 || bubble) {
-    std::string tail = run.subtitles_path.empty() ? "" : subtitlesFilter(run.subtitles_path) + ",";
+    std::string tail = run.subtitles_path.empty() ? "" : SubtitlesFilter(run.subtitles_path) + ",";
     parts.push_back(fmt::sprintf("[%s]%sformat=yuv420p[v_final]", picture, tail));
     picture = "v_final";
   }
@@ -227,7 +227,7 @@ std::vector<std::string> pictureRunArgs(const std::vector<StepClipPlan>& steps, 
   for (size_t i = 0; i < parts.size(); ++i) graph += (i ? ";" : "") + parts[i];
   append(args, {"-filter_complex", graph, "-map", "[" + picture + "]"});
   if (alone) append(args, {"-t", sec(head.output_sec)});
-  append(args, clipPictureEncodingArgs());
+  append(args, ClipPictureEncodingArgs());
   if (threads > 0) append(args, {"-threads", t});
   args.push_back(run.clip_path);
   return args;

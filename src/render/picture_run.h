@@ -35,23 +35,23 @@ struct PictureRun {
 // does not follow its predecessor in the recording. A run takes the names of
 // its first step's clip and burn file (that one's ".ass" beside the clip when
 // only a later step has a caption).
-std::vector<PictureRun> pictureRuns(const std::vector<StepClipPlan>& steps, int runs);
+std::vector<PictureRun> PictureRuns(const std::vector<StepClipPlan>& steps, int runs);
 
 // The steps in the first `count` runs: progress reads in steps as runs end.
-int stepsDone(const std::vector<PictureRun>& runs, int count);
+int StepsDone(const std::vector<PictureRun>& runs, int count);
 
 // Where each step of the run starts in the run's clip: the frame times of the
 // steps before it.
-std::vector<double> runStepOffsets(const std::vector<StepClipPlan>& steps, const PictureRun& run);
+std::vector<double> RunStepOffsets(const std::vector<StepClipPlan>& steps, const PictureRun& run);
 
 // The burn file of a run: each step's caption from its first frame to the
 // first frame of the next step (times on the hundredth of a second between
 // the two steps' frames), so each frame shows the caption of its own step.
-std::string runBurnDocument(const std::vector<StepClipPlan>& steps, const PictureRun& run);
+std::string RunBurnDocument(const std::vector<StepClipPlan>& steps, const PictureRun& run);
 
 // The run's picture, without sound. `threads` bounds FFmpeg's decoder, filter
 // and encoder threads (0 leaves the choice to FFmpeg). A run of one step is
 // the step's own command line.
-std::vector<std::string> pictureRunArgs(const std::vector<StepClipPlan>& steps, const PictureRun& run, int threads);
+std::vector<std::string> PictureRunArgs(const std::vector<StepClipPlan>& steps, const PictureRun& run, int threads);
 
 }  // namespace korvel::render

@@ -52,7 +52,7 @@ Job cardJob(const base::Context& ctx, const std::string& ffmpeg, const RenderPla
 
 // Writes the subtitle files, their cues after an intro of `introSec`.
 base::Error writeSubtitles(const PipelinePlan& plan, double introSec) {
-  const std::vector<TimelineEntry> cues = subtitleCues(plan.timeline.entries, introSec);
+  const std::vector<TimelineEntry> cues = SubtitleCues(plan.timeline.entries, introSec);
   for (const SubtitleFile& file : plan.subtitles) {
     if (base::Error err = base::WriteFileAtomic(file.path, file.format(cues), 0644)) {
       return base::Errorf(kWriteFileFailedFmt, base::BaseName(file.path), err);
@@ -73,17 +73,17 @@ JoinInputs makePicturesWhileJoiningSound(const base::Context& ctx, const std::st
                                          const std::function<void(int)>& finished) {
   const RenderPlan& plan = pipeline.render;
   JoinInputs out;
-  const StepPictures pictures = planStepPictures(plan, share);
+  const StepPictures pictures = PlanStepPictures(plan, share);
   const std::vector<PictureRun>& runs = pictures.runs;
   std::vector<std::string> sounds;
-  for (const JoinClip& c : plan.clips) sounds.push_back(concatLine(c.sound));
-  auto pictureList = work.write("concat.txt", concatListText(joinPictureLines(plan, runs)));
-  auto soundList = work.write("concat_sound.txt", concatListText(sounds));
+  for (const JoinClip& c : plan.clips) sounds.push_back(ConcatLine(c.sound));
+  auto pictureList = work.write("concat.txt", ConcatListText(JoinPictureLines(plan, runs)));
+  auto soundList = work.write("concat_sound.txt", ConcatListText(sounds));
   if (!pictureList.ok() || !soundList.ok()) {
     out.pictures_error = pictureList.ok() ? soundList.error() : pictureList.error();
     return out;
   }
-  if (base::Error err = writeRunBurnFiles(work, plan, pictures)) {
+  if (base::Error err = WriteRunBurnFiles(work, plan, pictures)) {
     out.pictures_error = std::move(err);
     return out;
   }
@@ -101,10 +101,10 @@ JoinInputs makePicturesWhileJoiningSound(const base::Context& ctx, const std::st
   });
   std::vector<Job> jobs;
   for (const PictureRun& run : runs) {
-    jobs.push_back(ffmpegJob(ctx, ffmpeg, work, texts, pictureRunArgs(plan.steps, run, pictures.share.threads),
+    jobs.push_back(ffmpegJob(ctx, ffmpeg, work, texts, PictureRunArgs(plan.steps, run, pictures.share.threads),
                              stepError(texts, run.first)));
   }
-  out.pictures_error = runClipJobs(jobs, pictures.share.workers, [&](int count) { finished(stepsDone(runs, count)); });
+  out.pictures_error = RunClipJobs(jobs, pictures.share.workers, [&](int count) { finished(StepsDone(runs, count)); });
   soundJoin.join();
   return out;
 }
@@ -117,7 +117,7 @@ base::Error joinAndPublish(const base::Context& ctx, const std::string& ffmpeg, 
   const std::string& videoPath = plan.render.video_path;
   const std::string& failed = plan.texts.join_failed;
   const std::string written = work.file(base::BaseName(videoPath));
-  const auto args = joinArgs(join.picture_list, join.sound, written, plan.sound_language, chapters);
+  const auto args = JoinArgs(join.picture_list, join.sound, written, plan.sound_language, chapters);
   if (base::Error err = media::RunFFmpeg(ctx, ffmpeg, args, work.parent())) return base::Errorf(failed, err);
   if (progress.joined) progress.joined();
   if (ctx.Done()) return base::Errorf(failed, ctx.Err());
@@ -127,20 +127,20 @@ base::Error joinAndPublish(const base::Context& ctx, const std::string& ffmpeg, 
 
 }  // namespace
 
-PipelinePlan tutorialPipeline(const AssembleRequest& req, const RenderInputs& in, const std::string& workFolder) {
+PipelinePlan TutorialPipeline(const AssembleRequest& req, const RenderInputs& in, const std::string& workFolder) {
   PipelinePlan p;
-  p.render = planRender(req, in, workFolder);
-  for (const StepClipPlan& step : p.render.steps) p.sounds.push_back(stepSoundArgs(step));
+  p.render = PlanRender(req, in, workFolder);
+  for (const StepClipPlan& step : p.render.steps) p.sounds.push_back(StepSoundArgs(step));
   p.timeline = in.timeline;
   for (size_t i = 0; i < p.render.steps.size() && i < in.steps.size(); ++i) {
-    p.chapter_titles.push_back(chapterTitle(in.steps[i].caption, static_cast<int>(i) + 1));
+    p.chapter_titles.push_back(ChapterTitle(in.steps[i].caption, static_cast<int>(i) + 1));
   }
   p.subtitles = {{p.render.subtitles_path, FormatSRT}};
   p.texts = {kStepFailedFmt, kJoinFailedFmt, ""};
   return p;
 }
 
-base::Result<PipelineResult> runPipeline(const base::Context& ctx, const std::string& ffmpeg, const WorkFolder& work,
+base::Result<PipelineResult> RunPipeline(const base::Context& ctx, const std::string& ffmpeg, const WorkFolder& work,
                                          const PipelinePlan& plan, const std::optional<RenderShare>& share,
                                          const PipelineProgress& progress) {
   const RenderPlan& r = plan.render;
@@ -151,8 +151,8 @@ base::Result<PipelineResult> runPipeline(const base::Context& ctx, const std::st
     Job intro = cardJob(ctx, ffmpeg, r, *r.intro, &introSec);
     // The subtitles need the intro's length: a drawn card's is known, a
     // user's video is made (and measured) first.
-    if (isDrawnCard(r.intro->source_video)) {
-      introSec = cardLength(r.intro->length_sec);
+    if (IsDrawnCard(r.intro->source_video)) {
+      introSec = CardLength(r.intro->length_sec);
       jobs.push_back(std::move(intro));
     } else {
       RETURN_IF_ERROR(intro());
@@ -165,10 +165,10 @@ base::Result<PipelineResult> runPipeline(const base::Context& ctx, const std::st
   // First the sounds (and the outro card, which brings its own): they are
   // quick, and their join can then be encoded while the pictures are made.
   // A few steps' sounds a process: each is little work beside a process start.
-  for (const auto& [first, count] : evenGroups(plan.sounds.size(), clipWorkers())) {
+  for (const auto& [first, count] : EvenGroups(plan.sounds.size(), ClipWorkers())) {
     const std::vector<std::vector<std::string>> sounds(plan.sounds.begin() + first,
                                                        plan.sounds.begin() + first + count);
-    jobs.push_back(ffmpegJob(ctx, ffmpeg, work, plan.texts, mergeFFmpegRuns(sounds), stepError(plan.texts, first)));
+    jobs.push_back(ffmpegJob(ctx, ffmpeg, work, plan.texts, MergeFFmpegRuns(sounds), stepError(plan.texts, first)));
   }
   if (r.outro) jobs.push_back(cardJob(ctx, ffmpeg, r, *r.outro, &outroSec));
   if (!plan.texts.canceled.empty() && ctx.Done()) return base::Error(plan.texts.canceled, base::ErrorKind::Canceled);
@@ -180,7 +180,7 @@ base::Result<PipelineResult> runPipeline(const base::Context& ctx, const std::st
     if (progress.step) progress.step(i);
   };
   stepReport(0);
-  RETURN_IF_ERROR(runClipJobs(jobs, clipWorkers(), nullptr));
+  RETURN_IF_ERROR(RunClipJobs(jobs, ClipWorkers(), nullptr));
   int announced = 0;
   const JoinInputs join = makePicturesWhileJoiningSound(ctx, ffmpeg, work, plan, share, [&](int done) {
     while (announced + 1 < std::min(done + 1, n)) stepReport(++announced);
@@ -196,8 +196,8 @@ base::Result<PipelineResult> runPipeline(const base::Context& ctx, const std::st
   result.normalized = join.normalized;
   std::vector<double> lengths;
   for (const StepClipPlan& step : r.steps) lengths.push_back(step.output_sec);
-  result.chapters = videoChapters(introSec, plan.chapter_titles, lengths, outroSec);
-  TRY(const std::string chapters, writeChapterFiles(work, r.video_path, result.chapters));
+  result.chapters = VideoChapters(introSec, plan.chapter_titles, lengths, outroSec);
+  TRY(const std::string chapters, WriteChapterFiles(work, r.video_path, result.chapters));
   RETURN_IF_ERROR(joinAndPublish(ctx, ffmpeg, work, plan, join, chapters, progress));
   return result;
 }

@@ -3,8 +3,8 @@
 // (render/render_plan.h: brand cards, step pictures, burn files, the join's
 // order) with the sound of each step, the subtitle files the render writes
 // and the words of its failures. The tutorial's steps sound their narration
-// (tutorialPipeline); a dub's sound its voices (dubbing/dub_render_plan.h).
-// runPipeline makes the cards and the sounds, writes the subtitle files,
+// (TutorialPipeline); a dub's sound its voices (dubbing/dub_render_plan.h).
+// RunPipeline makes the cards and the sounds, writes the subtitle files,
 // makes the step pictures (render/step_pictures.h) while the sounds are
 // joined, and joins both into the video, which takes its name only when whole.
 #pragma once
@@ -61,9 +61,9 @@ struct PipelineResult {
   std::vector<Chapter> chapters;  // carried by the video and its "chapters.vtt"
 };
 
-// The tutorial's pipeline: each step sounds its narration (stepSoundArgs), the
+// The tutorial's pipeline: each step sounds its narration (StepSoundArgs), the
 // subtitles go to the plan's SRT file.
-PipelinePlan tutorialPipeline(const AssembleRequest& req, const RenderInputs& in, const std::string& workFolder);
+PipelinePlan TutorialPipeline(const AssembleRequest& req, const RenderInputs& in, const std::string& workFolder);
 
 // What a render tells along the way; any may be empty.
 struct PipelineProgress {
@@ -77,7 +77,7 @@ struct PipelineProgress {
 // Makes `plan` in `work` with FFmpeg at `ffmpeg`, the pictures shared out as
 // `share` says (this machine's share when none), the sound brought to the
 // loudness target when the plan asks, one chapter a step in the video.
-base::Result<PipelineResult> runPipeline(const base::Context& ctx, const std::string& ffmpeg, const WorkFolder& work,
+base::Result<PipelineResult> RunPipeline(const base::Context& ctx, const std::string& ffmpeg, const WorkFolder& work,
                                          const PipelinePlan& plan, const std::optional<RenderShare>& share,
                                          const PipelineProgress& progress);
 

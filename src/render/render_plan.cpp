@@ -39,9 +39,9 @@ void planZoom(const AutoZoomConfig& config, const std::vector<SegmentInput>& ste
     foci.push_back(ResolveSegmentFocus(steps[i], clicks));
     lengths.push_back(plan.steps[i].output_sec);
   }
-  const ZoomPath path = planZoomPath(foci, lengths, config);
+  const ZoomPath path = PlanZoomPath(foci, lengths, config);
   for (size_t i = 0; i < foci.size(); ++i) {
-    plan.steps[i].zoom_filter = stepZoomFilter(path, i, plan.width, plan.height, config, lengths[i], foci[i]);
+    plan.steps[i].zoom_filter = StepZoomFilter(path, i, plan.width, plan.height, config, lengths[i], foci[i]);
   }
 }
 
@@ -86,7 +86,7 @@ void planInputOverlay(const InputOverlayConfig& config, const RenderInputs& in, 
 
 }  // namespace
 
-RenderInputs gatherRenderInputs(const base::Context& ctx, const AssembleRequest& req, StepTiming timing) {
+RenderInputs GatherRenderInputs(const base::Context& ctx, const AssembleRequest& req, StepTiming timing) {
   const std::string& dir = req.project_dir;
   RenderInputs in;
   in.steps = req.segments;
@@ -149,23 +149,23 @@ RenderInputs gatherRenderInputs(const base::Context& ctx, const AssembleRequest&
   return in;
 }
 
-CardWords introCardWords(const std::string& videoTitle, const BrandKitOptions& kit) {
+CardWords IntroCardWords(const std::string& videoTitle, const BrandKitOptions& kit) {
   return {videoTitle.empty() ? kit.brand_name : videoTitle, kit.brand_name};
 }
 
-CardWords outroCardWords(const BrandKitOptions& kit) {
+CardWords OutroCardWords(const BrandKitOptions& kit) {
   return {kit.brand_name.empty() ? std::string("Gracias por ver") : kit.brand_name, kit.tagline};
 }
 
-std::vector<std::string> joinPictureLines(const RenderPlan& plan, const std::vector<PictureRun>& runs) {
+std::vector<std::string> JoinPictureLines(const RenderPlan& plan, const std::vector<PictureRun>& runs) {
   std::vector<std::string> lines;
-  if (plan.intro) lines.push_back(concatLine(plan.intro->clip.picture));
-  for (const PictureRun& run : runs) lines.push_back(concatLine(run.clip_path));
-  if (plan.outro) lines.push_back(concatLine(plan.outro->clip.picture));
+  if (plan.intro) lines.push_back(ConcatLine(plan.intro->clip.picture));
+  for (const PictureRun& run : runs) lines.push_back(ConcatLine(run.clip_path));
+  if (plan.outro) lines.push_back(ConcatLine(plan.outro->clip.picture));
   return lines;
 }
 
-std::vector<TimelineEntry> subtitleCues(std::vector<TimelineEntry> entries, double introSec) {
+std::vector<TimelineEntry> SubtitleCues(std::vector<TimelineEntry> entries, double introSec) {
   if (introSec > 0) {
     for (auto& e : entries) {
       e.StartSec += introSec;
@@ -175,15 +175,15 @@ std::vector<TimelineEntry> subtitleCues(std::vector<TimelineEntry> entries, doub
   return entries;
 }
 
-std::string outputFileName(const AssembleRequest& req) {
+std::string OutputFileName(const AssembleRequest& req) {
   return req.output_file_name.empty() ? std::string(project::kFinalVideoFile) : req.output_file_name;
 }
 
-RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const std::string& workFolder) {
+RenderPlan PlanRender(const AssembleRequest& req, const RenderInputs& in, const std::string& workFolder) {
   auto file = [&](const std::string& name) { return base::JoinPath(workFolder, name); };
   auto joinClip = [&](const std::string& stem) { return JoinClip{file(stem + ".mp4"), file(stem + ".wav")}; };
   RenderPlan plan;
-  plan.video_path = base::JoinPath(req.project_dir, outputFileName(req));
+  plan.video_path = base::JoinPath(req.project_dir, OutputFileName(req));
   plan.subtitles_path = base::JoinPath(req.project_dir, project::kSubtitlesFile);
   plan.width = in.raw_width / 2 * 2;
   plan.height = in.raw_height / 2 * 2;
@@ -196,7 +196,7 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
   };
   if (brand && kit.intro_enabled) {
     plan.intro =
-        card("brand_intro", kit.intro_video_path, kit.intro_duration_sec, introCardWords(req.video_title, kit));
+        card("brand_intro", kit.intro_video_path, kit.intro_duration_sec, IntroCardWords(req.video_title, kit));
     plan.clips.push_back(plan.intro->clip);
   }
 
@@ -217,8 +217,8 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
     s.picture_sec = std::max(kMinPictureSec, step.end_sec - step.start_sec);
     s.output_sec = entry.EndSec - entry.StartSec;
     s.freeze_sec = entry.FreezeSec;
-    s.cuts = stepFrameCuts(step.start_sec, s.picture_sec, step.cuts);
-    s.redaction_filter = redactionFilter(step.start_sec, step.redactions);
+    s.cuts = StepFrameCuts(step.start_sec, s.picture_sec, step.cuts);
+    s.redaction_filter = RedactionFilter(step.start_sec, step.redactions);
     if (!step.audio_path.empty() && base::PathExists(step.audio_path)) s.voice = step.audio_path;
     s.webcam = in.webcam;
     if (req.webcam) s.webcam_config = *req.webcam;
@@ -239,7 +239,7 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
     s.brand_kit = kit;
     if (req.burn_subtitles && !entry.Text.empty()) {
       const std::string name = fmt::sprintf("part_%03d.ass", i + 1);
-      plan.burn_files.emplace_back(name, stepBurnDocument(entry, s.output_sec));
+      plan.burn_files.emplace_back(name, StepBurnDocument(entry, s.output_sec));
       s.subtitles_path = file(name);
       s.caption = entry.Text;
     }
@@ -251,7 +251,7 @@ RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const 
   if (in.clicks) planZoom(*req.auto_zoom, in.steps, *in.clicks, plan);
 
   if (brand && kit.outro_enabled) {
-    plan.outro = card("brand_outro", kit.outro_video_path, kit.outro_duration_sec, outroCardWords(kit));
+    plan.outro = card("brand_outro", kit.outro_video_path, kit.outro_duration_sec, OutroCardWords(kit));
     plan.clips.push_back(plan.outro->clip);
   }
 

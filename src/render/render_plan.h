@@ -41,7 +41,7 @@ struct RenderInputs {
 // has timed them already.
 enum class StepTiming { Measure, AsGiven };
 // Measures and looks for what the plan needs. Never fails.
-RenderInputs gatherRenderInputs(const base::Context& ctx, const AssembleRequest& req,
+RenderInputs GatherRenderInputs(const base::Context& ctx, const AssembleRequest& req,
                                 StepTiming timing = StepTiming::Measure);
 
 // What a brand card says: a title and a second line.
@@ -51,9 +51,9 @@ struct CardWords {
   bool operator==(const CardWords&) const = default;
 };
 // The intro: the video's title over the brand name, or the brand name on both lines.
-CardWords introCardWords(const std::string& videoTitle, const BrandKitOptions& kit);
+CardWords IntroCardWords(const std::string& videoTitle, const BrandKitOptions& kit);
 // The outro: the brand name over its tagline, or "Gracias por ver" without a brand name.
-CardWords outroCardWords(const BrandKitOptions& kit);
+CardWords OutroCardWords(const BrandKitOptions& kit);
 
 // One clip of the join: its picture and its sound, both in the work folder.
 struct JoinClip {
@@ -89,17 +89,17 @@ struct RenderPlan {
 };
 // The name of the video in the project folder: the request's, or
 // "tutorial_final.mp4" when it names none.
-std::string outputFileName(const AssembleRequest& req);
+std::string OutputFileName(const AssembleRequest& req);
 
 // The plan of a render whose work folder is `workFolder`. REQUIRES: the
 // request has at least one step.
-RenderPlan planRender(const AssembleRequest& req, const RenderInputs& in, const std::string& workFolder);
+RenderPlan PlanRender(const AssembleRequest& req, const RenderInputs& in, const std::string& workFolder);
 
 // The concat lines of the join's pictures: the intro card, the runs of the
 // steps, the outro card.
-std::vector<std::string> joinPictureLines(const RenderPlan& plan, const std::vector<PictureRun>& runs);
+std::vector<std::string> JoinPictureLines(const RenderPlan& plan, const std::vector<PictureRun>& runs);
 
 // The subtitles file plays over the joined video: its cues start after the intro.
-std::vector<TimelineEntry> subtitleCues(std::vector<TimelineEntry> entries, double introSec);
+std::vector<TimelineEntry> SubtitleCues(std::vector<TimelineEntry> entries, double introSec);
 
 }  // namespace korvel::render

@@ -12,7 +12,7 @@
 
 namespace korvel::render {
 
-RenderSettings renderSettingsOf(const AssembleRequest& req) {
+RenderSettings RenderSettingsOf(const AssembleRequest& req) {
   RenderSettings s;
   s.video_title = req.video_title;
   s.burn_subtitles = req.burn_subtitles;

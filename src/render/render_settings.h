@@ -47,7 +47,7 @@ struct RenderSettings {
 };
 
 // The settings a render request carries.
-RenderSettings renderSettingsOf(const AssembleRequest& req);
+RenderSettings RenderSettingsOf(const AssembleRequest& req);
 
 // The settings of one video, by its file name in the project folder.
 struct VideoRenderSettings {

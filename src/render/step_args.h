@@ -70,45 +70,45 @@ struct StepClipPlan {
 
 // The step's picture, without sound, as a clip of its own (a run of one step,
 // render/picture_run.h).
-std::vector<std::string> stepClipArgs(const StepClipPlan& plan);
+std::vector<std::string> StepClipArgs(const StepClipPlan& plan);
 // The step's sound: the voice, the mix or silence, cut to the picture's frames.
-std::vector<std::string> stepSoundArgs(const StepClipPlan& plan);
+std::vector<std::string> StepSoundArgs(const StepClipPlan& plan);
 
 // Frames a picture of `sec` seconds (as printed, "%.3f") has at 30 fps: FFmpeg
 // keeps every frame that starts before the end.
-int frameCount(double sec);
+int FrameCount(double sec);
 // The length of those frames: a clip's sound is cut to it, so picture and
 // sound stay together over any number of joins.
-double frameTime(double sec);
+double FrameTime(double sec);
 
 // The picture encoding of every tutorial clip ("-c:v" to the time scale).
-std::vector<std::string> clipPictureEncodingArgs();
+std::vector<std::string> ClipPictureEncodingArgs();
 // The sound of every clip before the join: PCM, 24000 Hz, one channel.
-std::vector<std::string> clipSoundArgs();
+std::vector<std::string> ClipSoundArgs();
 
 // Joins the sounds listed in `soundList` into one AAC track (24000 Hz, mono,
 // 128k): the only sound encode of a render. A filter (the loudness
 // normalisation, render/loudness.h) goes over the joined sound.
-std::vector<std::string> soundJoinArgs(const std::string& soundList, const std::string& output,
+std::vector<std::string> SoundJoinArgs(const std::string& soundList, const std::string& output,
                                        const std::string& filter = "");
 // Joins the pictures listed in `pictureList` and puts the joined `sound` beside
 // them, both copied, ready for progressive playback. A sound language (ISO
 // 639-2, "eng") tags the sound track; without one it stays undetermined. An
 // FFmpeg metadata file (render/chapters.h) gives the video its chapters.
-std::vector<std::string> joinArgs(const std::string& pictureList, const std::string& sound, const std::string& output,
+std::vector<std::string> JoinArgs(const std::string& pictureList, const std::string& sound, const std::string& output,
                                   const std::string& soundLanguage = "", const std::string& chapters = "");
 
 // subtitles='<path>' with the path made safe. The path names a burn file
 // (render/burn_captions.h), which carries the house style itself.
 // Windows backslashes become slashes; elsewhere a backslash is part of a
 // folder's name and is escaped like any other character.
-std::string subtitlesFilter(const std::string& subtitlesPath);
+std::string SubtitlesFilter(const std::string& subtitlesPath);
 
 // One line of the concat list: file '<path>' in the demuxer's quoting.
 // Backslashes become slashes only on Windows, where they separate folders;
 // elsewhere they are part of a folder's name and stay.
-std::string concatLine(const std::string& clipPath);
+std::string ConcatLine(const std::string& clipPath);
 // The concat list: the lines joined by single line feeds, none after the last.
-std::string concatListText(const std::vector<std::string>& lines);
+std::string ConcatListText(const std::vector<std::string>& lines);
 
 }  // namespace korvel::render

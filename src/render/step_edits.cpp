@@ -31,7 +31,7 @@ void appendFilter(std::string& to, const std::string& filter) {
 
 }  // namespace
 
-std::vector<FrameCut> stepFrameCuts(double startSec, double pictureSec, const std::vector<project::TimeCut>& cuts) {
+std::vector<FrameCut> StepFrameCuts(double startSec, double pictureSec, const std::vector<project::TimeCut>& cuts) {
   const int frames = std::max(1, static_cast<int>(std::ceil(std::round(pictureSec * 1000) / 1000 * kFps - 1e-6)));
   std::vector<FrameCut> in;
   for (const auto& c : cuts) {
@@ -51,13 +51,13 @@ std::vector<FrameCut> stepFrameCuts(double startSec, double pictureSec, const st
   return out;
 }
 
-int cutFrameCount(const std::vector<FrameCut>& cuts) {
+int CutFrameCount(const std::vector<FrameCut>& cuts) {
   int n = 0;
   for (const auto& c : cuts) n += c.to - c.from;
   return n;
 }
 
-std::string cutSelectFilter(const std::vector<FrameCut>& cuts) {
+std::string CutSelectFilter(const std::vector<FrameCut>& cuts) {
   if (cuts.empty()) return "";
   std::string terms;
   for (size_t i = 0; i < cuts.size(); ++i) {
@@ -66,7 +66,7 @@ std::string cutSelectFilter(const std::vector<FrameCut>& cuts) {
   return fmt::sprintf("select='not(%s)',setpts=N/30/TB", terms);
 }
 
-std::string cutSoundFilter(const std::vector<FrameCut>& cuts) {
+std::string CutSoundFilter(const std::vector<FrameCut>& cuts) {
   if (cuts.empty()) return "";
   std::string terms;
   for (size_t i = 0; i < cuts.size(); ++i) {
@@ -75,7 +75,7 @@ std::string cutSoundFilter(const std::vector<FrameCut>& cuts) {
   return fmt::sprintf("aselect='not(%s)',asetpts=N/SR/TB", terms);
 }
 
-std::string redactionFilter(double startSec, const std::vector<project::Redaction>& redactions) {
+std::string RedactionFilter(double startSec, const std::vector<project::Redaction>& redactions) {
   std::string out;
   const double half = 0.5 / kFps;
   for (const auto& r : redactions) {
@@ -87,7 +87,7 @@ std::string redactionFilter(double startSec, const std::vector<project::Redactio
   return out;
 }
 
-std::string redactionFilterAt(double t, const std::vector<project::Redaction>& redactions) {
+std::string RedactionFilterAt(double t, const std::vector<project::Redaction>& redactions) {
   std::string out;
   const double half = 0.5 / kFps;
   for (const auto& r : redactions) {
@@ -97,14 +97,14 @@ std::string redactionFilterAt(double t, const std::vector<project::Redaction>& r
   return out;
 }
 
-bool insideCut(double t, const std::vector<project::TimeCut>& cuts) {
+bool InsideCut(double t, const std::vector<project::TimeCut>& cuts) {
   for (const auto& c : cuts) {
     if (t >= c.start_sec && t < c.end_sec) return true;
   }
   return false;
 }
 
-double cutPictureTime(double t, double startSec, const std::vector<project::TimeCut>& cuts) {
+double CutPictureTime(double t, double startSec, const std::vector<project::TimeCut>& cuts) {
   double out = t - startSec;
   for (const auto& c : cuts) {
     const double from = std::max(c.start_sec, startSec);

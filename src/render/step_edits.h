@@ -24,32 +24,32 @@ struct FrameCut {
 // The cuts of the step that starts at `startSec` and shows `pictureSec` of the
 // recording, as frame ranges inside it: each cut's ends on the nearest frame,
 // empty ones dropped, overlapping ones joined, in order.
-std::vector<FrameCut> stepFrameCuts(double startSec, double pictureSec, const std::vector<project::TimeCut>& cuts);
+std::vector<FrameCut> StepFrameCuts(double startSec, double pictureSec, const std::vector<project::TimeCut>& cuts);
 // How many frames the cuts take out.
-int cutFrameCount(const std::vector<FrameCut>& cuts);
+int CutFrameCount(const std::vector<FrameCut>& cuts);
 
 // "select='not(between(n,a,b)+…)',setpts=N/30/TB": the frames kept, played one
 // after another. "" without cuts. REQUIRES: the chain runs at 30 fps from the
 // step's first frame.
-std::string cutSelectFilter(const std::vector<FrameCut>& cuts);
+std::string CutSelectFilter(const std::vector<FrameCut>& cuts);
 // The same for a sound track that starts with the step: its stretches of the
 // cut frames are left out. "" without cuts.
-std::string cutSoundFilter(const std::vector<FrameCut>& cuts);
+std::string CutSoundFilter(const std::vector<FrameCut>& cuts);
 
 // The boxes of the step that starts at `startSec`, one "drawbox" each joined
 // by ",", every pixel the region touches covered while the box's stretch
 // plays (times from the step's first frame, widened by half a frame). "" when
 // the step has none.
-std::string redactionFilter(double startSec, const std::vector<project::Redaction>& redactions);
+std::string RedactionFilter(double startSec, const std::vector<project::Redaction>& redactions);
 
 // The boxes that cover the recording's moment `t` (half a frame either side
 // counts), drawn on a single frame taken there; "" when none does.
-std::string redactionFilterAt(double t, const std::vector<project::Redaction>& redactions);
+std::string RedactionFilterAt(double t, const std::vector<project::Redaction>& redactions);
 
 // Whether the recording's moment `t` lies in one of the cuts.
-bool insideCut(double t, const std::vector<project::TimeCut>& cuts);
+bool InsideCut(double t, const std::vector<project::TimeCut>& cuts);
 // Where the recording's moment `t` of a step that starts at `startSec` plays in
 // the step's cut picture (a moment inside a cut moves to the cut's end).
-double cutPictureTime(double t, double startSec, const std::vector<project::TimeCut>& cuts);
+double CutPictureTime(double t, double startSec, const std::vector<project::TimeCut>& cuts);
 
 }  // namespace korvel::render

@@ -4,17 +4,17 @@
 
 namespace korvel::render {
 
-StepPictures planStepPictures(const RenderPlan& plan, const std::optional<RenderShare>& share) {
+StepPictures PlanStepPictures(const RenderPlan& plan, const std::optional<RenderShare>& share) {
   StepPictures out;
-  out.share = share ? *share : machineRenderShare(plan.width, plan.height, static_cast<int>(plan.steps.size()));
-  out.runs = pictureRuns(plan.steps, out.share.workers);
+  out.share = share ? *share : MachineRenderShare(plan.width, plan.height, static_cast<int>(plan.steps.size()));
+  out.runs = PictureRuns(plan.steps, out.share.workers);
   return out;
 }
 
-base::Error writeRunBurnFiles(const WorkFolder& work, const RenderPlan& plan, const StepPictures& pictures) {
+base::Error WriteRunBurnFiles(const WorkFolder& work, const RenderPlan& plan, const StepPictures& pictures) {
   for (const PictureRun& run : pictures.runs) {
     if (run.subtitles_path.empty()) continue;
-    RETURN_IF_ERROR(work.write(base::BaseName(run.subtitles_path), runBurnDocument(plan.steps, run)).error());
+    RETURN_IF_ERROR(work.write(base::BaseName(run.subtitles_path), RunBurnDocument(plan.steps, run)).error());
   }
   for (const auto& [name, text] : plan.overlay_files) RETURN_IF_ERROR(work.write(name, text).error());
   return base::Error();

@@ -21,10 +21,10 @@ struct StepPictures {
 };
 
 // The runs of `plan`'s steps for `share` (this machine's when none is given).
-StepPictures planStepPictures(const RenderPlan& plan, const std::optional<RenderShare>& share);
+StepPictures PlanStepPictures(const RenderPlan& plan, const std::optional<RenderShare>& share);
 
 // Writes the burn file of every run that has one, and the steps' input
 // overlays (ripples, keycaps, the cursor's script).
-base::Error writeRunBurnFiles(const WorkFolder& work, const RenderPlan& plan, const StepPictures& pictures);
+base::Error WriteRunBurnFiles(const WorkFolder& work, const RenderPlan& plan, const StepPictures& pictures);
 
 }  // namespace korvel::render

@@ -65,7 +65,7 @@ Timeline BuildTimeline(const std::vector<SegmentInput>& segments) {
   Timeline t;
   for (size_t i = 0; i < segments.size(); ++i) {
     const SegmentInput& s = segments[i];
-    double picture = std::max(kMinLength, project::keptPictureSec(s.start_sec, s.end_sec, s.cuts));
+    double picture = std::max(kMinLength, project::KeptPictureSec(s.start_sec, s.end_sec, s.cuts));
     double voice = s.audio_dur_sec;
     if (voice <= 0 && !s.audio_path.empty()) voice = media::MeasureWavDuration(s.audio_path);
     std::string text = s.caption.empty() ? s.narration : s.caption;

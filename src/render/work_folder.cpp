@@ -46,7 +46,7 @@ base::Result<std::string> WorkFolder::write(const std::string& name, const std::
 
 base::Error publishVideo(const base::Context& ctx, const std::string& ffmpeg, const std::string& written,
                          const std::string& target) {
-  if (!media::hasVideoAndAudioStreams(ctx, ffmpeg, written)) {
+  if (!media::HasVideoAndAudioStreams(ctx, ffmpeg, written)) {
     return base::Error(kIncompleteVideo);
   }
   if (std::rename(written.c_str(), target.c_str()) != 0) {

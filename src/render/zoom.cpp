@@ -48,7 +48,7 @@ Focus ResolveSegmentFocus(const SegmentInput& segment, const project::EventLog& 
     if (e.type != "click") continue;
     double t = static_cast<double>(e.t);
     // A click in a cut stretch is not in the picture.
-    if (t < from || t > to || insideCut(t, segment.cuts)) continue;
+    if (t < from || t > to || InsideCut(t, segment.cuts)) continue;
     sumX += static_cast<double>(e.x) / sw;
     sumY += static_cast<double>(e.y) / sh;
     ++count;
@@ -57,28 +57,28 @@ Focus ResolveSegmentFocus(const SegmentInput& segment, const project::EventLog& 
   return {true, clampFocus(sumX / count), clampFocus(sumY / count)};
 }
 
-double zoomFactorOf(const AutoZoomConfig& config) {
+double ZoomFactorOf(const AutoZoomConfig& config) {
   double z = config.zoom_factor;
   if (z < kMinZoom) z = kDefaultZoom;
   if (z > kMaxZoom) z = kMaxZoom;
   return z;
 }
 
-double rampSecOf(const AutoZoomConfig& config) {
+double RampSecOf(const AutoZoomConfig& config) {
   return config.smooth_sec < kMinRampSec ? kDefaultRampSec : config.smooth_sec;
 }
 
-double stepRampSecOf(const AutoZoomConfig& config, double durationSec) {
-  double s = rampSecOf(config);
+double StepRampSecOf(const AutoZoomConfig& config, double durationSec) {
+  double s = RampSecOf(config);
   if (s > durationSec / 2.5) s = std::max(kMinRampSec, durationSec / 3);
   return s;
 }
 
 StepZoomFrames stepZoomFrames(const AutoZoomConfig& config, double durationSec) {
   StepZoomFrames f;
-  f.zoom = zoomFactorOf(config);
+  f.zoom = ZoomFactorOf(config);
   f.total = std::max(kMinZoomFrames, durationSec * kFps);
-  f.ramp = std::max(kMinRampFrames, stepRampSecOf(config, durationSec) * kFps);
+  f.ramp = std::max(kMinRampFrames, StepRampSecOf(config, durationSec) * kFps);
   f.out = std::max(1 + f.ramp, f.total - f.ramp);
   return f;
 }

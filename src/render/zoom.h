@@ -22,11 +22,11 @@ struct Focus {
 Focus ResolveSegmentFocus(const SegmentInput& segment, const project::EventLog& log);
 
 // The zoom factor a render makes of the configured one (1.1..2.2, else 1.35).
-double zoomFactorOf(const AutoZoomConfig& config);
+double ZoomFactorOf(const AutoZoomConfig& config);
 // The configured ramp length (0.45 s below 0.15 s), before a short step shortens it.
-double rampSecOf(const AutoZoomConfig& config);
+double RampSecOf(const AutoZoomConfig& config);
 // The ramp of a step of `durationSec`: at most a third of a short step.
-double stepRampSecOf(const AutoZoomConfig& config, double durationSec);
+double StepRampSecOf(const AutoZoomConfig& config, double durationSec);
 
 // A step's zoom in frames at 30 fps: ramp R, total N, start of the zoom-out E.
 struct StepZoomFrames {

@@ -38,9 +38,9 @@ bool far(const Focus& a, const Focus& b, double zoom) {
 // order; the unfocused steps between them hold the zoom).
 void planChain(const std::vector<size_t>& chain, const std::vector<Focus>& foci, const std::vector<double>& outputSec,
                const std::vector<double>& from, const AutoZoomConfig& config, std::vector<ZoomPiece>& out) {
-  const double z = zoomFactorOf(config);
+  const double z = ZoomFactorOf(config);
   const size_t first = chain.front(), last = chain.back();
-  const double moveMax = std::min(rampSecOf(config), kZoomMoveMaxSec) * kFps;
+  const double moveMax = std::min(RampSecOf(config), kZoomMoveMaxSec) * kFps;
   const double farMove = kZoomMoveMaxSec * kFps;
 
   const StepZoomFrames in = stepZoomFrames(config, outputSec[first]);
@@ -50,7 +50,7 @@ void planChain(const std::vector<size_t>& chain, const std::vector<Focus>& foci,
   for (size_t j = 1; j < chain.size(); ++j) {
     const size_t k = chain[j];
     const Focus& next = foci[k];
-    const double frames = frameCount(outputSec[k]);
+    const double frames = FrameCount(outputSec[k]);
     // The camera rests on the last focus until the step of the next one
     // starts, then moves within the first half of that step.
     const bool isFar = far(at, next, z);
@@ -128,7 +128,7 @@ std::string piecewise(const std::vector<std::pair<double, std::string>>& parts) 
 
 }  // namespace
 
-ZoomPath planZoomPath(const std::vector<Focus>& foci, const std::vector<double>& outputSec,
+ZoomPath PlanZoomPath(const std::vector<Focus>& foci, const std::vector<double>& outputSec,
                       const AutoZoomConfig& config) {
   ZoomPath path;
   const size_t n = outputSec.size();
@@ -137,7 +137,7 @@ ZoomPath planZoomPath(const std::vector<Focus>& foci, const std::vector<double>&
   double at = 0;
   for (size_t i = 0; i < n; ++i) {
     path.step_from.push_back(at);
-    at += frameCount(outputSec[i]);
+    at += FrameCount(outputSec[i]);
   }
   const double total = at;
   const double idleFrames = kZoomIdleSec * kFps;
@@ -149,7 +149,7 @@ ZoomPath planZoomPath(const std::vector<Focus>& foci, const std::vector<double>&
   double gap = 0;
   for (size_t i = 0; i < n && i < foci.size(); ++i) {
     if (!foci[i].found) {
-      gap += frameCount(outputSec[i]);
+      gap += FrameCount(outputSec[i]);
       continue;
     }
     if (!chain.empty() && gap >= idleFrames) {
@@ -190,14 +190,14 @@ ZoomAt zoomAt(const ZoomPath& path, double frame) {
   return {};
 }
 
-std::string stepZoomFilter(const ZoomPath& path, size_t step, int width, int height, const AutoZoomConfig& config,
+std::string StepZoomFilter(const ZoomPath& path, size_t step, int width, int height, const AutoZoomConfig& config,
                            double outputSec, const Focus& focus) {
   if (step < path.alone.size() && path.alone[step]) {
     return BuildAutoZoomFilter(width, height, config, outputSec, focus.x, focus.y);
   }
   if (step >= path.moving.size() || !path.moving[step]) return "";
   const double origin = path.step_from[step];
-  const double end = origin + frameCount(outputSec);
+  const double end = origin + FrameCount(outputSec);
   std::vector<std::pair<double, std::string>> zoom, xs, ys;
   for (const ZoomPiece& p : path.pieces) {
     if (p.to <= origin || p.from >= end) continue;

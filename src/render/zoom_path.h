@@ -49,7 +49,7 @@ struct ZoomPath {
 
 // The path for steps of `outputSec` each (their clips' lengths) and their
 // foci (found or not), with the zoom's numbers of `config`.
-ZoomPath planZoomPath(const std::vector<Focus>& foci, const std::vector<double>& outputSec,
+ZoomPath PlanZoomPath(const std::vector<Focus>& foci, const std::vector<double>& outputSec,
                       const AutoZoomConfig& config);
 
 // The zoom, the focus at frame `frame` of the joined steps (what a frame shows).
@@ -60,7 +60,7 @@ ZoomAt zoomAt(const ZoomPath& path, double frame);
 
 // Step `step`'s zoompan: BuildAutoZoomFilter for a step alone, its slice of
 // the path for a step on a joined path, "" for a step with no zoom.
-std::string stepZoomFilter(const ZoomPath& path, size_t step, int width, int height, const AutoZoomConfig& config,
+std::string StepZoomFilter(const ZoomPath& path, size_t step, int width, int height, const AutoZoomConfig& config,
                            double outputSec, const Focus& focus);
 
 }  // namespace korvel::render

@@ -46,7 +46,7 @@ class FullDiskTest : public ScreenHomeFixture {
     recorder::ServiceConfig cfg;
     cfg.desktop = desktop.get();
     if (frozenFree) {
-      const int64_t free = recorder::freeDiskBytes(projects);
+      const int64_t free = recorder::FreeDiskBytes(projects);
       cfg.freeBytes = [free](const std::string&) { return free; };
     }
     app = AppBuilder()
@@ -68,7 +68,7 @@ class FullDiskTest : public ScreenHomeFixture {
   void fill(int64_t leave) {
     const int fd = ::open(filler().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0);
-    off_t size = static_cast<off_t>(recorder::freeDiskBytes(projects) - leave);
+    off_t size = static_cast<off_t>(recorder::FreeDiskBytes(projects) - leave);
     ASSERT_EQ(::fallocate(fd, 0, 0, size), 0) << std::strerror(errno);
     while (leave == 0 && ::fallocate(fd, 0, size, 4096) == 0) size += 4096;
     ::close(fd);

@@ -62,7 +62,7 @@ std::vector<std::string> pdfProfilesOfThisProcess() {
   std::vector<std::string> found;
   std::error_code ec;
   for (const auto& name : base::ListDir(fs::temp_directory_path(ec).string())) {
-    if (base::StartsWith(name, eduguide::pdfProfilePrefix())) found.push_back(name);
+    if (base::StartsWith(name, eduguide::PdfProfilePrefix())) found.push_back(name);
   }
   return found;
 }
@@ -120,7 +120,7 @@ TEST_F(JobsTest, ASecondRenderOfTheSameProjectIsRefusedAtOnce) {
   shell.setOnEvent(nullptr);
   ASSERT_TRUE(first.ok()) << first.error().text();
   ASSERT_TRUE(second.has_value());
-  EXPECT_EQ(second->error().text(), busyProjectMessage(kJobRender));
+  EXPECT_EQ(second->error().text(), BusyProjectMessage(kJobRender));
 
   // The one render's file is whole and as long as it says.
   const double length = media::ProbeVideoDuration(base::Context::Background(), first->video_path);
@@ -138,7 +138,7 @@ TEST_F(JobsTest, ASecondRenderOfTheSameProjectIsRefusedAtOnce) {
   shell.setOnEvent(nullptr);
   EXPECT_TRUE(again.ok()) << again.error().text();
   ASSERT_TRUE(analysis.has_value());
-  EXPECT_EQ(analysis->error().text(), busyProjectMessage(kJobRender));
+  EXPECT_EQ(analysis->error().text(), BusyProjectMessage(kJobRender));
 }
 
 TEST_F(JobsTest, CancelJobStopsARenderWhileFFmpegRuns) {
@@ -161,7 +161,7 @@ TEST_F(JobsTest, CancelJobStopsARenderWhileFFmpegRuns) {
   EXPECT_TRUE(result.error().isCanceled());
   EXPECT_FALSE(base::PathExists(file(project::kFinalVideoFile)));
   expectNothingLeft("render");
-  auto listed = listProjectsIn(projects);
+  auto listed = ListProjectsIn(projects);
   ASSERT_TRUE(listed.ok());
   ASSERT_EQ(listed->size(), 1u);
   EXPECT_FALSE(listed->front().has_final);
@@ -422,7 +422,7 @@ TEST_F(JobsTest, ARestartAfterAKillMidRenderRemovesWhatItLeft) {
   EXPECT_FALSE(base::PathExists(work));
   EXPECT_THAT(leftoversIn(project), IsEmpty());
   EXPECT_FALSE(base::PathExists(file(project::kFinalVideoFile)));
-  auto listed = listProjectsIn(projects);
+  auto listed = ListProjectsIn(projects);
   ASSERT_TRUE(listed.ok());
   ASSERT_EQ(listed->size(), 1u);
   EXPECT_FALSE(listed->front().has_final);

@@ -45,7 +45,7 @@ TEST(LaunchBrowser, StaleLockIsClearedAndAHeldProfileFallsBackToATemporaryOne) {
   ASSERT_TRUE(first.ok()) << first.error().text();
   EXPECT_TRUE(first->persistentProfile);
   EXPECT_EQ(first->userDataDir, profile);
-  EXPECT_EQ(liveProfileOwner(profile).has_value(), true) << "the new browser holds its profile";
+  EXPECT_EQ(LiveProfileOwner(profile).has_value(), true) << "the new browser holds its profile";
 
   auto second = launchBrowserWithFallback(base::Context::Background(), exe, cfg);
   ASSERT_TRUE(second.ok()) << second.error().text();

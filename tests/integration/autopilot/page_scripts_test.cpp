@@ -102,7 +102,7 @@ TEST_F(PageScripts, ListsControlsBySizeTextAndVisibility) {
   auto all = extractVisibleElements(ctx_, page).value();
   for (size_t i = 0; i < all.size(); ++i) {
     EXPECT_EQ(all[i].id, static_cast<int>(i) + 1);
-    EXPECT_EQ(Eval(page, "() => !!document.querySelector('" + elementSelector(all[i].id) + "')"), true);
+    EXPECT_EQ(Eval(page, "() => !!document.querySelector('" + ElementSelector(all[i].id) + "')"), true);
   }
   const auto& ir = listed.at("Ir");
   EXPECT_EQ(ir.tag, "a");
@@ -238,7 +238,7 @@ TEST_F(PageScripts, CursorMoveIsAnimatedFromTheCentre) {
   // started transition still reports the centre, an unanimated jump the target.
   auto top =
       page.Evaluate(ctx_,
-                    "(id) => { (" + pageScript("ai_cursor.js") +
+                    "(id) => { (" + PageScript("ai_cursor.js") +
                         ")(id, false);"
                         " return parseFloat(getComputedStyle(document.getElementById('korvel-ai-cursor')).top); }",
                     {listed.at("Arriba").id});
@@ -255,8 +255,8 @@ std::vector<double> typedGaps(const cdp::Page& page) {
 }
 
 TEST_F(PageScripts, TypesAtAHumanPaceSlowerForShortTexts) {
-  EXPECT_EQ(typingPause(45), 45ms);
-  EXPECT_EQ(typingPause(46), 22ms);
+  EXPECT_EQ(TypingPause(45), 45ms);
+  EXPECT_EQ(TypingPause(46), 22ms);
   auto page = open(R"(<!doctype html><body><input id="f" style="width:600px">
 <script>window.stamps = []; document.getElementById('f').addEventListener('input', () => stamps.push(performance.now()));</script></body>)");
   auto field = page.WithTimeout(5s).Find(ctx_, "#f");

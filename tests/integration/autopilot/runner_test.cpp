@@ -562,7 +562,7 @@ TEST_F(AutopilotRun, APageThatCannotBeOpenedEndsTheRunBeforeRecordingAndClosesTh
   EXPECT_FALSE(recorder_->IsRecording());
   EXPECT_EQ(base::ListDir(project_), std::vector<std::string>{}) << "nothing is recorded or written";
   // The browser is gone: its profile is free for the next run.
-  EXPECT_FALSE(liveProfileOwner(base::JoinPath(work_.path(), "browser-profile")).has_value());
+  EXPECT_FALSE(LiveProfileOwner(base::JoinPath(work_.path(), "browser-profile")).has_value());
 }
 
 TEST(AutopilotRunRequest, BlankAddressOrGoalIsRefusedBeforeAnythingStarts) {

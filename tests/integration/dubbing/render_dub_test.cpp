@@ -84,7 +84,7 @@ TEST_F(RenderDubTest, BothModesGiveAVideoOfThePlannedLengthWithSubtitles) {
 
     const double probed = media::ProbeVideoDuration(base::Context::Background(), result->video_path);
     EXPECT_NEAR(probed, result->total_duration_sec, 0.1);
-    EXPECT_TRUE(media::hasVideoAndAudioStreams(base::Context::Background(), media::DetectFFmpeg(), result->video_path));
+    EXPECT_TRUE(media::HasVideoAndAudioStreams(base::Context::Background(), media::DetectFFmpeg(), result->video_path));
     EXPECT_EQ(media::ProbeVideoDimensions(base::Context::Background(), result->video_path).width, 320);
     EXPECT_THAT(korvel::testing::EntriesStartingWith(langDir(), "render_tmp"), ::testing::IsEmpty());
     // Players offer the sound track by its language: French, not "und".

@@ -108,7 +108,7 @@ TEST_F(ExportPdf, WithoutAnswersAskedThePdfHasNoAnswerKey) {
 TEST_F(ExportPdf, NoBrowserOnThisMachineGivesTheWarningAndTheOtherFiles) {
   Generator gen(nullptr);
   // The search of a machine without any browser: nothing on PATH, no install folders.
-  gen.setBrowserLocator([] { return findHeadlessBrowserIn("", {}, windowsBrowserPaths()); });
+  gen.setBrowserLocator([] { return FindHeadlessBrowserIn("", {}, WindowsBrowserPaths()); });
   ExportRequest req;
   req.project_dir = root.path();
   req.guide = sampleGuide();

@@ -45,7 +45,7 @@ class QuizPage : public ::testing::Test {
     auto launched = cdp::Browser::Launch(bg(), opts);
     ASSERT_TRUE(launched.ok()) << launched.error().text();
     browser = std::move(launched.value());
-    auto opened = browser->NewPage(bg(), fileURL(base::AbsPath(html)));
+    auto opened = browser->NewPage(bg(), FileURL(base::AbsPath(html)));
     ASSERT_TRUE(opened.ok()) << opened.error().text();
     page = opened->WithTimeout(std::chrono::seconds(30));
     ASSERT_FALSE(page.WaitLoad(bg()));

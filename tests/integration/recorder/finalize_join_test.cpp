@@ -22,15 +22,15 @@ TEST(FinalizeJoin, TracklessSegmentIsLeftOutOfTheJoin) {
   korvel::testing::MakeTestVideo(first, 1.0, 160, 90);
   korvel::testing::RunFFmpeg({"-f", "lavfi", "-i", "testsrc=size=160x90:rate=30", "-t", "0", "-c:v", "libx264", empty});
   korvel::testing::MakeTestVideo(third, 1.0, 160, 90);
-  ASSERT_TRUE(recorder::isEmptyMP4(empty));
-  EXPECT_FALSE(recorder::isEmptyMP4(first));
-  EXPECT_FALSE(recorder::isEmptyMP4(dir.file("missing.mp4")));
+  ASSERT_TRUE(recorder::IsEmptyMP4(empty));
+  EXPECT_FALSE(recorder::IsEmptyMP4(first));
+  EXPECT_FALSE(recorder::IsEmptyMP4(dir.file("missing.mp4")));
 
   const std::vector<std::string> all = {first, empty, third};
-  EXPECT_EQ(recorder::withoutEmptySegments(all), (std::vector<std::string>{first, third}));
+  EXPECT_EQ(recorder::WithoutEmptySegments(all), (std::vector<std::string>{first, third}));
   const std::string out = dir.file("raw_capture.mp4");
   base::Error err = recorder::finalizeSegments(base::Context::Background(), dir.path(),
-                                               recorder::withoutEmptySegments(all), out, "capture_concat.txt");
+                                               recorder::WithoutEmptySegments(all), out, "capture_concat.txt");
   ASSERT_FALSE(err) << err.text();
   EXPECT_NEAR(media::ProbeVideoDuration(base::Context::Background(), out), 2.0, 0.2);
 }
@@ -87,7 +87,7 @@ TEST(FinalizeJoin, EmptySegmentsAreToldFromOnesWithSamples) {
   for (const auto& c : cases) {
     const std::string path = dir.file("seg.mp4");
     korvel::testing::WriteFile(path, c.bytes);
-    EXPECT_EQ(recorder::isEmptyMP4(path), c.empty) << c.name;
+    EXPECT_EQ(recorder::IsEmptyMP4(path), c.empty) << c.name;
   }
 }
 

@@ -225,7 +225,7 @@ bool pulseAvailable() {
 TEST_F(RecordingTest, SystemSoundIsRecordedFromTheMonitorAndJoinedAcrossAPause) {
   if (!pulseAvailable()) GTEST_SKIP() << "no PulseAudio server";
   std::string monitor;
-  for (const auto& s : listPulseSources(ctx)) {
+  for (const auto& s : ListPulseSources(ctx)) {
     if (base::EndsWith(s.name, ".monitor")) monitor = s.description;
   }
   ASSERT_FALSE(monitor.empty()) << "no monitor source";

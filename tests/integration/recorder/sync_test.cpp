@@ -43,15 +43,15 @@ class TrackSyncTest : public X11ScreenTest {
   // Waits until the segment's picture and sound both hold some time, so the
   // flash falls where both sources record.
   void waitForSegment(int n) {
-    const std::string screen = file(segmentFileName("capture_seg", n, ".mp4"));
-    const std::string sound = file(segmentFileName("sys_seg", n, ".m4a"));
+    const std::string screen = file(SegmentFileName("capture_seg", n, ".mp4"));
+    const std::string sound = file(SegmentFileName("sys_seg", n, ".m4a"));
     ASSERT_TRUE(testing::Eventually([&] { return holds(screen) > 0.5 && holds(sound) > 0.5; }))
         << "segment " << n << " never held picture and sound";
   }
   // The flash and the tone at one moment, then dark again once the sound
   // file holds the tone whole.
   void flashWithTone(testwin::TestWindow& screen, int n) {
-    const std::string sound = file(segmentFileName("sys_seg", n, ".m4a"));
+    const std::string sound = file(SegmentFileName("sys_seg", n, ".m4a"));
     const double before = holds(sound);
     // The flash first: painting waits until the X server has drawn it (on a
     // busy machine, tens of milliseconds), the tone leaves at once.

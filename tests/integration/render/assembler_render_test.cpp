@@ -423,7 +423,7 @@ TEST(OneEncodeRender, FramesMatchTheRecordingAndTheOldBurnedLook) {
                      FormatBurnASS({{1, 0, 2.75, "Abre el menú Archivo", 0.75}, {2, 2.75, 4.75, "Pulsa Guardar", 0}}));
   testing::RunFFmpeg({"-i", plain.video_path, "-i", p.file("logo.png"), "-filter_complex",
                       BuildWatermarkOverlayFilter(1, "0:v", "v_wm", kW, kit) + ";[v_wm]" +
-                          subtitlesFilter(joinedCaptions) + ",fps=30,format=yuv420p[v_final]",
+                          SubtitlesFilter(joinedCaptions) + ",fps=30,format=yuv420p[v_final]",
                       "-map", "[v_final]", "-c:v", "libx264", "-preset", "veryfast", "-crf", "16", reference});
   for (double t : {0.5, 1.9, 2.4, 2.9, 4.5}) {
     EXPECT_LT(frameDiff(burned.video_path, t, reference, t), 2.0) << "at " << t;

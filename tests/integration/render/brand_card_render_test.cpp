@@ -19,7 +19,7 @@ constexpr int kW = 640, kH = 360;
 
 // The card's -vf chain, as the builder makes it for `title`.
 std::vector<std::string> cardArgs(const std::string& out, const std::string& title) {
-  return brandCardArgs(out, kW, kH, 2.5, title, "", BrandKitOptions{}, "", windowsFontOption());
+  return BrandCardArgs(out, kW, kH, 2.5, title, "", BrandKitOptions{}, "", windowsFontOption());
 }
 
 std::string& chainOf(std::vector<std::string>& args) {
@@ -37,11 +37,11 @@ std::string referenceFrame(const TempDir& dir, const std::string& name, const st
   testing::WriteFile(dir.file(name + ".txt"), shown);
   auto args = cardArgs(dir.file(name + ".mp4"), title);
   std::string& chain = chainOf(args);
-  std::string quoted = "text='" + cardTitleText(title, "") + "'";
+  std::string quoted = "text='" + CardTitleText(title, "") + "'";
   size_t at = chain.find(quoted);
   EXPECT_NE(at, std::string::npos) << chain;
   if (at == std::string::npos) return "";
-  chain.replace(at, quoted.size(), "textfile='" + escapeFilterPath(dir.file(name + ".txt")) + "'");
+  chain.replace(at, quoted.size(), "textfile='" + EscapeFilterPath(dir.file(name + ".txt")) + "'");
   auto run = base::RunCombined(base::Context::Background(), media::DetectFFmpeg(), args);
   EXPECT_TRUE(run.ok()) << *run;
   return check::GreyFrame(dir.file(name + ".mp4"), 1.2, kW, kH);

@@ -25,7 +25,7 @@ struct Box {
 
 // The pixels of an RGB frame that `match`, as their bounding box.
 template <typename Match>
-Box boxOf(const std::string& rgb, Match match, int x0 = 0, int y0 = 0, int x1 = kW, int y1 = kH) {
+Box BoxOf(const std::string& rgb, Match match, int x0 = 0, int y0 = 0, int x1 = kW, int y1 = kH) {
   Box b;
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
@@ -66,9 +66,9 @@ TEST(InputOverlayRender, TheCursorFollowsItsPathOnceAndTheRipplesAndKeycapsShowA
   ASSERT_TRUE(base::WriteFileAtomic(dir.file("ripples.ass"), RipplesASS({{2.0, 500, 80}}, kW, kH)).ok());
   ASSERT_TRUE(base::WriteFileAtomic(dir.file("keys.ass"), KeycapsASS({{1.0, "Ctrl+Mayús+P"}}, kW, kH)).ok());
   const std::string graph =
-      "[0:v]ass='" + escapeFilterPath(dir.file("ripples.ass")) + "'[rippled];" +
+      "[0:v]ass='" + EscapeFilterPath(dir.file("ripples.ass")) + "'[rippled];" +
       CursorOverlayChain("rippled", {dir.file("cursor_01.pam")}, dir.file("cursor.cmd"), 1.0, "pointed") +
-      ";[pointed]ass='" + escapeFilterPath(dir.file("keys.ass")) + "'[out]";
+      ";[pointed]ass='" + EscapeFilterPath(dir.file("keys.ass")) + "'[out]";
   const std::string out = dir.file("out.mp4");
   korvel::testing::RunFFmpeg({"-f", "lavfi", "-i", "color=c=gray:s=640x360:r=30:d=3", "-filter_complex", graph, "-map",
                               "[out]", "-c:v", "libx264", "-qp", "0", "-pix_fmt", "yuv444p", out});
@@ -79,7 +79,7 @@ TEST(InputOverlayRender, TheCursorFollowsItsPathOnceAndTheRipplesAndKeycapsShowA
     const double t = (f - 0.5) / kFps;  // a seek gives the first frame at or after the time asked
     const std::string rgb = check::RgbFrame(out, t, kW, kH);
     ASSERT_EQ(rgb.size(), size_t(kW * kH * 3));
-    const Box b = boxOf(rgb, red);
+    const Box b = BoxOf(rgb, red);
     ASSERT_TRUE(b.found()) << "no cursor at frame " << f;
     EXPECT_NEAR(b.left, frames[static_cast<size_t>(f)].x, 3) << "frame " << f;
     EXPECT_NEAR(b.top, frames[static_cast<size_t>(f)].y, 3) << "frame " << f;
@@ -88,20 +88,20 @@ TEST(InputOverlayRender, TheCursorFollowsItsPathOnceAndTheRipplesAndKeycapsShowA
   }
   // The ring around the click at 500, 80, early in its 0.45 s; nothing before.
   auto blue = [](int r, int g, int b) { return b > 170 && r < 120 && g < 190 && b - r > 80; };
-  EXPECT_FALSE(boxOf(check::RgbFrame(out, 1.9, kW, kH), blue).found());
-  const Box ring = boxOf(check::RgbFrame(out, 2.1, kW, kH), blue);
+  EXPECT_FALSE(BoxOf(check::RgbFrame(out, 1.9, kW, kH), blue).found());
+  const Box ring = BoxOf(check::RgbFrame(out, 2.1, kW, kH), blue);
   ASSERT_TRUE(ring.found()) << "no ripple at the click";
   EXPECT_NEAR((ring.left + ring.right) / 2.0, 500, 3);
   EXPECT_NEAR((ring.top + ring.bottom) / 2.0, 80, 3);
-  EXPECT_FALSE(boxOf(check::RgbFrame(out, 2.6, kW, kH), blue).found()) << "the ripple outlived its time";
+  EXPECT_FALSE(BoxOf(check::RgbFrame(out, 2.6, kW, kH), blue).found()) << "the ripple outlived its time";
   // The keycap's dark box at the bottom left while it shows, and only then.
   auto dark = [](int r, int g, int b) { return r < 60 && g < 60 && b < 70; };
-  EXPECT_FALSE(boxOf(check::RgbFrame(out, 0.5, kW, kH), dark, 0, kH / 2, kW / 2, kH).found());
-  const Box cap = boxOf(check::RgbFrame(out, 1.5, kW, kH), dark, 0, kH / 2, kW / 2, kH);
+  EXPECT_FALSE(BoxOf(check::RgbFrame(out, 0.5, kW, kH), dark, 0, kH / 2, kW / 2, kH).found());
+  const Box cap = BoxOf(check::RgbFrame(out, 1.5, kW, kH), dark, 0, kH / 2, kW / 2, kH);
   ASSERT_TRUE(cap.found()) << "no keycap";
   EXPECT_LT(cap.left, 40);
   EXPECT_GT(cap.right - cap.left, 100) << "the keycap is too narrow for its text";
-  EXPECT_FALSE(boxOf(check::RgbFrame(out, 2.7, kW, kH), dark, 0, kH / 2, kW / 2, kH).found());
+  EXPECT_FALSE(BoxOf(check::RgbFrame(out, 2.7, kW, kH), dark, 0, kH / 2, kW / 2, kH).found());
   if (const char* keep = std::getenv("KORVEL_KEEP_FRAMES")) {
     korvel::testing::RunFFmpeg({"-ss", "1.5", "-i", out, "-frames:v", "1", std::string(keep) + "/overlay_1_5.png"});
     korvel::testing::RunFFmpeg({"-ss", "2.1", "-i", out, "-frames:v", "1", std::string(keep) + "/overlay_2_1.png"});

@@ -138,11 +138,11 @@ TEST(MergedRuns, TheStepSoundsOfOneFFmpegAreThoseOfAnFFmpegEach) {
   std::vector<std::vector<std::string>> runs;
   for (size_t i = 0; i < steps.size(); ++i) {
     steps[i].sound_path = dir.file("apart_" + std::to_string(i) + ".wav");
-    testing::RunFFmpeg(stepSoundArgs(steps[i]));
+    testing::RunFFmpeg(StepSoundArgs(steps[i]));
     steps[i].sound_path = dir.file("merged_" + std::to_string(i) + ".wav");
-    runs.push_back(stepSoundArgs(steps[i]));
+    runs.push_back(StepSoundArgs(steps[i]));
   }
-  testing::RunFFmpeg(mergeFFmpegRuns(runs));
+  testing::RunFFmpeg(MergeFFmpegRuns(runs));
   for (size_t i = 0; i < steps.size(); ++i) {
     const std::string apart = testing::ReadFileOrEmpty(dir.file("apart_" + std::to_string(i) + ".wav"));
     ASSERT_GT(apart.size(), 44u) << i;

@@ -46,9 +46,9 @@ TEST(ParseAPIError, ReadsOnlyTheFirst4096Bytes) {
 }
 
 TEST(ClipFileName, PadsToThreeDigitsAndDefaultsToWav) {
-  EXPECT_EQ(clipFileName(5, "mp3"), "seg_005.mp3");
-  EXPECT_EQ(clipFileName(1234, ""), "seg_1234.wav");
-  EXPECT_EQ(clipFileName(0, "wav"), "seg_000.wav");
+  EXPECT_EQ(ClipFileName(5, "mp3"), "seg_005.mp3");
+  EXPECT_EQ(ClipFileName(1234, ""), "seg_1234.wav");
+  EXPECT_EQ(ClipFileName(0, "wav"), "seg_000.wav");
 }
 
 TEST(QueryEscape, KeepsUnreservedAndEncodesTheRest) {

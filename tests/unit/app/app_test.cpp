@@ -437,27 +437,27 @@ TEST_F(AppTest, AnMp4ThatCannotBeCopiedIsAnErrorAndNoProject) {
 }
 
 TEST(ImportVideo, DialogFilterExtensionAndConversionArguments) {
-  EXPECT_EQ(importFilter().display_name, "Videos (*.mp4, *.mov, *.mkv, *.webm)");
-  EXPECT_EQ(importFilter().pattern, "*.mp4;*.mov;*.mkv;*.webm");
+  EXPECT_EQ(ImportFilter().display_name, "Videos (*.mp4, *.mov, *.mkv, *.webm)");
+  EXPECT_EQ(ImportFilter().pattern, "*.mp4;*.mov;*.mkv;*.webm");
   const struct {
     const char* in;
     const char* out;
   } cases[] = {{"/v/CLIP.MP4", ".mp4"},       {"/v/a.b/clip", ""}, {"C:\\v.x\\clip.Mov", ".mov"},
                {"/v/clip.tar.webm", ".webm"}, {"clip", ""},        {"/v/.mp4", ".mp4"}};
-  for (const auto& c : cases) EXPECT_EQ(importExtension(c.in), c.out) << c.in;
-  EXPECT_THAT(importConvertArgs("/in/a.mov", "/p/raw_capture.mp4"),
+  for (const auto& c : cases) EXPECT_EQ(ImportExtension(c.in), c.out) << c.in;
+  EXPECT_THAT(ImportConvertArgs("/in/a.mov", "/p/raw_capture.mp4"),
               ElementsAre("-y", "-i", "/in/a.mov", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt",
                           "yuv420p", "-c:a", "aac", "-movflags", "+faststart", "/p/raw_capture.mp4"));
   EXPECT_THAT(
-      importConvertArgs("/in/a.mov", "/p/raw_capture.mp4", 320, 180),
+      ImportConvertArgs("/in/a.mov", "/p/raw_capture.mp4", 320, 180),
       ElementsAre("-y", "-i", "/in/a.mov", "-vf", "crop=320:180:0:0", "-c:v", "libx264", "-preset", "veryfast", "-crf",
                   "18", "-pix_fmt", "yuv420p", "-c:a", "aac", "-movflags", "+faststart", "/p/raw_capture.mp4"));
   // A variable rate made constant, and picture and sound ended where the picture ends.
-  EXPECT_THAT(importConvertArgs("/in/a.mp4", "/p/raw_capture.mp4", 320, 180, 30, 4.1),
+  EXPECT_THAT(ImportConvertArgs("/in/a.mp4", "/p/raw_capture.mp4", 320, 180, 30, 4.1),
               ElementsAre("-y", "-i", "/in/a.mp4", "-vf", "crop=320:180:0:0,fps=30", "-c:v", "libx264", "-preset",
                           "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-c:a", "aac", "-t", "4.100", "-movflags",
                           "+faststart", "/p/raw_capture.mp4"));
-  EXPECT_THAT(importConvertArgs("/in/a.mp4", "/p/r.mp4", 0, 0, 25, 0),
+  EXPECT_THAT(ImportConvertArgs("/in/a.mp4", "/p/r.mp4", 0, 0, 25, 0),
               ElementsAre("-y", "-i", "/in/a.mp4", "-vf", "fps=25", "-c:v", "libx264", "-preset", "veryfast", "-crf",
                           "18", "-pix_fmt", "yuv420p", "-c:a", "aac", "-movflags", "+faststart", "/p/r.mp4"));
 }

@@ -187,9 +187,9 @@ TEST(CopyPickedLogo, OneFilePerPictureAndNoneForWhatCannotBeRead) {
   testing::WriteFile(dir.file("a/logo.webp"), "picture one");
   testing::WriteFile(dir.file("b/logo.webp"), "picture two");
   testing::WriteFile(dir.file("c/otro.webp"), "picture one");
-  auto one = copyPickedLogoTo(dir.file("a/logo.webp"), assets);
-  auto two = copyPickedLogoTo(dir.file("b/logo.webp"), assets);
-  auto again = copyPickedLogoTo(dir.file("c/otro.webp"), assets);
+  auto one = CopyPickedLogoTo(dir.file("a/logo.webp"), assets);
+  auto two = CopyPickedLogoTo(dir.file("b/logo.webp"), assets);
+  auto again = CopyPickedLogoTo(dir.file("c/otro.webp"), assets);
   ASSERT_TRUE(one.ok() && two.ok() && again.ok());
   EXPECT_NE(one.value(), two.value()) << "a new logo must not replace the saved kit's";
   EXPECT_EQ(one.value(), again.value());
@@ -197,11 +197,11 @@ TEST(CopyPickedLogo, OneFilePerPictureAndNoneForWhatCannotBeRead) {
   EXPECT_EQ(testing::ReadFileOrEmpty(two.value()), "picture two");
   EXPECT_EQ(base::ListDir(assets).size(), 2u);
 
-  auto missing = copyPickedLogoTo(dir.file("gone.png"), assets);
+  auto missing = CopyPickedLogoTo(dir.file("gone.png"), assets);
   ASSERT_FALSE(missing.ok());
   EXPECT_THAT(missing.error().text(), ::testing::StartsWith("no se pudo leer el logo elegido: "));
   testing::WriteFile(dir.file("huge.png"), std::string(kMaxBrandAssetBytes + 1, 'x'));
-  EXPECT_EQ(copyPickedLogoTo(dir.file("huge.png"), assets).error().text(),
+  EXPECT_EQ(CopyPickedLogoTo(dir.file("huge.png"), assets).error().text(),
             "el logo elegido pesa más de 10 MB: " + dir.file("huge.png"));
   EXPECT_EQ(base::ListDir(assets).size(), 2u);
 }
@@ -219,14 +219,14 @@ TEST(BrandAssetExtension, FollowsTheContentTypeInAnyLetterCase) {
                {"image/png", ".png"},
                {"", ".png"},
                {"application/octet-stream", ".png"}};
-  for (const auto& c : cases) EXPECT_EQ(brandAssetExtension(c.type), c.ext) << c.type;
+  for (const auto& c : cases) EXPECT_EQ(BrandAssetExtension(c.type), c.ext) << c.type;
 }
 
 TEST(BrandAssetDownload, AddressesThatAreNotWebAddressesDownloadNothing) {
   testing::TempDir dir;
   for (const char* url : {"", "ftp://files.example/logo.png", "HTTPS://acme.example/logo.png", "/etc/passwd",
                           "file:///etc/passwd", " https://acme.example/logo.png"}) {
-    auto path = downloadBrandAssetTo(base::Context::Background(), url, dir.path());
+    auto path = DownloadBrandAssetTo(base::Context::Background(), url, dir.path());
     EXPECT_TRUE(path.ok()) << url;
     EXPECT_EQ(path.value(), "") << url;
   }
@@ -241,11 +241,11 @@ TEST_F(BrandKitTest, NarrationWithoutSegmentsFailsBeforeAnyCall) {
 }
 
 TEST(NarrationPercent, DropsTheFraction) {
-  EXPECT_EQ(narrationPercent(0, 3), 0);
-  EXPECT_EQ(narrationPercent(1, 3), 33);
-  EXPECT_EQ(narrationPercent(2, 3), 66);
-  EXPECT_EQ(narrationPercent(6, 7), 85);
-  EXPECT_EQ(analysisUploadDetail(1.005, 12.34),
+  EXPECT_EQ(NarrationPercent(0, 3), 0);
+  EXPECT_EQ(NarrationPercent(1, 3), 33);
+  EXPECT_EQ(NarrationPercent(2, 3), 66);
+  EXPECT_EQ(NarrationPercent(6, 7), 85);
+  EXPECT_EQ(AnalysisUploadDetail(1.005, 12.34),
             "Subiendo proxy (1.00 MB · 12.3s) al servidor y redactando guion paso a paso");
 }
 

@@ -235,7 +235,7 @@ TEST(OutputFileName, PlainMp4NamesOnly) {
                {"../x.mp4", false},  {"/tmp/x.mp4", false}, {"a/b.mp4", false}, {"a\\b.mp4", false},
                {"-report", false},   {"-y.mp4", false},     {".mp4", false},    {".hidden.mp4", false},
                {"x.mp4.txt", false}, {"x.mkv", false}};
-  for (const auto& c : cases) EXPECT_EQ(checkOutputFileName(c.in).ok(), c.ok) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(CheckOutputFileName(c.in).ok(), c.ok) << c.in;
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST(ProjectJobs, OneJobPerProjectAndCancelByKind) {
   auto other = jobs.Start("/p/b", bg, "render de doblaje");
   ASSERT_TRUE(other.ok()) << "another project is free";
   auto refused = jobs.Start("/p/a", bg, "análisis");
-  EXPECT_EQ(refused.error().text(), busyProjectMessage("render"));
+  EXPECT_EQ(refused.error().text(), BusyProjectMessage("render"));
   EXPECT_EQ(
       refused.error().text(),
       "ya hay un trabajo en curso en este proyecto (render): espera a que termine o cancélalo antes de iniciar otro");
@@ -87,15 +87,15 @@ TEST(EndedByUser, OnlyAFailedJobStoppedThroughItsSlotReadsAsCancelled) {
   auto job = slot.TryStart(bg, "render");
   ASSERT_TRUE(job.has_value());
   const base::Result<int> failed(7, base::Error("error renderizando segmento 1: signal: killed"));
-  EXPECT_EQ(endedByUser(failed, *job, "renderizado cancelado por el usuario").error().text(),
+  EXPECT_EQ(EndedByUser(failed, *job, "renderizado cancelado por el usuario").error().text(),
             "error renderizando segmento 1: signal: killed")
       << "not cancelled: the failure stays";
   slot.Cancel();
-  auto ended = endedByUser(failed, *job, "renderizado cancelado por el usuario");
+  auto ended = EndedByUser(failed, *job, "renderizado cancelado por el usuario");
   EXPECT_EQ(ended.error().text(), "renderizado cancelado por el usuario");
   EXPECT_TRUE(ended.error().isCanceled());
   EXPECT_EQ(ended.value(), 7) << "the partial value is kept";
-  EXPECT_TRUE(endedByUser(base::Result<int>(3), *job, "x").ok()) << "a job that finished keeps its success";
+  EXPECT_TRUE(EndedByUser(base::Result<int>(3), *job, "x").ok()) << "a job that finished keeps its success";
 }
 
 }  // namespace

@@ -23,12 +23,12 @@ PartsByName sample() {
 }
 
 TEST(ListIndex, EverythingReadComesBackWhateverTheNamesAndTitlesHold) {
-  EXPECT_EQ(decodeListIndex(encodeListIndex(kFolder, sample()), kFolder), sample());
-  EXPECT_TRUE(decodeListIndex(encodeListIndex(kFolder, {}), kFolder).empty());
+  EXPECT_EQ(DecodeListIndex(EncodeListIndex(kFolder, sample()), kFolder), sample());
+  EXPECT_TRUE(DecodeListIndex(EncodeListIndex(kFolder, {}), kFolder).empty());
 }
 
 TEST(ListIndex, AnIndexThatIsNotWholeIsIgnoredAsAWhole) {
-  const std::string good = encodeListIndex(kFolder, sample());
+  const std::string good = EncodeListIndex(kFolder, sample());
   std::string flipped = good;
   flipped[good.size() / 2] ^= 4;
   std::string otherVersion = good;
@@ -42,9 +42,9 @@ TEST(ListIndex, AnIndexThatIsNotWholeIsIgnoredAsAWhole) {
       {"another version", otherVersion},
       {"empty", ""},
       {"not an index", "{\"projects\":[]}"},
-      {"of another projects folder", encodeListIndex("/home/otra/Videos/KORVEL Studio", sample())},
+      {"of another projects folder", EncodeListIndex("/home/otra/Videos/KORVEL Studio", sample())},
   };
-  for (const auto& c : cases) EXPECT_TRUE(decodeListIndex(c.text, kFolder).empty()) << c.what;
+  for (const auto& c : cases) EXPECT_TRUE(DecodeListIndex(c.text, kFolder).empty()) << c.what;
 }
 
 }  // namespace

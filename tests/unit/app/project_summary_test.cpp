@@ -63,8 +63,8 @@ TEST(CountLoggedEvents, AnswersAsTheDecodedLogDoes) {
       {R"({broken)", 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(countLoggedEvents(c.log), c.count) << c.log.substr(0, 120);
-    EXPECT_EQ(countLoggedEvents(c.log), decodedCount(c.log)) << c.log.substr(0, 120);
+    EXPECT_EQ(CountLoggedEvents(c.log), c.count) << c.log.substr(0, 120);
+    EXPECT_EQ(CountLoggedEvents(c.log), decodedCount(c.log)) << c.log.substr(0, 120);
   }
 }
 
@@ -72,8 +72,8 @@ TEST(CountLoggedEvents, AnswersAsTheDecodedLogDoes) {
 // Decoding the whole log threw here (out of range, not a parse error) and took
 // the whole listing with it; the count says no clicks.
 TEST(CountLoggedEvents, ANumberOutOfRangeCountsNoClicks) {
-  EXPECT_EQ(countLoggedEvents(R"({"events":[{"t":1e400}]})"), 0);
-  EXPECT_EQ(countLoggedEvents(R"({"events":[{}],"fps":-1e999})"), 0);
+  EXPECT_EQ(CountLoggedEvents(R"({"events":[{"t":1e400}]})"), 0);
+  EXPECT_EQ(CountLoggedEvents(R"({"events":[{}],"fps":-1e999})"), 0);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace korvel::app {
 namespace {
 
 TEST(Recovery, TheMessageNamesTheFolderAndWhatWasKept) {
-  EXPECT_EQ(recoveryMessage("20260101-120000", 12.345),
+  EXPECT_EQ(RecoveryMessage("20260101-120000", 12.345),
             "Se recuperó una grabación interrumpida: 20260101-120000 (12.3 s)");
 }
 
@@ -31,7 +31,7 @@ TEST(Recovery, LeavesLiveRecordingsAndOrdinaryProjectsAlone) {
   testing::WriteFile(base::JoinPath(live, "capture_seg_001.mp4"), "still being written");
   testing::WriteFile(projects.file("20250101-080000/raw_capture.mp4"), "done");
 
-  EXPECT_TRUE(recoverInterruptedRecordings(base::Context::Background(), projects.path()).empty());
+  EXPECT_TRUE(RecoverInterruptedRecordings(base::Context::Background(), projects.path()).empty());
   EXPECT_TRUE(base::PathExists(base::JoinPath(live, project::kSessionJournalFile)));
   EXPECT_TRUE(base::PathExists(base::JoinPath(live, "capture_seg_001.mp4")));
   EXPECT_EQ(testing::ReadFileOrEmpty(projects.file("20250101-080000/raw_capture.mp4")), "done");

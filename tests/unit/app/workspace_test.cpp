@@ -224,7 +224,7 @@ TEST_F(WorkspaceTest, AFirstListingTakesUnchangedProjectsFromTheIndexAndNeverSta
   const std::string index = home.file("index/project_list.index");
   auto listAnew = [&] {
     spelled += "/.";
-    auto list = listProjectsIn(spelled, index);
+    auto list = ListProjectsIn(spelled, index);
     EXPECT_TRUE(list.ok());
     return list.ok() ? *list : std::vector<ProjectSummary>{};
   };

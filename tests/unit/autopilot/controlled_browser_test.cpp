@@ -18,7 +18,7 @@ TEST(AutopilotSwitches, StandardSetThenStudiosOwnOverThePipe) {
   cdp::LaunchOptions opts;
   opts.exec_path = "/usr/bin/chromium";
   opts.user_data_dir = "/home/u/.config/KORVEL Studio/browser-profile";
-  opts.switches = autopilotSwitches();
+  opts.switches = AutopilotSwitches();
   const std::vector<std::string> want = {
       "--no-first-run",
       "--no-startup-window",
@@ -78,7 +78,7 @@ TEST(DisableTranslateOffer, SetsTheOneKeyAndKeepsTheRestOfTheProfile) {
       ASSERT_FALSE(base::MkdirAll(dir.file("Default")));
       ASSERT_FALSE(base::WriteFileAtomic(prefs, c.before));
     }
-    EXPECT_FALSE(disableTranslateOffer(dir.path())) << (c.before ? c.before : "none");
+    EXPECT_FALSE(DisableTranslateOffer(dir.path())) << (c.before ? c.before : "none");
     auto text = base::ReadFile(prefs);
     ASSERT_TRUE(text.ok());
     if (c.after[0] == '{' && base::ParseJson(c.after).ok()) {
@@ -98,7 +98,7 @@ std::string hostName() {
 TEST(ProfileLock, OnlyALiveBrowserOfThisMachineHoldsTheProfile) {
   testing::TempDir dir;
   const std::string lock = dir.file("SingletonLock");
-  EXPECT_EQ(liveProfileOwner(dir.path()), std::nullopt);  // no lock at all
+  EXPECT_EQ(LiveProfileOwner(dir.path()), std::nullopt);  // no lock at all
 
   const struct {
     std::string target;
@@ -114,7 +114,7 @@ TEST(ProfileLock, OnlyALiveBrowserOfThisMachineHoldsTheProfile) {
   for (const auto& c : cases) {
     std::filesystem::remove(lock);
     std::filesystem::create_symlink(c.target, lock);
-    EXPECT_EQ(liveProfileOwner(dir.path()), c.want) << c.target;
+    EXPECT_EQ(LiveProfileOwner(dir.path()), c.want) << c.target;
   }
 }
 

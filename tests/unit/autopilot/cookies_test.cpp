@@ -21,7 +21,7 @@ cdp::Cookie sessionCookie() {
 TEST(CookieFile, SealedForTheOwnerAndReadBack) {
   testing::TempDir dir;
   const std::string path = dir.file("browser-cookies.json");
-  ASSERT_FALSE(writeCookieFile(path, {sessionCookie()}));
+  ASSERT_FALSE(WriteCookieFile(path, {sessionCookie()}));
 
   const std::string stored = testing::ReadFileOrEmpty(path);
   EXPECT_EQ(stored.rfind("korvel-protected:v1:", 0), 0u);
@@ -30,7 +30,7 @@ TEST(CookieFile, SealedForTheOwnerAndReadBack) {
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-  auto back = readCookieFile(path);
+  auto back = ReadCookieFile(path);
   ASSERT_TRUE(back.ok()) << back.error().text();
   ASSERT_EQ(back->size(), 1u);
   // Every protocol field survives, the ones without a member too.
@@ -42,7 +42,7 @@ TEST(CookieFile, PlainArrayStillReadAndBadFilesGiveNothing) {
   testing::TempDir dir;
   const std::string plain = dir.file("plain.json");
   testing::WriteFile(plain, R"([{"name":"a","value":"1","domain":"d","path":"/"}])");
-  auto read = readCookieFile(plain);
+  auto read = ReadCookieFile(plain);
   ASSERT_TRUE(read.ok()) << read.error().text();
   ASSERT_EQ(read->size(), 1u);
   EXPECT_EQ((*read)[0].name, "a");
@@ -59,9 +59,9 @@ TEST(CookieFile, PlainArrayStillReadAndBadFilesGiveNothing) {
   for (const auto& b : bad) {
     const std::string p = dir.file(std::string(b.name) + ".json");
     testing::WriteFile(p, b.content);
-    EXPECT_FALSE(readCookieFile(p).ok()) << b.name;
+    EXPECT_FALSE(ReadCookieFile(p).ok()) << b.name;
   }
-  EXPECT_FALSE(readCookieFile(dir.file("missing.json")).ok());
+  EXPECT_FALSE(ReadCookieFile(dir.file("missing.json")).ok());
 }
 
 TEST(CookieFile, LiesBesideTheBrowserProfile) {

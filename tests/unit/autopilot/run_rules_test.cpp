@@ -9,9 +9,9 @@ namespace {
 
 TEST(RunDefaults, StepLimitLanguageAndTone) {
   const struct { int in, out; } cases[] = {{0, 15}, {31, 15}, {-4, 15}, {1, 1}, {30, 30}, {7, 7}};
-  for (const auto& c : cases) EXPECT_EQ(effectiveMaxSteps(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(EffectiveMaxSteps(c.in), c.out) << c.in;
 
-  RunRequest blank = withDefaults(RunRequest{});
+  RunRequest blank = WithDefaults(RunRequest{});
   EXPECT_EQ(blank.language, "es");
   EXPECT_EQ(blank.tone, "didactico");
   EXPECT_EQ(blank.max_steps, 15);
@@ -19,7 +19,7 @@ TEST(RunDefaults, StepLimitLanguageAndTone) {
   given.language = "en";
   given.tone = "formal";
   given.max_steps = 30;
-  given = withDefaults(given);
+  given = WithDefaults(given);
   EXPECT_EQ(given.language, "en");
   EXPECT_EQ(given.tone, "formal");
   EXPECT_EQ(given.max_steps, 30);
@@ -55,12 +55,12 @@ TEST(Questions, TitlesAndDefaultPrompts) {
       {answer("click", false), true, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(questionFor(c.a, c.confirm), c.want) << c.a.action << " " << c.a.is_destructive << " " << c.confirm;
+    EXPECT_EQ(QuestionFor(c.a, c.confirm), c.want) << c.a.action << " " << c.a.is_destructive << " " << c.confirm;
   }
   EXPECT_EQ(std::string(kPromptUserAction),
             "La plataforma requiere que inicies sesión o completes un paso manual en la ventana del navegador. "
             "Cuando termines, pulsa «Continuar Piloto Automático».");
-  EXPECT_EQ(declinedReason(3, kTitleDestructive), "Detenido en paso 3: Confirmación de acción sensible");
+  EXPECT_EQ(DeclinedReason(3, kTitleDestructive), "Detenido en paso 3: Confirmación de acción sensible");
 }
 
 TEST(BuildTitleFromGoal, CutsAtWholeCharactersWithin72Bytes) {
@@ -89,15 +89,15 @@ TEST(StepTiming, ShortStepsGetTwoSecondsAndProgressBase) {
                {2.5, 2.5, 4.5},
                {10.01, 13.333, 13.33},
                {0.0, 0.404, 2.0}};
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(stepEnd(c.start, c.now), c.end) << c.start << " " << c.now;
-  EXPECT_DOUBLE_EQ(round4(0.123456), 0.1235);
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(StepEnd(c.start, c.now), c.end) << c.start << " " << c.now;
+  EXPECT_DOUBLE_EQ(Round4(0.123456), 0.1235);
 
   const struct { int step, limit, p; } progress[] = {{1, 15, 0}, {2, 15, 4}, {15, 15, 65}, {30, 30, 67}, {11, 20, 35}};
-  for (const auto& c : progress) EXPECT_EQ(stepProgress(c.step, c.limit), c.p) << c.step << "/" << c.limit;
+  for (const auto& c : progress) EXPECT_EQ(StepProgress(c.step, c.limit), c.p) << c.step << "/" << c.limit;
 }
 
 TEST(Script, TitleDescriptionTagsAndNullSegments) {
-  auto s = buildAutopilotScript("Crear una factura", {});
+  auto s = BuildAutopilotScript("Crear una factura", {});
   EXPECT_EQ(base::DumpJsonCompact(s.toJson()),
             R"({"title":"Crear una factura","description":"Tutorial guiado generado automáticamente por KORVEL )"
             R"(Studio: Crear una factura","tags":["korvel","tutorial","guia"],"segments":null,"tokens_used":0})");
@@ -109,9 +109,9 @@ TEST(Script, TitleDescriptionTagsAndNullSegments) {
   el.w = 0.03333333;
   el.h = 0.98765;
   std::vector<api::AgentElement> list{el};
-  ASSERT_NE(findElement(list, 4), nullptr);
-  EXPECT_EQ(findElement(list, 5), nullptr);
-  EXPECT_EQ(boxOf(el), (api::HighlightBox{0.1235, 0.5, 0.0333, 0.9877}));
+  ASSERT_NE(FindElement(list, 4), nullptr);
+  EXPECT_EQ(FindElement(list, 5), nullptr);
+  EXPECT_EQ(BoxOf(el), (api::HighlightBox{0.1235, 0.5, 0.0333, 0.9877}));
 }
 
 TEST(DescribePageFailure, SaysWhatWentWrongAndWhatToDoWithoutTheCode) {
@@ -132,29 +132,29 @@ TEST(DescribePageFailure, SaysWhatWentWrongAndWhatToDoWithoutTheCode) {
       {"", kPageOther},
   };
   for (const auto& c : cases) {
-    const std::string text = describePageFailure(c.code);
+    const std::string text = DescribePageFailure(c.code);
     EXPECT_EQ(text, c.text) << c.code;
     EXPECT_EQ(text.find("ERR_"), std::string::npos) << c.code;
   }
 }
 
 TEST(WebOnly, TheStartAddressAndEveryPageShownToTheAgent) {
-  EXPECT_FALSE(checkStartAddress("  https://erp.example/login  "));
-  EXPECT_EQ(checkStartAddress("file:///home/ana/secret.txt").text(),
+  EXPECT_FALSE(CheckStartAddress("  https://erp.example/login  "));
+  EXPECT_EQ(CheckStartAddress("file:///home/ana/secret.txt").text(),
             "el Piloto Automático solo abre direcciones web que empiezan por http:// o https://, no "
             "file:///home/ana/secret.txt");
   // A long address is named by its start only.
   const std::string page = "data:text/html," + std::string(5000, 'x');
-  EXPECT_EQ(checkStartAddress(page).text(),
+  EXPECT_EQ(CheckStartAddress(page).text(),
             "el Piloto Automático solo abre direcciones web que empiezan por http:// o https://, no " +
                 page.substr(0, 100) + "...");
 
-  EXPECT_EQ(offTheWebReason("https://erp.example/pedidos"), std::nullopt);
-  EXPECT_EQ(offTheWebReason("file:///etc/passwd"),
+  EXPECT_EQ(OffTheWebReason("https://erp.example/pedidos"), std::nullopt);
+  EXPECT_EQ(OffTheWebReason("file:///etc/passwd"),
             "La página salió de la web (file:///etc/passwd): el Piloto Automático se detuvo sin enviarla a la IA");
-  EXPECT_EQ(offTheWebReason("about:blank"),
+  EXPECT_EQ(OffTheWebReason("about:blank"),
             "La página salió de la web (about:blank): el Piloto Automático se detuvo sin enviarla a la IA");
-  EXPECT_EQ(offTheWebReason(""), kReasonAddressUnknown);
+  EXPECT_EQ(OffTheWebReason(""), kReasonAddressUnknown);
 }
 
 }  // namespace

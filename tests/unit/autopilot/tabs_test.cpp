@@ -49,7 +49,7 @@ TEST(ChooseActiveTab, FollowsNewTabsNeverDevToolsAndLeavesClosedOnes) {
   };
   for (const auto& c : cases) {
     auto seen = c.seen;
-    EXPECT_EQ(chooseActiveTab(c.pages, c.current, seen), c.want) << c.name;
+    EXPECT_EQ(ChooseActiveTab(c.pages, c.current, seen), c.want) << c.name;
     EXPECT_EQ(seen, c.seenAfter) << c.name;
   }
 }

@@ -31,11 +31,11 @@ struct Rec {
   Json toJson() const {
     Json j = Json::object();
     put(j, "name", name);
-    putOmitEmpty(j, "count", count);
+    PutOmitEmpty(j, "count", count);
     put(j, "secs", secs);
-    putOmitEmpty(j, "tags", tags);
-    putOmitEmpty(j, "box", box);
-    putNullableList(j, "boxes", boxes);
+    PutOmitEmpty(j, "tags", tags);
+    PutOmitEmpty(j, "box", box);
+    PutNullableList(j, "boxes", boxes);
     return j;
   }
   static Result<Rec> fromJson(const Json& j) {

@@ -48,19 +48,19 @@ TEST(PlanStep, FitSpeedFreezeAndSlack) {
       {3, "fit_speed", 1, 0, 5, false},
   };
   for (const auto& c : cases) {
-    segPlan p = planStep(step(10, 15), c.voice, c.mode);
+    segPlan p = PlanStep(step(10, 15), c.voice, c.mode);
     EXPECT_NEAR(p.speedFactor, c.tempo, 1e-9) << c.voice << " " << c.mode;
     EXPECT_NEAR(p.freezeSec, c.freeze, 1e-9) << c.voice << " " << c.mode;
     EXPECT_NEAR(p.targetDur, c.target, 1e-9) << c.voice << " " << c.mode;
     EXPECT_EQ(p.speedAdjusted, c.adjusted) << c.voice << " " << c.mode;
   }
-  EXPECT_NEAR(planStep(step(0, 5), 10, "fit_speed").freezeSec, 2.696, 0.001);
-  EXPECT_DOUBLE_EQ(planStep(step(3, 3.1), 0, "freeze").visualDur, 0.25);
+  EXPECT_NEAR(PlanStep(step(0, 5), 10, "fit_speed").freezeSec, 2.696, 0.001);
+  EXPECT_DOUBLE_EQ(PlanStep(step(3, 3.1), 0, "freeze").visualDur, 0.25);
 }
 
 TEST(PlanDub, TimelineRunsOverTargetLengths) {
   DubPlan plan =
-      planDub({step(0, 5, "  First ", ""), step(5, 7, " ", " Spoken "), step(7, 9, "", " ")}, {6, 4, 0}, "freeze");
+      PlanDub({step(0, 5, "  First ", ""), step(5, 7, " ", " Spoken "), step(7, 9, "", " ")}, {6, 4, 0}, "freeze");
   ASSERT_EQ(plan.entries.size(), 3u);
   EXPECT_EQ(plan.entries[0].Index, 1);
   EXPECT_EQ(plan.entries[0].Text, "First");
@@ -72,7 +72,7 @@ TEST(PlanDub, TimelineRunsOverTargetLengths) {
   EXPECT_NEAR(plan.totalSec, 6.15 + 4.15 + 2, 1e-9);
   EXPECT_NEAR(plan.freezeSec, 1.15 + 2.15, 1e-9);
   EXPECT_EQ(plan.speedAdjusted, 0);
-  EXPECT_EQ(planDub({step(0, 5), step(5, 10)}, {6, 10}, "fit_speed").speedAdjusted, 2);
+  EXPECT_EQ(PlanDub({step(0, 5), step(5, 10)}, {6, 10}, "fit_speed").speedAdjusted, 2);
 }
 
 TEST(BuildAtempoFilter, StagesWithinFFmpegLimits) {
@@ -100,23 +100,23 @@ TEST(ResolveSyncMode, RequestThenRecordThenFitSpeed) {
       {"freeze", "fit_speed", "freeze"}, {"fit_speed", "freeze", "fit_speed"}, {"auto", "", "fit_speed"},
       {"auto", "freeze", "freeze"},      {"odd", "strange", "strange"},        {"", "", "fit_speed"},
   };
-  for (const auto& c : cases) EXPECT_EQ(resolveSyncMode(c.requested, c.stored), c.mode) << c.requested;
+  for (const auto& c : cases) EXPECT_EQ(ResolveSyncMode(c.requested, c.stored), c.mode) << c.requested;
   // An unknown stored mode plans as "freeze" and reads as the tempo mode.
-  EXPECT_NEAR(planStep(step(0, 5), 6, resolveSyncMode("odd", "strange")).freezeSec, 1.15, 1e-9);
+  EXPECT_NEAR(PlanStep(step(0, 5), 6, ResolveSyncMode("odd", "strange")).freezeSec, 1.15, 1e-9);
 }
 
 TEST(MixesOriginalAudio, AskedAudibleAndPresent) {
-  EXPECT_TRUE(mixesOriginalAudio(true, 1, true));
-  EXPECT_TRUE(mixesOriginalAudio(true, 0.006, true));
-  EXPECT_FALSE(mixesOriginalAudio(true, 0.004, true));
-  EXPECT_FALSE(mixesOriginalAudio(true, 1, false));
-  EXPECT_FALSE(mixesOriginalAudio(false, 1, true));
+  EXPECT_TRUE(MixesOriginalAudio(true, 1, true));
+  EXPECT_TRUE(MixesOriginalAudio(true, 0.006, true));
+  EXPECT_FALSE(MixesOriginalAudio(true, 0.004, true));
+  EXPECT_FALSE(MixesOriginalAudio(true, 1, false));
+  EXPECT_FALSE(MixesOriginalAudio(false, 1, true));
 }
 
 TEST(SyncModeLabel, OnlyFreezeIsThePauseMode) {
-  EXPECT_EQ(syncModeLabel("freeze"), "Pausa suave inteligente");
-  EXPECT_EQ(syncModeLabel("fit_speed"), "Ajuste automático de ritmo (atempo)");
-  EXPECT_EQ(syncModeLabel("odd"), "Ajuste automático de ritmo (atempo)");
+  EXPECT_EQ(SyncModeLabel("freeze"), "Pausa suave inteligente");
+  EXPECT_EQ(SyncModeLabel("fit_speed"), "Ajuste automático de ritmo (atempo)");
+  EXPECT_EQ(SyncModeLabel("odd"), "Ajuste automático de ritmo (atempo)");
 }
 
 TEST(FormatVTT, HeaderCuesAndGaps) {
@@ -175,7 +175,7 @@ TEST(DubSoundArgs, VoiceSpedUpWithoutOriginalSound) {
   DubSoundPlan p = clip();
   p.voice = "/p/audio/seg_001.wav";
   p.tempo = 1.2;
-  EXPECT_EQ(dubSoundArgs(p),
+  EXPECT_EQ(DubSoundArgs(p),
             sound({"-y", "-i", "/p/audio/seg_001.wav", "-map", "0:a:0", "-af", "atempo=1.200,apad=whole_dur=5.000"},
                   "5.000000"));
 }
@@ -186,7 +186,7 @@ TEST(DubSoundArgs, FrozenVoiceMixedOverTheOriginal) {
   p.target_sec = 6.15;  // 185 frames: 6.166667 s of sound
   p.mix_original = true;
   p.original_volume = 0.3;
-  EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-i",
+  EXPECT_EQ(DubSoundArgs(p), sound({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-i",
                                     "/p/audio/seg_001.wav", "-filter_complex",
                                     "[0:a]volume=0.300,apad=whole_dur=6.167[orig];[1:a]apad=whole_dur=6.167[dub];"
                                     "[orig][dub]amix=inputs=2:duration=longest:normalize=0[aout]",
@@ -198,11 +198,11 @@ TEST(DubSoundArgs, SoundWithoutAVoice) {
   DubSoundPlan p = clip();
   p.mix_original = true;
   p.original_volume = 1;
-  EXPECT_EQ(dubSoundArgs(p), sound({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-map", "0:a:0",
+  EXPECT_EQ(DubSoundArgs(p), sound({"-y", "-ss", "10.000", "-t", "5.000", "-i", "/p/raw_capture.mp4", "-map", "0:a:0",
                                     "-af", "volume=1.000,apad=whole_dur=5.000"},
                                    "5.000000"));
   p.mix_original = false;
-  EXPECT_EQ(dubSoundArgs(p),
+  EXPECT_EQ(DubSoundArgs(p),
             sound({"-y", "-f", "lavfi", "-i", "anullsrc=channel_layout=mono:sample_rate=24000", "-map", "0:a:0"},
                   "5.000000"));
 }
@@ -215,7 +215,7 @@ DubPlan twoSteps() {
   first.audio_path = "/p/audio/seg_007.wav";
   DubSegment second = step(15, 17, "", "");
   second.id = 8;
-  return planDub({first, second}, {6, 0}, kSyncFreeze);
+  return PlanDub({first, second}, {6, 0}, kSyncFreeze);
 }
 
 DubRenderInputs inputs(const render::RenderSettings& settings, bool burn,
@@ -224,7 +224,7 @@ DubRenderInputs inputs(const render::RenderSettings& settings, bool burn,
   in.timing = twoSteps();
   std::map<int, project::ScriptStep> steps;
   for (const auto& [id, box] : boxes) steps[id].highlight_box = box;
-  in.look = dubLookRequest(settings, "/p", "/p/raw_capture.mp4", in.timing, steps, "Mi tutorial", burn);
+  in.look = DubLookRequest(settings, "/p", "/p/raw_capture.mp4", in.timing, steps, "Mi tutorial", burn);
   in.found.raw_width = 1280;
   in.found.raw_height = 720;
   return in;
@@ -251,7 +251,7 @@ const DubFiles kFiles{"/p/dubs/fr/tutorial_dub_fr.mp4", "/p/dubs/fr/subtitles_fr
 
 TEST(PlanDubRender, WithoutSettingsTheStepsArePlain) {
   const DubRenderInputs in = inputs({}, true);
-  const render::PipelinePlan plan = planDubRender(in, kFiles, "/p/w");
+  const render::PipelinePlan plan = PlanDubRender(in, kFiles, "/p/w");
   const render::RenderPlan& r = plan.render;
   EXPECT_FALSE(r.intro);
   EXPECT_FALSE(r.outro);
@@ -260,7 +260,7 @@ TEST(PlanDubRender, WithoutSettingsTheStepsArePlain) {
   EXPECT_EQ(r.clips[1].sound, "/p/w/part_002.wav");
   // Step 1: the dub's timing (5 s of picture, 1.15 s held) and its own cue.
   ASSERT_EQ(r.steps.size(), 2u);
-  EXPECT_EQ(render::stepClipArgs(r.steps[0]),
+  EXPECT_EQ(render::StepClipArgs(r.steps[0]),
             (Args{"-y",
                   "-ss",
                   "10.000",
@@ -271,7 +271,7 @@ TEST(PlanDubRender, WithoutSettingsTheStepsArePlain) {
                   "-filter_complex",
                   "[0:v]setpts=PTS-STARTPTS,fps=30,tpad=stop_mode=clone:stop_duration=1.150,format=yuv420p[v_base];"
                   "[v_base]" +
-                      render::subtitlesFilter("/p/w/part_001.ass") + ",format=yuv420p[v_final]",
+                      render::SubtitlesFilter("/p/w/part_001.ass") + ",format=yuv420p[v_final]",
                   "-map",
                   "[v_final]",
                   "-t",
@@ -289,15 +289,15 @@ TEST(PlanDubRender, WithoutSettingsTheStepsArePlain) {
                   "/p/w/part_001.mp4"}));
   ASSERT_EQ(r.burn_files.size(), 1u);  // step 2 has no text: nothing burned
   EXPECT_EQ(r.burn_files[0].first, "part_001.ass");
-  EXPECT_EQ(r.burn_files[0].second, render::stepBurnDocument(in.timing.entries[0], 6.15));
+  EXPECT_EQ(r.burn_files[0].second, render::StepBurnDocument(in.timing.entries[0], 6.15));
   EXPECT_TRUE(r.steps[1].subtitles_path.empty());
   // Its sound: the voice at its own pace, to the held frame's end.
   ASSERT_EQ(plan.sounds.size(), 2u);
   DubSoundPlan sound = clip();
   sound.voice = "/p/audio/seg_007.wav";
   sound.target_sec = 6.15;
-  EXPECT_EQ(dubSounds(in, r)[0], sound);
-  EXPECT_EQ(plan.sounds[0], dubSoundArgs(sound));
+  EXPECT_EQ(DubSounds(in, r)[0], sound);
+  EXPECT_EQ(plan.sounds[0], DubSoundArgs(sound));
   EXPECT_TRUE(r.effects.empty());
 }
 
@@ -328,7 +328,7 @@ DubRenderInputs lookInputs(bool burn) {
 TEST(PlanDubRender, TheTutorialsLookAndCards) {
   const DubRenderInputs in = lookInputs(false);
   const render::AutoZoomConfig zoom = *in.look.auto_zoom;
-  const render::PipelinePlan plan = planDubRender(in, kFiles, "/p/w");
+  const render::PipelinePlan plan = PlanDubRender(in, kFiles, "/p/w");
   const render::RenderPlan& r = plan.render;
   ASSERT_TRUE(r.intro && r.outro);
   EXPECT_EQ(r.intro->words, (render::CardWords{"Mi tutorial", "Acme"}));
@@ -337,7 +337,7 @@ TEST(PlanDubRender, TheTutorialsLookAndCards) {
   ASSERT_EQ(r.clips.size(), 4u);
   EXPECT_EQ(r.clips.front().picture, "/p/w/brand_intro.mp4");
   EXPECT_EQ(r.clips.back().picture, "/p/w/brand_outro.mp4");
-  EXPECT_EQ(dubSounds(in, r)[1].sound_path, "/p/w/part_002.wav");
+  EXPECT_EQ(DubSounds(in, r)[1].sound_path, "/p/w/part_002.wav");
   EXPECT_EQ(plan.sounds[1].back(), "/p/w/part_002.wav");
 
   const struct {
@@ -347,11 +347,11 @@ TEST(PlanDubRender, TheTutorialsLookAndCards) {
   } steps[] = {{0, 0.7, 0.7, 6.15, true}, {1, 0.2, 0.3, 2, false}};
   // The dub's steps follow one camera path at the dub's own timing.
   const std::vector<render::Focus> foci = {{true, 0.7, 0.7}, {true, 0.2, 0.3}};
-  const render::ZoomPath path = render::planZoomPath(foci, {6.15, 2}, zoom);
+  const render::ZoomPath path = render::PlanZoomPath(foci, {6.15, 2}, zoom);
   for (const auto& c : steps) {
     SCOPED_TRACE(c.index);
     const render::StepClipPlan& p = r.steps[c.index];
-    EXPECT_EQ(p.zoom_filter, render::stepZoomFilter(path, c.index, 1280, 720, zoom, c.length, foci[c.index]));
+    EXPECT_EQ(p.zoom_filter, render::StepZoomFilter(path, c.index, 1280, 720, zoom, c.length, foci[c.index]));
     EXPECT_NE(p.zoom_filter, "");
     EXPECT_EQ(p.highlight.has_value(), c.outline);
     EXPECT_EQ(p.watermark_logo, "/brand/logo.png");
@@ -366,10 +366,10 @@ TEST(PlanDubRender, TheTutorialsLookAndCards) {
 std::vector<std::string> picturesAndJoin(const render::RenderPlan& r) {
   std::vector<std::string> out;
   auto add = [&](const std::vector<std::string>& more) { out.insert(out.end(), more.begin(), more.end()); };
-  for (const render::StepClipPlan& step : r.steps) add(render::stepClipArgs(step));
-  const std::vector<render::PictureRun> runs = render::pictureRuns(r.steps, 2);
-  for (const render::PictureRun& run : runs) add(render::pictureRunArgs(r.steps, run, 1));
-  add(render::joinPictureLines(r, runs));
+  for (const render::StepClipPlan& step : r.steps) add(render::StepClipArgs(step));
+  const std::vector<render::PictureRun> runs = render::PictureRuns(r.steps, 2);
+  for (const render::PictureRun& run : runs) add(render::PictureRunArgs(r.steps, run, 1));
+  add(render::JoinPictureLines(r, runs));
   for (const render::JoinClip& clip : r.clips) add({clip.picture, clip.sound});
   for (const auto& [name, text] : r.burn_files) add({name, text});
   for (const std::optional<render::CardPlan>* card : {&r.intro, &r.outro}) {
@@ -391,11 +391,11 @@ TEST(PlanDubRender, IsTheTutorialsPipelineButForItsSounds) {
   for (bool burn : {false, true}) {
     SCOPED_TRACE(burn);
     const DubRenderInputs in = lookInputs(burn);
-    const render::PipelinePlan dub = planDubRender(in, kFiles, "/p/w");
+    const render::PipelinePlan dub = PlanDubRender(in, kFiles, "/p/w");
     render::RenderInputs asTimed = in.found;
     asTimed.steps = in.look.segments;
-    asTimed.timeline = dubTimeline(in.timing);
-    const render::PipelinePlan tutorial = render::tutorialPipeline(in.look, asTimed, "/p/w");
+    asTimed.timeline = DubTimeline(in.timing);
+    const render::PipelinePlan tutorial = render::TutorialPipeline(in.look, asTimed, "/p/w");
 
     EXPECT_EQ(picturesAndJoin(dub.render), picturesAndJoin(tutorial.render));
     EXPECT_EQ(render::FormatSRT(dub.timeline.entries), render::FormatSRT(tutorial.timeline.entries));
@@ -406,9 +406,9 @@ TEST(PlanDubRender, IsTheTutorialsPipelineButForItsSounds) {
     // voice where the tutorial's step (which has no narration clip) is silent.
     ASSERT_EQ(dub.sounds.size(), 2u);
     ASSERT_EQ(tutorial.sounds.size(), 2u);
-    const std::vector<DubSoundPlan> voices = dubSounds(in, dub.render);
+    const std::vector<DubSoundPlan> voices = DubSounds(in, dub.render);
     for (size_t i = 0; i < 2; ++i) {
-      EXPECT_EQ(dub.sounds[i], dubSoundArgs(voices[i]));
+      EXPECT_EQ(dub.sounds[i], DubSoundArgs(voices[i]));
       EXPECT_EQ(dub.sounds[i].back(), tutorial.sounds[i].back());
     }
     EXPECT_NE(dub.sounds[0], tutorial.sounds[0]);
@@ -438,7 +438,7 @@ TEST(DubIntroTitle, TranslatedThenRenderedThenScript) {
       {"", "", "Guion", "Guion"},
       {"", "", "", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(dubIntroTitle(c.dub, c.rendered, c.script), c.want) << c.dub;
+  for (const auto& c : cases) EXPECT_EQ(DubIntroTitle(c.dub, c.rendered, c.script), c.want) << c.dub;
 }
 
 TEST(RenderDub, PreparationFailures) {

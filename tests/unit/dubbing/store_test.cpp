@@ -63,14 +63,14 @@ TEST(SupportedLanguages, NineRowsInOrderAndACopy) {
 // The sound track of a dub is tagged with its language's three letters.
 TEST(Iso6392Code, EveryTableLanguageHasItsCodeAndTheRestIsUndetermined) {
   std::string codes;
-  for (const auto& l : SupportedLanguages()) codes += iso6392Code(l.code) + " ";
+  for (const auto& l : SupportedLanguages()) codes += Iso6392Code(l.code) + " ";
   EXPECT_EQ(codes, "eng por fra deu ita spa jpn kor zho ");
   const struct {
     const char* code;
     const char* tag;
   } cases[] = {{" FR ", "fra"}, {"pt-BR", "por"}, {"zh-cn", "zho"}, {"gsw", "gsw"},    {"ell-gr", "ell"},
                {"xx", "und"},   {"e1g", "und"},   {"", "eng"},      {"klingon", "und"}};
-  for (const auto& c : cases) EXPECT_EQ(iso6392Code(c.code), c.tag) << c.code;
+  for (const auto& c : cases) EXPECT_EQ(Iso6392Code(c.code), c.tag) << c.code;
 }
 
 class DubStoreTest : public ::testing::Test {
@@ -144,8 +144,8 @@ TEST_F(DubStoreTest, LoadReattachesClipsAndOutputs) {
   WriteFile(base::JoinPath(audio, "seg_003.wav"), SilentWav(1.5));
   WriteFile(base::JoinPath(audio, "seg_004.mp3"), "ID3 not a wav");
   WriteFile(base::JoinPath(audio, "seg_006.wav"), SilentWav(2.346));
-  WriteFile(project::dubVideoPath(project(), "fr"), "video");
-  WriteFile(project::dubVTTPath(project(), "fr"), "WEBVTT\n\n");
+  WriteFile(project::DubVideoPath(project(), "fr"), "video");
+  WriteFile(project::DubVTTPath(project(), "fr"), "WEBVTT\n\n");
   writeDub("fr", fmt::format(R"({{"segments":[
       {{"id":3}},
       {{"id":4}},
@@ -166,9 +166,9 @@ TEST_F(DubStoreTest, LoadReattachesClipsAndOutputs) {
   EXPECT_EQ(s[3].audio_path, base::JoinPath(audio, "seg_006.wav"));  // gone, replaced
   EXPECT_DOUBLE_EQ(s[3].audio_dur_sec, 2.35);
   EXPECT_DOUBLE_EQ(s[4].audio_dur_sec, 2.35);  // stored without a length: measured
-  EXPECT_EQ(dub->output_video_path, project::dubVideoPath(project(), "fr"));
+  EXPECT_EQ(dub->output_video_path, project::DubVideoPath(project(), "fr"));
   EXPECT_EQ(dub->subtitles_srt_path, "/kept/old.srt");
-  EXPECT_EQ(dub->subtitles_vtt_path, project::dubVTTPath(project(), "fr"));
+  EXPECT_EQ(dub->subtitles_vtt_path, project::DubVTTPath(project(), "fr"));
 }
 
 TEST_F(DubStoreTest, ListSkipsFoldersWithoutADubAndBrokenDubs) {

@@ -61,7 +61,7 @@ TEST(Glossary, TermsPlaceholdersAndRestoring) {
 }
 
 TEST(TranslationBlocks, ThreePlusTwoPerSegment) {
-  auto blocks = translationBlocks(fourStepScript());
+  auto blocks = TranslationBlocks(fourStepScript());
   ASSERT_EQ(blocks.size(), 11u);
   EXPECT_EQ(blocks[0], "Crear un informe");
   EXPECT_EQ(blocks[2], "informes, Panel Pro");
@@ -71,7 +71,7 @@ TEST(TranslationBlocks, ThreePlusTwoPerSegment) {
 
   // An empty translated caption falls back to the script's (empty) caption.
   blocks[5] = "Open the Panel Pro 2";
-  auto segs = dubSegmentsFromBlocks(fourStepScript(), blocks);
+  auto segs = DubSegmentsFromBlocks(fourStepScript(), blocks);
   ASSERT_EQ(segs.size(), 4u);
   EXPECT_EQ(segs[1].id, 20);
   EXPECT_EQ(segs[1].narration, "Open the Panel Pro 2");
@@ -83,7 +83,7 @@ TEST(CloudSegments, MatchedByIdThenByPosition) {
   project::Script script = fourStepScript();  // ids 10, 20, 30, 40
   api::DubTranslateResponse answer;
   answer.segments = {{30, "first 30", "c30"}, {99, "unknown id", ""}, {30, " later 30 ", ""}};
-  auto segs = dubSegmentsFromCloud(script, answer);
+  auto segs = DubSegmentsFromCloud(script, answer);
   ASSERT_EQ(segs.size(), 4u);
   EXPECT_EQ(segs[0].narration, "first 30");  // id 10 unknown: position 0
   EXPECT_EQ(segs[1].narration, "unknown id");  // position 1
@@ -103,14 +103,14 @@ TEST(FirstNonEmpty, TrimsAndSkipsBlanks) {
 TEST(ProviderLangCode, ChineseIsSentWithItsRegion) {
   EXPECT_EQ(providerLangCode("zh"), "zh-CN");
   EXPECT_EQ(providerLangCode(" PT "), "pt");
-  auto google = googleBatchRequest("http://h", "es", "zh", {"a"});
+  auto google = GoogleBatchRequest("http://h", "es", "zh", {"a"});
   EXPECT_EQ(google.url, "http://h/translate_a/single?client=gtx&sl=es&tl=zh-CN&dt=t");
-  auto mm = myMemoryRequest("http://h", "es", "zh", "Hola mundo & más");
+  auto mm = MyMemoryRequest("http://h", "es", "zh", "Hola mundo & más");
   EXPECT_EQ(mm.url, "http://h/get?q=Hola+mundo+%26+m%C3%A1s&langpair=es|zh-CN");
 }
 
 TEST(GoogleBatch, RequestCarriesTheJoinedBlocks) {
-  auto req = googleBatchRequest("http://h", "es", "en", {"Hola", "", "a:b"});
+  auto req = GoogleBatchRequest("http://h", "es", "en", {"Hola", "", "a:b"});
   EXPECT_EQ(req.method, "POST");
   EXPECT_EQ(req.body, "q=Hola%0A%40%40%40KRVSEP%40%40%40%0A%0A%40%40%40KRVSEP%40%40%40%0Aa%3Ab");
   EXPECT_EQ(req.headers, (api::Headers{{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"},
@@ -123,7 +123,7 @@ TEST(GoogleBatch, RequestCarriesTheJoinedBlocks) {
 TEST(GoogleBatch, AnswersAreJoinedNormalisedAndCounted) {
   const char* ok =
       R"([[["Hello\n@@@ KRVSEP @@@\n",null],[7],["","x"],["Bye @@@krvsep@@@ ",null],[" end",1]],null,"es"])";
-  auto pieces = parseGoogleBatchAnswer(200, ok, 3);
+  auto pieces = ParseGoogleBatchAnswer(200, ok, 3);
   ASSERT_TRUE(pieces.ok()) << pieces.error().text();
   EXPECT_EQ(*pieces, (std::vector<std::string>{"Hello", "Bye", "end"}));
 
@@ -141,16 +141,16 @@ TEST(GoogleBatch, AnswersAreJoinedNormalisedAndCounted) {
       {200, "[[[\"  \"],[1]]]", "traducción vacía"},
       {200, ten, "desajuste de bloques traducidos (10 vs 11)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(parseGoogleBatchAnswer(c.status, c.body, 11).error().text(), c.error);
-  EXPECT_FALSE(parseGoogleBatchAnswer(200, "<html>", 1).ok());
-  EXPECT_FALSE(parseGoogleBatchAnswer(200, "{}", 1).ok());
+  for (const auto& c : cases) EXPECT_EQ(ParseGoogleBatchAnswer(c.status, c.body, 11).error().text(), c.error);
+  EXPECT_FALSE(ParseGoogleBatchAnswer(200, "<html>", 1).ok());
+  EXPECT_FALSE(ParseGoogleBatchAnswer(200, "{}", 1).ok());
 }
 
 TEST(MyMemory, AnswersAndTheirFailures) {
-  auto req = myMemoryRequest("http://h", "es", "en", "x");
+  auto req = MyMemoryRequest("http://h", "es", "en", "x");
   EXPECT_EQ(req.headers, (api::Headers{{"User-Agent", "Mozilla/5.0 (Windows NT 10.0; Win64; x64)"}}));
   EXPECT_EQ(req.max_body_bytes, 131072);
-  EXPECT_EQ(*parseMyMemoryAnswer(200, R"({"responseStatus":200,"responseData":{"translatedText":" Hi "}})"), "Hi");
+  EXPECT_EQ(*ParseMyMemoryAnswer(200, R"({"responseStatus":200,"responseData":{"translatedText":" Hi "}})"), "Hi");
   const struct {
     int status;
     const char* body;
@@ -160,9 +160,9 @@ TEST(MyMemory, AnswersAndTheirFailures) {
       {200, R"({"responseStatus":403,"responseData":{"translatedText":"LIMIT"}})", "mymemory status 403"},
       {200, R"({"responseStatus":200,"responseData":{"translatedText":"  "}})", "mymemory devolvió traducción vacía"},
   };
-  for (const auto& c : cases) EXPECT_EQ(parseMyMemoryAnswer(c.status, c.body).error().text(), c.error);
-  EXPECT_FALSE(parseMyMemoryAnswer(200, R"({"responseStatus":"200"})").ok());
-  EXPECT_FALSE(parseMyMemoryAnswer(200, "nope").ok());
+  for (const auto& c : cases) EXPECT_EQ(ParseMyMemoryAnswer(c.status, c.body).error().text(), c.error);
+  EXPECT_FALSE(ParseMyMemoryAnswer(200, R"({"responseStatus":"200"})").ok());
+  EXPECT_FALSE(ParseMyMemoryAnswer(200, "nope").ok());
 }
 
 TEST(PublicServices, SameLanguageAndEmptyInputAnswerWithoutARequest) {

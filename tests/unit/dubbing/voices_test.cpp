@@ -37,24 +37,24 @@ TEST(ResolveVoice, AutoMeansTheLanguageDefault) {
       {" Charon ", "Puck", "Charon"}, {"", " Puck ", "Puck"}, {"Auto", "", "Kore"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(resolveVoice(askedVoice(c.requested), storedVoice(c.stored), fr), c.voice) << c.requested;
+    EXPECT_EQ(ResolveVoice(askedVoice(c.requested), storedVoice(c.stored), fr), c.voice) << c.requested;
   }
 }
 
 TEST(ResolveStyle, FirstNonBlankAndAutoIsAStyle) {
   const LanguageOption de = FindLanguage("de");
-  EXPECT_EQ(resolveStyle(askedStyle(" calm "), storedStyle("stored"), de), "calm");
-  EXPECT_EQ(resolveStyle(askedStyle(""), storedStyle(" stored "), de), "stored");
-  EXPECT_EQ(resolveStyle(askedStyle(" "), storedStyle(""), de),
+  EXPECT_EQ(ResolveStyle(askedStyle(" calm "), storedStyle("stored"), de), "calm");
+  EXPECT_EQ(ResolveStyle(askedStyle(""), storedStyle(" stored "), de), "stored");
+  EXPECT_EQ(ResolveStyle(askedStyle(" "), storedStyle(""), de),
             "Klare, professionelle und verständliche Erklärung auf Deutsch");
-  EXPECT_EQ(resolveStyle(askedStyle("auto"), storedStyle(""), de), "auto");
+  EXPECT_EQ(ResolveStyle(askedStyle("auto"), storedStyle(""), de), "auto");
 }
 
 TEST(VoiceProgress, WholePartOfShareOf95) {
-  EXPECT_EQ(voiceProgressPercent(0, 3), 0);
-  EXPECT_EQ(voiceProgressPercent(1, 3), 31);
-  EXPECT_EQ(voiceProgressPercent(2, 3), 63);
-  EXPECT_EQ(voiceProgressPercent(0, 0), 0);
+  EXPECT_EQ(VoiceProgressPercent(0, 3), 0);
+  EXPECT_EQ(VoiceProgressPercent(1, 3), 31);
+  EXPECT_EQ(VoiceProgressPercent(2, 3), 63);
+  EXPECT_EQ(VoiceProgressPercent(0, 0), 0);
 }
 
 TEST(AttachClip, TakesTheClipOfTheSegmentWithItsLength) {
@@ -67,20 +67,20 @@ TEST(AttachClip, TakesTheClipOfTheSegmentWithItsLength) {
 
   DubSegment one;
   one.id = 1;
-  attachClip(one, answer);
+  AttachClip(one, answer);
   EXPECT_EQ(one.audio_path, wav);
   EXPECT_DOUBLE_EQ(one.audio_dur_sec, 2.35);  // measured, not the service's 9
 
   DubSegment two;
   two.id = 2;
-  attachClip(two, answer);
+  AttachClip(two, answer);
   EXPECT_DOUBLE_EQ(two.audio_dur_sec, 3.46);  // not a WAV: the service's length
 
   DubSegment other;
   other.id = 3;
   other.audio_path = "/old.wav";
   other.audio_dur_sec = 1;
-  attachClip(other, answer);
+  AttachClip(other, answer);
   EXPECT_EQ(other.audio_path, "/old.wav");
   EXPECT_DOUBLE_EQ(other.audio_dur_sec, 1);
 }

@@ -42,12 +42,12 @@ QuizQuestion sevenOptions() {
   return {1, "multiple_choice", "¿Cuál?", {"a", "b", "c", "d", "e", "f", "séptima"}, 6, "La séptima"};
 }
 
-TEST(EscapeHTML, EscapesTheFiveCharacters) { EXPECT_EQ(escapeHTML("a&b'c<d>e\"f"), "a&amp;b&#39;c&lt;d&gt;e&#34;f"); }
+TEST(EscapeHTML, EscapesTheFiveCharacters) { EXPECT_EQ(EscapeHTML("a&b'c<d>e\"f"), "a&amp;b&#39;c&lt;d&gt;e&#34;f"); }
 
 TEST(FillTemplate, ValuesAreNotReadAsSlots) {
-  EXPECT_EQ(fillTemplate("<{{a}}|{{b}}|{{c}}>", {{"a", "{{b}}"}, {"b", "x"}}), "<{{b}}|x|{{c}}>");
-  EXPECT_FALSE(templateText("guide.css").empty());
-  EXPECT_FALSE(templateText("quiz.js").empty());
+  EXPECT_EQ(FillTemplate("<{{a}}|{{b}}|{{c}}>", {{"a", "{{b}}"}, {"b", "x"}}), "<{{b}}|x|{{c}}>");
+  EXPECT_FALSE(TemplateText("guide.css").empty());
+  EXPECT_FALSE(TemplateText("quiz.js").empty());
 }
 
 TEST(RenderGuideHTML, DocumentStructureAndLabels) {
@@ -203,7 +203,7 @@ TEST(Escaping, MarkupInGuideTextsIsShownAsText) {
   EXPECT_THAT(commented, Not(HasSubstr("<!--")));
   EXPECT_THAT(commented, HasSubstr("\"question\":\"<\\u0021--<script>\""));
 
-  EXPECT_EQ(pdfHeaderTemplate(g.title),
+  EXPECT_EQ(PdfHeaderTemplate(g.title),
             "<div style=\"width:100%;font-family:'Segoe UI',sans-serif;font-size:9px;color:#94a3b8;padding:0 36px;"
             "text-align:right;\">" +
                 escapedTitle + "</div>");
@@ -216,7 +216,7 @@ TEST(AccentColour, OnlyHexColoursReachTheStyleSheets) {
   } cases[] = {{"#2563EB", "#2563EB"},    {" #f0a ", "#f0a"},      {"", "#2563eb"},     {"red", "#2563eb"},
                {"#12345", "#2563eb"},     {"#1234567", "#2563eb"}, {"#ggg", "#2563eb"}, {"#fff;", "#2563eb"},
                {"rgb(1,2,3)", "#2563eb"}, {"#fff}h1{", "#2563eb"}};
-  for (const auto& c : cases) EXPECT_EQ(accentOrDefault(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(AccentOrDefault(c.in), c.out) << c.in;
 }
 
 TEST(Export, ACssPayloadInTheAccentColourIsGoneFromBothPages) {
@@ -271,7 +271,7 @@ TEST(QuizDocument, AlphabeticalKeys) {
   EduGuide g = guideWithSteps(1);
   g.audience = "clientes";
   g.quiz = {sevenOptions()};
-  base::Json doc = quizDocument(g);
+  base::Json doc = QuizDocument(g);
   std::vector<std::string> keys;
   for (const auto& [k, v] : doc.items()) keys.push_back(k);
   EXPECT_THAT(keys, ::testing::ElementsAre("audience", "author", "institution", "language", "questions", "title"));
@@ -279,7 +279,7 @@ TEST(QuizDocument, AlphabeticalKeys) {
 }
 
 TEST(PdfPrint, A4MarginsTemplatesAndSwitches) {
-  base::Json params = cdp::PrintToPDFParams(pdfPrintOptions("Guía"));
+  base::Json params = cdp::PrintToPDFParams(PdfPrintOptions("Guía"));
   EXPECT_EQ(params["landscape"], false);
   EXPECT_EQ(params["displayHeaderFooter"], true);
   EXPECT_EQ(params["printBackground"], true);
@@ -296,19 +296,19 @@ TEST(PdfPrint, A4MarginsTemplatesAndSwitches) {
             "display:flex;justify-content:space-between;\">\n\t\t<span>KORVEL Studio · Guía Educativa</span>\n\t\t"
             "<span>Página <span class=\"pageNumber\"></span> de <span class=\"totalPages\"></span></span>\n\t</div>");
   std::string longTitle(100, 'x');
-  EXPECT_THAT(pdfHeaderTemplate(longTitle), HasSubstr(">" + std::string(69, 'x') + "…</div>"));
+  EXPECT_THAT(PdfHeaderTemplate(longTitle), HasSubstr(">" + std::string(69, 'x') + "…</div>"));
 
   std::vector<std::string> names;
-  for (const auto& s : pdfBrowserSwitches()) names.push_back(s.name);
+  for (const auto& s : PdfBrowserSwitches()) names.push_back(s.name);
   EXPECT_THAT(names, ::testing::ElementsAre("disable-gpu", "no-first-run", "no-default-browser-check"));
 }
 
 TEST(FileURL, AbsolutePathsBecomeFileAddresses) {
-  EXPECT_EQ(fileURL("/home/ana/guide/guia.html"), "file:///home/ana/guide/guia.html");
-  EXPECT_EQ(fileURL("C:\\Users\\Ana\\guia.html"), "file:///C:/Users/Ana/guia.html");
-  EXPECT_EQ(fileURL("/home/ana/Videos/KORVEL Studio/a#1?%/g.html"),
+  EXPECT_EQ(FileURL("/home/ana/guide/guia.html"), "file:///home/ana/guide/guia.html");
+  EXPECT_EQ(FileURL("C:\\Users\\Ana\\guia.html"), "file:///C:/Users/Ana/guia.html");
+  EXPECT_EQ(FileURL("/home/ana/Videos/KORVEL Studio/a#1?%/g.html"),
             "file:///home/ana/Videos/KORVEL%20Studio/a%231%3F%25/g.html");
-  EXPECT_EQ(fileURL("/tmp/año/g.html"), "file:///tmp/año/g.html");
+  EXPECT_EQ(FileURL("/tmp/año/g.html"), "file:///tmp/año/g.html");
 }
 
 TEST(Export, WithoutBrowserWritesTheOtherFilesAndWarns) {
@@ -337,7 +337,7 @@ TEST(Export, WithoutBrowserWritesTheOtherFilesAndWarns) {
   EXPECT_EQ(res->quiz_json_path, guideDir + "/quiz_educativo.json");
   EXPECT_EQ(testing::ReadFileOrEmpty(res->guide_html_path), renderGuideHTML(false, false, "#2563eb", req.guide));
   EXPECT_EQ(testing::ReadFileOrEmpty(res->quiz_html_path), renderInteractiveQuizHTML("#2563eb", req.guide));
-  EXPECT_EQ(testing::ReadFileOrEmpty(res->quiz_json_path), base::DumpJson(quizDocument(req.guide)));
+  EXPECT_EQ(testing::ReadFileOrEmpty(res->quiz_json_path), base::DumpJson(QuizDocument(req.guide)));
   EXPECT_EQ(testing::ReadFileOrEmpty(guideJSONPath(dir.path())), base::DumpJson(req.guide.toJson()));
   EXPECT_FALSE(base::PathExists(guideDir + "/guia_paso_a_paso.pdf"));
   EXPECT_THAT(percents, ::testing::ElementsAre(15, 35, 55, 75, 100));

@@ -18,11 +18,11 @@ using ::testing::HasSubstr;
 
 TEST(ClampQuestionCount, KeepsThreeToFifteen) {
   const struct { int in, out; } cases[] = {{0, 5}, {2, 5}, {3, 3}, {15, 15}, {40, 15}, {-1, 5}};
-  for (const auto& c : cases) EXPECT_EQ(clampQuestionCount(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(ClampQuestionCount(c.in), c.out) << c.in;
 }
 
 TEST(BuildScriptFromDuration, SpreadsThreeFiveOrEightSteps) {
-  auto longRec = buildScriptFromDuration(120, "es");
+  auto longRec = BuildScriptFromDuration(120, "es");
   ASSERT_EQ(longRec.segments.size(), 8u);
   EXPECT_EQ(longRec.title, "Guía Visual Paso a Paso");
   EXPECT_EQ(longRec.description, "Manual ilustrado generado a partir de la grabación de pantalla.");
@@ -34,7 +34,7 @@ TEST(BuildScriptFromDuration, SpreadsThreeFiveOrEightSteps) {
   EXPECT_EQ(longRec.segments[7].id, 8);
   EXPECT_FALSE(longRec.segments[0].highlight_box.has_value());
 
-  auto shortRec = buildScriptFromDuration(10, "en");
+  auto shortRec = BuildScriptFromDuration(10, "en");
   ASSERT_EQ(shortRec.segments.size(), 3u);
   EXPECT_EQ(shortRec.title, "Step-by-Step Visual Guide");
   EXPECT_DOUBLE_EQ(shortRec.segments[0].end_sec, 3.33);
@@ -44,7 +44,7 @@ TEST(BuildScriptFromDuration, SpreadsThreeFiveOrEightSteps) {
   EXPECT_EQ(shortRec.segments[1].caption, "Step 2");
   EXPECT_EQ(shortRec.segments[1].narration, "Review the screen at 5.0s and complete the corresponding action.");
 
-  auto unknown = buildScriptFromDuration(0, "EN");  // unprobeable: 30 s; "EN" is Spanish
+  auto unknown = BuildScriptFromDuration(0, "EN");  // unprobeable: 30 s; "EN" is Spanish
   ASSERT_EQ(unknown.segments.size(), 5u);
   EXPECT_DOUBLE_EQ(unknown.segments[4].start_sec, 24);
   EXPECT_DOUBLE_EQ(unknown.segments[4].end_sec, 30);
@@ -64,11 +64,11 @@ TEST(BestFrameTimestamp, ShortSegmentsUseTheirStart) {
 }
 
 TEST(ExtractFrameArgs, ExactArgumentsWithNegativeAsZero) {
-  EXPECT_THAT(extractFrameArgs("in.mp4", "out.png", 14.456),
+  EXPECT_THAT(ExtractFrameArgs("in.mp4", "out.png", 14.456),
               ElementsAre("-y", "-ss", "14.46", "-i", "in.mp4", "-frames:v", "1", "-vf", "scale='min(1280,iw)':-2",
                           "-q:v", "2", "out.png"));
-  EXPECT_EQ(extractFrameArgs("in.mp4", "out.png", -3)[2], "0.00");
-  EXPECT_EQ(frameFileName(7), "step_007.png");
+  EXPECT_EQ(ExtractFrameArgs("in.mp4", "out.png", -3)[2], "0.00");
+  EXPECT_EQ(FrameFileName(7), "step_007.png");
 }
 
 TEST(MergeAIResponse, TimesStepsByTheScriptAndCleansTheQuiz) {

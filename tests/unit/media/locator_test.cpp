@@ -43,19 +43,19 @@ TEST(DetectFFmpeg, BesideTheExecutableWinsOverPath) {
   writeExecutable(bin.file("ffmpeg"));
   ScopedPath path(bin.path());
 
-  EXPECT_EQ(detectFFmpegFrom(app.path()), bin.file("ffmpeg"));
+  EXPECT_EQ(DetectFFmpegFrom(app.path()), bin.file("ffmpeg"));
   // Anything at the path counts, even a file that is not executable.
   testing::WriteFile(app.file("ffmpeg"), "");
-  EXPECT_EQ(detectFFmpegFrom(app.path()), app.file("ffmpeg"));
+  EXPECT_EQ(DetectFFmpegFrom(app.path()), app.file("ffmpeg"));
 }
 
 TEST(DetectFFmpeg, EmptyWhenNoneAndEvaluatedOnEveryCall) {
   testing::TempDir app, bin;
   ScopedPath path(bin.path());
-  EXPECT_EQ(detectFFmpegFrom(app.path()), "");
-  EXPECT_EQ(detectFFmpegFrom(""), "");
+  EXPECT_EQ(DetectFFmpegFrom(app.path()), "");
+  EXPECT_EQ(DetectFFmpegFrom(""), "");
   writeExecutable(bin.file("ffmpeg"));
-  EXPECT_EQ(detectFFmpegFrom(""), bin.file("ffmpeg"));
+  EXPECT_EQ(DetectFFmpegFrom(""), bin.file("ffmpeg"));
 }
 
 }  // namespace

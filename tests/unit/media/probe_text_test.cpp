@@ -23,7 +23,7 @@ TEST(ParseDurationText, ReadsHoursMinutesAndFractions) {
       // Only the first duration line counts.
       {"Duration: 00:00:03.00\nDuration: 00:00:09.00", 3},
   };
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(parseDurationText(c.text), c.seconds) << c.text;
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(ParseDurationText(c.text), c.seconds) << c.text;
 }
 
 // The window toolkit puts the process in the user's locale; a decimal comma
@@ -38,7 +38,7 @@ TEST(ParseDurationText, IgnoresTheLocalesDecimalComma) {
     }
   }
   if (!comma) GTEST_SKIP() << "no locale with a decimal comma on this machine";
-  const double seconds = parseDurationText("  Duration: 00:01:23.45, start: 0.000000");
+  const double seconds = ParseDurationText("  Duration: 00:01:23.45, start: 0.000000");
   std::setlocale(LC_NUMERIC, before.c_str());
   EXPECT_DOUBLE_EQ(seconds, 83.45) << comma;
 }
@@ -65,18 +65,18 @@ TEST(ParseDimensionsText, TakesFirstVideoStreamSizeAfterAComma) {
       {"Duration: N/A", 1920, 1080},
   };
   for (const auto& c : cases) {
-    Size s = parseDimensionsText(c.text);
+    Size s = ParseDimensionsText(c.text);
     EXPECT_EQ(s.width, c.w) << c.text;
     EXPECT_EQ(s.height, c.h) << c.text;
   }
 }
 
 TEST(MentionsAudio, AnywhereCaseSensitive) {
-  EXPECT_TRUE(mentionsAudio("  Stream #0:1: Audio: aac (LC), 48000 Hz"));
+  EXPECT_TRUE(MentionsAudio("  Stream #0:1: Audio: aac (LC), 48000 Hz"));
   // A metadata line is enough: the test is a plain text search.
-  EXPECT_TRUE(mentionsAudio("    title           : Audio: commentary"));
-  EXPECT_FALSE(mentionsAudio("  Stream #0:0: Video: h264\n    handler_name    : audio:"));
-  EXPECT_FALSE(mentionsAudio(""));
+  EXPECT_TRUE(MentionsAudio("    title           : Audio: commentary"));
+  EXPECT_FALSE(MentionsAudio("  Stream #0:0: Video: h264\n    handler_name    : audio:"));
+  EXPECT_FALSE(MentionsAudio(""));
 }
 
 TEST(ProxyArgs, ExactCommandLine) {
@@ -84,7 +84,7 @@ TEST(ProxyArgs, ExactCommandLine) {
       proxyArgs("in dir/raw.mp4", "out/proxy_ai.mp4"),
       (std::vector<std::string>{"-y", "-i", "in dir/raw.mp4", "-vf", "fps=2,scale=-2:480", "-an", "-c:v", "libx264",
                                 "-crf", "30", "-preset", "veryfast", "-pix_fmt", "yuv420p", "out/proxy_ai.mp4"}));
-  EXPECT_EQ(probeArgs("a.mp4"), (std::vector<std::string>{"-i", "a.mp4"}));
+  EXPECT_EQ(ProbeArgs("a.mp4"), (std::vector<std::string>{"-i", "a.mp4"}));
   // Boxes drawn over the script cover the recording's own frames before it is thinned out.
   EXPECT_EQ(proxyArgs("raw.mp4", "proxy_ai.mp4", "drawbox=t=fill")[4], "drawbox=t=fill,fps=2,scale=-2:480");
 }

@@ -33,7 +33,7 @@ TEST(ThumbnailStripArgs, TakesEvenPicturesOverTheRangeIntoOneRow) {
       {"negative start", -3, 1, 2, 160, "0.000", "1.000", "fps=2.000000,scale=160:-2,tile=2x1"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(thumbnailStripArgs("/p/raw capture.mp4", c.start, c.end, c.frames, c.width, "/t/strip.jpg"),
+    EXPECT_EQ(ThumbnailStripArgs("/p/raw capture.mp4", c.start, c.end, c.frames, c.width, "/t/strip.jpg"),
               (Args{"-y", "-ss", c.ss, "-t", c.t, "-i", "/p/raw capture.mp4", "-an", "-vf", c.filter, "-frames:v", "1",
                     "-q:v", "5", "/t/strip.jpg"}))
         << c.name;
@@ -41,10 +41,10 @@ TEST(ThumbnailStripArgs, TakesEvenPicturesOverTheRangeIntoOneRow) {
 }
 
 TEST(VoiceArgs, RecordAndReadAsMonoWav) {
-  EXPECT_EQ(voiceRecordingArgs("alsa_input.usb-mic", "/p/audio/seg_003.wav.rec"),
+  EXPECT_EQ(VoiceRecordingArgs("alsa_input.usb-mic", "/p/audio/seg_003.wav.rec"),
             (Args{"-y", "-f", "pulse", "-i", "alsa_input.usb-mic", "-ac", "1", "-ar", "24000", "-c:a", "pcm_s16le",
                   "-flush_packets", "1", "-f", "wav", "/p/audio/seg_003.wav.rec"}));
-  EXPECT_EQ(waveformWavArgs("/p/audio/seg_001.mp3", 8000, "/t/voice.wav"),
+  EXPECT_EQ(WaveformWavArgs("/p/audio/seg_001.mp3", 8000, "/t/voice.wav"),
             (Args{"-y", "-i", "/p/audio/seg_001.mp3", "-vn", "-ac", "1", "-ar", "8000", "-c:a", "pcm_s16le", "-f",
                   "wav", "/t/voice.wav"}));
 }

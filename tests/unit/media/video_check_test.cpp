@@ -31,21 +31,21 @@ TEST(VideoCheck, StreamFactsAndWhatTheImportMakesOfThem) {
        false, false, 60},
   };
   for (const auto& c : cases) {
-    const VideoFacts f = parseStreamFacts(c.json);
+    const VideoFacts f = ParseStreamFacts(c.json);
     EXPECT_TRUE(f.has_video) << c.json;
     EXPECT_EQ(f.variableRate(), c.variable) << c.json;
     EXPECT_EQ(f.pictureEndsEarly(), c.early) << c.json;
     EXPECT_EQ(f.constantRate(), c.rate) << c.json;
   }
-  EXPECT_FALSE(parseStreamFacts("not json").has_video);
-  EXPECT_FALSE(parseStreamFacts(R"({"streams":[{"codec_type":"audio","duration":"3"}]})").has_video);
+  EXPECT_FALSE(ParseStreamFacts("not json").has_video);
+  EXPECT_FALSE(ParseStreamFacts(R"({"streams":[{"codec_type":"audio","duration":"3"}]})").has_video);
 }
 
 TEST(VideoCheck, AFullReadThatMetTheEndOfTheFileEarlyIsACutFile) {
-  EXPECT_FALSE(fullReadProblem(false, ""));
-  EXPECT_EQ(fullReadProblem(false, "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x1] stream 1, offset 0x168ff: partial file\n").text(),
+  EXPECT_FALSE(FullReadProblem(false, ""));
+  EXPECT_EQ(FullReadProblem(false, "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x1] stream 1, offset 0x168ff: partial file\n").text(),
             kErrVideoCutShort);
-  EXPECT_EQ(fullReadProblem(true, "moov atom not found\nx.mp4: Invalid data found when processing input\n").text(),
+  EXPECT_EQ(FullReadProblem(true, "moov atom not found\nx.mp4: Invalid data found when processing input\n").text(),
             kErrNotAVideo);
 }
 

@@ -122,7 +122,7 @@ TEST(ScriptEdits, EachKindMakesTheStepList) {
   for (const auto& c : cases) {
     Script s = threeSteps();
     for (const auto& e : c.edits) {
-      EditOutcome out = applyScriptEdit(s, e);
+      EditOutcome out = ApplyScriptEdit(s, e);
       ASSERT_EQ(out.fault, EditFault::None) << c.name << ": " << e.kind;
       s = out.script;
     }
@@ -133,7 +133,7 @@ TEST(ScriptEdits, EachKindMakesTheStepList) {
 TEST(ScriptEdits, SplitAndMergeShareTheTexts) {
   ScriptEdit split = edit("split", 0);
   split.at_sec = 6;
-  Script s = applyScriptEdit(threeSteps(), split).script;
+  Script s = ApplyScriptEdit(threeSteps(), split).script;
   ASSERT_EQ(s.segments.size(), 4u);
   EXPECT_EQ(s.segments[0].narration, "Abre el panel");
   EXPECT_EQ(s.segments[0].caption, "Panel");
@@ -143,15 +143,15 @@ TEST(ScriptEdits, SplitAndMergeShareTheTexts) {
   EXPECT_EQ(s.segments[1].audio_path, "");
 
   // A clip left by a deleted step 7 in the audio folder is no voice for a new step.
-  EXPECT_EQ(applyScriptEdit(threeSteps(), split, 8).script.segments[1].id, 8);
+  EXPECT_EQ(ApplyScriptEdit(threeSteps(), split, 8).script.segments[1].id, 8);
 
   // Merging the voiced first part with its empty second keeps the voice;
   // merging two narrations needs a new one.
-  Script back = applyScriptEdit(s, edit("merge", 0)).script;
+  Script back = ApplyScriptEdit(s, edit("merge", 0)).script;
   EXPECT_EQ(back.segments[0].narration, "Abre el panel");
   EXPECT_EQ(back.segments[0].audio_path, "/p/audio/seg_001.wav");
   EXPECT_EQ(back.segments[0].end_sec, 10);
-  Script both = applyScriptEdit(threeSteps(), edit("merge", 0)).script;
+  Script both = ApplyScriptEdit(threeSteps(), edit("merge", 0)).script;
   EXPECT_EQ(both.segments[0].narration, "Abre el panel Crea el informe");
   EXPECT_EQ(both.segments[0].caption, "Panel Crear");
   EXPECT_EQ(both.segments[0].audio_path, "");
@@ -164,7 +164,7 @@ TEST(ScriptEdits, RedactionsAreClampedToTheFrameAndTheStep) {
   e.y = -0.1;
   e.width = 0.5;
   e.height = 0.3;
-  Script s = applyScriptEdit(threeSteps(), e).script;
+  Script s = ApplyScriptEdit(threeSteps(), e).script;
   ASSERT_EQ(s.segments[1].redactions.size(), 1u);
   const Redaction& r = s.segments[1].redactions[0];
   EXPECT_DOUBLE_EQ(r.start_sec, 10) << "0 and 0 cover the whole step";
@@ -200,30 +200,30 @@ TEST(ScriptEdits, RefusedEditsChangeNothing) {
        EditFault::EmptyRange},
   };
   for (const auto& c : cases) {
-    EditOutcome out = applyScriptEdit(threeSteps(), c.edit);
+    EditOutcome out = ApplyScriptEdit(threeSteps(), c.edit);
     EXPECT_EQ(out.fault, c.fault) << c.edit.kind << " " << c.edit.step;
     EXPECT_EQ(out.script, threeSteps()) << c.edit.kind;
   }
 
   Script one;
   one.segments = {step(1, 0, 5)};
-  EXPECT_EQ(applyScriptEdit(one, edit("delete", 0)).fault, EditFault::LastStep);
+  EXPECT_EQ(ApplyScriptEdit(one, edit("delete", 0)).fault, EditFault::LastStep);
   // Steps out of the recording's order cannot become one range.
   ScriptEdit moved = edit("move", 0);
   moved.to_step = 1;
-  Script swapped = applyScriptEdit(threeSteps(), moved).script;
-  EXPECT_EQ(applyScriptEdit(swapped, edit("merge", 0)).fault, EditFault::NotAdjacent);
+  Script swapped = ApplyScriptEdit(threeSteps(), moved).script;
+  EXPECT_EQ(ApplyScriptEdit(swapped, edit("merge", 0)).fault, EditFault::NotAdjacent);
 }
 
 TEST(ScriptEdits, KeptPictureAndItsMoments) {
   ScriptStep s = step(1, 10, 20);
   s.cuts = {{12, 14}, {16, 17}};
-  EXPECT_DOUBLE_EQ(keptPictureSec(s.start_sec, s.end_sec, s.cuts), 7);
-  EXPECT_DOUBLE_EQ(keptPictureSec(10, 20, {{5, 11}, {19, 25}}), 8) << "only the part inside the range";
+  EXPECT_DOUBLE_EQ(KeptPictureSec(s.start_sec, s.end_sec, s.cuts), 7);
+  EXPECT_DOUBLE_EQ(KeptPictureSec(10, 20, {{5, 11}, {19, 25}}), 8) << "only the part inside the range";
   const struct {
     double picture, recording;
   } moments[] = {{0, 10}, {1.5, 11.5}, {2, 14}, {3, 15}, {4.5, 17.5}, {7, 20}, {9, 20}};
-  for (const auto& m : moments) EXPECT_DOUBLE_EQ(recordingMoment(s, m.picture), m.recording) << m.picture;
+  for (const auto& m : moments) EXPECT_DOUBLE_EQ(RecordingMoment(s, m.picture), m.recording) << m.picture;
 }
 
 }  // namespace

@@ -6,11 +6,11 @@ namespace korvel::recorder {
 namespace {
 
 TEST(CaptureArgs, WindowsScreenAtDefaultRateAndForAWindow) {
-  EXPECT_EQ(windowsScreenArgs(30, false, std::nullopt, "C:/p/capture_seg_001.mp4"),
+  EXPECT_EQ(WindowsScreenArgs(30, false, std::nullopt, "C:/p/capture_seg_001.mp4"),
             (Args{"-y", "-filter_complex", "ddagrab=framerate=30:draw_mouse=1,hwdownload,format=bgra,format=yuv420p",
                   "-c:v", "libx264", "-preset", "veryfast", "-crf", "14", "-g", "60", "-pix_fmt", "yuv420p",
                   "-movflags", "+faststart", "C:/p/capture_seg_001.mp4"}));
-  EXPECT_EQ(windowsScreenArgs(24, true, WindowBounds{100, 50, 800, 600}, "o.mp4"),
+  EXPECT_EQ(WindowsScreenArgs(24, true, WindowBounds{100, 50, 800, 600}, "o.mp4"),
             (Args{"-y", "-filter_complex",
                   "ddagrab=framerate=24:draw_mouse=0:offset_x=100:offset_y=50:video_size=800x600,hwdownload,"
                   "format=bgra,format=yuv420p",
@@ -19,13 +19,13 @@ TEST(CaptureArgs, WindowsScreenAtDefaultRateAndForAWindow) {
 }
 
 TEST(CaptureArgs, WindowsAuxiliarySources) {
-  EXPECT_EQ(windowsWebcamArgs("HD Camera", "w.mp4"),
+  EXPECT_EQ(WindowsWebcamArgs("HD Camera", "w.mp4"),
             (Args{"-y", "-f", "dshow", "-i", "video=HD Camera", "-r", "30", "-c:v", "libx264", "-preset", "veryfast",
                   "-crf", "20", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "w.mp4"}));
-  EXPECT_EQ(windowsMicArgs("Micrófono (USB)", "m.m4a"),
+  EXPECT_EQ(WindowsMicArgs("Micrófono (USB)", "m.m4a"),
             (Args{"-y", "-f", "dshow", "-i", "audio=Micrófono (USB)", "-c:a", "aac", "-ar", "44100", "-ac", "1", "-b:a",
                   "128k", "m.m4a"}));
-  EXPECT_EQ(windowsSystemAudioArgs("Stereo Mix", "s.m4a"),
+  EXPECT_EQ(WindowsSystemAudioArgs("Stereo Mix", "s.m4a"),
             (Args{"-y", "-f", "dshow", "-i", "audio=Stereo Mix", "-c:a", "aac", "-ar", "44100", "-ac", "2", "-b:a",
                   "160k", "s.m4a"}));
 }
@@ -34,7 +34,7 @@ TEST(CaptureArgs, WindowsAuxiliarySources) {
 // every second; FFmpeg describes its input (the first packet's wall clock)
 // and then reports only errors, each line tagged with its level.
 TEST(CaptureArgs, LinuxScreenWholeAndWindow) {
-  EXPECT_EQ(linuxScreenArgs(":0", 30, false, std::nullopt, "/p/capture_seg_001.mp4"),
+  EXPECT_EQ(LinuxScreenArgs(":0", 30, false, std::nullopt, "/p/capture_seg_001.mp4"),
             (Args{"-hide_banner",
                   "-nostats",
                   "-loglevel",
@@ -67,7 +67,7 @@ TEST(CaptureArgs, LinuxScreenWholeAndWindow) {
                   "-flush_packets",
                   "1",
                   "/p/capture_seg_001.mp4"}));
-  EXPECT_EQ(linuxScreenArgs(":78", 15, true, WindowBounds{100, 50, 640, 360}, "o.mp4"),
+  EXPECT_EQ(LinuxScreenArgs(":78", 15, true, WindowBounds{100, 50, 640, 360}, "o.mp4"),
             (Args{"-hide_banner",
                   "-nostats",
                   "-loglevel",
@@ -105,7 +105,7 @@ TEST(CaptureArgs, LinuxScreenWholeAndWindow) {
 }
 
 TEST(CaptureArgs, LinuxAuxiliarySources) {
-  EXPECT_EQ(linuxWebcamArgs("/dev/video0", "w.mp4"), (Args{"-hide_banner",
+  EXPECT_EQ(LinuxWebcamArgs("/dev/video0", "w.mp4"), (Args{"-hide_banner",
                                                            "-nostats",
                                                            "-loglevel",
                                                            "level+info",
@@ -135,7 +135,7 @@ TEST(CaptureArgs, LinuxAuxiliarySources) {
                                                            "-flush_packets",
                                                            "1",
                                                            "w.mp4"}));
-  EXPECT_EQ(linuxMicArgs("alsa_input.usb", "m.m4a"), (Args{"-hide_banner",
+  EXPECT_EQ(LinuxMicArgs("alsa_input.usb", "m.m4a"), (Args{"-hide_banner",
                                                            "-nostats",
                                                            "-loglevel",
                                                            "level+info",
@@ -159,7 +159,7 @@ TEST(CaptureArgs, LinuxAuxiliarySources) {
                                                            "-flush_packets",
                                                            "1",
                                                            "m.m4a"}));
-  EXPECT_EQ(linuxSystemAudioArgs("auto_null.monitor", "s.m4a"), (Args{"-hide_banner",
+  EXPECT_EQ(LinuxSystemAudioArgs("auto_null.monitor", "s.m4a"), (Args{"-hide_banner",
                                                                       "-nostats",
                                                                       "-loglevel",
                                                                       "level+info",
@@ -186,9 +186,9 @@ TEST(CaptureArgs, LinuxAuxiliarySources) {
 }
 
 TEST(CaptureArgs, SegmentNames) {
-  EXPECT_EQ(segmentFileName("capture_seg", 1, ".mp4"), "capture_seg_001.mp4");
-  EXPECT_EQ(segmentFileName("sys_seg", 12, ".m4a"), "sys_seg_012.m4a");
-  EXPECT_EQ(segmentFileName("mic_seg", 1000, ".m4a"), "mic_seg_1000.m4a");
+  EXPECT_EQ(SegmentFileName("capture_seg", 1, ".mp4"), "capture_seg_001.mp4");
+  EXPECT_EQ(SegmentFileName("sys_seg", 12, ".m4a"), "sys_seg_012.m4a");
+  EXPECT_EQ(SegmentFileName("mic_seg", 1000, ".m4a"), "mic_seg_1000.m4a");
 }
 
 }  // namespace

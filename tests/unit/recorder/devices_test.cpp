@@ -81,7 +81,7 @@ TEST(MediaDevices, EmptyListsAreWrittenAsArrays) {
 }
 
 TEST(LinuxDevices, ShowsDescriptionsAndMapsThemBack) {
-  auto sources = parsePulseSources(
+  auto sources = ParsePulseSources(
       "Auto-detected sources for pulse:\n"
       "* auto_null.monitor [Monitor of Dummy Output] (none)\n"
       "  alsa_input.usb-mic.analog-mono [USB Microphone [Front]] (none)\n"
@@ -98,23 +98,23 @@ TEST(LinuxDevices, ShowsDescriptionsAndMapsThemBack) {
   testing::WriteFile(sys.file("video1/name"), "Integrated Camera: Integrated C\n");  // its metadata node
   testing::WriteFile(sys.file("video10/name"), "Capture Card\n");
   testing::WriteFile(sys.file("video2/name"), "USB Cam\n");
-  auto cams = listV4L2Cameras(sys.path());
+  auto cams = ListV4L2Cameras(sys.path());
   ASSERT_EQ(cams.size(), 3u);
   EXPECT_EQ(cams[0].device, "/dev/video0");
   EXPECT_EQ(cams[1].device, "/dev/video2");
   EXPECT_EQ(cams[2].device, "/dev/video10");
-  EXPECT_TRUE(listV4L2Cameras(sys.file("missing")).empty());
+  EXPECT_TRUE(ListV4L2Cameras(sys.file("missing")).empty());
 
-  MediaDevices d = linuxDevices(sources, cams);
+  MediaDevices d = LinuxDevices(sources, cams);
   EXPECT_EQ(d.cameras, (Names{"Integrated Camera: Integrated C", "USB Cam", "Capture Card"}));
   EXPECT_EQ(d.system_audios, Names{"Monitor of Dummy Output"});
   EXPECT_EQ(d.microphones, (Names{"USB Microphone [Front]", "bare_source"}));
   EXPECT_EQ(d.all_audios.size(), 3u);
 
-  EXPECT_EQ(resolvePulseSource(sources, "Monitor of Dummy Output"), "auto_null.monitor");
-  EXPECT_EQ(resolvePulseSource(sources, "alsa_input.other"), "alsa_input.other");  // unknown: as given
-  EXPECT_EQ(resolveCamera(cams, "USB Cam"), "/dev/video2");
-  EXPECT_EQ(resolveCamera(cams, "/dev/video7"), "/dev/video7");
+  EXPECT_EQ(ResolvePulseSource(sources, "Monitor of Dummy Output"), "auto_null.monitor");
+  EXPECT_EQ(ResolvePulseSource(sources, "alsa_input.other"), "alsa_input.other");  // unknown: as given
+  EXPECT_EQ(ResolveCamera(cams, "USB Cam"), "/dev/video2");
+  EXPECT_EQ(ResolveCamera(cams, "/dev/video7"), "/dev/video7");
 }
 
 }  // namespace

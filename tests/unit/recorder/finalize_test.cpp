@@ -8,14 +8,14 @@ namespace korvel::recorder {
 namespace {
 
 TEST(ConcatList, QuotesApostrophesAndTurnsBackslashes) {
-  EXPECT_EQ(concatListText({"/home/o'brien/Videos/capture_seg_001.mp4", "C:\\Users\\Ana\\capture_seg_002.mp4"}),
+  EXPECT_EQ(ConcatListText({"/home/o'brien/Videos/capture_seg_001.mp4", "C:\\Users\\Ana\\capture_seg_002.mp4"}),
             "file '/home/o'\\''brien/Videos/capture_seg_001.mp4'\n"
             "file 'C:/Users/Ana/capture_seg_002.mp4'");
-  EXPECT_EQ(concatListText({}), "");
-  EXPECT_EQ(concatArgs("/p/l.txt", "/p/out.mp4"),
+  EXPECT_EQ(ConcatListText({}), "");
+  EXPECT_EQ(ConcatArgs("/p/l.txt", "/p/out.mp4"),
             (std::vector<std::string>{"-hide_banner", "-y", "-f", "concat", "-safe", "0", "-i", "/p/l.txt", "-c",
                                       "copy", "-movflags", "+faststart", "/p/out.mp4"}));
-  EXPECT_EQ(remuxArgs("/p/capture_seg_001.mp4", "/p/raw_capture.mp4"),
+  EXPECT_EQ(RemuxArgs("/p/capture_seg_001.mp4", "/p/raw_capture.mp4"),
             (std::vector<std::string>{"-hide_banner", "-y", "-i", "/p/capture_seg_001.mp4", "-c", "copy", "-movflags",
                                       "+faststart", "/p/raw_capture.mp4"}));
 }
@@ -46,7 +46,7 @@ TEST(FinalizeSegments, NoneOneAndAFailedJoin) {
   EXPECT_EQ(err.text().rfind("error uniendo pausas de grabación (raw_capture.mp4): ", 0), 0u) << err.text();
   EXPECT_TRUE(base::PathExists(segs[0]));
   EXPECT_TRUE(base::PathExists(segs[1]));
-  EXPECT_EQ(testing::ReadFileOrEmpty(base::JoinPath(folder, "capture_concat.txt")), concatListText(segs));
+  EXPECT_EQ(testing::ReadFileOrEmpty(base::JoinPath(folder, "capture_concat.txt")), ConcatListText(segs));
 }
 
 TEST(ExistingFiles, KeepsOnlyNonEmptyFilesInOrder) {

@@ -58,7 +58,7 @@ TEST(StartHotkeys, AnAbsentCallbackIsSkipped) {
   desktop.hotkeyHandler(9001);
   desktop.hotkeyHandler(9002);
   ASSERT_TRUE(calls.waitFor(0, 1));
-  EXPECT_FALSE(hotkeyAction(9001, nullptr, [] {}));
+  EXPECT_FALSE(HotkeyAction(9001, nullptr, [] {}));
   stop();
 }
 

@@ -44,7 +44,7 @@ TEST(KeyNames, ShortcutsAreShownAsKeycapsAndTypingOnlyWhenAsked) {
       {key("F9", true), false, "Ctrl+F9"},
       {key(""), true, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(keyCombo(c.key, c.allKeys), c.shown) << c.key.key << " all=" << c.allKeys;
+  for (const auto& c : cases) EXPECT_EQ(KeyCombo(c.key, c.allKeys), c.shown) << c.key.key << " all=" << c.allKeys;
 }
 
 platform::CursorImage picture(uint64_t serial, uint32_t colour, int hotX = 0) {

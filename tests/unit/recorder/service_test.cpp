@@ -184,7 +184,7 @@ TEST_F(ServiceTest, TwoPausesAndAStopMakeThreeSegmentsPerSourceJoinedInOrder) {
     std::vector<TrackPiece> pieces;
     for (const char* n : {"001", "002", "003"})
       pieces.push_back({seg((stem + std::string(n) + ".m4a").c_str()), -kAacPrimingSec, 133 / 30.0});
-    want.push_back(spaced(soundTrackJoinArgs(pieces, format, seg(out))));
+    want.push_back(spaced(SoundTrackJoinArgs(pieces, format, seg(out))));
   };
   track("mic_seg_", kMicTrackFormat, "track_mic.m4a");
   track("sys_seg_", kSystemTrackFormat, "track_system.m4a");
@@ -241,7 +241,7 @@ TEST_F(ServiceTest, AMicrophoneThatFailsInOneSegmentIsJoinedFromTheOthers) {
   // The stretch without microphone is silence as long as its picture.
   const std::vector<TrackPiece> pieces = {
       {seg("mic_seg_001.m4a"), -kAacPrimingSec, 1.0}, {"", 0, 1.0}, {seg("mic_seg_003.m4a"), -kAacPrimingSec, 1.0}};
-  const std::string join = spaced(soundTrackJoinArgs(pieces, kMicTrackFormat, seg("track_mic.m4a")));
+  const std::string join = spaced(SoundTrackJoinArgs(pieces, kMicTrackFormat, seg("track_mic.m4a")));
   const auto got = calls();
   EXPECT_NE(std::find(got.begin(), got.end(), join), got.end()) << join;
   // The stretch without microphone is named once, with FFmpeg's answer.
@@ -404,7 +404,7 @@ TEST_F(ServiceTest, ADiskShortOfRoomIsWarnedOfAtTheStartAndAsItFills) {
     return warnings;
   };
   // Five minutes above the reserve, at the estimate for the screen's size.
-  const double rate = estimatedCaptureBytesPerSecond(1920, 1080, 30);
+  const double rate = EstimatedCaptureBytesPerSecond(1920, 1080, 30);
   freeBytes = kDefaultMinFreeBytes + static_cast<int64_t>(rate * 300);
   ASSERT_FALSE(s.Start(ctx, project, Options{}));
   EXPECT_EQ(warned(), (std::vector<std::string>{"queda espacio en el disco para unos 5 minutos de grabación: libera "
@@ -430,13 +430,13 @@ TEST(MinutesOfRecordingLeft, CountsWhatIsAboveTheReserve) {
     int64_t free, reserve;
     double rate, minutes;
   } cases[] = {{160, 100, 1, 1}, {100, 100, 1, 0}, {50, 100, 1, 0}, {7300, 100, 2, 60}, {500, 100, 0, 0}};
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(minutesOfRecordingLeft(c.free, c.reserve, c.rate), c.minutes) << c.free;
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(MinutesOfRecordingLeft(c.free, c.reserve, c.rate), c.minutes) << c.free;
 }
 
 TEST_F(ServiceTest, NoXServerRefusesTheStartAtOnce) {
   ServiceConfig cfg = config();
   // The desktop's screen, as the default check would see it on a machine whose X server is gone.
-  cfg.checkScreen = [](const std::string&) { return checkX11Screen(":9871"); };
+  cfg.checkScreen = [](const std::string&) { return CheckX11Screen(":9871"); };
   Service s(cfg);
   auto err = s.Start(ctx, project, Options{});
   EXPECT_EQ(err.text().rfind("no se puede grabar la pantalla: ", 0), 0u) << err.text();
@@ -470,7 +470,7 @@ TEST(CaptureFailureLine, NamesTheCauseNeverTheClosingRemarks) {
        "exit status 255", "FFmpeg terminó (exit status 255)"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(captureFailureLine(c.output, *c.exit ? base::Error(c.exit) : base::Error()), c.line) << c.output;
+    EXPECT_EQ(CaptureFailureLine(c.output, *c.exit ? base::Error(c.exit) : base::Error()), c.line) << c.output;
   }
 }
 
@@ -487,13 +487,13 @@ TEST(SourceFailureText, SaysInSpanishWhatFFmpegMeans) {
        "el dispositivo está en uso por otro programa (/dev/video0: Device or resource busy)"},
       {"FFmpeg terminó (exit status 1)", "FFmpeg terminó (exit status 1)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(sourceFailureText(c.line), c.text) << c.line;
+  for (const auto& c : cases) EXPECT_EQ(SourceFailureText(c.line), c.text) << c.line;
 }
 
 TEST(CheckX11Screen, RefusesMissingLocalServersAndTrustsRemoteOnes) {
-  EXPECT_FALSE(checkX11Screen("remote-host:0"));
+  EXPECT_FALSE(CheckX11Screen("remote-host:0"));
   for (const char* screen : {"", "  ", ":9872", ":9872.0", ":abc"}) {
-    EXPECT_EQ(checkX11Screen(screen).text().rfind("no se puede grabar la pantalla: ", 0), 0u) << screen;
+    EXPECT_EQ(CheckX11Screen(screen).text().rfind("no se puede grabar la pantalla: ", 0), 0u) << screen;
   }
 }
 

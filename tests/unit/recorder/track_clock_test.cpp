@@ -21,7 +21,7 @@ TEST(CaptureStartTime, ReadsTheFirstPacketsWallClockFromTheDescription) {
       {"[warning] Guessed Channel Layout for Input Stream #0.0 : stereo\n", std::nullopt},
   };
   for (const auto& c : cases) {
-    auto got = captureStartTime(c.output);
+    auto got = CaptureStartTime(c.output);
     ASSERT_EQ(got.has_value(), c.start.has_value()) << c.output;
     if (got) {
       EXPECT_DOUBLE_EQ(*got, *c.start);
@@ -30,16 +30,16 @@ TEST(CaptureStartTime, ReadsTheFirstPacketsWallClockFromTheDescription) {
 }
 
 TEST(SegmentNumber, IsTheNumberBeforeTheExtension) {
-  EXPECT_EQ(segmentNumber("/p/mic_seg_002.m4a"), 2);
-  EXPECT_EQ(segmentNumber("capture_seg_1000.mp4"), 1000);
-  EXPECT_EQ(segmentNumber("/p_7/raw_capture.mp4"), 0);
+  EXPECT_EQ(SegmentNumber("/p/mic_seg_002.m4a"), 2);
+  EXPECT_EQ(SegmentNumber("capture_seg_1000.mp4"), 1000);
+  EXPECT_EQ(SegmentNumber("/p_7/raw_capture.mp4"), 0);
 }
 
 TEST(StampLead, IsHowFarTheStampsRunAheadOfTheSamples) {
   // 100 AAC packets (102400 samples) stamped over 117000 ticks at 44100.
-  EXPECT_NEAR(stampLeadSec(117000, 100, 44100), (117000 - 102400) / 44100.0, 1e-9);
-  EXPECT_NEAR(stampLeadSec(102400, 100, 44100), 0, 1e-9);
-  EXPECT_EQ(stampLeadSec(5, 1, 0), 0);
+  EXPECT_NEAR(StampLeadSec(117000, 100, 44100), (117000 - 102400) / 44100.0, 1e-9);
+  EXPECT_NEAR(StampLeadSec(102400, 100, 44100), 0, 1e-9);
+  EXPECT_EQ(StampLeadSec(5, 1, 0), 0);
 }
 
 TEST(LayOnScreenClock, PlacesEachSegmentByTheTwoStartsAndFillsWhatIsMissing) {
@@ -50,7 +50,7 @@ TEST(LayOnScreenClock, PlacesEachSegmentByTheTwoStartsAndFillsWhatIsMissing) {
       // none for the third stretch (the source could not start)
       {"/p/sys_seg_004.m4a", 1030.0},  // the screen's start unknown: laid at its start
   };
-  const auto pieces = layOnScreenClock(screen, track);
+  const auto pieces = LayOnScreenClock(screen, track);
   ASSERT_EQ(pieces.size(), 4u);
   EXPECT_EQ(pieces[0].path, "/p/sys_seg_001.m4a");
   EXPECT_NEAR(pieces[0].offset_sec, 1.25, 1e-9);
@@ -65,7 +65,7 @@ TEST(LayOnScreenClock, PlacesEachSegmentByTheTwoStartsAndFillsWhatIsMissing) {
 TEST(SoundTrackJoinArgs, ShiftsPadsAndCutsEachPieceToTheSample) {
   const std::vector<TrackPiece> pieces = {
       {"/p/sys_seg_001.m4a", 1.25, 5.6}, {"", 0, 2.0}, {"/p/sys_seg_003.m4a", -0.03, 4.2}};
-  EXPECT_EQ(soundTrackJoinArgs(pieces, kSystemTrackFormat, "/p/track_system.m4a"),
+  EXPECT_EQ(SoundTrackJoinArgs(pieces, kSystemTrackFormat, "/p/track_system.m4a"),
             (Args{"-hide_banner",
                   "-loglevel",
                   "error",
@@ -95,7 +95,7 @@ TEST(SoundTrackJoinArgs, ShiftsPadsAndCutsEachPieceToTheSample) {
                   "-movflags",
                   "+faststart",
                   "/p/track_system.m4a"}));
-  const auto mic = soundTrackJoinArgs({{"/p/mic_seg_001.m4a", 0, 1.0}}, kMicTrackFormat, "/p/track_mic.m4a");
+  const auto mic = SoundTrackJoinArgs({{"/p/mic_seg_001.m4a", 0, 1.0}}, kMicTrackFormat, "/p/track_mic.m4a");
   EXPECT_EQ(mic[7],
             "[0:a]asetpts=N/SR/TB,adelay=delays=0S:all=1,apad,atrim=end_sample=44100,"
             "aformat=sample_rates=44100:channel_layouts=mono[p0];[p0]concat=n=1:v=0:a=1[out]");
@@ -104,7 +104,7 @@ TEST(SoundTrackJoinArgs, ShiftsPadsAndCutsEachPieceToTheSample) {
 
 TEST(WebcamTrackJoinArgs, HoldsTheFirstPictureOverALateStartAndFillsAMissingStretchWithBlack) {
   const std::vector<TrackPiece> pieces = {{"/p/webcam_seg_001.mp4", 0.8, 5.6}, {"", 0, 2.0}};
-  EXPECT_EQ(webcamTrackJoinArgs(pieces, 640, 480, "/p/webcam_raw.mp4"),
+  EXPECT_EQ(WebcamTrackJoinArgs(pieces, 640, 480, "/p/webcam_raw.mp4"),
             (Args{"-hide_banner",
                   "-loglevel",
                   "error",

@@ -9,7 +9,7 @@ namespace korvel::recorder {
 namespace {
 
 TEST(PipeWireCaptureArgs, ConstantRateH264InFragmentedMP4FromThePortalNode) {
-  EXPECT_EQ(pipewireScreenArgs(3, 47, 30, "/p/o'k/capture_seg_001.mp4"),
+  EXPECT_EQ(PipewireScreenArgs(3, 47, 30, "/p/o'k/capture_seg_001.mp4"),
             (std::vector<std::string>{"-e",
                                       "pipewiresrc",
                                       "fd=3",
@@ -41,7 +41,7 @@ TEST(PipeWireCaptureArgs, ConstantRateH264InFragmentedMP4FromThePortalNode) {
                                       "buffer-mode=unbuffered",
                                       "location=/p/o'k/capture_seg_001.mp4"}));
   // The rate and the key-frame distance follow the recording's frame rate.
-  const auto at24 = pipewireScreenArgs(5, 1, 24, "o.mp4");
+  const auto at24 = PipewireScreenArgs(5, 1, 24, "o.mp4");
   EXPECT_EQ(at24[2], "fd=5");
   EXPECT_EQ(at24[3], "path=1");
   EXPECT_EQ(at24[9], "video/x-raw,framerate=24/1");
@@ -52,7 +52,7 @@ TEST(PipeWireCaptureArgs, ConstantRateH264InFragmentedMP4FromThePortalNode) {
 // segment lays the cast over the last frame kept, so a still screen is
 // recorded as it is instead of leaving an empty file.
 TEST(PipeWireCaptureArgs, AfterAPauseTheCastIsLaidOverTheLastFrame) {
-  EXPECT_EQ(pipewireScreenArgs(3, 47, 30, "/p/o'k/capture_seg_002.mp4", "/p/100%/capture_last_frame.png"),
+  EXPECT_EQ(PipewireScreenArgs(3, 47, 30, "/p/o'k/capture_seg_002.mp4", "/p/100%/capture_last_frame.png"),
             (std::vector<std::string>{
                 "-e", "compositor", "name=mix", "sink_0::zorder=0", "sink_1::zorder=1",
                 // After the cast's end its last frame stays above the picture.
@@ -71,14 +71,14 @@ TEST(PipeWireCaptureArgs, AfterAPauseTheCastIsLaidOverTheLastFrame) {
                 "pipewiresrc", "fd=3", "path=47", "do-timestamp=true", "keepalive-time=100", "!", "videorate", "!",
                 "video/x-raw,framerate=30/1", "!", "videoconvert", "!", "video/x-raw,format=I420", "!", "mix.sink_1"}));
   // Without a picture (the first segment) the cast goes straight to the encoder.
-  EXPECT_EQ(pipewireScreenArgs(3, 47, 30, "o.mp4", ""), pipewireScreenArgs(3, 47, 30, "o.mp4"));
-  const auto at24 = pipewireScreenArgs(3, 47, 24, "o.mp4", "s.png");
+  EXPECT_EQ(PipewireScreenArgs(3, 47, 30, "o.mp4", ""), PipewireScreenArgs(3, 47, 30, "o.mp4"));
+  const auto at24 = PipewireScreenArgs(3, 47, 24, "o.mp4", "s.png");
   EXPECT_EQ(at24[9], "video/x-raw,format=I420,framerate=24/1");
   EXPECT_EQ(at24[29], "caps=image/png,framerate=24/1");
 }
 
 TEST(PipeWireCaptureArgs, LastFrameOfASegment) {
-  EXPECT_EQ(segmentLastFrameArgs("/p/capture_seg_001.mp4", "/p/.capture_last_frame.png.tmp-1.png"),
+  EXPECT_EQ(SegmentLastFrameArgs("/p/capture_seg_001.mp4", "/p/.capture_last_frame.png.tmp-1.png"),
             (std::vector<std::string>{"-hide_banner", "-y", "-sseof", "-0.3", "-i", "/p/capture_seg_001.mp4", "-an",
                                       "-update", "1", "/p/.capture_last_frame.png.tmp-1.png"}));
 }
@@ -109,13 +109,13 @@ TEST(DisplaySession, WaylandWhenTheSessionSaysSoOrNoXDesktopIsThere) {
 
 TEST(CaptureLimits, WaylandAllowsNoWindowListNoGlobalKeysNoClickLog) {
   EXPECT_EQ(
-      base::DumpJsonCompact(captureLimitsFor(DisplaySession::Wayland).toJson()),
+      base::DumpJsonCompact(CaptureLimitsFor(DisplaySession::Wayland).toJson()),
       R"({"session":"wayland","window_list":false,"global_hotkeys":false,"click_tracking":false,"status_area":true})");
-  EXPECT_EQ(base::DumpJsonCompact(captureLimitsFor(DisplaySession::X11).toJson()),
+  EXPECT_EQ(base::DumpJsonCompact(CaptureLimitsFor(DisplaySession::X11).toJson()),
             R"({"session":"x11","window_list":true,"global_hotkeys":true,"click_tracking":true,"status_area":true})");
   // A portal that binds F9 and F10 gives the keys back, and nothing else.
   EXPECT_EQ(
-      base::DumpJsonCompact(captureLimitsFor(DisplaySession::Wayland, true).toJson()),
+      base::DumpJsonCompact(CaptureLimitsFor(DisplaySession::Wayland, true).toJson()),
       R"({"session":"wayland","window_list":false,"global_hotkeys":true,"click_tracking":false,"status_area":true})");
 }
 
@@ -147,14 +147,14 @@ TEST(PortalScreenCast, SelectSourcesAsOffered) {
 }
 
 TEST(PortalScreenCast, RequestPathAndResponseCodes) {
-  EXPECT_EQ(portalRequestPath(":1.42", "korvel7_1"), "/org/freedesktop/portal/desktop/request/1_42/korvel7_1");
-  EXPECT_EQ(portalRequestPath(":12.3004", "t"), "/org/freedesktop/portal/desktop/request/12_3004/t");
+  EXPECT_EQ(PortalRequestPath(":1.42", "korvel7_1"), "/org/freedesktop/portal/desktop/request/1_42/korvel7_1");
+  EXPECT_EQ(PortalRequestPath(":12.3004", "t"), "/org/freedesktop/portal/desktop/request/12_3004/t");
 
-  EXPECT_FALSE(portalResponseError("empezar la captura", 0));
-  const auto cancelled = portalResponseError("elegir la pantalla", 1);
+  EXPECT_FALSE(PortalResponseError("empezar la captura", 0));
+  const auto cancelled = PortalResponseError("elegir la pantalla", 1);
   EXPECT_TRUE(cancelled.isCanceled());
   EXPECT_EQ(cancelled.text(), "se canceló la elección de la pantalla o ventana que grabar");
-  EXPECT_EQ(portalResponseError("empezar la captura", 2).text(),
+  EXPECT_EQ(PortalResponseError("empezar la captura", 2).text(),
             "el portal de captura de pantalla falló al empezar la captura (respuesta 2)");
 }
 

@@ -54,11 +54,11 @@ TEST(ClipToScreen, ClipsRoundsAndRejectsSmallWindows) {
       {{100, 1050, 500, 1300}, std::nullopt},  // only 30 rows on screen
   };
   for (const auto& c : cases) {
-    auto got = clipToScreen(c.in, 1920, 1080);
+    auto got = ClipToScreen(c.in, 1920, 1080);
     EXPECT_EQ(got, c.out) << c.in.left << "," << c.in.top << " " << c.in.right << "," << c.in.bottom;
   }
   // An unknown screen size does not clip the far edges.
-  EXPECT_EQ(clipToScreen({0, 0, 4000, 3000}, 0, 0), (WindowBounds{0, 0, 4000, 3000}));
+  EXPECT_EQ(ClipToScreen({0, 0, 4000, 3000}, 0, 0), (WindowBounds{0, 0, 4000, 3000}));
 }
 
 TEST(FocusAndMeasureWindow, RestoresRaisesAndMeasuresTheExactTitle) {

@@ -23,7 +23,7 @@ std::string sentBrandName(const char* name) {
 using Args = std::vector<std::string>;
 
 Args withEncoding(Args head, const std::string& output) {
-  Args enc = clipEncodingArgs();
+  Args enc = ClipEncodingArgs();
   head.insert(head.end(), enc.begin(), enc.end());
   head.push_back(output);
   return head;
@@ -41,8 +41,8 @@ TEST(EscapeDrawtext, UserTextArrivesAsTyped) {
       {"%{localtime}", "%{localtime}"},
   };
   for (const auto& c : cases) EXPECT_EQ(escapeDrawtext(c.in), c.out) << c.in;
-  EXPECT_EQ(escapeFilterPath("/home/o'brien/C:x/subs.srt"), "/home/o'\\\\\\''brien/C\\:x/subs.srt");
-  EXPECT_EQ(escapeFilterPath("/home/a\\b/subs.srt"), "/home/a\\\\b/subs.srt");
+  EXPECT_EQ(EscapeFilterPath("/home/o'brien/C:x/subs.srt"), "/home/o'\\\\\\''brien/C\\:x/subs.srt");
+  EXPECT_EQ(EscapeFilterPath("/home/a\\b/subs.srt"), "/home/a\\\\b/subs.srt");
 }
 
 TEST(NormalizeFFmpegHex, AcceptsHashAndZeroXForms) {
@@ -66,19 +66,19 @@ TEST(NormalizeFFmpegHex, AcceptsHashAndZeroXForms) {
 }
 
 TEST(FontOption, WindowsFontsFirstThenDejaVu) {
-  const auto& fonts = fontCandidates();
+  const auto& fonts = FontCandidates();
   auto only = [](std::string name) { return [name](const std::string& f) { return f == name; }; };
-  EXPECT_EQ(fontOptionFrom(fonts, only("C:/Windows/Fonts/segoeuib.ttf")),
+  EXPECT_EQ(FontOptionFrom(fonts, only("C:/Windows/Fonts/segoeuib.ttf")),
             "fontfile='C\\:/Windows/Fonts/segoeuib.ttf':");
-  EXPECT_EQ(fontOptionFrom(fonts, only("C:/Windows/Fonts/arial.ttf")), "fontfile='C\\:/Windows/Fonts/arial.ttf':");
-  EXPECT_EQ(fontOptionFrom(fonts, only("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")),
+  EXPECT_EQ(FontOptionFrom(fonts, only("C:/Windows/Fonts/arial.ttf")), "fontfile='C\\:/Windows/Fonts/arial.ttf':");
+  EXPECT_EQ(FontOptionFrom(fonts, only("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")),
             "fontfile='/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf':");
-  EXPECT_EQ(fontOptionFrom(fonts, [](const std::string&) { return true; }),
+  EXPECT_EQ(FontOptionFrom(fonts, [](const std::string&) { return true; }),
             "fontfile='C\\:/Windows/Fonts/segoeuib.ttf':");
-  EXPECT_EQ(fontOptionFrom(fonts, [](const std::string& f) { return f.find("DejaVu") != std::string::npos; }),
+  EXPECT_EQ(FontOptionFrom(fonts, [](const std::string& f) { return f.find("DejaVu") != std::string::npos; }),
             "fontfile='/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf':");
-  EXPECT_EQ(fontOptionFrom(fonts, [](const std::string&) { return false; }), "");
-  EXPECT_EQ(fontOptionFrom({"/fonts/o'k.ttf"}, [](const std::string&) { return true; }),
+  EXPECT_EQ(FontOptionFrom(fonts, [](const std::string&) { return false; }), "");
+  EXPECT_EQ(FontOptionFrom({"/fonts/o'k.ttf"}, [](const std::string&) { return true; }),
             "fontfile='/fonts/o'\\\\\\''k.ttf':");
 }
 
@@ -108,17 +108,17 @@ TEST(CardText, TitlesAreShortenedThenEscapedWithFallBacks) {
   for (int i = 0; i < 60; ++i) t60 += "é";
   std::string first53;
   for (int i = 0; i < 53; ++i) first53 += "é";
-  EXPECT_EQ(cardTitleText(t54, "Marca"), t54);
-  EXPECT_EQ(cardTitleText(t60, "Marca"), first53 + "…");
-  EXPECT_EQ(cardTitleText(sentTitle("  Paso 1: 100% listo "), ""), "Paso 1\\: 100% listo");
-  EXPECT_EQ(cardTitleText(sentTitle("   "), sentBrandName(" Acme: Labs ")), "Acme\\: Labs");
-  EXPECT_EQ(cardTitleText("", ""), "KORVEL Studio");
+  EXPECT_EQ(CardTitleText(t54, "Marca"), t54);
+  EXPECT_EQ(CardTitleText(t60, "Marca"), first53 + "…");
+  EXPECT_EQ(CardTitleText(sentTitle("  Paso 1: 100% listo "), ""), "Paso 1\\: 100% listo");
+  EXPECT_EQ(CardTitleText(sentTitle("   "), sentBrandName(" Acme: Labs ")), "Acme\\: Labs");
+  EXPECT_EQ(CardTitleText("", ""), "KORVEL Studio");
   std::string l73(73, 'b');
-  EXPECT_EQ(cardSecondLineText(l73), std::string(71, 'b') + "…");
-  EXPECT_EQ(cardSecondLineText(std::string(72, 'b')), std::string(72, 'b'));
-  EXPECT_EQ(cardSecondLineText(sentBrandName("  ")), "");
-  EXPECT_DOUBLE_EQ(cardLength(0.5), 2.5);
-  EXPECT_DOUBLE_EQ(cardLength(1), 1);
+  EXPECT_EQ(CardSecondLineText(l73), std::string(71, 'b') + "…");
+  EXPECT_EQ(CardSecondLineText(std::string(72, 'b')), std::string(72, 'b'));
+  EXPECT_EQ(CardSecondLineText(sentBrandName("  ")), "");
+  EXPECT_DOUBLE_EQ(CardLength(0.5), 2.5);
+  EXPECT_DOUBLE_EQ(CardLength(1), 1);
 }
 
 TEST(BrandCardArgs, DrawnCardWithoutLogo) {
@@ -132,7 +132,7 @@ TEST(BrandCardArgs, DrawnCardWithoutLogo) {
       "drawtext=fontfile='/f.ttf':expansion=none:text='It'\\\\\\''s done':fontcolor=0xf8fafc@0.82:fontsize=18:"
       "x=(w-text_w)/2:y=(h-text_h)/2+38,"
       "fade=t=in:st=0:d=0.35,fade=t=out:st=2.10:d=0.35,format=yuv420p";
-  EXPECT_EQ(brandCardArgs("out.mp4", 1280, 720, 0.5, "Paso 1: 100% listo", "It's done", kit, "", font),
+  EXPECT_EQ(BrandCardArgs("out.mp4", 1280, 720, 0.5, "Paso 1: 100% listo", "It's done", kit, "", font),
             withEncoding({"-y", "-f", "lavfi", "-i", "color=c=0x0f172a:s=1280x720:r=30:d=2.500", "-f", "lavfi", "-i",
                           "anullsrc=channel_layout=mono:sample_rate=24000", "-vf", chain, "-map", "0:v:0", "-map",
                           "1:a:0", "-t", "2.500"},
@@ -151,7 +151,7 @@ TEST(BrandCardArgs, DrawnCardWithLogoAndNoSecondLine) {
       "[2:v]scale=-2:172,format=rgba,tpad=stop_mode=clone:stop_duration=1.000,"
       "fade=t=in:st=0:d=0.35:alpha=1,fade=t=out:st=0.60:d=0.35:alpha=1[lg];"
       "[bg][lg]overlay=(W-w)/2:(H-h)/2-90:format=auto,format=yuv420p[vout]";
-  EXPECT_EQ(brandCardArgs("c.mp4", 0, 0, 1, "", "", kit, "logo.png", ""),
+  EXPECT_EQ(BrandCardArgs("c.mp4", 0, 0, 1, "", "", kit, "logo.png", ""),
             withEncoding({"-y", "-f", "lavfi", "-i", "color=c=0x101010:s=1920x1080:r=30:d=1.000", "-f", "lavfi", "-i",
                           "anullsrc=channel_layout=mono:sample_rate=24000", "-i", "logo.png", "-filter_complex", graph,
                           "-map", "[vout]", "-map", "1:a:0", "-t", "1.000"},
@@ -162,16 +162,16 @@ TEST(BrandClipReencodeArgs, WithAndWithoutSound) {
   std::string chain =
       "scale=1364:766:force_original_aspect_ratio=decrease,pad=1364:766:(ow-iw)/2:(oh-ih)/2:color=black,fps=30,"
       "format=yuv420p";
-  EXPECT_EQ(brandClipReencodeArgs("in.mov", "o.mp4", 1365, 767, true),
+  EXPECT_EQ(BrandClipReencodeArgs("in.mov", "o.mp4", 1365, 767, true),
             withEncoding({"-y", "-i", "in.mov", "-vf", chain}, "o.mp4"));
-  EXPECT_EQ(brandClipReencodeArgs("in.mov", "o.mp4", 1365, 767, false),
+  EXPECT_EQ(BrandClipReencodeArgs("in.mov", "o.mp4", 1365, 767, false),
             withEncoding({"-y", "-i", "in.mov", "-f", "lavfi", "-i", "anullsrc=channel_layout=mono:sample_rate=24000",
                           "-vf", chain, "-map", "0:v:0", "-map", "0:a:0?", "-map", "1:a:0", "-shortest"},
                          "o.mp4"));
 }
 
 TEST(ClipEncoding, SharedByEveryJoinedClip) {
-  EXPECT_EQ(clipEncodingArgs(),
+  EXPECT_EQ(ClipEncodingArgs(),
             (Args{"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-r", "30", "-video_track_timescale", "15360",
                   "-c:a", "aac", "-ar", "24000", "-ac", "1", "-b:a", "128k"}));
 }

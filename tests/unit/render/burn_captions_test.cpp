@@ -24,7 +24,7 @@ TEST(AssDialogueText, EveryCharacterLibassReadsAsMarkupIsWrittenLiterally) {
       {"100% listo, o'brien & \"co\"", "100% listo, o'brien & \"co\""},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(assDialogueText(c.typed), c.written) << c.typed;
+  for (const auto& c : cases) EXPECT_EQ(AssDialogueText(c.typed), c.written) << c.typed;
 }
 
 TEST(FormatASSTime, CentisecondsRoundedHalfAwayFromZero) {
@@ -33,7 +33,7 @@ TEST(FormatASSTime, CentisecondsRoundedHalfAwayFromZero) {
     const char* printed;
   } cases[] = {{0, "0:00:00.00"},      {-3, "0:00:00.00"},      {2.755, "0:00:02.76"},
                {59.996, "0:01:00.00"}, {3661.25, "1:01:01.25"}, {360000.5, "100:00:00.50"}};
-  for (const auto& c : cases) EXPECT_EQ(formatASSTime(c.sec), c.printed) << c.sec;
+  for (const auto& c : cases) EXPECT_EQ(FormatASSTime(c.sec), c.printed) << c.sec;
 }
 
 TEST(FormatBurnASS, HouseStyleOneBoxPerCaptionAndOnlyEntriesWithText) {
@@ -61,7 +61,7 @@ TEST(FormatBurnASS, HouseStyleOneBoxPerCaptionAndOnlyEntriesWithText) {
 }
 
 TEST(StepBurnDocument, TheStepsCaptionFromTheStartOfItsClip) {
-  const std::string doc = stepBurnDocument({4, 12.0, 17.15, "Guarda", 1.15}, 5.15);
+  const std::string doc = StepBurnDocument({4, 12.0, 17.15, "Guarda", 1.15}, 5.15);
   EXPECT_NE(doc.find("\nDialogue: 0,0:00:00.00,0:00:05.15,Default,,0,0,0,,Guarda\n"), std::string::npos) << doc;
   EXPECT_EQ(doc.find("0:00:12"), std::string::npos) << doc;
 }

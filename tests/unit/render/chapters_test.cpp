@@ -7,7 +7,7 @@ namespace {
 
 TEST(Chapters, TheIntroOpensAtZeroAndEachStepStartsOnItsFirstFrame) {
   // Clip lengths as the timeline gives them: 3.05 s is 92 frames (3.0667 s).
-  const auto chapters = videoChapters(2.5, {"Abrir el panel", "Crear el usuario"}, {3.05, 4.0}, 2.5);
+  const auto chapters = VideoChapters(2.5, {"Abrir el panel", "Crear el usuario"}, {3.05, 4.0}, 2.5);
   ASSERT_EQ(chapters.size(), 3u);
   EXPECT_EQ(chapters[0], (Chapter{0, 2.5, "Introducción"}));
   EXPECT_DOUBLE_EQ(chapters[1].start_sec, 2.5);
@@ -18,16 +18,16 @@ TEST(Chapters, TheIntroOpensAtZeroAndEachStepStartsOnItsFirstFrame) {
 }
 
 TEST(Chapters, WithoutAnIntroTheFirstStepStartsAtZero) {
-  const auto chapters = videoChapters(0, {"Uno", "Dos"}, {2.0, 2.0}, 0);
+  const auto chapters = VideoChapters(0, {"Uno", "Dos"}, {2.0, 2.0}, 0);
   ASSERT_EQ(chapters.size(), 2u);
   EXPECT_EQ(chapters[0], (Chapter{0, 2.0, "Uno"}));
   EXPECT_EQ(chapters[1], (Chapter{2.0, 4.0, "Dos"}));
 }
 
 TEST(Chapters, AStepWithoutCaptionIsNamedByItsNumber) {
-  EXPECT_EQ(chapterTitle("  Guardar cambios \n", 3), "Guardar cambios");
-  EXPECT_EQ(chapterTitle("Línea uno\nlínea dos", 1), "Línea uno línea dos");
-  EXPECT_EQ(chapterTitle("   ", 4), "Paso 4");
+  EXPECT_EQ(ChapterTitle("  Guardar cambios \n", 3), "Guardar cambios");
+  EXPECT_EQ(ChapterTitle("Línea uno\nlínea dos", 1), "Línea uno línea dos");
+  EXPECT_EQ(ChapterTitle("   ", 4), "Paso 4");
 }
 
 TEST(Chapters, TheMetadataFileIsExactAndEscapesWhatTheFormatReserves) {

@@ -28,7 +28,7 @@ TEST(RunClipJobs, RunsSideBySideWithinTheBoundAndCountsInOrder) {
   std::vector<int> counts;
   const std::thread::id caller = std::this_thread::get_id();
   bool onCaller = true;
-  EXPECT_FALSE(runClipJobs(jobs, 3, [&](int count) {
+  EXPECT_FALSE(RunClipJobs(jobs, 3, [&](int count) {
     counts.push_back(count);
     onCaller = onCaller && std::this_thread::get_id() == caller;
   }));
@@ -49,7 +49,7 @@ TEST(RunClipJobs, TheFirstFailureInListOrderWinsAndNothingNewStarts) {
     });
   }
   int reported = 0;
-  base::Error err = runClipJobs(jobs, 1, [&](int) { ++reported; });
+  base::Error err = RunClipJobs(jobs, 1, [&](int) { ++reported; });
   EXPECT_EQ(err.text(), "error renderizando segmento 2: exit status 1");
   EXPECT_EQ(started, 2);
   EXPECT_EQ(reported, 1);
@@ -60,8 +60,8 @@ TEST(RunClipJobs, TheFirstFailureInListOrderWinsAndNothingNewStarts) {
                    return base::Error("first");
                  },
                  [] { return base::Error("second"); }};
-  EXPECT_EQ(runClipJobs(racing, 2, nullptr).text(), "first");
-  EXPECT_FALSE(runClipJobs({}, 4, nullptr));
+  EXPECT_EQ(RunClipJobs(racing, 2, nullptr).text(), "first");
+  EXPECT_FALSE(RunClipJobs({}, 4, nullptr));
 }
 
 // A studio pinned to two cores (taskset, a container) runs one clip at a time.
@@ -82,7 +82,7 @@ TEST(ClipWorkers, HalfTheCoresThisProcessMayUse) {
     CPU_ZERO(&set);
     for (size_t i = 0; i < c.cores; ++i) CPU_SET(cores[i], &set);
     ASSERT_EQ(::sched_setaffinity(0, sizeof(set), &set), 0);
-    EXPECT_EQ(clipWorkers(), c.workers) << c.cores << " cores";
+    EXPECT_EQ(ClipWorkers(), c.workers) << c.cores << " cores";
   }
   ASSERT_EQ(::sched_setaffinity(0, sizeof(saved), &saved), 0);
 }

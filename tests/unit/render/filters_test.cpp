@@ -108,9 +108,9 @@ TEST(BuildWebcamOverlayFilter, RoundBubbleHeldWithTheFreeze) {
             "[1:v]fps=30,crop='min(iw,ih)':'min(iw,ih)',scale=300:300,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':"
             "b='b(X,Y)':a='if(lte((X-150)*(X-150)+(Y-150)*(Y-150),21904),255,0)'[cam_circ];"
             "[a][cam_circ]overlay=W-w-28:H-h-28:eof_action=pass[b]");
-  EXPECT_EQ(webcamBubbleSize(500), 360);
-  EXPECT_EQ(webcamBubbleSize(120), 120);
-  EXPECT_EQ(webcamBubbleSize(119), 200);
+  EXPECT_EQ(WebcamBubbleSize(500), 360);
+  EXPECT_EQ(WebcamBubbleSize(120), 120);
+  EXPECT_EQ(WebcamBubbleSize(119), 200);
 }
 
 TEST(BuildWatermarkOverlayFilter, WidthOpacityAndCorner) {
@@ -126,13 +126,13 @@ TEST(BuildWatermarkOverlayFilter, WidthOpacityAndCorner) {
     int width;
   } widths[] = {{1280, 0.1, 128},  {1280, 0.02, 128}, {1280, 0.5, 128},  {320, 0.1, 48},
                 {1920, 0.35, 672}, {1366, 0.15, 204}, {1000, 0.125, 124}};
-  for (const auto& w : widths) EXPECT_EQ(watermarkWidth(w.frame, w.scale), w.width) << w.frame << " " << w.scale;
+  for (const auto& w : widths) EXPECT_EQ(WatermarkWidth(w.frame, w.scale), w.width) << w.frame << " " << w.scale;
   k.watermark_opacity = 0.5;
   k.watermark_position = "top-right";
   EXPECT_EQ(BuildWatermarkOverlayFilter(3, "x", "y", 640, k),
             "[3:v]scale=64:-1,format=rgba,colorchannelmixer=aa=0.50[wm_logo];[x][wm_logo]overlay=W-w-24:24[y]");
-  EXPECT_DOUBLE_EQ(watermarkOpacity(1.01), 0.78);
-  EXPECT_DOUBLE_EQ(watermarkOpacity(1), 1);
+  EXPECT_DOUBLE_EQ(WatermarkOpacity(1.01), 0.78);
+  EXPECT_DOUBLE_EQ(WatermarkOpacity(1), 1);
 }
 
 }  // namespace

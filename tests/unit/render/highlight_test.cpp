@@ -76,7 +76,7 @@ TEST(HighlightColor, TheBrandsPrimaryOrTheStudiosOwn) {
       {"#12345", studio},
       {"0x12345z", studio},
   };
-  for (const auto& c : cases) EXPECT_EQ(highlightColor(sentColour(c.in)), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(HighlightColor(sentColour(c.in)), c.out) << c.in;
 }
 
 TEST(BuildHighlightOverlayFilter, ARoundedRingDrawnOnceHeldAndFaded) {

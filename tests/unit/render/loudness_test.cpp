@@ -27,35 +27,35 @@ constexpr const char* kLog = R"([Parsed_loudnorm_0 @ 0x55d0c8a3c2c0]
 )";
 
 TEST(Loudness, TheFirstPassReadsLoudnormsMeasure) {
-  EXPECT_EQ(loudnessMeasureArgs({"-i", "mic.m4a"}),
+  EXPECT_EQ(LoudnessMeasureArgs({"-i", "mic.m4a"}),
             (Args{"-hide_banner", "-nostats", "-nostdin", "-i", "mic.m4a", "-map", "0:a:0", "-af",
                   "loudnorm=I=-16.0:TP=-2.0:LRA=11.0:print_format=json", "-f", "null", "-"}));
-  const auto m = parseLoudnessMeasure(std::string("size=N/A time=00:00:08.00\n") + kLog);
+  const auto m = ParseLoudnessMeasure(std::string("size=N/A time=00:00:08.00\n") + kLog);
   ASSERT_TRUE(m.has_value());
   EXPECT_EQ(*m, (LoudnessMeasure{-31.47, -12.04, 2.30, -41.80, 0.03}));
-  EXPECT_DOUBLE_EQ(trackGainDb(*m), 15.47);
+  EXPECT_DOUBLE_EQ(TrackGainDb(*m), 15.47);
 }
 
 TEST(Loudness, SilenceOrNoMeasureMeansNoNormalisation) {
   const std::string silent = R"({ "input_i" : "-inf", "input_tp" : "-inf", "input_lra" : "0.00",
     "input_thresh" : "-70.00", "target_offset" : "inf" })";
-  EXPECT_FALSE(parseLoudnessMeasure(silent).has_value());
-  EXPECT_FALSE(parseLoudnessMeasure("Error opening input").has_value());
-  EXPECT_FALSE(parseLoudnessMeasure(R"({ "input_i" : "-20.0" })").has_value());
+  EXPECT_FALSE(ParseLoudnessMeasure(silent).has_value());
+  EXPECT_FALSE(ParseLoudnessMeasure("Error opening input").has_value());
+  EXPECT_FALSE(ParseLoudnessMeasure(R"({ "input_i" : "-20.0" })").has_value());
 }
 
 TEST(Loudness, TheSecondPassAppliesTheMeasureWithAConstantGain) {
-  EXPECT_EQ(loudnormFilter(LoudnessMeasure{-31.47, -12.04, 2.3, -41.8, 0.03}),
+  EXPECT_EQ(LoudnormFilter(LoudnessMeasure{-31.47, -12.04, 2.3, -41.8, 0.03}),
             "loudnorm=I=-16.0:TP=-2.0:LRA=11.0:measured_I=-31.47:measured_TP=-12.04:measured_LRA=2.30:"
             "measured_thresh=-41.80:offset=0.03:linear=true:print_format=none,aresample=24000");
-  EXPECT_EQ(soundJoinArgs("w/concat_sound.txt", "w/sound.m4a", "loudnorm=I=-16.0"),
+  EXPECT_EQ(SoundJoinArgs("w/concat_sound.txt", "w/sound.m4a", "loudnorm=I=-16.0"),
             (Args{"-y", "-f", "concat", "-safe", "0", "-i", "w/concat_sound.txt", "-af", "loudnorm=I=-16.0", "-c:a",
                   "aac", "-ar", "24000", "-ac", "1", "-b:a", "128k", "w/sound.m4a"}));
 }
 
 TEST(Loudness, ATrackIsRaisedOrLoweredAtMostBy24Decibels) {
   const struct { double input, gain; } cases[] = {{-16, 0}, {-10, -6}, {-50, 24}, {-5, -11}, {20, -24}};
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(trackGainDb({c.input, 0, 0, 0, 0}), c.gain) << c.input;
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(TrackGainDb({c.input, 0, 0, 0, 0}), c.gain) << c.input;
 }
 
 TEST(Loudness, TheMicrophoneIsDenoisedThenBroughtToTheTargetBeforeItsVolume) {

@@ -24,9 +24,9 @@ TEST(MergeFFmpegRuns, LaterRunsTakeTheInputsAfterTheEarlierOnesAndLabelsOfTheirO
                     "3.0",
                     "b.wav"};
   const Args silent = {"-y", "-f", "lavfi", "-i", "anullsrc", "-map", "0:a:0", "-t", "1.0", "c.wav"};
-  EXPECT_EQ(mergeFFmpegRuns({voice}), voice);
-  EXPECT_TRUE(mergeFFmpegRuns({}).empty());
-  EXPECT_EQ(mergeFFmpegRuns({voice, mix, silent}),
+  EXPECT_EQ(MergeFFmpegRuns({voice}), voice);
+  EXPECT_TRUE(MergeFFmpegRuns({}).empty());
+  EXPECT_EQ(MergeFFmpegRuns({voice, mix, silent}),
             (Args{"-y",
                   "-i",
                   "v1.wav",
@@ -63,10 +63,10 @@ TEST(MergeFFmpegRuns, LaterRunsTakeTheInputsAfterTheEarlierOnesAndLabelsOfTheirO
 
 TEST(EvenGroups, ConsecutiveAndAsEvenAsCanBe) {
   using Groups = std::vector<std::pair<size_t, size_t>>;
-  EXPECT_EQ(evenGroups(10, 3), (Groups{{0, 4}, {4, 3}, {7, 3}}));
-  EXPECT_EQ(evenGroups(2, 7), (Groups{{0, 1}, {1, 1}}));
-  EXPECT_EQ(evenGroups(5, 0), (Groups{{0, 5}}));
-  EXPECT_TRUE(evenGroups(0, 4).empty());
+  EXPECT_EQ(EvenGroups(10, 3), (Groups{{0, 4}, {4, 3}, {7, 3}}));
+  EXPECT_EQ(EvenGroups(2, 7), (Groups{{0, 1}, {1, 1}}));
+  EXPECT_EQ(EvenGroups(5, 0), (Groups{{0, 5}}));
+  EXPECT_TRUE(EvenGroups(0, 4).empty());
 }
 
 }  // namespace

@@ -34,25 +34,25 @@ TEST(PictureRuns, ConsecutiveStepsSharedOutByLengthAndBrokenWhereTheyDoNotFollow
   const std::vector<StepClipPlan> even = {stepAt(1, 0, 6, 6), stepAt(2, 6, 6, 6), stepAt(3, 12, 6, 6),
                                           stepAt(4, 18, 6, 6)};
   using Spans = std::vector<std::pair<size_t, size_t>>;
-  EXPECT_EQ(spans(pictureRuns(even, 1)), (Spans{{0, 4}}));
-  EXPECT_EQ(spans(pictureRuns(even, 2)), (Spans{{0, 2}, {2, 2}}));
-  EXPECT_EQ(spans(pictureRuns(even, 4)), (Spans{{0, 1}, {1, 1}, {2, 1}, {3, 1}}));
-  EXPECT_EQ(spans(pictureRuns(even, 9)), (Spans{{0, 1}, {1, 1}, {2, 1}, {3, 1}})) << "never a run without steps";
+  EXPECT_EQ(spans(PictureRuns(even, 1)), (Spans{{0, 4}}));
+  EXPECT_EQ(spans(PictureRuns(even, 2)), (Spans{{0, 2}, {2, 2}}));
+  EXPECT_EQ(spans(PictureRuns(even, 4)), (Spans{{0, 1}, {1, 1}, {2, 1}, {3, 1}}));
+  EXPECT_EQ(spans(PictureRuns(even, 9)), (Spans{{0, 1}, {1, 1}, {2, 1}, {3, 1}})) << "never a run without steps";
   // A long step weighs more: it gets a run of its own.
   const std::vector<StepClipPlan> uneven = {stepAt(1, 0, 12, 12), stepAt(2, 12, 2, 2), stepAt(3, 14, 2, 6),
                                             stepAt(4, 16, 2, 4)};
-  EXPECT_EQ(spans(pictureRuns(uneven, 2)), (Spans{{0, 1}, {1, 3}}));
+  EXPECT_EQ(spans(PictureRuns(uneven, 2)), (Spans{{0, 1}, {1, 3}}));
   // A jump back, a long gap or a large overlap in the recording starts a run.
   const std::vector<StepClipPlan> jumps = {stepAt(1, 10, 2, 2), stepAt(2, 0, 2, 2), stepAt(3, 5, 2, 2),
                                            stepAt(4, 6, 2, 2), stepAt(5, 8.2, 2, 2)};
-  EXPECT_EQ(spans(pictureRuns(jumps, 1)), (Spans{{0, 1}, {1, 1}, {2, 1}, {3, 2}}));
-  EXPECT_TRUE(pictureRuns({}, 3).empty());
+  EXPECT_EQ(spans(PictureRuns(jumps, 1)), (Spans{{0, 1}, {1, 1}, {2, 1}, {3, 2}}));
+  EXPECT_TRUE(PictureRuns({}, 3).empty());
 }
 
 TEST(PictureRuns, ARunTakesItsFirstStepsNamesAndABurnFileOnlyWithACaption) {
   const std::vector<StepClipPlan> steps = {stepAt(1, 0, 2, 2), stepAt(2, 2, 2, 2, "Dos"), stepAt(3, 4, 2, 2),
                                            stepAt(4, 6, 2, 2)};
-  const auto runs = pictureRuns(steps, 2);
+  const auto runs = PictureRuns(steps, 2);
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0], (PictureRun{0, 2, "/w/part_001.mp4", "/w/part_001.ass"}));
   EXPECT_EQ(runs[1], (PictureRun{2, 2, "/w/part_003.mp4", ""}));
@@ -65,13 +65,13 @@ TEST(RunBurnDocument, EachCaptionFromItsStepsFirstFrameToTheNextStepsFirst) {
   const std::vector<StepClipPlan> steps = {stepAt(1, 0, 4, 5.15, "Uno"), stepAt(2, 4, 3, 3, ""),
                                            stepAt(3, 7, 2, 2.5, "Tres")};
   const PictureRun run{0, 3, "/w/part_001.mp4", "/w/part_001.ass"};
-  EXPECT_EQ(runStepOffsets(steps, run), (std::vector<double>{0, 155 / 30.0, 245 / 30.0}));
-  EXPECT_EQ(runBurnDocument(steps, run),
+  EXPECT_EQ(RunStepOffsets(steps, run), (std::vector<double>{0, 155 / 30.0, 245 / 30.0}));
+  EXPECT_EQ(RunBurnDocument(steps, run),
             FormatBurnASS({{0, 0, 5.16, "Uno", 0}, {0, 5.16, 8.16, "", 0}, {0, 8.16, 245 / 30.0 + 2.5, "Tres", 0}}));
   // A run of one step burns what the step's own file burns.
   TimelineEntry own;
   own.Text = "Uno";
-  EXPECT_EQ(runBurnDocument(steps, {0, 1, "", ""}), stepBurnDocument(own, 5.15));
+  EXPECT_EQ(RunBurnDocument(steps, {0, 1, "", ""}), StepBurnDocument(own, 5.15));
 }
 
 TEST(PictureRunArgs, OneDecodeSplitIntoTheStepsThenTheWatermarkAndCaptionsOverTheRun) {
@@ -84,7 +84,7 @@ TEST(PictureRunArgs, OneDecodeSplitIntoTheStepsThenTheWatermarkAndCaptionsOverTh
   const PictureRun run{0, 2, "/w/part_001.mp4", "/w/run.ass"};
   const std::string cam = BuildWebcamOverlayFilter(1, "v_base_1", "v_out_1", 0, steps[1].webcam_config, "cam_circ_1");
   const std::string wm = BuildWatermarkOverlayFilter(2, "v_run", "v_wm", 1280, steps[0].brand_kit);
-  EXPECT_EQ(pictureRunArgs(steps, run, 3),
+  EXPECT_EQ(PictureRunArgs(steps, run, 3),
             (Args{"-y",
                   "-filter_complex_threads",
                   "3",
@@ -130,10 +130,10 @@ TEST(PictureRunArgs, OneDecodeSplitIntoTheStepsThenTheWatermarkAndCaptionsOverTh
                   "3",
                   "/w/part_001.mp4"}));
   // A run of one step is the step's own clip, with its threads bounded.
-  Args alone = stepClipArgs(steps[0]);
+  Args alone = StepClipArgs(steps[0]);
   alone.insert(alone.begin() + 1, {"-filter_complex_threads", "2", "-threads", "2"});
   alone.insert(alone.end() - 1, {"-threads", "2"});
-  EXPECT_EQ(pictureRunArgs(steps, {0, 1, "/w/part_001.mp4", "/w/part_001.ass"}, 2), alone);
+  EXPECT_EQ(PictureRunArgs(steps, {0, 1, "/w/part_001.mp4", "/w/part_001.ass"}, 2), alone);
 }
 
 TEST(RenderShare, EveryCoreBusyWithTheFewestThreadsWithinTheMemoryBudget) {
@@ -160,7 +160,7 @@ TEST(RenderShare, EveryCoreBusyWithTheFewestThreadsWithinTheMemoryBudget) {
                             << " clips: " << got.workers << " x " << got.threads;
     EXPECT_LE(got.workers * got.threads, c.cores);
     if (got.workers > 1) {
-      EXPECT_LE(got.workers * pictureProcessBytes(c.width, c.height, got.threads), c.budget);
+      EXPECT_LE(got.workers * PictureProcessBytes(c.width, c.height, got.threads), c.budget);
     }
   }
 }

@@ -55,7 +55,7 @@ TEST(PlanRender, TheOutlineOnlyWhenAskedAndInTheBrandsColourWhenTheBrandIsOn) {
     req.brand_kit = kit;
     RenderInputs in = found();
     in.steps[0].highlight_box->w = c.boxWidth;
-    RenderPlan plan = planRender(req, in, "/p/render_tmp-x");
+    RenderPlan plan = PlanRender(req, in, "/p/render_tmp-x");
     ASSERT_EQ(plan.steps.size(), 1u);
     ASSERT_EQ(plan.steps[0].highlight.has_value(), c.colour.has_value()) << c.what;
     EXPECT_EQ(plan.effects, c.colour ? Strings{"Resaltado de áreas"} : Strings{}) << c.what;
@@ -82,7 +82,7 @@ TEST(PlanRender, EveryEffectInItsListedOrderAndEveryClipInPlayingOrder) {
   in.mic = "/p/track_mic.m4a";
   in.watermark = "/p/logo.png";
 
-  RenderPlan plan = planRender(req, in, "/p/render_tmp-x");
+  RenderPlan plan = PlanRender(req, in, "/p/render_tmp-x");
   EXPECT_EQ(plan.effects, (Strings{"Auto-Zoom", "Resaltado de áreas", "Webcam", "Audio Multipista", "Marca de agua",
                                    "Intro de marca", "Outro de marca"}));
   EXPECT_EQ(plan.video_path, "/p/tutorial_final.mp4");
@@ -118,7 +118,7 @@ TEST(PlanRender, CleanSoundDenoisesTheMicrophoneOnlyWhenOneIsMixed) {
     RenderInputs in = found();
     if (c.mic) in.mic = "/p/track_mic.m4a";
     in.mic_gain_db = 7.5;
-    const RenderPlan plan = planRender(req, in, "/p/render_tmp-x");
+    const RenderPlan plan = PlanRender(req, in, "/p/render_tmp-x");
     EXPECT_EQ(plan.normalize_loudness, c.clean) << c.what;
     EXPECT_EQ(plan.steps[0].mic_cleanup.denoise, c.cleaned) << c.what;
     EXPECT_DOUBLE_EQ(plan.steps[0].mic_cleanup.gain_db, c.clean && c.mic ? 7.5 : 0) << c.what;
@@ -170,7 +170,7 @@ TEST(PlanRender, InputOverlaysOnlyWhereTheLogHasThemAndTheRequestLeavesThemOn) {
       in.input_track->cursor_in_picture = c.cursorInPicture;
       in.cursor_pictures = {"/p/cursor_01.pam"};
     }
-    const RenderPlan plan = planRender(req, in, "/p/render_tmp-x");
+    const RenderPlan plan = PlanRender(req, in, "/p/render_tmp-x");
     ASSERT_EQ(plan.steps.size(), 1u);
     const StepClipPlan& s = plan.steps[0];
     EXPECT_EQ(plan.effects, c.effects) << c.what;
@@ -196,13 +196,13 @@ TEST(PlanRender, InputOverlaysOnlyWhereTheLogHasThemAndTheRequestLeavesThemOn) {
   RenderInputs in = found();
   in.input_clicks.events = {{0.5, "click", 300, 200, "left", "", "", ""}};
   in.input_track = track;
-  const RenderPlan plan = planRender(req, in, "/p/render_tmp-x");
+  const RenderPlan plan = PlanRender(req, in, "/p/render_tmp-x");
   ASSERT_EQ(plan.overlay_files.size(), 2u);
   EXPECT_EQ(plan.overlay_files[0].second, RipplesASS({{0.5, 300, 200}}, 1280, 720));
   EXPECT_EQ(plan.overlay_files[1].second, KeycapsASS({{1.0, "Ctrl+S"}}, 1280, 720));
   // A cut before them moves both earlier by its length, as it moves the frames.
   in.steps[0].cuts = {{0.2, 0.4}};
-  const RenderPlan cut = planRender(req, in, "/p/render_tmp-x");
+  const RenderPlan cut = PlanRender(req, in, "/p/render_tmp-x");
   ASSERT_EQ(cut.overlay_files.size(), 2u);
   EXPECT_EQ(cut.overlay_files[0].second, RipplesASS({{0.3, 300, 200}}, 1280, 720));
   EXPECT_EQ(cut.overlay_files[1].second, KeycapsASS({{0.8, "Ctrl+S"}}, 1280, 720));
@@ -210,10 +210,10 @@ TEST(PlanRender, InputOverlaysOnlyWhereTheLogHasThemAndTheRequestLeavesThemOn) {
 
 TEST(SubtitleCues, StartAfterTheIntro) {
   std::vector<TimelineEntry> entries = {{1, 0, 2, "a", 0}, {2, 2, 3.5, "b", 0.5}};
-  auto cues = subtitleCues(entries, 2.5);
+  auto cues = SubtitleCues(entries, 2.5);
   EXPECT_DOUBLE_EQ(cues[0].StartSec, 2.5);
   EXPECT_DOUBLE_EQ(cues[1].EndSec, 6);
-  EXPECT_DOUBLE_EQ(subtitleCues(entries, 0)[1].StartSec, 2);
+  EXPECT_DOUBLE_EQ(SubtitleCues(entries, 0)[1].StartSec, 2);
 }
 
 }  // namespace

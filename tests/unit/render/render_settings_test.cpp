@@ -48,7 +48,7 @@ AssembleRequest fullRequest() {
 
 TEST(RenderSettings, KeepEveryEffectOfTheRequestButTheSound) {
   const AssembleRequest req = fullRequest();
-  const RenderSettings s = renderSettingsOf(req);
+  const RenderSettings s = RenderSettingsOf(req);
   EXPECT_EQ(s.video_title, req.video_title);
   EXPECT_TRUE(s.burn_subtitles);
   EXPECT_TRUE(s.highlight_areas);
@@ -66,7 +66,7 @@ TEST(RenderSettings, FileRoundTrip) {
     const char* name;
     RenderSettings settings;
   } cases[] = {
-      {"every effect", renderSettingsOf(fullRequest())},
+      {"every effect", RenderSettingsOf(fullRequest())},
       {"none", RenderSettings{}},
   };
   for (const auto& c : cases) {
@@ -111,7 +111,7 @@ TEST(RenderSettings, MissingOrDamagedFilesReadAsNoEffects) {
 // name leaves the tutorial's as they were, and the latest is the last saved.
 TEST(RenderSettings, EachVideoKeepsItsOwn) {
   korvel::testing::TempDir dir;
-  RenderSettings tutorial = renderSettingsOf(fullRequest());
+  RenderSettings tutorial = RenderSettingsOf(fullRequest());
   RenderSettings mix;
   mix.burn_subtitles = true;
   ASSERT_FALSE(SaveRenderSettings(dir.path(), project::kFinalVideoFile, tutorial));
@@ -160,7 +160,7 @@ TEST(ContainedSettings, EachRefusedFileTurnsOffOnlyWhatNeedsIt) {
     if (path.rfind("/outside", 0) == 0) return base::Error("fuera");
     return (brandFile ? "brand:" : "file:") + path;
   };
-  RenderSettings s = renderSettingsOf(fullRequest());
+  RenderSettings s = RenderSettingsOf(fullRequest());
   s.auto_zoom->events_path = "/outside/events.json";
   s.webcam->video_path = "/p/cam.mp4";
   s.brand_kit->logo_path = "/outside/logo.png";

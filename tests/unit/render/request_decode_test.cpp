@@ -61,7 +61,7 @@ TEST(RenderRequestDecode, BlankTextsReadAsLeftOut) {
           "brand_kit":{"enabled":true,"brand_name":"Acme","logo_path":" "}})"));
   EXPECT_EQ(blank.project_dir, "");
   EXPECT_EQ(blank.output_file_name, "");
-  EXPECT_EQ(introCardWords(blank.video_title, *blank.brand_kit), (CardWords{"Acme", "Acme"}));
+  EXPECT_EQ(IntroCardWords(blank.video_title, *blank.brand_kit), (CardWords{"Acme", "Acme"}));
   EXPECT_EQ(blank.brand_kit->logo_path, "");
   const Timeline t = BuildTimeline(blank.segments);
   ASSERT_EQ(t.entries.size(), 1u);

@@ -18,7 +18,7 @@ constexpr const char* kSilent = "anullsrc=channel_layout=mono:sample_rate=24000"
 // A step clip's picture output: its label, its length, the shared encoding.
 Args withPicture(Args head, const std::string& picture, const std::string& outputSec) {
   Args tail = {"-map", picture, "-t", outputSec};
-  Args enc = clipPictureEncodingArgs();
+  Args enc = ClipPictureEncodingArgs();
   tail.insert(tail.end(), enc.begin(), enc.end());
   tail.push_back("part_001.mp4");
   head.insert(head.end(), tail.begin(), tail.end());
@@ -53,15 +53,15 @@ TEST(FrameTime, EveryFrameStartingBeforeTheEndCounts) {
     int frames;
   } cases[] = {{5.15, 155}, {3.0, 90}, {3.15, 95}, {0.25, 8}, {1.0 / 30, 1}, {0, 1}, {2.0001, 60}, {2.0006, 61}};
   for (const auto& c : cases) {
-    EXPECT_EQ(frameCount(c.sec), c.frames) << c.sec;
-    EXPECT_DOUBLE_EQ(frameTime(c.sec), c.frames / 30.0) << c.sec;
+    EXPECT_EQ(FrameCount(c.sec), c.frames) << c.sec;
+    EXPECT_DOUBLE_EQ(FrameTime(c.sec), c.frames / 30.0) << c.sec;
   }
 }
 
 TEST(StepClipArgs, ThePictureAloneWithItsHeldFrame) {
   StepClipPlan p = basePlan();
   p.voice = "seg_001.wav";  // the sound is made apart
-  EXPECT_EQ(stepClipArgs(p), withPicture({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-filter_complex",
+  EXPECT_EQ(StepClipArgs(p), withPicture({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-filter_complex",
                                           "[0:v]" + kFrozenChain + "[v_base]"},
                                          "[v_base]", "5.150"));
 }
@@ -71,7 +71,7 @@ TEST(StepClipArgs, ZoomGoesLastBeforeThePixelFormat) {
   p.freeze_sec = 0;
   p.output_sec = 4;
   p.zoom_filter = "zoompan=z='1.2'";
-  EXPECT_EQ(stepClipArgs(p)[8], "[0:v]setpts=PTS-STARTPTS,fps=30,zoompan=z='1.2',format=yuv420p[v_base]");
+  EXPECT_EQ(StepClipArgs(p)[8], "[0:v]setpts=PTS-STARTPTS,fps=30,zoompan=z='1.2',format=yuv420p[v_base]");
 }
 
 // The outline goes on the held picture and before the zoom, so the zoom
@@ -82,7 +82,7 @@ TEST(StepClipArgs, TheOutlineIsDrawnOnTheHeldPictureBeforeTheZoom) {
   p.highlight = highlightRing(1280, 720, HighlightBox{0.25, 0.25, 0.5, 0.5}, 5.15, "");
   ASSERT_TRUE(p.highlight);
   const std::string ring = BuildHighlightOverlayFilter("v_pre", "v_hl", *p.highlight);
-  EXPECT_EQ(stepClipArgs(p),
+  EXPECT_EQ(StepClipArgs(p),
             withPicture({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-filter_complex",
                          "[0:v]setpts=PTS-STARTPTS,fps=30,tpad=stop_mode=clone:stop_duration=1.150[v_pre];" + ring +
                              ";[v_hl]zoompan=z='1.2',format=yuv420p[v_base]"},
@@ -91,7 +91,7 @@ TEST(StepClipArgs, TheOutlineIsDrawnOnTheHeldPictureBeforeTheZoom) {
   p.zoom_filter.clear();
   p.webcam = "cam.mp4";
   std::string cam = BuildWebcamOverlayFilter(1, "v_base", "v_out", 1.15, p.webcam_config);
-  EXPECT_EQ(stepClipArgs(p)[14], "[0:v]setpts=PTS-STARTPTS,fps=30,tpad=stop_mode=clone:stop_duration=1.150[v_pre];" +
+  EXPECT_EQ(StepClipArgs(p)[14], "[0:v]setpts=PTS-STARTPTS,fps=30,tpad=stop_mode=clone:stop_duration=1.150[v_pre];" +
                                      ring + ";[v_hl]format=yuv420p[v_base];" + cam + ";[v_out]format=yuv420p[v_final]");
 }
 
@@ -136,7 +136,7 @@ TEST(StepClipArgs, InputOverlaysRideTheZoomAndKeycapsGoOnTheFinishedFrame) {
     }
     if (c.keycaps) p.keycaps_path = "/w/part_001_keys.ass";
     if (c.highlight) p.highlight = highlightRing(1280, 720, HighlightBox{0.25, 0.25, 0.5, 0.5}, 5.15, "");
-    const Args args = stepClipArgs(p);
+    const Args args = StepClipArgs(p);
     ASSERT_EQ(args[7], "-filter_complex") << c.what;
     EXPECT_EQ(args[8], c.graph) << c.what;
   }
@@ -146,7 +146,7 @@ TEST(StepClipArgs, AnOddSizedRecordingIsCroppedToItsEvenFrameBeforeTheHeldFrame)
   StepClipPlan p = basePlan();
   p.even_crop_width = 320;
   p.even_crop_height = 180;
-  EXPECT_EQ(stepClipArgs(p)[8],
+  EXPECT_EQ(StepClipArgs(p)[8],
             "[0:v]setpts=PTS-STARTPTS,fps=30,crop=320:180:0:0,tpad=stop_mode=clone:stop_duration=1.150,format=yuv420p"
             "[v_base]");
 }
@@ -158,7 +158,7 @@ TEST(StepClipArgs, TheWebcamIsInputOne) {
   p.webcam_config.size = 200;
   std::string cam = BuildWebcamOverlayFilter(1, "v_base", "v_out", 1.15, p.webcam_config);
   EXPECT_EQ(
-      stepClipArgs(p),
+      StepClipArgs(p),
       withPicture({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-ss", "2.000", "-t", "4.000", "-i", "cam.mp4",
                    "-filter_complex", "[0:v]" + kFrozenChain + "[v_base];" + cam + ";[v_out]format=yuv420p[v_final]"},
                   "[v_final]", "5.150"));
@@ -175,8 +175,8 @@ TEST(StepClipArgs, WatermarkAndCaptionAfterTheBubbleWithTheLogoLast) {
   p.subtitles_path = "/w/render_tmp-x/part_001.ass";
   std::string cam = BuildWebcamOverlayFilter(1, "v_base", "v_out", 1.15, p.webcam_config);
   std::string wm = BuildWatermarkOverlayFilter(2, "v_out", "v_wm", 1280, p.brand_kit);
-  const std::string subs = subtitlesFilter("/w/render_tmp-x/part_001.ass");
-  EXPECT_EQ(stepClipArgs(p), withPicture({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-ss", "2.000", "-t",
+  const std::string subs = SubtitlesFilter("/w/render_tmp-x/part_001.ass");
+  EXPECT_EQ(StepClipArgs(p), withPicture({"-y", "-ss", "2.000", "-t", "4.000", "-i", "raw.mp4", "-ss", "2.000", "-t",
                                           "4.000", "-i", "cam.mp4", "-i", "logo.png", "-filter_complex",
                                           "[0:v]" + kFrozenChain + "[v_base];" + cam + ";" + wm + ";[v_wm]" + subs +
                                               ",format=yuv420p[v_final]"},
@@ -185,20 +185,20 @@ TEST(StepClipArgs, WatermarkAndCaptionAfterTheBubbleWithTheLogoLast) {
   // A caption alone still leaves under its own label.
   p.webcam.clear();
   p.watermark_logo.clear();
-  EXPECT_EQ(stepClipArgs(p)[8], "[0:v]" + kFrozenChain + "[v_base];[v_base]" + subs + ",format=yuv420p[v_final]");
+  EXPECT_EQ(StepClipArgs(p)[8], "[0:v]" + kFrozenChain + "[v_base];[v_base]" + subs + ",format=yuv420p[v_final]");
 }
 
 TEST(StepSoundArgs, TheVoicePaddedToThePicturesFrames) {
   StepClipPlan p = basePlan();
   p.voice = "seg_001.wav";
-  EXPECT_EQ(stepSoundArgs(p),
+  EXPECT_EQ(StepSoundArgs(p),
             withSound({"-y", "-i", "seg_001.wav", "-af", "apad=whole_dur=5.167", "-map", "0:a:0"}, kSoundSec));
 }
 
 TEST(StepSoundArgs, SilenceWithoutAVoiceOrTracks) {
   StepClipPlan p = basePlan();
   p.output_sec = 4;
-  EXPECT_EQ(stepSoundArgs(p), withSound({"-y", "-f", "lavfi", "-i", kSilent, "-map", "0:a:0"}, "4.000000"));
+  EXPECT_EQ(StepSoundArgs(p), withSound({"-y", "-f", "lavfi", "-i", kSilent, "-map", "0:a:0"}, "4.000000"));
 }
 
 TEST(StepSoundArgs, MultitrackWithoutVoiceIsNotDucked) {
@@ -210,7 +210,7 @@ TEST(StepSoundArgs, MultitrackWithoutVoiceIsNotDucked) {
   p.mix.system_volume = 0.45;
   p.mix.auto_ducking = true;
   p.mix.ducking_level = 0.22;
-  EXPECT_EQ(stepSoundArgs(p),
+  EXPECT_EQ(StepSoundArgs(p),
             withSound({"-y", "-ss", "2.000", "-t", "5.150", "-i", "track_mic.m4a", "-ss", "2.000", "-t", "5.150", "-i",
                        "track_system.m4a", "-filter_complex",
                        "[0:a]aresample=24000,volume=0.85,apad=whole_dur=5.167[a_mic];"
@@ -228,7 +228,7 @@ TEST(StepSoundArgs, MultitrackWithVoiceAndMicrophoneOnly) {
   p.mix.mic_volume = 0.85;
   p.mix.auto_ducking = true;
   p.mix.ducking_level = 0.22;
-  EXPECT_EQ(stepSoundArgs(p),
+  EXPECT_EQ(StepSoundArgs(p),
             withSound({"-y", "-i", "v.wav", "-ss", "2.000", "-t", "5.150", "-i", "m.m4a", "-filter_complex",
                        "[0:a]aresample=24000,volume=1.00,apad=whole_dur=5.167[a_narr];"
                        "[1:a]aresample=24000,volume=0.19,apad=whole_dur=5.167[a_mic];"
@@ -238,13 +238,13 @@ TEST(StepSoundArgs, MultitrackWithVoiceAndMicrophoneOnly) {
 }
 
 TEST(JoinArgs, TheSoundIsEncodedOnceAndThenEverythingIsCopied) {
-  EXPECT_EQ(soundJoinArgs("w/concat_sound.txt", "w/sound.m4a"),
+  EXPECT_EQ(SoundJoinArgs("w/concat_sound.txt", "w/sound.m4a"),
             (Args{"-y", "-f", "concat", "-safe", "0", "-i", "w/concat_sound.txt", "-c:a", "aac", "-ar", "24000", "-ac",
                   "1", "-b:a", "128k", "w/sound.m4a"}));
-  EXPECT_EQ(joinArgs("w/concat.txt", "w/sound.m4a", "w/tutorial_final.mp4"),
+  EXPECT_EQ(JoinArgs("w/concat.txt", "w/sound.m4a", "w/tutorial_final.mp4"),
             (Args{"-y", "-f", "concat", "-safe", "0", "-i", "w/concat.txt", "-i", "w/sound.m4a", "-map", "0:v:0",
                   "-map", "1:a:0", "-c", "copy", "-movflags", "+faststart", "w/tutorial_final.mp4"}));
-  EXPECT_EQ(joinArgs("w/concat.txt", "w/sound.m4a", "w/tutorial_dub_fr.mp4", "fra"), (Args{"-y",
+  EXPECT_EQ(JoinArgs("w/concat.txt", "w/sound.m4a", "w/tutorial_dub_fr.mp4", "fra"), (Args{"-y",
                                                                                            "-f",
                                                                                            "concat",
                                                                                            "-safe",
@@ -265,7 +265,7 @@ TEST(JoinArgs, TheSoundIsEncodedOnceAndThenEverythingIsCopied) {
                                                                                            "language=fra",
                                                                                            "w/tutorial_dub_fr.mp4"}));
   // The chapters come from a metadata file, the third input.
-  EXPECT_EQ(joinArgs("w/concat.txt", "w/sound.m4a", "w/v.mp4", "", "w/chapters.txt"), (Args{"-y",
+  EXPECT_EQ(JoinArgs("w/concat.txt", "w/sound.m4a", "w/v.mp4", "", "w/chapters.txt"), (Args{"-y",
                                                                                             "-f",
                                                                                             "concat",
                                                                                             "-safe",
@@ -293,9 +293,9 @@ TEST(JoinArgs, TheSoundIsEncodedOnceAndThenEverythingIsCopied) {
 
 // The burn file carries its own style, so the filter names only the file.
 TEST(SubtitlesFilter, QuotesColonsAndBackslashesOfTheFolderStayWhole) {
-  EXPECT_EQ(subtitlesFilter("/home/o'brien/C:x/part_001.ass"), "subtitles='/home/o'\\\\\\''brien/C\\:x/part_001.ass'");
+  EXPECT_EQ(SubtitlesFilter("/home/o'brien/C:x/part_001.ass"), "subtitles='/home/o'\\\\\\''brien/C\\:x/part_001.ass'");
   // Here a backslash is part of a folder's name, not a separator.
-  EXPECT_EQ(subtitlesFilter("/home/ana/a\\b/part_001.ass"), "subtitles='/home/ana/a\\\\b/part_001.ass'");
+  EXPECT_EQ(SubtitlesFilter("/home/ana/a\\b/part_001.ass"), "subtitles='/home/ana/a\\\\b/part_001.ass'");
 }
 
 // A card shows its own logo: its picture is copied, never watermarked.
@@ -305,7 +305,7 @@ TEST(CardSplitArgs, CopiesTheCardPictureAndCutsItsSound) {
   p.sound_sec = 2.5;
   p.picture_out = "w/brand_intro.mp4";
   p.sound_out = "w/brand_intro.wav";
-  EXPECT_EQ(cardSplitArgs(p), (Args{"-y",
+  EXPECT_EQ(CardSplitArgs(p), (Args{"-y",
                                     "-i",
                                     "w/brand_intro_card.mp4",
                                     "-map",
@@ -329,15 +329,15 @@ TEST(CardSplitArgs, CopiesTheCardPictureAndCutsItsSound) {
 }
 
 TEST(ConcatLine, QuotesForTheConcatDemuxer) {
-  EXPECT_EQ(concatLine("/p/render_tmp/part_001.mp4"), "file '/p/render_tmp/part_001.mp4'");
-  EXPECT_EQ(concatLine("/p/o'brien/part_001.mp4"), "file '/p/o'\\''brien/part_001.mp4'");
-  EXPECT_EQ(concatLine("/p/a\\b/part_001.mp4"), "file '/p/a\\b/part_001.mp4'");  // a folder's name here
-  EXPECT_EQ(concatListText({"file 'a'", "file 'b'"}), "file 'a'\nfile 'b'");
+  EXPECT_EQ(ConcatLine("/p/render_tmp/part_001.mp4"), "file '/p/render_tmp/part_001.mp4'");
+  EXPECT_EQ(ConcatLine("/p/o'brien/part_001.mp4"), "file '/p/o'\\''brien/part_001.mp4'");
+  EXPECT_EQ(ConcatLine("/p/a\\b/part_001.mp4"), "file '/p/a\\b/part_001.mp4'");  // a folder's name here
+  EXPECT_EQ(ConcatListText({"file 'a'", "file 'b'"}), "file 'a'\nfile 'b'");
 }
 
 TEST(StepProgressDetail, MentionsTheFreezeOnlyWhenThereIsOne) {
-  EXPECT_EQ(stepProgressDetail(1, 3, 0, 4.04, 0), "Paso 1 de 3 (0.0s → 4.0s)");
-  EXPECT_EQ(stepProgressDetail(2, 3, 10.26, 12, 1.16),
+  EXPECT_EQ(StepProgressDetail(1, 3, 0, 4.04, 0), "Paso 1 de 3 (0.0s → 4.0s)");
+  EXPECT_EQ(StepProgressDetail(2, 3, 10.26, 12, 1.16),
             "Paso 2 de 3 (10.3s → 12.0s) · pausa suave +1.2s para completar voz");
 }
 
@@ -348,11 +348,11 @@ TEST(BrandCardWords, FallBacksOfTheIntroAndTheOutro) {
     return testing::Decoded<BrandKitOptions>({{"brand_name", name}, {"tagline", "Hecho con cariño"}});
   };
   BrandKitOptions kit = kitNamed("Acme");
-  EXPECT_EQ(introCardWords(title("  Primeros pasos "), kit), (CardWords{"Primeros pasos", "Acme"}));
-  EXPECT_EQ(introCardWords(title("   "), kit), (CardWords{"Acme", "Acme"}));  // no title: the brand on both lines
-  EXPECT_EQ(outroCardWords(kit), (CardWords{"Acme", "Hecho con cariño"}));
+  EXPECT_EQ(IntroCardWords(title("  Primeros pasos "), kit), (CardWords{"Primeros pasos", "Acme"}));
+  EXPECT_EQ(IntroCardWords(title("   "), kit), (CardWords{"Acme", "Acme"}));  // no title: the brand on both lines
+  EXPECT_EQ(OutroCardWords(kit), (CardWords{"Acme", "Hecho con cariño"}));
   kit = kitNamed("  ");
-  EXPECT_EQ(outroCardWords(kit), (CardWords{"Gracias por ver", "Hecho con cariño"}));
+  EXPECT_EQ(OutroCardWords(kit), (CardWords{"Gracias por ver", "Hecho con cariño"}));
 }
 
 }  // namespace

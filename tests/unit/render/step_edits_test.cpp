@@ -27,39 +27,39 @@ TEST(StepFrameCuts, CutsLandOnFramesInsideTheStep) {
       {"overlapping ones joined, in order", {{15, 16}, {11, 13}, {12, 14}}, {{30, 120}, {150, 180}}},
       {"shorter than a frame", {{12, 12.01}}, {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(stepFrameCuts(10, 10, c.cuts), c.want) << c.what;
-  EXPECT_EQ(cutFrameCount({{30, 120}, {150, 180}}), 120);
+  for (const auto& c : cases) EXPECT_EQ(StepFrameCuts(10, 10, c.cuts), c.want) << c.what;
+  EXPECT_EQ(CutFrameCount({{30, 120}, {150, 180}}), 120);
 }
 
 TEST(StepEditFilters, SelectSoundAndBoxes) {
-  EXPECT_EQ(cutSelectFilter({}), "");
-  EXPECT_EQ(cutSelectFilter({{60, 120}, {150, 180}}),
+  EXPECT_EQ(CutSelectFilter({}), "");
+  EXPECT_EQ(CutSelectFilter({{60, 120}, {150, 180}}),
             "select='not(between(n,60,119)+between(n,150,179))',setpts=N/30/TB");
-  EXPECT_EQ(cutSoundFilter({{60, 120}}), "aselect='not(between(t,2.0000,4.0000))',asetpts=N/SR/TB");
+  EXPECT_EQ(CutSoundFilter({{60, 120}}), "aselect='not(between(t,2.0000,4.0000))',asetpts=N/SR/TB");
 
   project::Redaction r{12, 15, 0.1, 0.2, 0.3, 0.25};
-  EXPECT_EQ(redactionFilter(10, {r}),
+  EXPECT_EQ(RedactionFilter(10, {r}),
             "drawbox=x=floor(iw*0.100000):y=floor(ih*0.200000):w=ceil(iw*0.400000)-floor(iw*0.100000):"
             "h=ceil(ih*0.450000)-floor(ih*0.200000):color=black:t=fill:enable='between(t,1.9833,5.0167)'");
   // A box that runs off the frame stops at its edge; one without area or time draws nothing.
   project::Redaction edge{10, 11, 0.9, 0.9, 0.5, 0.5};
-  EXPECT_EQ(redactionFilter(10, {edge, {10, 10, 0.1, 0.1, 0.1, 0.1}, {10, 11, 0.2, 0.2, 0, 0.1}}),
+  EXPECT_EQ(RedactionFilter(10, {edge, {10, 10, 0.1, 0.1, 0.1, 0.1}, {10, 11, 0.2, 0.2, 0, 0.1}}),
             "drawbox=x=floor(iw*0.900000):y=floor(ih*0.900000):w=ceil(iw*1.000000)-floor(iw*0.900000):"
             "h=ceil(ih*1.000000)-floor(ih*0.900000):color=black:t=fill:enable='between(t,0.0000,1.0167)'");
   // A screenshot taken at one moment gets the boxes of that moment, without timing.
-  EXPECT_EQ(redactionFilterAt(16, {r}), "");
-  EXPECT_EQ(redactionFilterAt(13, {r}),
+  EXPECT_EQ(RedactionFilterAt(16, {r}), "");
+  EXPECT_EQ(RedactionFilterAt(13, {r}),
             "drawbox=x=floor(iw*0.100000):y=floor(ih*0.200000):w=ceil(iw*0.400000)-floor(iw*0.100000):"
             "h=ceil(ih*0.450000)-floor(ih*0.200000):color=black:t=fill");
 }
 
 TEST(StepEditFilters, MomentsInTheCutPicture) {
   const std::vector<project::TimeCut> cuts = {{12, 14}, {16, 17}};
-  EXPECT_TRUE(insideCut(12, cuts));
-  EXPECT_TRUE(insideCut(16.5, cuts));
-  EXPECT_FALSE(insideCut(14, cuts));
+  EXPECT_TRUE(InsideCut(12, cuts));
+  EXPECT_TRUE(InsideCut(16.5, cuts));
+  EXPECT_FALSE(InsideCut(14, cuts));
   const struct { double t, want; } cases[] = {{10, 0}, {11, 1}, {13, 2}, {14, 2}, {15, 3}, {18, 5}, {9, 0}};
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(cutPictureTime(c.t, 10, cuts), c.want) << c.t;
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(CutPictureTime(c.t, 10, cuts), c.want) << c.t;
 }
 
 // A step of 10 s with a 3 s cut and a box, in a plan and in its command line.
@@ -83,13 +83,13 @@ TEST(StepEdits, ThePlanAndTheChainOfAnEditedStep) {
   req.project_dir = "/p";
   req.raw_video_path = "/p/raw_capture.mp4";
   req.segments = in.steps;
-  RenderPlan plan = planRender(req, in, "/w");
+  RenderPlan plan = PlanRender(req, in, "/w");
   ASSERT_EQ(plan.steps.size(), 1u);
   const StepClipPlan& p = plan.steps[0];
   EXPECT_DOUBLE_EQ(p.picture_sec, 10) << "the whole range is read";
   EXPECT_DOUBLE_EQ(p.output_sec, 7);
   EXPECT_EQ(p.cuts, (std::vector<FrameCut>{{60, 150}}));
-  const std::vector<std::string> args = stepClipArgs(p);
+  const std::vector<std::string> args = StepClipArgs(p);
   const auto graph = std::find(args.begin(), args.end(), "-filter_complex");
   ASSERT_NE(graph, args.end());
   EXPECT_EQ(*(graph + 1),

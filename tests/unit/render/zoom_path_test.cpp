@@ -24,11 +24,11 @@ TEST(ZoomPath, AStepAloneKeepsItsOwnZoomText) {
   // A focused step between unfocused ones that last longer than the idle time.
   const std::vector<Focus> foci = {Focus{}, at(0.3, 0.7), Focus{}};
   const std::vector<double> lengths = {2.0, 5.15, 2.0};
-  const ZoomPath path = planZoomPath(foci, lengths, kConfig);
-  EXPECT_EQ(stepZoomFilter(path, 1, 1920, 1080, kConfig, 5.15, foci[1]),
+  const ZoomPath path = PlanZoomPath(foci, lengths, kConfig);
+  EXPECT_EQ(StepZoomFilter(path, 1, 1920, 1080, kConfig, 5.15, foci[1]),
             BuildAutoZoomFilter(1920, 1080, kConfig, 5.15, 0.3, 0.7));
-  EXPECT_EQ(stepZoomFilter(path, 0, 1920, 1080, kConfig, 2.0, foci[0]), "");
-  EXPECT_EQ(stepZoomFilter(path, 2, 1920, 1080, kConfig, 2.0, foci[2]), "");
+  EXPECT_EQ(StepZoomFilter(path, 0, 1920, 1080, kConfig, 2.0, foci[0]), "");
+  EXPECT_EQ(StepZoomFilter(path, 2, 1920, 1080, kConfig, 2.0, foci[2]), "");
   EXPECT_DOUBLE_EQ(zoomAt(path, 60 + 70).zoom, 1.4);
   EXPECT_DOUBLE_EQ(zoomAt(path, 59).zoom, 1.0);
 }
@@ -37,7 +37,7 @@ TEST(ZoomPath, CloseFociStayZoomedAndPanWithEasedSpeed) {
   // Clicks 100 px apart on a 1920 frame, steps of 3 s each.
   const std::vector<Focus> foci = {at(0.40, 0.5), at(0.45, 0.5), at(0.50, 0.52)};
   const std::vector<double> lengths = {3.0, 3.0, 3.0};
-  const ZoomPath path = planZoomPath(foci, lengths, kConfig);
+  const ZoomPath path = PlanZoomPath(foci, lengths, kConfig);
   // From the end of the ramp in to the start of the ramp out: never below 90 %.
   EXPECT_GE(leastZoom(path, 15, 270 - 15), 0.9 * 1.4);
   EXPECT_DOUBLE_EQ(leastZoom(path, 15, 270 - 15), 1.4);
@@ -55,7 +55,7 @@ TEST(ZoomPath, CloseFociStayZoomedAndPanWithEasedSpeed) {
 
 TEST(ZoomPath, AFarFocusIsReachedThroughTheWholeFrameWithinSixTenths) {
   const std::vector<Focus> foci = {at(0.1, 0.1), at(0.9, 0.9)};
-  const ZoomPath path = planZoomPath(foci, {3.0, 3.0}, kConfig);
+  const ZoomPath path = PlanZoomPath(foci, {3.0, 3.0}, kConfig);
   const auto dip = std::find_if(path.pieces.begin(), path.pieces.end(),
                                 [](const ZoomPiece& p) { return p.shape == ZoomPiece::Shape::Dip; });
   ASSERT_NE(dip, path.pieces.end());
@@ -73,19 +73,19 @@ TEST(ZoomPath, AnIdleGapLetsTheZoomLeaveAShortOneHoldsIt) {
   for (const auto& c : cases) {
     const std::vector<Focus> foci = {at(0.4, 0.5), Focus{}, at(0.45, 0.5)};
     const std::vector<double> lengths = {3.0, c.gapSec, 3.0};
-    const ZoomPath path = planZoomPath(foci, lengths, kConfig);
-    const double gapFrom = 90, gapTo = 90 + frameCount(c.gapSec);
+    const ZoomPath path = PlanZoomPath(foci, lengths, kConfig);
+    const double gapFrom = 90, gapTo = 90 + FrameCount(c.gapSec);
     EXPECT_EQ(leastZoom(path, gapFrom, gapTo) == 1.4, c.joined) << c.gapSec;
     EXPECT_EQ(path.alone[0], !c.joined) << c.gapSec;
-    EXPECT_EQ(stepZoomFilter(path, 1, 640, 360, kConfig, c.gapSec, foci[1]).empty(), !c.joined) << c.gapSec;
+    EXPECT_EQ(StepZoomFilter(path, 1, 640, 360, kConfig, c.gapSec, foci[1]).empty(), !c.joined) << c.gapSec;
   }
 }
 
 TEST(ZoomPath, EachStepOfAJoinedPathGetsItsSliceInItsOwnFrames) {
   const std::vector<Focus> foci = {at(0.4, 0.5), at(0.45, 0.5)};
-  const ZoomPath path = planZoomPath(foci, {2.0, 2.0}, kConfig);
+  const ZoomPath path = PlanZoomPath(foci, {2.0, 2.0}, kConfig);
   EXPECT_EQ(path.step_from, (std::vector<double>{0, 60}));
-  const std::string second = stepZoomFilter(path, 1, 640, 360, kConfig, 2.0, foci[1]);
+  const std::string second = StepZoomFilter(path, 1, 640, 360, kConfig, 2.0, foci[1]);
   // The second step starts zoomed in on the first focus and pans from its
   // own frame 0 for 15 frames; the zoom-out is the same as a step alone's.
   EXPECT_EQ(second.substr(0, second.find("':x=")),
