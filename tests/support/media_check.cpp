@@ -102,6 +102,26 @@ std::string DecodeErrors(const std::string& path) {
   return r.ok() ? *r : r.error().text() + ": " + *r;
 }
 
+PixelBox BoxOf(const std::string& rgb, int width, const std::function<bool(int, int, int)>& match, int x0, int y0,
+               int x1, int y1) {
+  PixelBox b;
+  b.left = x1;
+  b.top = y1;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+      if (at + 2 >= rgb.size()) continue;
+      const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) + at;
+      if (!match(p[0], p[1], p[2])) continue;
+      b.left = std::min(b.left, x);
+      b.top = std::min(b.top, y);
+      b.right = std::max(b.right, x);
+      b.bottom = std::max(b.bottom, y);
+    }
+  }
+  return b;
+}
+
 std::string ReadText(const std::string& path, double t) {
   auto dir = base::MakeTempDir("korvel-ocr-");
   if (!dir.ok()) return "";

@@ -4,6 +4,7 @@
 // compare against (a logo, a brightness ramp).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,15 @@ std::string GreyFrame(const std::string& path, double t, int w, int h);
 // The frame at `t` seconds as RGB triplets, scaled to w×h when both are set,
 // else at its own size ("" when it cannot be read).
 std::string RgbFrame(const std::string& path, double t, int w = 0, int h = 0);
+
+// The bounding box of the pixels of an RGB frame `width` pixels wide that
+// `match` (red, green, blue), looked for within [x0, x1) × [y0, y1).
+struct PixelBox {
+  int left = 0, top = 0, right = -1, bottom = -1;
+  bool found() const { return right >= 0; }
+};
+PixelBox BoxOf(const std::string& rgb, int width, const std::function<bool(int, int, int)>& match, int x0, int y0,
+               int x1, int y1);
 struct Rgb {
   int r = -1, g = -1, b = -1;  // -1: outside the frame or no frame
 };

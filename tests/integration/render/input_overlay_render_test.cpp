@@ -18,26 +18,10 @@ namespace {
 namespace check = korvel::testing::check;
 constexpr int kW = 640, kH = 360, kFps = 30;
 
-struct Box {
-  int left = kW, top = kH, right = -1, bottom = -1;
-  bool found() const { return right >= 0; }
-};
-
-// The pixels of an RGB frame that `match`, as their bounding box.
-template <typename Match>
-Box BoxOf(const std::string& rgb, Match match, int x0 = 0, int y0 = 0, int x1 = kW, int y1 = kH) {
-  Box b;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) + (static_cast<size_t>(y) * kW + x) * 3;
-      if (!match(p[0], p[1], p[2])) continue;
-      b.left = std::min(b.left, x);
-      b.top = std::min(b.top, y);
-      b.right = std::max(b.right, x);
-      b.bottom = std::max(b.bottom, y);
-    }
-  }
-  return b;
+// The box of the pixels of a frame of this test's size that `match`.
+check::PixelBox boxOf(const std::string& rgb, bool (*match)(int, int, int), int x0 = 0, int y0 = 0, int x1 = kW,
+                      int y1 = kH) {
+  return check::BoxOf(rgb, kW, match, x0, y0, x1, y1);
 }
 
 bool red(int r, int g, int b) { return r > 180 && g < 80 && b < 80; }
@@ -79,7 +63,7 @@ TEST(InputOverlayRender, TheCursorFollowsItsPathOnceAndTheRipplesAndKeycapsShowA
     const double t = (f - 0.5) / kFps;  // a seek gives the first frame at or after the time asked
     const std::string rgb = check::RgbFrame(out, t, kW, kH);
     ASSERT_EQ(rgb.size(), size_t(kW * kH * 3));
-    const Box b = BoxOf(rgb, red);
+    const check::PixelBox b = boxOf(rgb, red);
     ASSERT_TRUE(b.found()) << "no cursor at frame " << f;
     EXPECT_NEAR(b.left, frames[static_cast<size_t>(f)].x, 3) << "frame " << f;
     EXPECT_NEAR(b.top, frames[static_cast<size_t>(f)].y, 3) << "frame " << f;
@@ -88,20 +72,20 @@ TEST(InputOverlayRender, TheCursorFollowsItsPathOnceAndTheRipplesAndKeycapsShowA
   }
   // The ring around the click at 500, 80, early in its 0.45 s; nothing before.
   auto blue = [](int r, int g, int b) { return b > 170 && r < 120 && g < 190 && b - r > 80; };
-  EXPECT_FALSE(BoxOf(check::RgbFrame(out, 1.9, kW, kH), blue).found());
-  const Box ring = BoxOf(check::RgbFrame(out, 2.1, kW, kH), blue);
+  EXPECT_FALSE(boxOf(check::RgbFrame(out, 1.9, kW, kH), blue).found());
+  const check::PixelBox ring = boxOf(check::RgbFrame(out, 2.1, kW, kH), blue);
   ASSERT_TRUE(ring.found()) << "no ripple at the click";
   EXPECT_NEAR((ring.left + ring.right) / 2.0, 500, 3);
   EXPECT_NEAR((ring.top + ring.bottom) / 2.0, 80, 3);
-  EXPECT_FALSE(BoxOf(check::RgbFrame(out, 2.6, kW, kH), blue).found()) << "the ripple outlived its time";
+  EXPECT_FALSE(boxOf(check::RgbFrame(out, 2.6, kW, kH), blue).found()) << "the ripple outlived its time";
   // The keycap's dark box at the bottom left while it shows, and only then.
   auto dark = [](int r, int g, int b) { return r < 60 && g < 60 && b < 70; };
-  EXPECT_FALSE(BoxOf(check::RgbFrame(out, 0.5, kW, kH), dark, 0, kH / 2, kW / 2, kH).found());
-  const Box cap = BoxOf(check::RgbFrame(out, 1.5, kW, kH), dark, 0, kH / 2, kW / 2, kH);
+  EXPECT_FALSE(boxOf(check::RgbFrame(out, 0.5, kW, kH), dark, 0, kH / 2, kW / 2, kH).found());
+  const check::PixelBox cap = boxOf(check::RgbFrame(out, 1.5, kW, kH), dark, 0, kH / 2, kW / 2, kH);
   ASSERT_TRUE(cap.found()) << "no keycap";
   EXPECT_LT(cap.left, 40);
   EXPECT_GT(cap.right - cap.left, 100) << "the keycap is too narrow for its text";
-  EXPECT_FALSE(BoxOf(check::RgbFrame(out, 2.7, kW, kH), dark, 0, kH / 2, kW / 2, kH).found());
+  EXPECT_FALSE(boxOf(check::RgbFrame(out, 2.7, kW, kH), dark, 0, kH / 2, kW / 2, kH).found());
   if (const char* keep = std::getenv("KORVEL_KEEP_FRAMES")) {
     korvel::testing::RunFFmpeg({"-ss", "1.5", "-i", out, "-frames:v", "1", std::string(keep) + "/overlay_1_5.png"});
     korvel::testing::RunFFmpeg({"-ss", "2.1", "-i", out, "-frames:v", "1", std::string(keep) + "/overlay_2_1.png"});

@@ -23,25 +23,10 @@ namespace {
 namespace check = korvel::testing::check;
 constexpr int kW = 640, kH = 360;
 
-struct Box {
-  int left = kW, top = kH, right = -1, bottom = -1;
-  bool found() const { return right >= 0; }
-};
-
-template <typename Match>
-Box BoxOf(const std::string& rgb, Match match, int x0 = 0, int y0 = 0, int x1 = kW, int y1 = kH) {
-  Box b;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) + (static_cast<size_t>(y) * kW + x) * 3;
-      if (!match(p[0], p[1], p[2])) continue;
-      b.left = std::min(b.left, x);
-      b.top = std::min(b.top, y);
-      b.right = std::max(b.right, x);
-      b.bottom = std::max(b.bottom, y);
-    }
-  }
-  return b;
+// The box of the pixels of a frame of this test's size that `match`.
+check::PixelBox boxOf(const std::string& rgb, bool (*match)(int, int, int), int x0 = 0, int y0 = 0, int x1 = kW,
+                      int y1 = kH) {
+  return check::BoxOf(rgb, kW, match, x0, y0, x1, y1);
 }
 
 bool red(int r, int g, int b) { return r > 170 && g < 90 && b < 90; }
@@ -112,7 +97,7 @@ TEST(StepInputRender, OneSmoothedCursorOnItsPathARippleAtTheClickAndTheShortcuts
     for (int f : {3, 15, 40, 44, 50, 56, 80}) {
       const std::string rgb = check::RgbFrame(r->video_path, (f - 0.5) / 30, kW, kH);  // the first frame at or after
       ASSERT_EQ(rgb.size(), size_t(kW * kH * 3));
-      const Box b = BoxOf(rgb, red);
+      const check::PixelBox b = boxOf(rgb, red);
       ASSERT_TRUE(b.found()) << "no cursor at frame " << f;
       EXPECT_NEAR(b.left, plan[static_cast<size_t>(f)].x, 3) << "frame " << f;
       EXPECT_NEAR(b.top, plan[static_cast<size_t>(f)].y, 3) << "frame " << f;
@@ -120,14 +105,14 @@ TEST(StepInputRender, OneSmoothedCursorOnItsPathARippleAtTheClickAndTheShortcuts
       EXPECT_LE(b.bottom - b.top, 26) << "a second cursor at frame " << f;
     }
     // The ring around the click at 500, 80, early in its time; none before.
-    EXPECT_FALSE(BoxOf(check::RgbFrame(r->video_path, 1.9, kW, kH), blue).found());
-    const Box ring = BoxOf(check::RgbFrame(r->video_path, 2.1, kW, kH), blue);
+    EXPECT_FALSE(boxOf(check::RgbFrame(r->video_path, 1.9, kW, kH), blue).found());
+    const check::PixelBox ring = boxOf(check::RgbFrame(r->video_path, 2.1, kW, kH), blue);
     ASSERT_TRUE(ring.found()) << "no ripple at the click";
     EXPECT_NEAR((ring.left + ring.right) / 2.0, 500, 3);
     EXPECT_NEAR((ring.top + ring.bottom) / 2.0, 80, 3);
     // The keycap's dark box at the bottom left once the shortcut is pressed.
-    EXPECT_FALSE(BoxOf(check::RgbFrame(r->video_path, 2.0, kW, kH), dark, 0, kH / 2, kW / 2, kH).found());
-    EXPECT_TRUE(BoxOf(check::RgbFrame(r->video_path, 2.6, kW, kH), dark, 0, kH / 2, kW / 2, kH).found()) << "no keycap";
+    EXPECT_FALSE(boxOf(check::RgbFrame(r->video_path, 2.0, kW, kH), dark, 0, kH / 2, kW / 2, kH).found());
+    EXPECT_TRUE(boxOf(check::RgbFrame(r->video_path, 2.6, kW, kH), dark, 0, kH / 2, kW / 2, kH).found()) << "no keycap";
     if (const char* keep = std::getenv("KORVEL_KEEP_FRAMES")) {
       for (const char* t : {"0.5", "2.1", "2.6"}) {
         korvel::testing::RunFFmpeg(
@@ -147,7 +132,7 @@ TEST(StepInputRender, APointerInThePictureGetsNoSecondCursor) {
   auto r = Assembler().AssembleSegments(base::Context::Background(), p.request("own.mp4"));
   ASSERT_TRUE(r.ok()) << r.error().text();
   EXPECT_EQ(r->applied_effects, (std::vector<std::string>{"Clics resaltados", "Atajos de teclado"}));
-  for (double t : {0.5, 1.2, 2.5}) EXPECT_FALSE(BoxOf(check::RgbFrame(r->video_path, t, kW, kH), red).found()) << t;
+  for (double t : {0.5, 1.2, 2.5}) EXPECT_FALSE(boxOf(check::RgbFrame(r->video_path, t, kW, kH), red).found()) << t;
 }
 
 }  // namespace
